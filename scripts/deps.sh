@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that ringboard needs to build, test and play.
+# As root it installs what is missing; otherwise it prints the line to run and stops.
+set -euo pipefail
+
+packages=(
+  clang-16 libclang-rt-16-dev lld-16 cmake ninja-build pkg-config
+  libglm-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libgl-dev libegl-dev libgl1-mesa-dri libstb-dev libcli11-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "ringboard needs these Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}"

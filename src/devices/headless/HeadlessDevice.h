@@ -1,0 +1,58 @@
+#pragma once
+// The headless device: no window, a fixed time step that advances both clocks, scripted pointer
+// input, silent audio and haptics that only record what was asked.
+#include <string>
+#include <vector>
+
+#include "engine/Device.h"
+
+namespace devices {
+
+class HeadlessDevice : public engine::Device {
+public:
+    explicit HeadlessDevice(double step = 1.0 / 60.0, glm::ivec2 screen = {540, 960});
+
+    double NextFrameDelta() override { return step_; }
+    void SetStep(double step) { step_ = step; }
+    double step() const { return step_; }
+
+    glm::ivec2 ScreenSize() const override { return screen_; }
+    void SetScreenSize(glm::ivec2 size) { screen_ = size; }
+
+    // pointer script
+    void PointerDown(glm::vec2 screen);
+    void PointerMove(glm::vec2 screen);
+    void PointerUp(glm::vec2 screen);
+    void CollectPointerEvents(std::vector<engine::PointerEvent>& out) override;
+
+    bool IsAndroid() const override { return android_; }
+    void SetAndroid(bool android) { android_ = android; }
+    std::string Platform() const override { return android_ ? "android" : "headless"; }
+    void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
+
+    struct SoundPlay {
+        uint64_t source;
+        std::string clip;
+        float volume;
+        float pitch;
+        bool loop;
+    };
+    void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
+    void AudioStop(uint64_t sourceId) override { stoppedSources.push_back(sourceId); }
+    void HapticInit() override { ++hapticInits; }
+    void HapticPlay(int preset) override { haptics.push_back(preset); }
+
+    std::vector<SoundPlay> sounds;
+    std::vector<uint64_t> stoppedSources;
+    std::vector<int> haptics;
+    int hapticInits = 0;
+    std::vector<std::string> openedUrls;
+
+private:
+    double step_;
+    glm::ivec2 screen_;
+    bool android_ = false;
+    std::vector<engine::PointerEvent> pending_;
+};
+
+} // namespace devices

@@ -1,0 +1,84 @@
+#pragma once
+// The engine: owns the scenes, the clocks, the schedulers and the modules, and runs one frame at a
+// time in a fixed order:
+//   input → physics steps → start of new components → update → tweens → resumed timed sequences →
+//   late update → task continuations from the main-thread queue → end of frame (destroys, scene
+//   activation) → drawing.
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Device.h"
+#include "engine/Event.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class Scene;
+class Component;
+
+/// Where a module's per-frame work goes.
+enum class FramePhase { Input, Tweens, AfterLateUpdate, EndOfFrame };
+
+/// A part of the engine with per-frame work (tweens, input, interface dispatch...). Created on
+/// first use with Engine::Module<T>() and kept until the engine goes.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void OnPhase(FramePhase phase) {}
+    /// Before the loaded scenes are unloaded by a scene load.
+    virtual void OnScenesUnloading() {}
+};
+
+class Engine {
+public:
+    explicit Engine(Device& device);
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    /// Runs one frame.
+    void Frame();
+    /// Runs frames until the condition holds (checked after each frame) or maxFrames have run;
+    /// returns whether the condition held.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames);
+    void RunFrames(int frames);
+
+    Device& device() { return device_; }
+    TimeState& time() { return time_; }
+    bool focused() const { return focused_; }
+    /// The application gains or loses focus (and is paused / resumed with it).
+    void SetFocus(bool focused);
+
+    template <class M> M& Module() {
+        auto key = std::type_index(typeid(M));
+        auto it = moduleIndex_.find(key);
+        if (it != moduleIndex_.end()) return static_cast<M&>(*modules_[it->second]);
+        modules_.push_back(std::make_unique<M>());
+        moduleIndex_[key] = modules_.size() - 1;
+        return static_cast<M&>(*modules_.back());
+    }
+    template <class M> M* FindModule() {
+        auto it = moduleIndex_.find(std::type_index(typeid(M)));
+        return it == moduleIndex_.end() ? nullptr : static_cast<M*>(modules_[it->second].get());
+    }
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    void RunPhase(FramePhase phase);
+
+    Device& device_;
+    TimeState time_;
+    bool focused_ = false;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<EngineModule>> modules_;
+    std::unordered_map<std::type_index, size_t> moduleIndex_;
+};
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/Task.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace detail {
+
+uint64_t TaskStateBase::AddFrame(uint64_t frame) {
+    uint64_t t = nextToken++;
+    continuations.push_back({t, frame, {}});
+    return t;
+}
+
+uint64_t TaskStateBase::AddCallback(std::function<void()> cb) {
+    uint64_t t = nextToken++;
+    continuations.push_back({t, 0, std::move(cb)});
+    return t;
+}
+
+void TaskStateBase::Remove(uint64_t token) {
+    std::erase_if(continuations, [token](const Continuation& c) { return c.token == token; });
+}
+
+void TaskStateBase::Complete(bool wasCancelled) {
+    if (done) return;
+    done = true;
+    cancelled = wasCancelled;
+    auto list = std::move(continuations);
+    continuations.clear();
+    for (auto& c : list) {
+        if (c.frame) {
+            PostResume(c.frame);
+        } else if (c.callback) {
+            try {
+                c.callback();
+            } catch (const std::exception& e) {
+                Log::Exception(e.what());
+            }
+        }
+    }
+}
+
+void TaskPromiseBase::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(std::string(e.what()) + " (in a task)");
+    } catch (...) {
+        Log::Exception("unknown exception in a task");
+    }
+}
+
+} // namespace detail
+
+Task<void> WhenAll(const std::vector<Task<void>>& tasks) {
+    TaskCompletionSource<void> tcs;
+    auto remaining = std::make_shared<size_t>(0);
+    for (auto& t : tasks)
+        if (!t.IsCompleted()) ++*remaining;
+    if (*remaining == 0) {
+        tcs.SetResult();
+        return tcs.GetTask();
+    }
+    for (auto& t : tasks) {
+        if (t.IsCompleted()) continue;
+        t.ContinueWith([tcs, remaining]() mutable {
+            if (--*remaining == 0) tcs.SetResult();
+        });
+    }
+    return tcs.GetTask();
+}
+
+} // namespace engine
