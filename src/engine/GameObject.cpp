@@ -25,6 +25,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     GameObject& ref = *go;
     if (parent) {
         go->scene_ = parent->gameObject().scene_;
+        go->transform_->parent_ = parent;
         parent->children_.push_back(std::move(go));
     } else {
         Scene& scene = Engine::Current().impl().ActiveOrDefault();

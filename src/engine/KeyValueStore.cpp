@@ -1,0 +1,537 @@
+#include "engine/KeyValueStore.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "engine/DataDir.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+// "RBKV" in the database header marks a file as ours; user_version is the schema version.
+constexpr int kApplicationId = 0x52424b56;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateSchema = R"sql(
+CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;
+PRAGMA application_id = 1380076374;
+PRAGMA user_version = 1;
+)sql";
+static_assert(kApplicationId == 1380076374);
+
+// How opening a file went: usable, or a file that is not (or no longer) a settings database and must
+// be moved aside, or a file we could not use for another reason (busy, no permission, I/O), which is
+// left alone so nothing stored is lost.
+enum class OpenStatus { Ok, Corrupt, Unusable };
+
+struct OpenError {
+    OpenStatus status = OpenStatus::Ok;
+    std::string reason;
+};
+
+OpenError FromSqlite(sqlite3* db, int rc, std::string_view step) {
+    int primary = rc & 0xff;
+    OpenStatus status =
+        (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? OpenStatus::Corrupt : OpenStatus::Unusable;
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return {status, fmt::format("{}: {}", step, message)};
+}
+
+// Clears a statement's state and bindings when a call is done with it (bound texts are not copied).
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : _stmt(stmt) {}
+    ~StatementUse() {
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    sqlite3_stmt* operator*() const { return _stmt; }
+
+private:
+    sqlite3_stmt* _stmt;
+};
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    // A null pointer would bind SQL NULL; an empty text must stay an empty text.
+    sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    int size = sqlite3_column_bytes(stmt, column);
+    return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+float ColumnFloat(sqlite3_stmt* stmt, int column) {
+    // SQLite stores a NaN as NULL.
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(stmt, column));
+}
+
+std::optional<KeyValueStore::Kind> KindFromInt(long long value) {
+    switch (value) {
+    case 0:
+        return KeyValueStore::Kind::Int;
+    case 1:
+        return KeyValueStore::Kind::Float;
+    case 2:
+        return KeyValueStore::Kind::String;
+    default:
+        return std::nullopt;
+    }
+}
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path out = file;
+    out += std::string(suffix);
+    return out;
+}
+} // namespace
+
+struct KeyValueStore::Impl {
+    fs::path file; // empty in memory
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+    sqlite3_stmt* keys = nullptr;
+    mutable std::mutex mutex;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** stmt : {&get, &set, &has, &del, &delAll, &keys}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    OpenError Open(const fs::path& target, bool inMemory) {
+        const char* name = inMemory ? ":memory:" : target.c_str();
+        int rc = sqlite3_open_v2(name, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "open");
+        sqlite3_extended_result_codes(db, 1);
+        // Another process of the game holding the lock for a moment is not a reason to give up.
+        sqlite3_busy_timeout(db, 2000);
+        if (OpenError e = Validate(); e.status != OpenStatus::Ok) return Fail(e);
+        if (!inMemory) {
+            // WAL with synchronous=NORMAL: each write is its own committed transaction without an fsync
+            // per write; a committed write survives the process dying.
+            if (int prc = Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"); prc != SQLITE_OK)
+                return Fail(prc, "journal mode");
+        }
+        struct {
+            sqlite3_stmt** stmt;
+            const char* sql;
+        } statements[] = {
+            {&get, "SELECT kind, value FROM kv WHERE key = ?1"},
+            {&set, "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+            {&has, "SELECT 1 FROM kv WHERE key = ?1"},
+            {&del, "DELETE FROM kv WHERE key = ?1"},
+            {&delAll, "DELETE FROM kv"},
+            {&keys, "SELECT key, kind, value FROM kv ORDER BY key"},
+        };
+        for (auto& s : statements) {
+            int prc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+            if (prc != SQLITE_OK) return Fail(prc, "prepare");
+        }
+        return {};
+    }
+
+    OpenError Fail(int rc, std::string_view step) { return Fail(FromSqlite(db, rc, step)); }
+    OpenError Fail(OpenError e) {
+        Close();
+        return e;
+    }
+
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // Runs a one-row query; the row is handed to `read`.
+    template <class Read> int QueryRow(const char* sql, Read read) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                read(stmt);
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+
+    OpenError Validate() {
+        std::string check;
+        if (int rc = QueryRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = ColumnText(s, 0); });
+            rc != SQLITE_OK)
+            return FromSqlite(db, rc, "integrity check");
+        if (check != "ok") return {OpenStatus::Corrupt, fmt::format("integrity check: {}", check)};
+
+        long long objects = 0, applicationId = 0, version = 0;
+        auto readInt = [](long long& out) {
+            return [&out](sqlite3_stmt* s) { out = sqlite3_column_int64(s, 0); };
+        };
+        if (int rc = QueryRow("SELECT count(*) FROM sqlite_master", readInt(objects)); rc != SQLITE_OK)
+            return FromSqlite(db, rc, "read schema");
+        if (int rc = QueryRow("PRAGMA application_id", readInt(applicationId)); rc != SQLITE_OK)
+            return FromSqlite(db, rc, "read schema");
+        if (int rc = QueryRow("PRAGMA user_version", readInt(version)); rc != SQLITE_OK)
+            return FromSqlite(db, rc, "read schema");
+
+        if (objects == 0 && applicationId == 0 && version == 0) {
+            if (int rc = Exec(kCreateSchema); rc != SQLITE_OK) return FromSqlite(db, rc, "create schema");
+            return {};
+        }
+        if (applicationId != kApplicationId)
+            return {OpenStatus::Corrupt, "not a settings database (foreign application id)"};
+        if (version != kSchemaVersion)
+            return {OpenStatus::Corrupt, fmt::format("unknown settings schema version {}", version)};
+
+        std::vector<std::string> columns;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &stmt,
+                                    nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            columns.push_back(ColumnText(stmt, 0));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK) return FromSqlite(db, rc, "read schema");
+        if (columns != std::vector<std::string>{"key", "kind", "value"})
+            return {OpenStatus::Corrupt, "wrong schema (no kv table of key, kind, value)"};
+        return {};
+    }
+
+    std::string Error(std::string_view what, std::string_view key) const {
+        return fmt::format("Settings: could not {} \"{}\": {}", what, key, sqlite3_errmsg(db));
+    }
+
+    // The calls below return errors rather than log them under the lock: log subscribers may store
+    // settings themselves.
+
+    // Looks a key up; `read` gets the value column when the stored kind is `kind`.
+    template <class T, class Read> T Lookup(std::string_view key, Kind kind, T def, Read read) {
+        std::string error;
+        {
+            std::lock_guard lock(mutex);
+            if (!get) return def;
+            StatementUse use(get);
+            BindText(*use, 1, key);
+            int rc = sqlite3_step(*use);
+            if (rc == SQLITE_ROW)
+                return KindFromInt(sqlite3_column_int64(*use, 0)) == kind ? read(*use, 1) : def;
+            if (rc == SQLITE_DONE) return def;
+            error = Error("read", key);
+        }
+        Log::Error(error);
+        return def;
+    }
+
+    template <class Bind> void Store(std::string_view key, Kind kind, Bind bind) {
+        std::string error;
+        {
+            std::lock_guard lock(mutex);
+            if (!set) return;
+            StatementUse use(set);
+            BindText(*use, 1, key);
+            sqlite3_bind_int(*use, 2, static_cast<int>(kind));
+            bind(*use, 3);
+            if (sqlite3_step(*use) == SQLITE_DONE) return;
+            error = Error("store", key);
+        }
+        Log::Error(error);
+    }
+
+    // Runs a statement that returns no rows, with the key bound first when given.
+    void Run(sqlite3_stmt* Impl::*which, std::string_view what, std::optional<std::string_view> key) {
+        std::string error;
+        {
+            std::lock_guard lock(mutex);
+            sqlite3_stmt* stmt = this->*which;
+            if (!stmt) return;
+            StatementUse use(stmt);
+            if (key) BindText(*use, 1, *key);
+            if (sqlite3_step(*use) == SQLITE_DONE) return;
+            error = Error(what, key.value_or("*"));
+        }
+        Log::Error(error);
+    }
+};
+
+namespace {
+// Renames a file that is not a usable settings database to the first free `<file>.corrupt-<n>`, with
+// its journal files, so that nothing in it is lost. Returns the new name, or empty on failure.
+fs::path MoveAside(const fs::path& file, std::string& failure) {
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        fs::path aside = WithSuffix(file, fmt::format(".corrupt-{}", n));
+        if (fs::exists(aside, ec) || fs::exists(WithSuffix(aside, "-wal"), ec)) continue;
+        fs::rename(file, aside, ec);
+        if (ec) {
+            failure = ec.message();
+            return {};
+        }
+        for (const char* sidecar : {"-wal", "-journal"}) {
+            fs::path from = WithSuffix(file, sidecar);
+            if (fs::exists(from, ec)) fs::rename(from, WithSuffix(aside, sidecar), ec);
+        }
+        // The shared-memory index holds nothing of its own; it is rebuilt from the log.
+        fs::remove(WithSuffix(file, "-shm"), ec);
+        return aside;
+    }
+    failure = "no free name";
+    return {};
+}
+} // namespace
+
+KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+
+    OpenError e = _impl->Open(file, false);
+    if (e.status == OpenStatus::Corrupt) {
+        std::string failure;
+        fs::path aside = MoveAside(file, failure);
+        if (aside.empty()) {
+            Log::Error(fmt::format("Settings database \"{}\" is unreadable ({}) and could not be moved aside "
+                                   "({}); settings are kept in memory for this run",
+                                   file.string(), e.reason, failure));
+        } else {
+            Log::Error(fmt::format("Settings database \"{}\" is unreadable ({}); moved it to \"{}\" and "
+                                   "started a fresh one",
+                                   file.string(), e.reason, aside.string()));
+            e = _impl->Open(file, false);
+            if (e.status != OpenStatus::Ok)
+                Log::Error(
+                    fmt::format("Settings database \"{}\" could not be created ({}); settings are kept "
+                                "in memory for this run",
+                                file.string(), e.reason));
+        }
+    } else if (e.status == OpenStatus::Unusable) {
+        Log::Error(fmt::format("Settings database \"{}\" cannot be used ({}); it is left as it is and "
+                               "settings are kept in memory for this run",
+                               file.string(), e.reason));
+    }
+    if (e.status == OpenStatus::Ok) {
+        _impl->file = std::move(file);
+        return;
+    }
+    if (OpenError m = _impl->Open({}, true); m.status != OpenStatus::Ok)
+        Log::Error(fmt::format("Settings: could not open an in-memory store: {}", m.reason));
+}
+
+KeyValueStore KeyValueStore::InMemory() {
+    auto impl = std::make_unique<Impl>();
+    if (OpenError e = impl->Open({}, true); e.status != OpenStatus::Ok)
+        Log::Error(fmt::format("Settings: could not open an in-memory store: {}", e.reason));
+    return KeyValueStore(std::move(impl));
+}
+
+KeyValueStore::KeyValueStore(KeyValueStore&&) noexcept = default;
+KeyValueStore& KeyValueStore::operator=(KeyValueStore&&) noexcept = default;
+KeyValueStore::~KeyValueStore() = default;
+
+int KeyValueStore::GetInt(std::string_view key, int def) const {
+    return _impl->Lookup(key, Kind::Int, def,
+                         [](sqlite3_stmt* s, int c) { return static_cast<int>(sqlite3_column_int64(s, c)); });
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float def) const {
+    return _impl->Lookup(key, Kind::Float, def, ColumnFloat);
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view def) const {
+    return _impl->Lookup(key, Kind::String, std::string(def), ColumnText);
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    _impl->Store(key, Kind::Int, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); });
+}
+
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+    _impl->Store(key, Kind::Float,
+                 [value](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, static_cast<double>(value)); });
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    _impl->Store(key, Kind::String, [value](sqlite3_stmt* s, int i) { BindText(s, i, value); });
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+    std::string error;
+    {
+        std::lock_guard lock(_impl->mutex);
+        if (!_impl->has) return false;
+        StatementUse use(_impl->has);
+        BindText(*use, 1, key);
+        int rc = sqlite3_step(*use);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        error = _impl->Error("read", key);
+    }
+    Log::Error(error);
+    return false;
+}
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    _impl->Run(&Impl::del, "delete", key);
+}
+
+void KeyValueStore::DeleteAll() {
+    _impl->Run(&Impl::delAll, "delete", std::nullopt);
+}
+
+std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
+    std::vector<Entry> out;
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(_impl->mutex);
+        if (!_impl->keys) return out;
+        StatementUse use(_impl->keys);
+        int rc;
+        while ((rc = sqlite3_step(*use)) == SQLITE_ROW) {
+            Entry entry;
+            entry.key = ColumnText(*use, 0);
+            std::optional<Kind> kind = KindFromInt(sqlite3_column_int64(*use, 1));
+            if (!kind) {
+                errors.push_back(
+                    fmt::format("Settings: key \"{}\" holds an unknown kind; skipped", entry.key));
+                continue;
+            }
+            entry.kind = *kind;
+            switch (*kind) {
+            case Kind::Int:
+                entry.value = static_cast<int>(sqlite3_column_int64(*use, 2));
+                break;
+            case Kind::Float:
+                entry.value = ColumnFloat(*use, 2);
+                break;
+            case Kind::String:
+                entry.value = ColumnText(*use, 2);
+                break;
+            }
+            out.push_back(std::move(entry));
+        }
+        if (rc != SQLITE_DONE) errors.push_back(_impl->Error("list", "*"));
+    }
+    for (const auto& e : errors)
+        Log::Error(e);
+    return out;
+}
+
+const fs::path& KeyValueStore::File() const {
+    return _impl->file;
+}
+
+bool KeyValueStore::IsInMemory() const {
+    return _impl->file.empty();
+}
+
+std::string KeyValueStore::Entry::Text() const {
+    struct {
+        std::string operator()(int v) const { return std::to_string(v); }
+        std::string operator()(float v) const { return fmt::format("{}", v); }
+        std::string operator()(const std::string& v) const { return v; }
+    } visitor;
+    return std::visit(visitor, value);
+}
+
+const char* ToString(KeyValueStore::Kind kind) {
+    switch (kind) {
+    case KeyValueStore::Kind::Int:
+        return "int";
+    case KeyValueStore::Kind::Float:
+        return "float";
+    case KeyValueStore::Kind::String:
+        return "string";
+    }
+    return "int";
+}
+
+// ---- Prefs
+
+namespace {
+struct PrefsState {
+    std::mutex mutex;
+    KeyValueStore* current = nullptr;
+    std::unique_ptr<KeyValueStore> fallback; // the default store, opened on first use
+};
+PrefsState& Prefs_() {
+    static PrefsState state;
+    return state;
+}
+} // namespace
+
+void Prefs::Use(KeyValueStore* store) {
+    std::unique_ptr<KeyValueStore> closing;
+    {
+        auto& s = Prefs_();
+        std::lock_guard lock(s.mutex);
+        s.current = store;
+        closing = std::move(s.fallback);
+    }
+}
+
+KeyValueStore& Prefs::Current() {
+    auto& s = Prefs_();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.current) return *s.current;
+        if (s.fallback) return *s.fallback;
+    }
+    // Opened outside the lock: opening may log, and log subscribers may use the settings.
+    auto opened = std::make_unique<KeyValueStore>(DataDir::Join("settings.sqlite3"));
+    std::lock_guard lock(s.mutex);
+    if (s.current) return *s.current;
+    if (!s.fallback) s.fallback = std::move(opened);
+    return *s.fallback;
+}
+
+int Prefs::GetInt(std::string_view key, int def) {
+    return Current().GetInt(key, def);
+}
+float Prefs::GetFloat(std::string_view key, float def) {
+    return Current().GetFloat(key, def);
+}
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+    return Current().GetString(key, def);
+}
+void Prefs::SetInt(std::string_view key, int value) {
+    Current().SetInt(key, value);
+}
+void Prefs::SetFloat(std::string_view key, float value) {
+    Current().SetFloat(key, value);
+}
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Current().SetString(key, value);
+}
+bool Prefs::HasKey(std::string_view key) {
+    return Current().HasKey(key);
+}
+void Prefs::DeleteKey(std::string_view key) {
+    Current().DeleteKey(key);
+}
+void Prefs::DeleteAll() {
+    Current().DeleteAll();
+}
+std::vector<KeyValueStore::Entry> Prefs::Keys() {
+    return Current().Keys();
+}
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// Stored key-value settings: integers, floats and texts by key, kept in an SQLite file in the data
+// directory. Every write is committed at once, so nothing is lost if the process dies.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    enum class Kind { Int = 0, Float = 1, String = 2 };
+
+    /// One stored setting, for snapshots and debugging.
+    struct Entry {
+        std::string key;
+        Kind kind = Kind::Int;
+        std::variant<int, float, std::string> value;
+        /// The value as text: an integer, the shortest text of the float that reads back the same, or the
+        /// text.
+        std::string Text() const;
+    };
+
+    /// Opens (or creates) the database file. A corrupt or foreign file is moved aside to
+    /// `<file>.corrupt-<n>` and a fresh store is used; if no file can be used at all, the store lives
+    /// in memory for this run. Both are logged as errors.
+    explicit KeyValueStore(std::filesystem::path file);
+    /// A store that lives in memory only (tests).
+    static KeyValueStore InMemory();
+
+    KeyValueStore(KeyValueStore&&) noexcept;
+    KeyValueStore& operator=(KeyValueStore&&) noexcept;
+    ~KeyValueStore();
+
+    /// Reading a missing key, or a key that holds another kind, gives `def`.
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.f) const;
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+
+    /// A key holds one value of one kind: setting it replaces whatever it held.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    /// Every setting, sorted by key (byte order).
+    std::vector<Entry> Keys() const;
+
+    /// The database file; empty when the store lives in memory.
+    const std::filesystem::path& File() const;
+    bool IsInMemory() const;
+
+private:
+    struct Impl;
+    explicit KeyValueStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+const char* ToString(KeyValueStore::Kind kind);
+
+/// The game's stored settings: static calls routed to the current store. Main thread only: Use()
+/// may close the default store under a reference from Current().
+class Prefs {
+public:
+    /// Routes every call to `store` (not owned). nullptr goes back to the default store,
+    /// DataDir::Join("settings.sqlite3"), opened on first use (and reopened after each reset, so it
+    /// follows a changed data directory).
+    static void Use(KeyValueStore* store);
+    static KeyValueStore& Current();
+
+    static int GetInt(std::string_view key, int def = 0);
+    static float GetFloat(std::string_view key, float def = 0.f);
+    static std::string GetString(std::string_view key, std::string_view def = {});
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static std::vector<KeyValueStore::Entry> Keys();
+};
+
+} // namespace engine

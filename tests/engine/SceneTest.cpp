@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "engine/Container.h"
+#include "engine/MainThread.h"
+#include "engine/Scene.h"
+#include "engine/Singleton.h"
+
+using namespace enginetest;
+using engine::GameObject;
+
+namespace {
+
+struct Board : engine::Component {};
+struct Manager : engine::Singleton<Manager> {};
+
+struct NeedsBoard : engine::Component {
+    engine::Handle<Board> board;
+    bool hadBoardInAwake = false;
+    void OnInject(engine::Container& c) override { board = c.Resolve<Board>("NeedsBoard"); }
+    void Awake() override { hadBoardInAwake = static_cast<bool>(board); }
+};
+
+struct BoardInstaller : engine::Installer {
+    engine::Handle<Board> board;
+    void InstallBindings(engine::Container& c) override { c.BindInstance<Board>(*board); }
+};
+
+class SceneTest : public EngineTest {
+protected:
+    SceneTest() { engine::SceneManager::ClearRegistry(); }
+    ~SceneTest() override { engine::SceneManager::ClearRegistry(); }
+};
+
+TEST_F(SceneTest, SceneObjectsAreAllCreatedBeforeAnyIsStartedAndFocusComesBetween) {
+    Trace& t = trace;
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        GameObject::Create("a").AddComponent<Recorder>(&t, "a");
+        GameObject::Create("b").AddComponent<Recorder>(&t, "b");
+    });
+    engine::SceneManager::LoadScene("Level");
+    EXPECT_EQ(t.Joined(), "a.awake a.enable b.awake b.enable a.resume a.focus b.resume b.focus");
+    t.lines.clear();
+    engine.Frame();
+    EXPECT_EQ(t.Joined(), "a.start b.start a.update b.update a.late b.late");
+}
+
+TEST_F(SceneTest, InjectionHappensBeforeTheCreationHookAndAMissingBindingNamesTheType) {
+    LogCapture log;
+    NeedsBoard* needs = nullptr;
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        auto& b = GameObject::Create("board").AddComponent<Board>();
+        GameObject::Create("installer").AddComponent<BoardInstaller>().board = engine::Handle<Board>(&b);
+        needs = &GameObject::Create("user").AddComponent<NeedsBoard>();
+    });
+    engine::SceneManager::LoadScene("Level");
+    ASSERT_NE(needs, nullptr);
+    EXPECT_TRUE(needs->hadBoardInAwake);
+
+    engine::SceneManager::Register("Empty", [&](engine::Scene&) { GameObject::Create("user").AddComponent<NeedsBoard>(); });
+    engine::SceneManager::LoadScene("Empty");
+    EXPECT_TRUE(log.Contains("Unable to resolve type"));
+    EXPECT_TRUE(log.Contains("Board"));
+}
+
+TEST_F(SceneTest, ObjectsMadeThroughTheContainerAreFilledBeforeTheirCreationHook) {
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        auto& b = GameObject::Create("board").AddComponent<Board>();
+        GameObject::Create("installer").AddComponent<BoardInstaller>().board = engine::Handle<Board>(&b);
+    });
+    engine::SceneManager::LoadScene("Level");
+    auto& tpl = engine::Templates::Create("holder");
+    tpl.AddComponent<NeedsBoard>();
+    auto& made = engine::SceneManager::GetActiveScene()->container().Instantiate(tpl);
+    EXPECT_TRUE(made.GetComponent<NeedsBoard>()->hadBoardInAwake);
+    auto& plain = GameObject::Instantiate(tpl);
+    EXPECT_FALSE(plain.GetComponent<NeedsBoard>()->hadBoardInAwake); // a plain copy is not filled
+}
+
+TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
+    int loaded = 0;
+    engine::SceneManager::Register("Start", [&](engine::Scene&) { GameObject::Create("keep").DontDestroyOnLoad(); });
+    engine::SceneManager::Register("Level", [&](engine::Scene&) { ++loaded; GameObject::Create("level"); });
+    engine::SceneManager::LoadScene("Start");
+    std::vector<std::string> names;
+    auto id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
+    auto op = engine::SceneManager::LoadSceneAsync("Level");
+    op->allowSceneActivation = false;
+    engine.RunFrames(5);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(loaded, 0);
+    op->allowSceneActivation = true;
+    engine.Frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Level");
+    EXPECT_EQ(names, (std::vector<std::string>{"Level"}));
+    // the object marked to survive lives on in the persistent scene
+    auto scenes = engine::SceneManager::LoadedScenes();
+    ASSERT_EQ(scenes.size(), 2u);
+    ASSERT_EQ(scenes.back()->rootObjects().size(), 1u);
+    EXPECT_EQ(scenes.back()->rootObjects()[0]->name(), "keep");
+    engine::SceneManager::sceneLoaded().Remove(id);
+}
+
+TEST_F(SceneTest, LaterLoadsQueueBehindAHeldBackOne) {
+    engine::SceneManager::Register("A", [](engine::Scene&) {});
+    engine::SceneManager::Register("B", [](engine::Scene&) {});
+    auto a = engine::SceneManager::LoadSceneAsync("A");
+    a->allowSceneActivation = false;
+    auto b = engine::SceneManager::LoadSceneAsync("B");
+    engine.RunFrames(3);
+    EXPECT_FALSE(b->isDone());
+    a->allowSceneActivation = true;
+    engine.RunFrames(3);
+    EXPECT_TRUE(a->isDone());
+    EXPECT_TRUE(b->isDone());
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "B");
+}
+
+TEST_F(SceneTest, SingletonFindsTheFirstActiveInstanceCachesItAndCreatesNothing) {
+    EXPECT_FALSE(Manager::Instance());
+    auto& first = GameObject::Create("m1");
+    first.SetActive(false);
+    first.AddComponent<Manager>();
+    EXPECT_FALSE(Manager::Instance()); // inactive objects are not found
+    auto& second = GameObject::Create("m2").AddComponent<Manager>();
+    EXPECT_EQ(Manager::Instance().get(), &second);
+    first.SetActive(true);
+    EXPECT_EQ(Manager::Instance().get(), &second); // cached
+    engine::Destroy(&second.gameObject());
+    engine.Frame();
+    EXPECT_EQ(Manager::Instance().get(), first.GetComponent<Manager>()); // destroyed: looked up again
+    EXPECT_EQ(engine::FindObjectsOfType<Manager>().size(), 1u);
+}
+
+TEST_F(SceneTest, MessagesByNameArriveOnTheMainThreadBetweenFrames) {
+    struct Receiver : engine::Component {
+        std::vector<std::string> got;
+        bool OnMessage(std::string_view m, const std::string& arg) override {
+            if (m != "OnConsent") return false;
+            got.push_back(arg);
+            return true;
+        }
+    };
+    auto& go = GameObject::Create("sdk");
+    auto& r = go.AddComponent<Receiver>();
+    std::thread other([h = go.handle()] { engine::MainThread::SendMessage(h, "OnConsent", "granted"); });
+    other.join();
+    EXPECT_TRUE(r.got.empty());
+    engine.Frame();
+    EXPECT_EQ(r.got, (std::vector<std::string>{"granted"}));
+    LogCapture log;
+    go.SendMessage("Nobody");
+    EXPECT_TRUE(log.Contains("has no receiver"));
+}
+
+} // namespace
