@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/Container.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/detail/EngineImpl.h"
@@ -192,6 +193,8 @@ Engine::Engine(Device& device) : device_(device), impl_(std::make_unique<Impl>()
     g_mainThread = std::this_thread::get_id();
     impl_->engine = this;
     impl_->templates = std::make_unique<Scene>("Templates", -1, false);
+    // the pointer is read first in every frame, before any other module looks at it
+    Module<InputModule>();
     std::lock_guard lock(MainQueue::Get().mutex);
     MainQueue::Get().work.clear();
 }

@@ -39,11 +39,19 @@ public:
     };
     void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void AudioStop(uint64_t sourceId) override { stoppedSources.push_back(sourceId); }
+    struct VolumeChange {
+        uint64_t source;
+        float volume;
+    };
+    void AudioSetVolume(uint64_t sourceId, float volume) override {
+        volumeChanges.push_back({sourceId, volume});
+    }
     void HapticInit() override { ++hapticInits; }
     void HapticPlay(int preset) override { haptics.push_back(preset); }
 
     std::vector<SoundPlay> sounds;
     std::vector<uint64_t> stoppedSources;
+    std::vector<VolumeChange> volumeChanges;
     std::vector<int> haptics;
     int hapticInits = 0;
     std::vector<std::string> openedUrls;

@@ -1,0 +1,105 @@
+#include "engine/SoundSynth.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+using engine::AudioClip;
+using engine::SoundSynth;
+using Maker = std::function<std::shared_ptr<const AudioClip>()>;
+
+struct ClipCase {
+    const char* name;
+    Maker make;
+    int samples;
+};
+
+const ClipCase kClips[] = {
+    {"grab_click", SoundSynth::GrabClick, 1764},        // 40 ms
+    {"ring_tick", SoundSynth::RingTick, 6615},          // 150 ms
+    {"blast_burst", SoundSynth::BlastBurst, 19845},     // 450 ms
+    {"success_chord", SoundSynth::SuccessChord, 39690}, // 900 ms
+};
+
+double Rms(const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+/// Power of one frequency over a window (Goertzel).
+double PowerAt(const std::vector<float>& s, double seconds0, double seconds1, double freq) {
+    size_t a = size_t(seconds0 * SoundSynth::kSampleRate), b = size_t(seconds1 * SoundSynth::kSampleRate);
+    double w = 2 * std::numbers::pi * freq / SoundSynth::kSampleRate;
+    double c = 2 * std::cos(w), s1 = 0, s2 = 0;
+    for (size_t i = a; i < b; ++i) {
+        double s0 = s[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / double(b - a);
+}
+
+TEST(SoundSynthTest, ClipsAreShortBoundedAndAudible) {
+    for (const auto& c : kClips) {
+        SCOPED_TRACE(c.name);
+        auto clip = c.make();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->name(), c.name);
+        EXPECT_EQ(clip->sampleRate(), 44100);
+        ASSERT_EQ(clip->samples().size(), size_t(c.samples));
+        float peak = 0;
+        for (float v : clip->samples()) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_LE(peak, 1.f);
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_GT(Rms(clip->samples(), 0, clip->samples().size()), 0.01);
+        EXPECT_EQ(clip->samples().back(), 0.f); // ends on silence: no click at the cut
+    }
+}
+
+TEST(SoundSynthTest, EveryRunMakesTheSameSamples) {
+    for (const auto& c : kClips) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.make()->samples(), c.make()->samples());
+    }
+}
+
+// Short effects hit at once and die away.
+TEST(SoundSynthTest, EffectsAreLoudestAtTheirStart) {
+    for (const auto& c : kClips) {
+        if (std::string(c.name) == "success_chord") continue;
+        SCOPED_TRACE(c.name);
+        auto clip = c.make();
+        const auto& s = clip->samples();
+        size_t q = s.size() / 4;
+        EXPECT_GT(Rms(s, 0, q), 4 * Rms(s, 3 * q, s.size()));
+    }
+}
+
+// The chord rises: its G5 only sounds once the arpeggio has reached it.
+TEST(SoundSynthTest, TheSuccessChordRises) {
+    auto clip = SoundSynth::SuccessChord();
+    const auto& s = clip->samples();
+    const double c5 = 523.25, g5 = 783.99;
+    EXPECT_GT(PowerAt(s, 0.0, 0.12, c5), 50 * PowerAt(s, 0.0, 0.12, g5));
+    EXPECT_GT(PowerAt(s, 0.2, 0.35, g5), 50 * PowerAt(s, 0.0, 0.12, g5));
+}
+
+// The blast is bright at first: much of its early energy lies far above the thump.
+TEST(SoundSynthTest, TheBlastCracksBrightly) {
+    auto clip = SoundSynth::BlastBurst();
+    const auto& s = clip->samples();
+    double high = PowerAt(s, 0.0, 0.05, 5000) + PowerAt(s, 0.0, 0.05, 8000);
+    double highLate = PowerAt(s, 0.3, 0.35, 5000) + PowerAt(s, 0.3, 0.35, 8000);
+    EXPECT_GT(high, 20 * highLate);
+}
+
+} // namespace

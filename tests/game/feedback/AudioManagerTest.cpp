@@ -1,0 +1,202 @@
+#include "game/feedback/AudioManager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Scene.h"
+#include "game/feedback/FeedbackTestSupport.h"
+
+namespace {
+using engine::Handle;
+using feedback::AudioManager;
+using feedback::SoundData;
+using feedback::SoundTag;
+using feedbacktest::FeedbackTest;
+using feedbacktest::LogLines;
+
+std::shared_ptr<const engine::AudioClip> Clip(std::string name, int samples = 16) {
+    return std::make_shared<const engine::AudioClip>(std::move(name), 32, std::vector<float>(samples, 0.1f));
+}
+
+class AudioManagerTest : public FeedbackTest {
+protected:
+    /// A manager with two sources per tag and one half-second clip per tag.
+    AudioManager& Make(int maxSoundCount = 2) {
+        auto& tmplObject = engine::Templates::Create("source template");
+        auto& tmpl = tmplObject.AddComponent<engine::AudioSource>();
+        auto& go = engine::GameObject::Create("AudioManager");
+        go.SetActive(false);
+        auto& m = go.AddComponent<AudioManager>();
+        m.maxSoundCount = maxSoundCount;
+        m.audioSourceTemplate = &tmpl;
+        m.soundDataList.dataList = {
+            {SoundTag::GrabAndRelease, Clip("grab"), 0.8f, 1.f, true, {}},
+            {SoundTag::RingTransfer, Clip("transfer"), 0.5f, 1.25f, true, {}},
+            {SoundTag::RingBlast, Clip("blast"), 1.f, 1.f, true, {}},
+            {SoundTag::Success, Clip("theme"), 1.f, 1.f, false, {}}, // music here, to tell the switches apart
+        };
+        go.SetActive(true);
+        engine.Frame(); // started: the rings are built
+        return m;
+    }
+};
+
+TEST_F(AudioManagerTest, PlaySoundPlaysTheTagsClipOnACopiedSource) {
+    auto& m = Make();
+    m.PlaySound(SoundTag::RingTransfer);
+    ASSERT_EQ(device.sounds.size(), 1u);
+    EXPECT_EQ(device.sounds[0].clip, "transfer");
+    EXPECT_FLOAT_EQ(device.sounds[0].volume, 0.5f);
+    EXPECT_FLOAT_EQ(device.sounds[0].pitch, 1.25f);
+    EXPECT_FALSE(device.sounds[0].loop);
+    auto sources = m.SourcesOf(SoundTag::RingTransfer);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(device.sounds[0].source, sources[0]->VoiceId());
+    EXPECT_EQ(sources[0]->transform().parent(), &m.transform()); // a child of the manager
+}
+
+// Each tag owns at most maxSoundCount sources; the one used longest ago is taken again.
+TEST_F(AudioManagerTest, TheSourceRingIsReusedBeyondMaxSoundCount) {
+    auto& m = Make(2);
+    for (int i = 0; i < 5; ++i)
+        m.PlaySound(SoundTag::RingTransfer);
+    ASSERT_EQ(device.sounds.size(), 5u);
+    uint64_t first = device.sounds[0].source, second = device.sounds[1].source;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(device.sounds[2].source, first); // restarts the first, although it still plays
+    EXPECT_EQ(device.sounds[3].source, second);
+    EXPECT_EQ(device.sounds[4].source, first);
+    EXPECT_EQ(m.SourcesOf(SoundTag::RingTransfer).size(), 2u);
+    EXPECT_EQ(m.transform().childCount(), 2);
+    // the other tags have rings of their own
+    m.PlaySound(SoundTag::RingBlast);
+    EXPECT_NE(device.sounds.back().source, first);
+    EXPECT_NE(device.sounds.back().source, second);
+}
+
+TEST_F(AudioManagerTest, SoundSwitchOffPlaysNothing) {
+    auto& m = Make();
+    AudioManager::SetIsSoundEnabled(false);
+    EXPECT_EQ(engine::Prefs::GetInt("IsSoundEnabled", -1), 0);
+    m.PlaySound(SoundTag::GrabAndRelease);
+    m.PlaySound(SoundTag::GrabAndRelease, 2.f);
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    EXPECT_TRUE(device.sounds.empty());
+    EXPECT_TRUE(m.SourcesOf(SoundTag::GrabAndRelease).empty());
+    m.PlaySound(SoundTag::Success, false); // music still on
+    EXPECT_EQ(device.sounds.size(), 1u);
+}
+
+TEST_F(AudioManagerTest, MusicSwitchOffSilencesOnlyMusic) {
+    auto& m = Make();
+    AudioManager::SetIsMusicEnabled(false);
+    m.PlaySound(SoundTag::Success, false);
+    m.PlaySoundLoop(SoundTag::Success, false);
+    EXPECT_TRUE(device.sounds.empty());
+    m.PlaySound(SoundTag::GrabAndRelease);
+    EXPECT_EQ(device.sounds.size(), 1u);
+}
+
+TEST_F(AudioManagerTest, SwitchesAreOnExactlyWhenTheStoredValueIsOne) {
+    EXPECT_TRUE(AudioManager::IsSoundEnabled());
+    EXPECT_TRUE(AudioManager::IsMusicEnabled());
+    for (int stored : {0, 2, -1}) {
+        engine::Prefs::SetInt("IsSoundEnabled", stored);
+        engine::Prefs::SetInt("IsMusicEnabled", stored);
+        EXPECT_FALSE(AudioManager::IsSoundEnabled()) << stored;
+        EXPECT_FALSE(AudioManager::IsMusicEnabled()) << stored;
+    }
+    AudioManager::SetIsMusicEnabled(true);
+    EXPECT_EQ(engine::Prefs::GetInt("IsMusicEnabled", -1), 1);
+}
+
+TEST_F(AudioManagerTest, APitchedPlayKeepsItsPitchOnTheSource) {
+    auto& m = Make(1);
+    m.PlaySound(SoundTag::GrabAndRelease, 1.5f);
+    m.PlaySound(SoundTag::GrabAndRelease);
+    ASSERT_EQ(device.sounds.size(), 2u);
+    EXPECT_FLOAT_EQ(device.sounds[0].pitch, 1.5f);
+    EXPECT_FLOAT_EQ(device.sounds[1].pitch, 1.5f);
+}
+
+TEST_F(AudioManagerTest, ALoopStartsOnceAndStopsOnRequest) {
+    auto& m = Make();
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    ASSERT_EQ(device.sounds.size(), 1u);
+    EXPECT_TRUE(device.sounds[0].loop);
+    Handle<engine::AudioSource> loop = m.soundDataList.dataList[2].AudioSource();
+    ASSERT_TRUE(loop);
+    engine.RunFrames(100);
+    EXPECT_TRUE(loop->isPlaying());
+    AudioManager::SetIsSoundEnabled(false); // a running loop keeps running
+    EXPECT_TRUE(loop->isPlaying());
+    m.StopSoundLoop(SoundTag::RingBlast);
+    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_FALSE(m.soundDataList.dataList[2].AudioSource());
+    EXPECT_EQ(device.stoppedSources, std::vector<uint64_t>{loop->VoiceId()});
+}
+
+TEST_F(AudioManagerTest, StopSoundsStopsEffectsAndEmptiesTheirRings) {
+    auto& m = Make(2);
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    m.PlaySound(SoundTag::GrabAndRelease);
+    m.PlaySoundLoop(SoundTag::Success, false);
+    Handle<engine::AudioSource> music = m.soundDataList.dataList[3].AudioSource();
+    m.StopSounds();
+    EXPECT_FALSE(m.soundDataList.dataList[2].AudioSource());
+    EXPECT_TRUE(m.SourcesOf(SoundTag::RingBlast).empty());
+    // only the tags with a running loop are swept; music is left alone
+    EXPECT_EQ(m.SourcesOf(SoundTag::GrabAndRelease).size(), 1u);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(m.soundDataList.dataList[3].AudioSource(), music);
+    int children = m.transform().childCount();
+    m.PlaySound(SoundTag::RingBlast); // a new source for the emptied ring
+    EXPECT_EQ(m.transform().childCount(), children + 1);
+}
+
+TEST_F(AudioManagerTest, ATagWithoutDataIsTheCallersError) {
+    auto& m = Make();
+    m.soundDataList.dataList.pop_back(); // Success has a ring but no data now
+    LogLines log;
+    m.PlaySoundLoop(SoundTag::Success, false);
+    EXPECT_EQ(log.Count(engine::LogKind::Error), 0); // loops of unknown tags do nothing
+    m.PlaySound(static_cast<SoundTag>(7));
+    EXPECT_EQ(log.Count(engine::LogKind::Error), 1);
+    EXPECT_TRUE(device.sounds.empty());
+}
+
+TEST_F(AudioManagerTest, ARepeatedTagInTheDataIsLogged) {
+    LogLines log;
+    auto& go = engine::GameObject::Create("AudioManager");
+    auto& m = go.AddComponent<AudioManager>();
+    m.soundDataList.dataList = {{SoundTag::RingBlast, Clip("a"), 1.f, 1.f, true, {}},
+                                {SoundTag::RingBlast, Clip("b"), 1.f, 1.f, true, {}}};
+    engine.Frame();
+    EXPECT_EQ(log.Count(engine::LogKind::Error), 1);
+    m.PlaySound(SoundTag::RingBlast);
+    ASSERT_EQ(device.sounds.size(), 1u);
+    EXPECT_EQ(device.sounds[0].clip, "a");
+}
+
+TEST_F(AudioManagerTest, TheDefaultManagerPlaysTheSynthesisedSoundsAndSurvivesSceneLoads) {
+    engine::SceneManager::ClearRegistry();
+    engine::SceneManager::Register("Start", [](engine::Scene&) { AudioManager::CreateDefault(); });
+    engine::SceneManager::Register("Level", [](engine::Scene&) {});
+    engine::SceneManager::LoadScene("Start");
+    engine::SceneManager::LoadScene("Level");
+    engine.Frame();
+    Handle<AudioManager> m = AudioManager::Instance();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->maxSoundCount, 3);
+    for (auto tag :
+         {SoundTag::GrabAndRelease, SoundTag::RingTransfer, SoundTag::RingBlast, SoundTag::Success})
+        m->PlaySound(tag);
+    ASSERT_EQ(device.sounds.size(), 4u);
+    EXPECT_EQ(device.sounds[0].clip, "grab_click");
+    EXPECT_EQ(device.sounds[1].clip, "ring_tick");
+    EXPECT_EQ(device.sounds[2].clip, "blast_burst");
+    EXPECT_EQ(device.sounds[3].clip, "success_chord");
+    engine::SceneManager::ClearRegistry();
+}
+
+} // namespace

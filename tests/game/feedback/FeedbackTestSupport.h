@@ -1,0 +1,65 @@
+#pragma once
+// A headless engine with stored settings in memory and the haptic statics reset, for the feedback
+// and stored-key tests.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/headless/HeadlessDevice.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "game/feedback/HapticManager.h"
+
+namespace feedbacktest {
+
+class FeedbackTest : public ::testing::Test {
+protected:
+    FeedbackTest() : device(1.0 / 32.0), engine(device), store(engine::KeyValueStore::InMemory()) {
+        engine::Log::SetConsole(false);
+        engine::Prefs::Use(&store);
+        feedback::HapticManager::ResetState();
+    }
+    ~FeedbackTest() override {
+        feedback::HapticManager::ResetState();
+        engine::Prefs::Use(nullptr);
+        engine::Log::SetConsole(true);
+    }
+
+    /// A HapticManager on its own object (it moves to the persistent scene when created).
+    feedback::HapticManager& MakeHapticManager() {
+        return engine::GameObject::Create("HapticManager").AddComponent<feedback::HapticManager>();
+    }
+
+    devices::HeadlessDevice device;
+    engine::Engine engine;
+    engine::KeyValueStore store;
+};
+
+/// Collects log lines while alive.
+class LogLines {
+public:
+    LogLines() {
+        id_ = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
+            if (onLine) onLine(t);
+            lines.push_back({k, t});
+        });
+    }
+    ~LogLines() { engine::Log::Unsubscribe(id_); }
+    int Count(engine::LogKind kind) const {
+        int n = 0;
+        for (auto& l : lines)
+            n += l.first == kind;
+        return n;
+    }
+    std::vector<std::pair<engine::LogKind, std::string>> lines;
+    std::function<void(const std::string&)> onLine;
+
+private:
+    int id_;
+};
+
+} // namespace feedbacktest
