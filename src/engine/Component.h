@@ -90,6 +90,7 @@ private:
     bool started_ = false;
     bool on_ = false;           // enabled hook ran and the disabled hook has not
     bool pendingStart_ = false;
+    bool inUpdateList_ = false;
     bool destroyed_ = false;
     bool injected_ = false;
 };

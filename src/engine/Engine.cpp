@@ -61,7 +61,10 @@ void Lifecycle::Enable(Component& c) {
     if (c.on_ || !c.enabled_ || c.destroyed_ || !c.awoken_) return;
     auto& impl = Engine::Current().impl();
     c.on_ = true;
-    impl.updating.emplace_back(&c);
+    if (!c.inUpdateList_) {
+        c.inUpdateList_ = true;
+        impl.updating.emplace_back(&c);
+    }
     if (!c.started_ && !c.pendingStart_) {
         c.pendingStart_ = true;
         impl.pendingStart.emplace_back(&c);
@@ -344,24 +347,10 @@ void Engine::Impl::StartPhase() {
 void Engine::Impl::CompactUpdating() {
     std::erase_if(updating, [](const Handle<Component>& h) {
         Component* c = h.get();
-        return !c || !c->on_;
+        if (c && c->on_) return false;
+        if (c) c->inUpdateList_ = false;
+        return true;
     });
-    // a component switched off and on again within one frame may stand twice
-    if (updating.size() > 1) {
-        std::vector<Handle<Component>> unique;
-        unique.reserve(updating.size());
-        std::unordered_map<uint64_t, bool> seen;
-        bool dup = false;
-        for (auto& h : updating) {
-            uint64_t k = (uint64_t(h.Id().index) << 32) | h.Id().generation;
-            if (!seen.emplace(k, true).second) {
-                dup = true;
-                continue;
-            }
-            unique.push_back(h);
-        }
-        if (dup) updating = std::move(unique);
-    }
 }
 
 void Engine::Impl::TaskPhase() {

@@ -1,0 +1,364 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/detail/EngineImpl.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+namespace {
+
+// Where an object stands in the loaded scenes: scene, root index, then sibling indices down to it.
+// A later path draws over an earlier one.
+std::vector<int> HierarchyPath(const Transform& t) {
+    std::vector<int> path;
+    const Transform* x = &t;
+    for (; x->parent(); x = x->parent())
+        path.push_back(x->GetSiblingIndex());
+    const GameObject& root = x->gameObject();
+    int rootIndex = 0;
+    int sceneIndex = 0;
+    if (Scene* scene = root.scene()) {
+        auto& roots = scene->rootObjects();
+        auto it = std::find_if(roots.begin(), roots.end(), [&](auto& r) { return r.get() == &root; });
+        rootIndex = static_cast<int>(it - roots.begin());
+        auto scenes = SceneManager::LoadedScenes();
+        sceneIndex = static_cast<int>(std::find(scenes.begin(), scenes.end(), scene) - scenes.begin());
+    }
+    path.push_back(rootIndex);
+    path.push_back(sceneIndex);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+struct SortEntry {
+    Canvas* canvas;
+    bool overlay;
+    int order;
+    std::vector<int> path;
+};
+
+std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
+    Rect r = rt.rect();
+    const Transform& tr = rt.transform();
+    return {glm::vec2(tr.TransformPoint({r.min.x, r.min.y, 0.f})),
+            glm::vec2(tr.TransformPoint({r.min.x, r.max.y, 0.f})),
+            glm::vec2(tr.TransformPoint({r.max.x, r.max.y, 0.f})),
+            glm::vec2(tr.TransformPoint({r.max.x, r.min.y, 0.f}))};
+}
+
+GroupState Apply(GroupState s, const GameObject& go) {
+    for (auto* g : go.GetComponents<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        if (g->ignoreParentGroups()) s = GroupState{};
+        s.alpha *= g->alpha();
+        s.interactable = s.interactable && g->interactable();
+        s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
+    }
+    return s;
+}
+
+void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable,
+             std::vector<UIDrawItem>& out) {
+    if (!go.activeSelf()) return;
+    if (&go != &entry.canvas->gameObject()) {
+        for (auto* c : go.GetComponents<Canvas>())
+            if (!c->enabled() || c->overrideSorting()) return; // hidden, or sorted on its own
+    }
+    state = Apply(state, go);
+    auto* rt = go.GetComponent<RectTransform>();
+    if (rt) {
+        for (auto* g : go.GetComponents<Graphic>()) {
+            if (!g->enabled()) continue;
+            UIDrawItem item;
+            item.graphic = Handle<Graphic>(g);
+            item.canvas = Handle<Canvas>(entry.canvas);
+            item.corners = ScreenCorners(*rt);
+            item.color = g->color();
+            item.color.w *= state.alpha;
+            item.raycastable = raycastable && state.blocksRaycasts && g->raycastTarget();
+            out.push_back(item);
+        }
+    }
+    Transform& tr = go.transform();
+    for (int i = 0; i < tr.childCount(); ++i)
+        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, out);
+}
+
+UIModule* Module() {
+    return Engine::HasCurrent() ? &Engine::Current().Module<UIModule>() : nullptr;
+}
+
+// The nearest object at or above go that carries an enabled component of one of the kinds.
+template <class... Kinds> GameObject* NearestWith(GameObject* go) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
+        GameObject& g = t->gameObject();
+        for (auto& c : g.components())
+            if ((dynamic_cast<Kinds*>(c.get()) || ...) && c->isActiveAndEnabled()) return &g;
+    }
+    return nullptr;
+}
+GameObject* Receiver(GameObject* hit) {
+    return NearestWith<Button, EventTrigger>(hit);
+}
+GameObject* TriggerAbove(GameObject* hit) {
+    return NearestWith<EventTrigger>(hit);
+}
+
+template <class F> void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Exception(std::string(e.what()) + " (in " + what + ")");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- UI
+
+GameObject& UI::CreateElement(std::string name, Transform* parent) {
+    GameObject& go = GameObject::Create(std::move(name), parent);
+    go.AddComponent<RectTransform>();
+    return go;
+}
+
+void UI::UpdateLayout() {
+    UIModule* m = Module();
+    if (!m) return;
+    for (auto& h : std::vector<Handle<Canvas>>(m->canvases())) {
+        Canvas* c = h.get();
+        if (!c || !c->isRootCanvas()) continue;
+        UILayout::SyncTree(c->gameObject(), UILayout::FrameOf(c->transform().parent()));
+    }
+}
+
+std::vector<UIDrawItem> UI::DrawList() {
+    std::vector<UIDrawItem> out;
+    UIModule* m = Module();
+    if (!m) return out;
+    UpdateLayout();
+    std::vector<SortEntry> entries;
+    for (auto& h : m->canvases()) {
+        Canvas* c = h.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c->isRootCanvas()) {
+            // a nested canvas sorts on its own only when it overrides sorting, and only when
+            // nothing above it hides it
+            if (!c->overrideSorting()) continue;
+            const Transform* p = c->transform().parent();
+            if (p && !UILayout::CanvasesEnabled(*p)) continue;
+        }
+        RenderMode mode = c->rootCanvas().renderMode();
+        entries.push_back(
+            {c, mode == RenderMode::ScreenSpaceOverlay, c->sortingOrder(), HierarchyPath(c->transform())});
+    }
+    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+        if (a.overlay != b.overlay) return !a.overlay;
+        if (a.order != b.order) return a.order < b.order;
+        return a.path < b.path;
+    });
+    for (auto& e : entries) {
+        const Transform* parent = e.canvas->transform().parent();
+        GroupState above = parent ? UILayout::GroupsAt(*parent) : GroupState{};
+        bool raycastable = e.canvas->rootCanvas().renderMode() != RenderMode::WorldSpace;
+        for (auto* r : e.canvas->gameObject().GetComponents<GraphicRaycaster>())
+            if (!r->enabled()) raycastable = false;
+        Collect(e.canvas->gameObject(), e, above, raycastable, out);
+    }
+    return out;
+}
+
+std::vector<UIRaycastResult> UI::RaycastAll(glm::vec2 screen) {
+    std::vector<UIRaycastResult> out;
+    auto items = DrawList();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!it->raycastable) continue;
+        Graphic* g = it->graphic.get();
+        if (!g) continue;
+        auto* rt = g->GetComponent<RectTransform>();
+        auto local = UILayout::LocalPoint(*rt, screen);
+        if (!local || !rt->rect().Contains(*local)) continue;
+        out.push_back({g->gameObjectHandle(), it->graphic, it->canvas});
+    }
+    return out;
+}
+
+Handle<GameObject> UI::Raycast(glm::vec2 screen) {
+    auto hits = RaycastAll(screen);
+    return hits.empty() ? Handle<GameObject>() : hits.front().gameObject;
+}
+
+bool UI::IsPointerOverUI() {
+    return Engine::HasCurrent() && IsPointerOverUI(glm::vec2(Input::mousePosition()));
+}
+
+bool UI::IsPointerOverUI(glm::vec2 screen) {
+    return Raycast(screen).Alive();
+}
+
+// ---------------------------------------------------------------- module
+
+// Created after the input module, so that in the input phase it runs after it.
+UIModule::UIModule() {
+    Engine::Current().Module<InputModule>();
+}
+
+void UIModule::OnPhase(FramePhase phase) {
+    if (phase == FramePhase::Input) {
+        UI::UpdateLayout();
+        // a copy: listeners run game code while we walk the events
+        Engine::Current().Module<InputModule>().Poll();
+        std::vector<PointerEvent> events = Input::PointerEventsThisFrame();
+        for (auto& e : events)
+            Dispatch(e);
+    } else if (phase == FramePhase::EndOfFrame) {
+        std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h.Alive(); });
+        UI::UpdateLayout();
+    }
+}
+
+void UIModule::OnScenesUnloading() {
+    ReleaseButtons();
+    pressTarget_.Reset();
+    dragTarget_.Reset();
+    hover_.Reset();
+    dragging_ = false;
+    eligibleForClick_ = false;
+}
+
+void UIModule::Register(Handle<Canvas> canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+
+void UIModule::Unregister(Handle<Canvas> canvas) {
+    std::erase_if(canvases_, [&](const Handle<Canvas>& h) { return h.Id() == canvas.Id(); });
+}
+
+PointerEventData UIModule::MakeData(GameObject* hit) const {
+    PointerEventData d;
+    d.position = position_;
+    d.pressPosition = pressPosition_;
+    d.delta = delta_;
+    d.pointerCurrentRaycast = Handle<GameObject>(hit);
+    d.pointerPress = pressTarget_;
+    d.dragging = dragging_;
+    return d;
+}
+
+void UIModule::Fire(GameObject* receiver, EventTriggerType type, const PointerEventData& data) {
+    if (!receiver) return;
+    std::vector<Handle<EventTrigger>> triggers;
+    for (auto* t : receiver->GetComponents<EventTrigger>())
+        if (t->isActiveAndEnabled()) triggers.emplace_back(t);
+    for (auto& h : triggers)
+        if (EventTrigger* t = h.get()) Guarded(ToString(type), [&] { t->Fire(type, data); });
+}
+
+void UIModule::ReleaseButtons() {
+    if (GameObject* p = pressTarget_.get())
+        for (auto* b : p->GetComponents<Button>())
+            b->pressed_ = false;
+}
+
+void UIModule::Hover(GameObject* hit) {
+    GameObject* now = TriggerAbove(hit);
+    if (now == hover_.get()) return;
+    GameObject* before = hover_.get();
+    hover_ = Handle<GameObject>(now);
+    Handle<GameObject> keep(now);
+    if (before) Fire(before, EventTriggerType::PointerExit, MakeData(hit));
+    if (GameObject* n = keep.get(); n && hover_ == keep)
+        Fire(n, EventTriggerType::PointerEnter, MakeData(hit));
+}
+
+void UIModule::Moved(glm::vec2 p) {
+    delta_ = p - position_;
+    position_ = p;
+    if (!held_ || delta_ == glm::vec2(0.f)) return;
+    Handle<GameObject> hit = UI::Raycast(p);
+    Hover(hit.get());
+    if (!dragging_ && dragTarget_ && glm::length(p - pressPosition_) >= dragThreshold) {
+        dragging_ = true;
+        if (pressTarget_.get() != dragTarget_.get()) {
+            // the drag takes the pointer: the press is cancelled without a click
+            Handle<GameObject> press = pressTarget_;
+            ReleaseButtons();
+            pressTarget_.Reset();
+            eligibleForClick_ = false;
+            Fire(press.get(), EventTriggerType::PointerUp, MakeData(hit.get()));
+        }
+        Fire(dragTarget_.get(), EventTriggerType::BeginDrag, MakeData(hit.get()));
+    }
+    if (dragging_) Fire(dragTarget_.get(), EventTriggerType::Drag, MakeData(hit.get()));
+}
+
+void UIModule::Dispatch(const PointerEvent& event) {
+    switch (event.kind) {
+    case PointerEvent::Kind::Move:
+        Moved(event.position);
+        break;
+    case PointerEvent::Kind::Down: {
+        if (held_) break; // one primary pointer: a second press without a release is ignored
+        delta_ = event.position - position_;
+        position_ = pressPosition_ = event.position;
+        held_ = true;
+        dragging_ = false;
+        Handle<GameObject> hit = UI::Raycast(event.position);
+        Hover(hit.get());
+        pressTarget_ = Handle<GameObject>(Receiver(hit.get()));
+        dragTarget_ = Handle<GameObject>(TriggerAbove(hit.get()));
+        eligibleForClick_ = pressTarget_.Alive();
+        if (GameObject* p = pressTarget_.get()) {
+            for (auto* b : p->GetComponents<Button>())
+                if (b->IsInteractable()) b->pressed_ = true;
+            Fire(p, EventTriggerType::PointerDown, MakeData(hit.get()));
+        }
+        break;
+    }
+    case PointerEvent::Kind::Up: {
+        if (!held_) {
+            delta_ = event.position - position_;
+            position_ = event.position;
+            break;
+        }
+        if (event.position != position_) Moved(event.position);
+        Handle<GameObject> hit = UI::Raycast(event.position);
+        PointerEventData data = MakeData(hit.get());
+        Handle<GameObject> press = pressTarget_;
+        Handle<GameObject> drag = dragTarget_;
+        bool wasDragging = dragging_;
+        bool click = eligibleForClick_ && press && Receiver(hit.get()) == press.get();
+        ReleaseButtons();
+        held_ = false;
+        dragging_ = false;
+        eligibleForClick_ = false;
+        pressTarget_.Reset();
+        dragTarget_.Reset();
+        Fire(press.get(), EventTriggerType::PointerUp, data);
+        if (click && press) {
+            // in component order, so a trigger and a button on one object are told as they stand
+            std::vector<Handle<Component>> comps;
+            for (auto& c : press->components())
+                comps.emplace_back(c.get());
+            for (auto& hc : comps) {
+                Component* c = hc.get();
+                if (!c) continue;
+                if (auto* t = dynamic_cast<EventTrigger*>(c); t && t->isActiveAndEnabled())
+                    Guarded("PointerClick", [&] { t->Fire(EventTriggerType::PointerClick, data); });
+                else if (auto* b = dynamic_cast<Button*>(c); b && b->IsInteractable())
+                    Guarded("Button.onClick", [&] { b->onClick.Invoke(); });
+            }
+        }
+        if (wasDragging) Fire(drag.get(), EventTriggerType::EndDrag, data);
+        Hover(nullptr);
+        break;
+    }
+    }
+}
+
+} // namespace engine
