@@ -204,7 +204,8 @@ Engine::Engine(Device& device) : device_(device), impl_(std::make_unique<Impl>()
 
 Engine::~Engine() {
     impl_->Shutdown();
-    modules_.clear();
+    moduleIndex_.clear();
+    while (!modules_.empty()) modules_.pop_back(); // newest first
     impl_->templates.reset();
     impl_.reset();
     if (g_current == this) g_current = nullptr;

@@ -55,7 +55,8 @@ struct Record {
     bool autoKill = true;
     bool begun = false;
     bool completeFired = false;
-    bool faulted = false; // its plugin threw: it stops
+    bool faulted = false;    // its plugin threw: it stops
+    bool completing = false; // inside Complete (whose callbacks may ask for it again)
     bool relative = false;
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::Unset;
@@ -116,7 +117,7 @@ struct Record {
         onComplete.reset();
         onKill.reset();
         total = 0;
-        begun = completeFired = faulted = false;
+        begun = completeFired = faulted = completing = false;
         completedLoops = 0;
         createdFrame = 0;
         parent = kNone;
@@ -134,7 +135,9 @@ float EaseAt(const Record& r, float u) {
     return Evaluate(r.ease, u, r.overshoot, r.period);
 }
 
-bool TargetGone(const Record& r) { return r.target && !detail::Resolve(r.target); }
+bool TargetGone(const Record& r) {
+    return r.target && !detail::Resolve(r.target);
+}
 
 } // namespace
 
@@ -146,7 +149,7 @@ struct TweenManager::Impl {
         uint32_t index;
         uint32_t serial;
     };
-    std::vector<Entry> roots; // tweens not inside a sequence, in creation order
+    std::vector<Entry> roots;  // tweens not inside a sequence, in creation order
     bool rootsChanged = false; // a root was killed or went into a sequence: compact roots
     float timeScale = 1;
     int depth = 0; // nesting of operations that may run callbacks
@@ -246,7 +249,8 @@ struct TweenManager::Impl {
             double t = r.total + dt;
             if (!r.Endless()) t = std::min(t, r.EndTotal());
             Goto(e.index, t);
-            if (Alive(e.index, e.serial) && (r.faulted || (r.completeFired && r.autoKill))) Kill(e.index, false);
+            if (Alive(e.index, e.serial) && (r.faulted || (r.completeFired && r.autoKill)))
+                Kill(e.index, false);
         }
         if (rootsChanged) {
             rootsChanged = false;
@@ -359,8 +363,9 @@ struct TweenManager::Impl {
         }
         // Play out every cycle passed on the way, so the callbacks inside them run.
         while (r.seqCycle < cycle) {
-            MovePlayhead(index, Warp(r, r.seqCycle, 1.0f));
-            if (!Alive(index, serial)) return;
+            const double end = Warp(r, r.seqCycle, 1.0f);
+            MovePlayhead(index, end);
+            if (!Alive(index, serial) || r.playhead != end) return;
             ++r.seqCycle;
             if (r.loopType != LoopType::Yoyo) RewindChildren(index);
         }
@@ -468,14 +473,16 @@ struct TweenManager::Impl {
 
     void Complete(uint32_t index, bool withCallbacks) {
         Record& r = records[index];
-        if (r.state != RecordState::Live || r.Endless() || r.completeFired) return;
+        if (r.state != RecordState::Live || r.Endless() || r.completeFired || r.completing) return;
         const uint32_t serial = r.serial;
         if (TargetGone(r)) {
             Kill(index, false);
             return;
         }
         if (!withCallbacks) ++muted;
+        r.completing = true;
         Goto(index, r.EndTotal());
+        if (Alive(index, serial)) r.completing = false;
         if (!withCallbacks) --muted;
         if (Alive(index, serial) && r.parent == kNone && (r.autoKill || r.faulted)) Kill(index, false);
     }
@@ -509,7 +516,9 @@ Record* Lookup(detail::TweenId id) {
     return m ? m->Find(id) : nullptr;
 }
 
-double Sanitized(float seconds) { return seconds > 0 ? static_cast<double>(seconds) : 0.0; }
+double Sanitized(float seconds) {
+    return seconds > 0 ? static_cast<double>(seconds) : 0.0;
+}
 
 } // namespace
 
@@ -523,7 +532,8 @@ void TweenManager::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Tweens) impl_->Tick();
 }
 
-Tween TweenManager::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration, const Object* target) {
+Tween TweenManager::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration,
+                           const Object* target) {
     if (!(duration >= 0)) Log::Error(fmt::format("Tween: duration {} is not valid; using 0", duration));
     uint32_t index = impl_->Allocate(false);
     Record& r = impl_->records[index];
@@ -543,7 +553,9 @@ int TweenManager::LiveRecords() const {
                                           [](const Record& r) { return r.state == RecordState::Live; }));
 }
 
-int TweenManager::PooledRecords() const { return static_cast<int>(impl_->records.size()); }
+int TweenManager::PooledRecords() const {
+    return static_cast<int>(impl_->records.size());
+}
 
 // ---------------------------------------------------------------- handles
 
@@ -554,7 +566,9 @@ bool TweenCompletionWait::KeepWaiting() const {
 
 namespace detail {
 
-bool TweenHandleBase::IsActive() const { return Lookup(id_) != nullptr; }
+bool TweenHandleBase::IsActive() const {
+    return Lookup(id_) != nullptr;
+}
 
 bool TweenHandleBase::IsPlaying() const {
     Record* r = Lookup(id_);
@@ -719,11 +733,21 @@ void TweenHandleBase::DoSetCallback(CallbackKind kind, std::function<void()> cal
     if (!r) return;
     Callback c = callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr;
     switch (kind) {
-    case CallbackKind::Start: r->onStart = std::move(c); break;
-    case CallbackKind::Update: r->onUpdate = std::move(c); break;
-    case CallbackKind::StepComplete: r->onStepComplete = std::move(c); break;
-    case CallbackKind::Complete: r->onComplete = std::move(c); break;
-    case CallbackKind::Kill: r->onKill = std::move(c); break;
+    case CallbackKind::Start:
+        r->onStart = std::move(c);
+        break;
+    case CallbackKind::Update:
+        r->onUpdate = std::move(c);
+        break;
+    case CallbackKind::StepComplete:
+        r->onStepComplete = std::move(c);
+        break;
+    case CallbackKind::Complete:
+        r->onComplete = std::move(c);
+        break;
+    case CallbackKind::Kill:
+        r->onKill = std::move(c);
+        break;
     }
 }
 
@@ -782,7 +806,8 @@ void AddTween(detail::TweenId seq, detail::TweenId tween, Placement placement, f
         return;
     }
     if (c->Endless()) {
-        Log::Error(fmt::format("Sequence.{}: endless loops cannot be sequenced; the tween plays once", operation));
+        Log::Error(
+            fmt::format("Sequence.{}: endless loops cannot be sequenced; the tween plays once", operation));
         c->loops = 1;
     }
     double at = s->duration;
@@ -840,7 +865,8 @@ Sequence& Sequence::AppendInterval(float seconds) {
 Sequence& Sequence::PrependInterval(float seconds) {
     if (Record* s = EditableSequence(id_, "PrependInterval")) {
         const double shift = Sanitized(seconds);
-        for (Child& c : s->children) c.start += shift;
+        for (Child& c : s->children)
+            c.start += shift;
         s->duration += shift;
         s->lastStart += shift;
     }
@@ -889,11 +915,13 @@ template <class Match> int CompleteMatching(Match match, bool withCallbacks) {
 } // namespace
 
 int Tweens::Kill(std::string_view id, bool complete) {
-    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; }, complete);
+    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; },
+                        complete);
 }
 
 int Tweens::Kill(int id, bool complete) {
-    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Number && r.idNumber == id; }, complete);
+    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Number && r.idNumber == id; },
+                        complete);
 }
 
 int Tweens::Kill(const Object& idOrTarget, bool complete) {
@@ -947,7 +975,8 @@ int Tweens::TotalPlaying() {
     if (!m) return 0;
     int count = 0;
     for (const auto& e : m->roots)
-        if (TweenManager::Impl::IsRootLive(m->records[e.index], e) && !m->records[e.index].completeFired) ++count;
+        if (TweenManager::Impl::IsRootLive(m->records[e.index], e) && !m->records[e.index].completeFired)
+            ++count;
     return count;
 }
 

@@ -35,7 +35,8 @@ protected:
     // Runs until `seconds` of sequence time have been played since the test began.
     void RunTo(float seconds) {
         const auto frame = static_cast<uint64_t>(std::lround(seconds / kStep));
-        while (engine::Time::frameCount() < frame) engine.Frame();
+        while (engine::Time::frameCount() < frame)
+            engine.Frame();
     }
 
     float x = 0, y = 0, z = 0;
@@ -112,9 +113,9 @@ TEST_F(TweenSequenceTest, SequenceLoopsReplayTheirCallbacksAndYoyoPlaysBack) {
         const char* name;
         LoopType type;
         int loops;
-        float x;     // at 0.75 s: 0.25 s into the second cycle
-        float endX;  // after all loops
-        int calls;   // of the callback at the end of the timeline
+        float x;    // at 0.75 s: 0.25 s into the second cycle
+        float endX; // after all loops
+        int calls;  // of the callback at the end of the timeline
     };
     const Case cases[] = {
         {"restart", LoopType::Restart, 3, 0.5f, 1, 3},
@@ -151,8 +152,8 @@ TEST_F(TweenSequenceTest, CallbacksOfTheTweensInsideRunAsThePlayheadPassesThemAn
         trace.push_back("seq.kill");
     });
     engine.RunFrames(4);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a.start", "a.complete", "b.complete", "seq.complete", "b.kill",
-                                               "seq.kill"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.start", "a.complete", "b.complete", "seq.complete",
+                                               "b.kill", "seq.kill"}));
     EXPECT_FALSE(a.IsActive());
     EXPECT_FALSE(b.IsActive());
 }
@@ -178,8 +179,8 @@ TEST_F(TweenSequenceTest, ImpossibleEditsAreRefusedWithAnError) {
     Tween playing = Linear(x, 1, 1.0f);
     engine.Frame();
     Sequence seq = Tweens::Sequence();
-    seq.Append(playing); // already playing
-    seq.Append(seq);     // itself
+    seq.Append(playing);                         // already playing
+    seq.Append(seq);                             // itself
     seq.Append(Linear(y, 1, 0.5f).SetLoops(-1)); // endless: plays once
     EXPECT_FLOAT_EQ(seq.Duration(), 0.5f);
     engine.Frame();
@@ -213,9 +214,10 @@ TEST_F(TweenSequenceTest, CompletingASequencePlaysEverythingToTheEnd) {
         x = y = 0;
         int calls = 0;
         Sequence seq = Tweens::Sequence();
-        seq.Append(Linear(x, 1, 1.0f)).AppendCallback([&] { ++calls; }).Append(Linear(y, 2, 1.0f)).OnComplete([&] {
-            ++calls;
-        });
+        seq.Append(Linear(x, 1, 1.0f))
+            .AppendCallback([&] { ++calls; })
+            .Append(Linear(y, 2, 1.0f))
+            .OnComplete([&] { ++calls; });
         engine.Frame();
         seq.Complete(c.withCallbacks);
         EXPECT_EQ(x, 1) << c.name;

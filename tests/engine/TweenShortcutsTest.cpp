@@ -58,14 +58,28 @@ TEST_F(TweenShortcutsTest, PunchesAndShakesMoveAndEndExactlyAtTheStartValue) {
         std::function<Tween(Transform&)> start;
     };
     const Case cases[] = {
-        {"punch position", [](Transform& tr) { return engine::TweenPunchPosition(tr, {1, 2, 0}, 1.0f); }},
-        {"punch scale", [](Transform& tr) { return engine::TweenPunchScale(tr, {0.4f, 0.4f, 0.4f}, 1.0f, 2, 0.5f); }},
-        {"punch rotation", [](Transform& tr) { return engine::TweenPunchRotation(tr, {0, 0, 30}, 0.5f, 3); }},
+        {"punch position",
+         [](Transform& tr) {
+             return engine::TweenPunchPosition(tr, {1, 2, 0}, 1.0f);
+         }},
+        {"punch scale",
+         [](Transform& tr) {
+             return engine::TweenPunchScale(tr, {0.4f, 0.4f, 0.4f}, 1.0f, 2, 0.5f);
+         }},
+        {"punch rotation",
+         [](Transform& tr) {
+             return engine::TweenPunchRotation(tr, {0, 0, 30}, 0.5f, 3);
+         }},
         {"shake position", [](Transform& tr) { return engine::TweenShakePosition(tr, 1.0f); }},
-        {"shake position on x", [](Transform& tr) { return engine::TweenShakePosition(tr, 1.0f, {2, 0, 0}); }},
+        {"shake position on x",
+         [](Transform& tr) {
+             return engine::TweenShakePosition(tr, 1.0f, {2, 0, 0});
+         }},
         {"shake rotation", [](Transform& tr) { return engine::TweenShakeRotation(tr, 0.64f); }},
         {"shake rotation about z",
-         [](Transform& tr) { return engine::TweenShakeRotation(tr, 0.64f, {0, 0, 5}, 8, 45); }},
+         [](Transform& tr) {
+             return engine::TweenShakeRotation(tr, 0.64f, {0, 0, 5}, 8, 45);
+         }},
     };
     for (const Case& c : cases) {
         t.SetLocalPosition({1.5f, -2.25f, 3.1f});
@@ -134,12 +148,26 @@ TEST_F(TweenShortcutsTest, RotationModesTurnTheWayTheySay) {
     const Case cases[] = {
         {"fast takes the short way", {0, 0, 0}, {0, 270, 0}, RotateMode::Fast, 0.5f, Mathf::Euler(0, -45, 0)},
         {"fast across zero", {0, 350, 0}, {0, 10, 0}, RotateMode::Fast, 0.5f, Mathf::Identity()},
-        {"beyond 360 goes the whole way", {0, 0, 0}, {0, 360, 0}, RotateMode::FastBeyond360, 0.5f,
+        {"beyond 360 goes the whole way",
+         {0, 0, 0},
+         {0, 360, 0},
+         RotateMode::FastBeyond360,
+         0.5f,
          Mathf::Euler(0, 180, 0)},
-        {"beyond 360 ends a whole turn on", {0, 0, 0}, {0, 360, 0}, RotateMode::FastBeyond360, 1, Mathf::Identity()},
+        {"beyond 360 ends a whole turn on",
+         {0, 0, 0},
+         {0, 360, 0},
+         RotateMode::FastBeyond360,
+         1,
+         Mathf::Identity()},
         {"local axis add", {90, 0, 0}, {0, 90, 0}, RotateMode::LocalAxisAdd, 1, qx90 * qy90},
         {"world axis add", {90, 0, 0}, {0, 90, 0}, RotateMode::WorldAxisAdd, 1, qy90 * qx90},
-        {"local axis add half way", {0, 0, 0}, {0, 0, 90}, RotateMode::LocalAxisAdd, 0.5f, Mathf::Euler(0, 0, 45)},
+        {"local axis add half way",
+         {0, 0, 0},
+         {0, 0, 90},
+         RotateMode::LocalAxisAdd,
+         0.5f,
+         Mathf::Euler(0, 0, 45)},
     };
     for (const Case& c : cases) {
         t.SetLocalRotation(Mathf::Euler(c.start));
@@ -161,15 +189,29 @@ TEST_F(TweenShortcutsTest, MoveRotateAndScaleReachTheirEnds) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"world move", [&] { return engine::TweenMove(t, {1, 2, 3}, 0.5f); },
-         [&] { ExpectNear(t.position(), {1, 2, 3}, "world move"); }},
-        {"local move", [&] { return engine::TweenLocalMove(t, {1, 2, 3}, 0.5f); },
+        {"world move",
+         [&] {
+             return engine::TweenMove(t, {1, 2, 3}, 0.5f);
+         },
+         [&] {
+             ExpectNear(t.position(), {1, 2, 3}, "world move");
+         }},
+        {"local move",
+         [&] {
+             return engine::TweenLocalMove(t, {1, 2, 3}, 0.5f);
+         },
          [&] { EXPECT_EQ(t.localPosition(), glm::vec3(1, 2, 3)); }},
-        {"relative local move", [&] { return engine::TweenLocalMove(t, {1, 0, 0}, 0.5f).SetRelative(); },
+        {"relative local move",
+         [&] {
+             return engine::TweenLocalMove(t, {1, 0, 0}, 0.5f).SetRelative();
+         },
          [&] { EXPECT_EQ(t.localPosition(), glm::vec3(2, 2, 3)); }},
         {"uniform scale", [&] { return engine::TweenScale(t, 1.32f, 0.5f).SetEase(Ease::OutBack); },
          [&] { EXPECT_EQ(t.localScale(), glm::vec3(1.32f)); }},
-        {"world rotation", [&] { return engine::TweenRotate(t, {0, 0, 90}, 0.5f); },
+        {"world rotation",
+         [&] {
+             return engine::TweenRotate(t, {0, 0, 90}, 0.5f);
+         },
          [&] { ExpectSameRotation(t.rotation(), Mathf::Euler(0, 0, 90), "world rotation"); }},
         {"quaternion", [&] { return engine::TweenLocalRotateQuaternion(t, Mathf::Euler(30, 0, 0), 0.5f); },
          [&] { EXPECT_EQ(t.localRotation(), Mathf::Euler(30, 0, 0)); }},

@@ -97,11 +97,13 @@ TEST_F(TweenTest, AnImpossibleEaseIsRefusedNamingTheParameter) {
 
 TEST_F(TweenTest, StartValueIsReadAfterTheDelayAndTheDelayLeftoverIsAppliedAtOnce) {
     uint64_t startFrame = 0;
-    TweenX(10, 1.0f).SetEase(Ease::Linear).SetDelay(0.3f).OnStart([&] { startFrame = engine::Time::frameCount(); });
+    TweenX(10, 1.0f).SetEase(Ease::Linear).SetDelay(0.3f).OnStart([&] {
+        startFrame = engine::Time::frameCount();
+    });
     engine.RunFrames(2); // 0.25 s: still waiting
     EXPECT_EQ(x, 0);
     EXPECT_EQ(startFrame, 0u);
-    x = 5; // changed during the delay: the tween starts from here
+    x = 5;          // changed during the delay: the tween starts from here
     engine.Frame(); // 0.375 s: 0.075 s past the delay
     EXPECT_EQ(startFrame, 3u);
     EXPECT_NEAR(x, 5 + 5 * 0.075f, 1e-5f);
@@ -134,6 +136,52 @@ TEST_F(TweenTest, EndsExactlyOnTheEndValue) {
     engine.RunFrames(3);
     EXPECT_EQ(x, 0.7f);
     EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenTest, EveryValueKindTweensFromItsStartToItsEnd) {
+    glm::vec2 v2{1, 2};
+    glm::vec3 v3{1, 2, 3};
+    glm::vec4 colour{1, 1, 1, 1};
+    std::vector<float> shown;
+    struct Case {
+        const char* name;
+        std::function<Tween()> start;
+        std::function<float()> first; // one channel, read at half time and at the end
+        float half, end;
+    };
+    const Case cases[] = {
+        {"float", [&] { return TweenX(4, 1.0f); }, [&] { return x; }, 2, 4},
+        {"vec2",
+         [&] { return Tweens::To([&] { return v2; }, [&](glm::vec2 v) { v2 = v; }, glm::vec2(3, 0), 1.0f); },
+         [&] { return v2.x + v2.y; }, 2 + 1, 3},
+        {"vec3",
+         [&] { return Tweens::To([&] { return v3; }, [&](glm::vec3 v) { v3 = v; }, glm::vec3(0), 1.0f); },
+         [&] { return v3.z; }, 1.5f, 0},
+        {"colour, all four channels",
+         [&] {
+             return Tweens::To([&] { return colour; }, [&](glm::vec4 v) { colour = v; }, glm::vec4(0), 1.0f);
+         },
+         [&] { return colour.x + colour.y + colour.z + colour.w; }, 2, 0},
+        {"relative",
+         [&] {
+             x = 4;
+             return TweenX(4, 1.0f).SetRelative();
+         },
+         [&] { return x; }, 4 + 2, 4 + 4},
+        {"plain from-to value",
+         [&] { return Tweens::ToFloat(10, 20, 1.0f, [&](float v) { shown.push_back(v); }); },
+         [&] { return shown.empty() ? -1.0f : shown.back(); }, 15, 20},
+    };
+    for (const Case& c : cases) {
+        x = 0;
+        Tween t = c.start().SetEase(Ease::Linear);
+        RunSeconds(0.5f);
+        EXPECT_FLOAT_EQ(c.first(), c.half) << c.name;
+        RunSeconds(0.5f);
+        EXPECT_FLOAT_EQ(c.first(), c.end) << c.name;
+        EXPECT_FALSE(t.IsActive()) << c.name;
+    }
+    EXPECT_EQ(shown.size(), 8u); // one value per update
 }
 
 // ---------------------------------------------------------------- loops
@@ -198,13 +246,22 @@ TEST_F(TweenTest, KillAndCompleteRunTheirCallbacksInOrder) {
     const Case cases[] = {
         {"natural end", nullptr, true, {"update", "step", "complete", "kill"}, 10, false},
         {"kill freezes the value", [](Tween& t) { t.Kill(); }, true, {"kill"}, 5, false},
-        {"kill with complete", [](Tween& t) { t.Kill(true); }, true, {"update", "step", "complete", "kill"}, 10, false},
+        {"kill with complete",
+         [](Tween& t) { t.Kill(true); },
+         true,
+         {"update", "step", "complete", "kill"},
+         10,
+         false},
         {"complete", [](Tween& t) { t.Complete(); }, true, {"update", "step", "complete", "kill"}, 10, false},
         {"complete without callbacks", [](Tween& t) { t.Complete(false); }, true, {"kill"}, 10, false},
         {"no auto-kill: completes and stays", nullptr, false, {"update", "step", "complete"}, 10, true},
         {"by id", [](Tween&) { Tweens::Kill("t"); }, true, {"kill"}, 5, false},
-        {"by id with complete", [](Tween&) { Tweens::Kill("t", true); }, true,
-         {"update", "step", "complete", "kill"}, 10, false},
+        {"by id with complete",
+         [](Tween&) { Tweens::Kill("t", true); },
+         true,
+         {"update", "step", "complete", "kill"},
+         10,
+         false},
     };
     for (const Case& c : cases) {
         x = 0;
@@ -218,11 +275,14 @@ TEST_F(TweenTest, KillAndCompleteRunTheirCallbacksInOrder) {
         RunSeconds(0.5f);
         ASSERT_EQ(trace.front(), "start") << c.name;
         trace.clear();
-        if (c.action) c.action(t);
-        else RunSeconds(0.5f);
+        if (c.action)
+            c.action(t);
+        else
+            RunSeconds(0.5f);
         std::vector<std::string> tail = trace;
         if (!c.action && tail.size() > c.tail.size())
-            tail.erase(tail.begin(), tail.end() - static_cast<long>(c.tail.size())); // the updates before the end
+            tail.erase(tail.begin(),
+                       tail.end() - static_cast<long>(c.tail.size())); // the updates before the end
         EXPECT_EQ(tail, c.tail) << c.name;
         EXPECT_FLOAT_EQ(x, c.x) << c.name;
         EXPECT_EQ(t.IsActive(), c.active) << c.name;
@@ -276,8 +336,13 @@ TEST_F(TweenTest, CallbacksMayKillTheirOwnTweenOrStartNewOnes) {
         // the finished tween's slot must not be handed to this one while it is still running
         next = Tweens::To([&] { return y; }, [&](float v) { y = v; }, 5, 1.0f).SetEase(Ease::Linear);
     });
+    float z = 0;
+    Tween keeper = Tweens::To([&] { return z; }, [&](float v) { z = v; }, 3, 1.0f).SetAutoKill(false);
+    keeper.OnUpdate([&] { keeper.Complete(); }); // completes from inside its own update
     engine.Frame();
     EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(keeper.IsComplete());
+    EXPECT_EQ(z, 3);
     EXPECT_FALSE(self.IsActive());
     EXPECT_FALSE(first.IsActive());
     EXPECT_TRUE(next.IsActive());
@@ -358,9 +423,10 @@ TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedStopsAndRunsItsKillCallback) {
     bool colourKilled = false;
     Tween move = engine::TweenLocalMove(go.transform(), {5, 0, 0}, 1.0f).OnKill([&] { moveKilled = true; });
     engine::Handle<Swatch> sw(&swatch);
-    Tween colour = Tweens::To(
-                       swatch, [sw] { return sw->color; }, [sw](glm::vec4 v) { sw->color = v; }, glm::vec4(0.0f), 1.0f)
-                       .OnKill([&] { colourKilled = true; });
+    Tween colour =
+        Tweens::To(
+            swatch, [sw] { return sw->color; }, [sw](glm::vec4 v) { sw->color = v; }, glm::vec4(0.0f), 1.0f)
+            .OnKill([&] { colourKilled = true; });
     engine.Frame();
     engine::Destroy(&go);
     engine.Frame(); // the object goes at the end of this frame
@@ -481,7 +547,8 @@ TEST(TweenLifetime, DestroyingTheEngineLeavesNothingDanglingAndOldHandlesDoNothi
 TEST_F(TweenTest, RecordsAreReusedSoAWarmPoolDoesNotGrow) {
     auto& pool = engine.Module<engine::TweenManager>();
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 50; ++i) TweenX(1, kStep);
+        for (int i = 0; i < 50; ++i)
+            TweenX(1, kStep);
         engine.Frame();
     }
     EXPECT_EQ(pool.PooledRecords(), 50);
