@@ -1,0 +1,16 @@
+#include "game/framework/TransformExtensions.h"
+
+#include <cmath>
+
+#include "engine/Math.h"
+#include "engine/Time.h"
+
+namespace CV::Velk::Utilities {
+
+float TransformExtensions::SmoothF(float f, float target) {
+    const float step = engine::Time::deltaTime();
+    if (std::abs(f - target) <= 2 * step) return f;
+    return engine::Mathf::MoveTowards(f, target, step);
+}
+
+} // namespace CV::Velk::Utilities
