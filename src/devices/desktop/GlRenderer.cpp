@@ -1,0 +1,773 @@
+#include "devices/desktop/GlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "devices/desktop/GlFunctions.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Particles.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+
+namespace devices {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+unsigned int Compile(GLenum stage, const std::string& source, std::string* log) {
+    GLuint s = gl::CreateShader(stage);
+    const char* text = source.c_str();
+    gl::ShaderSource(s, 1, &text, nullptr);
+    gl::CompileShader(s);
+    GLint ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        gl::GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        if (log)
+            *log += std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + buf + "\n";
+        gl::DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool InLayers(int mask, int layer) {
+    return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
+}
+
+/// Where a ray from a point inside (or on the edge of) the unit square leaves it.
+glm::vec2 SquareExit(glm::vec2 from, float angle) {
+    glm::vec2 d(std::cos(angle), std::sin(angle));
+    float t = 1e30f;
+    for (int a = 0; a < 2; ++a) {
+        if (d[a] > 1e-6f)
+            t = std::min(t, (1.f - from[a]) / d[a]);
+        else if (d[a] < -1e-6f)
+            t = std::min(t, -from[a] / d[a]);
+    }
+    return glm::clamp(from + d * t, glm::vec2(0.f), glm::vec2(1.f));
+}
+
+} // namespace
+
+GlRenderer::~GlRenderer() {
+    if (!ready_) return;
+    for (auto& [uid, m] : meshes_) {
+        gl::DeleteVertexArrays(1, &m.vao);
+        gl::DeleteBuffers(1, &m.vbo);
+        gl::DeleteBuffers(1, &m.ibo);
+    }
+    FreeTargets();
+    gl::DeleteVertexArrays(1, &colorVao_);
+    gl::DeleteBuffers(1, &colorVbo_);
+    gl::DeleteBuffers(1, &instanceVbo_);
+    gl::DeleteTextures(1, &whiteTexture_);
+    gl::DeleteProgram(meshProgram_.id);
+    gl::DeleteProgram(colorProgram_.id);
+}
+
+bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
+                              std::string* log) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, ShaderSource(dialect, ShaderStage::Vertex, vertex), log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderSource(dialect, ShaderStage::Fragment, fragment), log);
+    if (!vs || !fs) {
+        if (vs) gl::DeleteShader(vs);
+        if (fs) gl::DeleteShader(fs);
+        return false;
+    }
+    GLuint p = gl::CreateProgram();
+    gl::AttachShader(p, vs);
+    gl::AttachShader(p, fs);
+    gl::LinkProgram(p);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
+    GLint ok = 0;
+    gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        gl::GetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        if (log) *log += std::string("link: ") + buf + "\n";
+        gl::DeleteProgram(p);
+        return false;
+    }
+    out.id = p;
+    auto loc = [p](const char* name) { return gl::GetUniformLocation(p, name); };
+    out.viewProjection = loc("uViewProjection");
+    out.lightDirection = loc("uLightDirection");
+    out.lightColor = loc("uLightColor");
+    out.ambient = loc("uAmbient");
+    out.cameraPosition = loc("uCameraPosition");
+    out.mode = loc("uMode");
+    out.texture = loc("uTexture");
+    return true;
+}
+
+bool GlRenderer::CheckPrograms(GlslDialect dialect, std::string* log) {
+    Program a, b;
+    bool ok = BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, a, log);
+    ok = BuildProgram(dialect, shaders::kColorVertex, shaders::kColorFragment, b, log) && ok;
+    if (a.id) gl::DeleteProgram(a.id);
+    if (b.id) gl::DeleteProgram(b.id);
+    return ok;
+}
+
+bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error) {
+    dialect_ = dialect;
+    std::string log;
+    if (!BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, meshProgram_, &log) ||
+        !BuildProgram(dialect, shaders::kColorVertex, shaders::kColorFragment, colorProgram_, &log)) {
+        if (error) *error = "shaders did not build: " + log;
+        return false;
+    }
+    GLint maxSamples = 0;
+    gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
+
+    gl::GenBuffers(1, &instanceVbo_);
+    gl::GenVertexArrays(1, &colorVao_);
+    gl::GenBuffers(1, &colorVbo_);
+    gl::BindVertexArray(colorVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                            reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                            reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                            reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+    gl::BindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    gl::GenTextures(1, &whiteTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, whiteTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    ready_ = true;
+    std::string textError;
+    textReady_ = text_.Init(fontPath, &textError);
+    if (!textReady_) engine::Log::Error("Renderer: labels are not drawn: " + textError);
+    return true;
+}
+
+// ---------------------------------------------------------------- targets
+
+void GlRenderer::FreeTargets() {
+    for (Target* t : {&scene_, &resolved_}) {
+        if (t->fbo) gl::DeleteFramebuffers(1, &t->fbo);
+        if (t->color) gl::DeleteRenderbuffers(1, &t->color);
+        if (t->depth) gl::DeleteRenderbuffers(1, &t->depth);
+        *t = Target{};
+    }
+    targetSize_ = {0, 0};
+}
+
+void GlRenderer::EnsureTargets(glm::ivec2 size) {
+    if (size == targetSize_) return;
+    FreeTargets();
+    auto make = [&](Target& t, int samples, bool depth) {
+        gl::GenFramebuffers(1, &t.fbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        gl::GenRenderbuffers(1, &t.color);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, t.color);
+        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (depth) {
+            gl::GenRenderbuffers(1, &t.depth);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                               size.y);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        }
+        if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            engine::Log::Error("Renderer: the offscreen picture could not be made");
+    };
+    make(scene_, samples_, true);
+    make(resolved_, 0, false);
+    targetSize_ = size;
+}
+
+// ---------------------------------------------------------------- meshes
+
+const std::shared_ptr<const engine::Mesh>& GlRenderer::Resolve(const engine::MeshRef& ref) {
+    if (ref.kind == engine::MeshKind::Custom) return ref.custom;
+    bool torus = ref.kind == engine::MeshKind::Torus;
+    auto key = std::make_tuple(static_cast<int>(ref.kind), torus ? ref.majorRadius : 0.f,
+                               torus ? ref.minorRadius : 0.f);
+    auto it = builtins_.find(key);
+    if (it == builtins_.end()) it = builtins_.emplace(key, engine::MeshBuilder::ForRef(ref)).first;
+    return it->second;
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const engine::Mesh>& shared) {
+    const engine::Mesh& mesh = *shared;
+    auto it = meshes_.find(mesh.uid());
+    if (it != meshes_.end() && it->second.version == mesh.version()) return &it->second;
+    GpuMesh* g;
+    if (it == meshes_.end()) {
+        g = &meshes_[mesh.uid()];
+        g->owner = shared;
+        gl::GenVertexArrays(1, &g->vao);
+        gl::GenBuffers(1, &g->vbo);
+        gl::GenBuffers(1, &g->ibo);
+        gl::BindVertexArray(g->vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g->vbo);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                reinterpret_cast<void*>(3 * sizeof(float)));
+        // per-instance attributes; DrawMeshes points them into the instance buffer for each run
+        for (GLuint loc = 2; loc <= 10; ++loc) {
+            gl::EnableVertexAttribArray(loc);
+            gl::VertexAttribDivisor(loc, 1);
+        }
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+    } else {
+        g = &it->second;
+        gl::BindVertexArray(g->vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g->vbo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+    }
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh.vertexCount() * 6);
+    for (size_t i = 0; i < mesh.vertexCount(); ++i) {
+        const glm::vec3& p = mesh.positions()[i];
+        const glm::vec3& n = mesh.normals()[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                   interleaved.data(), GL_STATIC_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
+                   mesh.indices().data(), GL_STATIC_DRAW);
+    gl::BindVertexArray(0);
+    g->indexCount = static_cast<int>(mesh.indices().size());
+    g->version = mesh.version();
+    return g;
+}
+
+void GlRenderer::EvictMeshes() {
+    // a mesh nobody holds any more can never be drawn again
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            gl::DeleteVertexArrays(1, &it->second.vao);
+            gl::DeleteBuffers(1, &it->second.vbo);
+            gl::DeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
+    if (!ready_) return;
+    size = glm::max(size, glm::ivec2(1));
+    logical_ = glm::max(logical, glm::ivec2(1));
+    ++frame_;
+    stats_ = Stats{};
+    EnsureTargets(size);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    gl::Viewport(0, 0, size.x, size.y);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::DepthMask(GL_TRUE);
+
+    engine::CollectRenderables(list_);
+    // the interface in its own order: world-space canvases go with the cameras, the rest over all
+    std::vector<engine::UIDrawItem> ui = engine::UI::DrawList();
+    std::vector<const engine::UIDrawItem*> screen, world;
+    for (auto& item : ui) {
+        engine::Canvas* c = item.canvas.get();
+        if (!c || !item.graphic.get()) continue;
+        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? world : screen).push_back(&item);
+    }
+
+    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        if (!warnedNoCamera_) {
+            warnedNoCamera_ = true;
+            engine::Log::Warning("Renderer: no camera is enabled; only the interface is drawn");
+        }
+        gl::ClearColor(0.f, 0.f, 0.f, 1.f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < cameras.size(); ++i)
+        DrawCamera(*cameras[i], i == 0, world);
+    stats_.cameras = static_cast<int>(cameras.size());
+
+    glm::mat4 ortho =
+        glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
+    DrawInterface(screen, ortho, true, logical_);
+
+    // resolve the multisampled picture
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+    gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    if (textReady_) text_.EndFrame();
+    if (frame_ % 60 == 0) EvictMeshes();
+}
+
+void GlRenderer::DrawCamera(const engine::Camera& camera, bool first,
+                            const std::vector<const engine::UIDrawItem*>& worldInterface) {
+    if (first) {
+        glm::vec4 bg = camera.backgroundColor;
+        gl::ClearColor(bg.x, bg.y, bg.z, 1.f);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    glm::mat4 vp = camera.GLProjectionViewMatrix();
+    DrawMeshes(camera, vp);
+    DrawTrails(camera, vp);
+    DrawParticles(camera, vp);
+    // world-space canvases belong to the world this camera sees
+    std::vector<const engine::UIDrawItem*> seen;
+    for (const engine::UIDrawItem* item : worldInterface)
+        if (InLayers(camera.cullingMask, item->graphic->gameObject().layer())) seen.push_back(item);
+    DrawInterface(seen, vp, false, logical_);
+}
+
+void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
+    struct Item {
+        const engine::MeshDraw* draw;
+        const std::shared_ptr<const engine::Mesh>* mesh;
+        float depth;
+        bool mirrored; // a mirroring scale turns the winding round
+    };
+    std::vector<Item> opaque, blended;
+    glm::mat4 view = camera.worldToCameraMatrix();
+    for (auto& d : list_.meshes) {
+        if (!InLayers(camera.cullingMask, d.layer)) continue;
+        const auto& mesh = Resolve(d.renderer->mesh);
+        if (!mesh || mesh->triangleCount() == 0) continue;
+        if (d.renderer->color.w <= 0.f) continue;
+        float depth = (view * d.model[3]).z;
+        bool mirrored = glm::determinant(glm::mat3(d.model)) < 0.f;
+        (d.renderer->color.w < 0.999f ? blended : opaque).push_back({&d, &mesh, depth, mirrored});
+    }
+    // opaque: one instanced draw per mesh (and winding); blended: farthest first, runs of one mesh
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        uint64_t ua = (*a.mesh)->uid(), ub = (*b.mesh)->uid();
+        return ua != ub ? ua < ub : a.mirrored < b.mirrored;
+    });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    if (opaque.empty() && blended.empty()) return;
+
+    instances_.clear();
+    for (const std::vector<Item>* list : {&opaque, &blended})
+        for (const Item& it : *list) {
+            Instance in;
+            in.model = it.draw->model;
+            in.normal = glm::transpose(glm::inverse(glm::mat3(it.draw->model)));
+            in.color = it.draw->renderer->color;
+            in.lit = it.draw->renderer->lit ? 1.f : 0.f;
+            instances_.push_back(in);
+        }
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                   instances_.data(), GL_STREAM_DRAW);
+
+    const Program& p = meshProgram_;
+    gl::UseProgram(p.id);
+    gl::UniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    glm::vec3 towards = glm::normalize(light.towardsLight);
+    gl::Uniform3f(p.lightDirection, towards.x, towards.y, towards.z);
+    gl::Uniform3f(p.lightColor, light.color.x, light.color.y, light.color.z);
+    gl::Uniform3f(p.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
+    glm::vec3 eye = camera.transform().position();
+    gl::Uniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    // Faces are not culled (open meshes such as quads are seen from both sides); the facing only
+    // picks the lit side. The world is left-handed, so the outward side of a triangle
+    // (cross(b - a, c - a) along its normals) winds clockwise on screen.
+    gl::Disable(GL_CULL_FACE);
+
+    // draws instances [first, first + count) of one mesh
+    auto run = [&](const Item& it, size_t first, size_t count) {
+        GpuMesh* g = Upload(*it.mesh);
+        gl::FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        gl::BindVertexArray(g->vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        auto at = [&](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
+        for (int c = 0; c < 4; ++c)
+            gl::VertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                    at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+        for (int c = 0; c < 3; ++c)
+            gl::VertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                    at(offsetof(Instance, normal) + c * sizeof(glm::vec3)));
+        gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
+        gl::VertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, lit)));
+        gl::DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(count));
+        ++stats_.drawCalls;
+        stats_.meshDraws += static_cast<int>(count);
+        stats_.triangles += static_cast<int64_t>(g->indexCount / 3) * static_cast<int64_t>(count);
+    };
+    auto runs = [&](const std::vector<Item>& items, size_t base) {
+        for (size_t i = 0; i < items.size();) {
+            size_t j = i + 1;
+            while (j < items.size() && items[j].mesh->get() == items[i].mesh->get() &&
+                   items[j].mirrored == items[i].mirrored)
+                ++j;
+            run(items[i], base + i, j - i);
+            i = j;
+        }
+    };
+
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+    runs(opaque, 0);
+    if (!blended.empty()) {
+        gl::Enable(GL_BLEND);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+        runs(blended, opaque.size());
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_BLEND);
+    }
+    gl::BindVertexArray(0);
+    gl::FrontFace(GL_CCW);
+}
+
+void GlRenderer::FlushColor(int mode, unsigned int texture) {
+    if (batch_.empty()) return;
+    gl::BindVertexArray(colorVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
+    // orphan the buffer each batch: the driver need not wait for the previous draw
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(ColorVertex)),
+                   batch_.data(), GL_STREAM_DRAW);
+    gl::Uniform1i(colorProgram_.mode, mode);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    gl::BindVertexArray(0);
+    batch_.clear();
+}
+
+void GlRenderer::DrawTrails(const engine::Camera& camera, const glm::mat4& vp) {
+    double now = engine::Time::timeAsDouble();
+    glm::vec3 eye = camera.transform().position();
+    glm::vec3 forward = camera.transform().forward();
+    for (const engine::TrailRenderer* t : list_.trails) {
+        if (!InLayers(camera.cullingMask, t->gameObject().layer())) continue;
+        auto pts = t->DrawPoints();
+        if (pts.size() < 2 || t->width <= 0.f) continue;
+        float life = std::max(t->time, 1e-4f);
+        std::vector<std::pair<glm::vec3, glm::vec3>> edges; // left, right of each point
+        std::vector<float> fade;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            glm::vec3 along = pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
+            glm::vec3 toEye = camera.orthographic ? -forward : eye - pts[i].position;
+            glm::vec3 side = glm::cross(along, toEye);
+            float len = glm::length(side);
+            side = len > 1e-8f ? side / len : glm::vec3(0.f);
+            float f = std::clamp(1.f - static_cast<float>(now - pts[i].time) / life, 0.f, 1.f);
+            float half = 0.5f * t->width * f;
+            edges.push_back({pts[i].position - side * half, pts[i].position + side * half});
+            fade.push_back(f);
+        }
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            glm::vec4 c0 = t->color, c1 = t->color;
+            c0.w *= fade[i];
+            c1.w *= fade[i + 1];
+            ColorVertex a{edges[i].first, {0, 0}, c0}, b{edges[i].second, {0, 1}, c0};
+            ColorVertex c{edges[i + 1].first, {1, 0}, c1}, d{edges[i + 1].second, {1, 1}, c1};
+            batch_.insert(batch_.end(), {a, b, d, a, d, c});
+            ++stats_.trailSegments;
+        }
+    }
+    if (batch_.empty()) return;
+    gl::UseProgram(colorProgram_.id);
+    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    FlushColor(0, 0);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+}
+
+void GlRenderer::DrawParticles(const engine::Camera& camera, const glm::mat4& vp) {
+    glm::mat4 toWorld = camera.cameraToWorldMatrix();
+    glm::vec3 right = glm::vec3(toWorld[0]), up = glm::vec3(toWorld[1]);
+    for (const engine::ParticleSystem* ps : list_.particles) {
+        if (!InLayers(camera.cullingMask, ps->gameObject().layer())) continue;
+        for (const auto& particle : ps->Particles()) {
+            if (particle.color.w <= 0.f || particle.size <= 0.f) continue;
+            glm::vec3 r = right * (0.5f * particle.size), u = up * (0.5f * particle.size);
+            glm::vec3 p = particle.position;
+            ColorVertex a{p - r - u, {0, 0}, particle.color}, b{p + r - u, {1, 0}, particle.color};
+            ColorVertex c{p + r + u, {1, 1}, particle.color}, d{p - r + u, {0, 1}, particle.color};
+            batch_.insert(batch_.end(), {a, b, c, a, c, d});
+            ++stats_.particles;
+        }
+    }
+    if (batch_.empty()) return;
+    gl::UseProgram(colorProgram_.id);
+    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    FlushColor(1, 0);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------- interface
+
+void GlRenderer::DrawInterface(const std::vector<const engine::UIDrawItem*>& items, const glm::mat4& vp,
+                               bool screenSpace, glm::ivec2 logical) {
+    if (items.empty()) return;
+    gl::UseProgram(colorProgram_.id);
+    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    gl::Uniform1i(colorProgram_.texture, 0);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (screenSpace)
+        gl::Disable(GL_DEPTH_TEST);
+    else
+        gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    batchTexture_ = 0;
+    for (const engine::UIDrawItem* item : items) {
+        engine::Graphic* g = item->graphic.get();
+        if (!g || item->color.w <= 0.f) continue;
+        std::array<glm::vec3, 4> corners;
+        if (screenSpace) {
+            for (int i = 0; i < 4; ++i)
+                corners[i] = glm::vec3(item->corners[i], 0.f);
+        } else {
+            auto* rt = g->GetComponent<engine::RectTransform>();
+            if (!rt) continue;
+            corners = rt->WorldCorners();
+        }
+        if (dynamic_cast<engine::Text*>(g))
+            AddText(*item, corners, screenSpace);
+        else
+            AddImage(*item, corners);
+        ++stats_.uiItems;
+    }
+    FlushColor(2, batchTexture_);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners) {
+    if (batchTexture_ != 0) {
+        FlushColor(2, batchTexture_);
+        batchTexture_ = 0;
+    }
+    glm::vec4 color = item.color;
+    auto* image = dynamic_cast<engine::Image*>(item.graphic.get());
+    if (image) {
+        const engine::Material& m = image->materialForRendering();
+        // the interface shader tints by the material's colour, as the game's materials expect
+        if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
+    }
+    if (color.w <= 0.f) return;
+    // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from
+    // its fractions u (left to right) and v (bottom to top)
+    glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
+    auto at = [&](glm::vec2 uv) { return origin + ex * uv.x + ey * uv.y; };
+    auto quad = [&](glm::vec2 lo, glm::vec2 hi) {
+        ColorVertex a{at(lo), {0, 0}, color}, b{at({hi.x, lo.y}), {0, 0}, color};
+        ColorVertex c{at(hi), {0, 0}, color}, d{at({lo.x, hi.y}), {0, 0}, color};
+        batch_.insert(batch_.end(), {a, b, c, a, c, d});
+    };
+    using Method = engine::Image::FillMethod;
+    if (!image || image->type() != engine::Image::Type::Filled || image->fillAmount() >= 1.f) {
+        quad({0, 0}, {1, 1});
+        return;
+    }
+    float f = std::clamp(image->fillAmount(), 0.f, 1.f);
+    if (f <= 0.f) return;
+    int origin_ = image->fillOrigin();
+    switch (image->fillMethod()) {
+    case Method::Horizontal:
+        if (origin_ == 1)
+            quad({1 - f, 0}, {1, 1});
+        else
+            quad({0, 0}, {f, 1});
+        return;
+    case Method::Vertical:
+        if (origin_ == 1)
+            quad({0, 1 - f}, {1, 1});
+        else
+            quad({0, 0}, {1, f});
+        return;
+    default:
+        break;
+    }
+    // radial fills: a fan from the centre (or an edge's middle, or a corner) sweeping from the origin
+    glm::vec2 centre(0.5f);
+    float start = 0, sweep = 0;
+    bool cw = image->fillClockwise();
+    if (image->fillMethod() == Method::Radial360) {
+        static const float kStart[4] = {-0.5f * kPi, 0.f, 0.5f * kPi, kPi}; // bottom, right, top, left
+        start = kStart[std::clamp(origin_, 0, 3)];
+        sweep = (cw ? -1.f : 1.f) * 2 * kPi * f;
+    } else {
+        bool half = image->fillMethod() == Method::Radial180;
+        int o = std::clamp(origin_, 0, 3);
+        float inward;
+        if (half) {
+            static const glm::vec2 kCentre[4] = {
+                {0.5f, 0.f}, {0.f, 0.5f}, {0.5f, 1.f}, {1.f, 0.5f}}; // bottom, left, top, right
+            static const float kInward[4] = {0.5f * kPi, 0.f, -0.5f * kPi, kPi};
+            centre = kCentre[o];
+            inward = kInward[o];
+        } else {
+            static const glm::vec2 kCentre[4] = {
+                {0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}}; // corners from bottom-left
+            static const float kInward[4] = {0.25f * kPi, -0.25f * kPi, -0.75f * kPi, 0.75f * kPi};
+            centre = kCentre[o];
+            inward = kInward[o];
+        }
+        float span = half ? kPi : 0.5f * kPi;
+        start = inward + (cw ? 0.5f : -0.5f) * span;
+        sweep = (cw ? -1.f : 1.f) * span * f;
+    }
+    // angles along the sweep, with the square's corners added so the edge stays straight
+    std::vector<float> steps;
+    int n = std::max(2, static_cast<int>(std::ceil(64.f * std::abs(sweep) / (2 * kPi))));
+    for (int i = 0; i <= n; ++i)
+        steps.push_back(sweep * i / n);
+    for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
+        glm::vec2 d = corner - centre;
+        if (glm::length(d) < 1e-6f) continue;
+        float a = std::atan2(d.y, d.x) - start;
+        // the corner's angle measured along the sweep's direction, in 0..2π
+        float along = sweep < 0 ? -a : a;
+        along = std::fmod(std::fmod(along, 2 * kPi) + 2 * kPi, 2 * kPi);
+        if (along < std::abs(sweep)) steps.push_back(sweep < 0 ? -along : along);
+    }
+    std::sort(steps.begin(), steps.end(), [&](float a, float b) { return sweep < 0 ? a > b : a < b; });
+    glm::vec3 c = at(centre);
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        glm::vec3 p0 = at(SquareExit(centre, start + steps[i])),
+                  p1 = at(SquareExit(centre, start + steps[i + 1]));
+        batch_.push_back({c, {0, 0}, color});
+        batch_.push_back({p0, {0, 0}, color});
+        batch_.push_back({p1, {0, 0}, color});
+    }
+}
+
+void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,
+                         bool screenSpace) {
+    if (!textReady_) return;
+    auto* label = dynamic_cast<engine::Text*>(item.graphic.get());
+    auto* rt = label ? label->GetComponent<engine::RectTransform>() : nullptr;
+    if (!label || !rt || label->text().empty()) return;
+    engine::Rect local = rt->rect();
+    if (local.width() <= 0.f || local.height() <= 0.f) return;
+    glm::vec3 ex = corners[3] - corners[0], ey = corners[1] - corners[0];
+    float sx = glm::length(ex) / local.width(),
+          sy = glm::length(ey) / local.height(); // output units per local unit
+    if (sx <= 0.f || sy <= 0.f) return;
+    glm::vec3 ux = ex / glm::length(ex), uy = ey / glm::length(ey);
+
+    // raster pixels per local unit: for the screen, the canvas's scale times the picture's
+    // resolution (a punch or a fade scale stretches the texture instead of re-rasterising it);
+    // in the world, a fixed density
+    float raster = 2.f;
+    if (screenSpace) {
+        engine::Canvas* canvas = item.canvas.get();
+        float canvasScale = canvas ? canvas->rootCanvas().scaleFactor() : 1.f;
+        raster =
+            std::max(canvasScale, 1e-3f) * static_cast<float>(targetSize_.y) / static_cast<float>(logical_.y);
+    }
+    using A = engine::Text::Anchor;
+    A anchor = label->alignment();
+    int column = static_cast<int>(anchor) % 3; // left, centre, right
+    int row = static_cast<int>(anchor) / 3;    // upper, middle, lower
+    auto align = column == 0   ? TextCache::LineAlign::Left
+                 : column == 1 ? TextCache::LineAlign::Center
+                               : TextCache::LineAlign::Right;
+    int pixelSize = static_cast<int>(std::lround(label->fontSize() * raster));
+    int wrap = static_cast<int>(std::floor(local.width() * raster));
+    const TextCache::Texture* tex = text_.Get(label->text(), pixelSize, wrap, align);
+    if (!tex) return;
+    if (batchTexture_ != tex->id) {
+        FlushColor(2, batchTexture_);
+        batchTexture_ = tex->id;
+    }
+    float w = tex->width / raster, h = tex->height / raster; // local units
+    float x0 = column == 0 ? 0.f : column == 1 ? (local.width() - w) * 0.5f : local.width() - w;
+    float y0 = row == 0 ? local.height() - h : row == 1 ? (local.height() - h) * 0.5f : 0.f;
+    glm::vec3 base = corners[0] + ux * (x0 * sx) + uy * (y0 * sy);
+    if (screenSpace && std::abs(ux.y) < 1e-4f && std::abs(uy.x) < 1e-4f) {
+        // unrotated: land on whole picture pixels so the glyphs stay sharp
+        float k = static_cast<float>(targetSize_.y) / static_cast<float>(logical_.y);
+        base.x = std::round(base.x * k) / k;
+        base.y = std::round(base.y * k) / k;
+    }
+    glm::vec3 dx = ux * (w * sx), dy = uy * (h * sy);
+    glm::vec4 c = item.color;
+    // texture rows run top first
+    ColorVertex a{base, {0, 1}, c}, b{base + dx, {1, 1}, c}, d{base + dx + dy, {1, 0}, c},
+        e{base + dy, {0, 0}, c};
+    batch_.insert(batch_.end(), {a, b, d, a, d, e});
+}
+
+// ---------------------------------------------------------------- out
+
+void GlRenderer::Present(glm::ivec4 viewport, glm::ivec2 drawable) {
+    if (!ready_ || targetSize_.x == 0) return;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::ClearColor(0.f, 0.f, 0.f, 1.f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = viewport.z == targetSize_.x && viewport.w == targetSize_.y;
+    gl::BlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, viewport.x, viewport.y, viewport.x + viewport.z,
+                        viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::ReadPicture(Picture& out) {
+    if (!ready_ || targetSize_.x == 0) return false;
+    int w = targetSize_.x, h = targetSize_.y;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
+    gl::ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * row,
+                    raw.data() + static_cast<size_t>(h - 1 - y) * row, row);
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255; // the picture is opaque
+    return true;
+}
+
+} // namespace devices

@@ -1,0 +1,138 @@
+#pragma once
+// Draws the loaded scenes with OpenGL into an offscreen picture of the logical screen's shape:
+// every enabled camera by depth (meshes lit by one directional light plus ambient, blended meshes
+// farthest first, trails as camera-facing strips, particles as camera-facing dots), then the
+// screen-space interface. The picture is then shown letter-boxed in the window, or read back for a
+// screenshot. Needs a current GL context with the entry points loaded.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "devices/desktop/Png.h"
+#include "devices/desktop/Shaders.h"
+#include "devices/desktop/TextCache.h"
+#include "engine/Render.h"
+
+namespace engine {
+class Camera;
+struct UIDrawItem;
+} // namespace engine
+
+namespace devices {
+
+struct LightSettings {
+    glm::vec3 towardsLight{-0.3f, 1.f, -0.5f}; // from the board up to the light (normalised when used)
+    glm::vec3 color{0.6f, 0.6f, 0.6f};
+    glm::vec3 ambient{0.45f, 0.45f, 0.47f};
+};
+
+class GlRenderer {
+public:
+    struct Stats {
+        int cameras = 0;
+        int meshDraws = 0; // mesh renderers drawn
+        int drawCalls = 0; // instanced draws they took
+        int64_t triangles = 0;
+        int trailSegments = 0;
+        int particles = 0;
+        int uiItems = 0;
+    };
+
+    GlRenderer() = default;
+    GlRenderer(const GlRenderer&) = delete;
+    ~GlRenderer();
+
+    /// Builds the programs and buffers; `samples` is the multisampling of the picture (0 for none).
+    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error);
+    /// Compiles and links every program in a dialect without keeping it (checks portability).
+    static bool CheckPrograms(GlslDialect dialect, std::string* log);
+
+    /// Draws a frame into the picture: `size` pixels for a logical screen of `logical` pixels.
+    void Render(glm::ivec2 size, glm::ivec2 logical);
+    /// Copies the picture into the window's framebuffer at a viewport (black bars around it).
+    void Present(glm::ivec4 viewport, glm::ivec2 drawable);
+    /// The last picture, rows top first.
+    bool ReadPicture(Picture& out);
+
+    LightSettings light;
+    const Stats& stats() const { return stats_; }
+    size_t cachedMeshes() const { return meshes_.size(); }
+
+private:
+    struct Program {
+        unsigned int id = 0;
+        int viewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1,
+            mode = -1, texture = -1;
+    };
+    struct GpuMesh {
+        unsigned int vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        uint64_t version = 0;
+        std::weak_ptr<const engine::Mesh> owner;
+    };
+    struct ColorVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 color;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+        float lit;
+    };
+    struct Target {
+        unsigned int fbo = 0, color = 0, depth = 0;
+    };
+
+    static bool BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
+                             std::string* log);
+    void EnsureTargets(glm::ivec2 size);
+    void FreeTargets();
+    const std::shared_ptr<const engine::Mesh>& Resolve(const engine::MeshRef& ref);
+    GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
+    void DrawCamera(const engine::Camera& camera, bool first,
+                    const std::vector<const engine::UIDrawItem*>& worldInterface);
+    void DrawMeshes(const engine::Camera& camera, const glm::mat4& viewProjection);
+    void DrawTrails(const engine::Camera& camera, const glm::mat4& viewProjection);
+    void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
+    void DrawInterface(const std::vector<const engine::UIDrawItem*>& items, const glm::mat4& viewProjection,
+                       bool screenSpace, glm::ivec2 logical);
+    void AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
+    void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
+    void FlushColor(int mode, unsigned int texture);
+    void EvictMeshes();
+
+    GlslDialect dialect_ = GlslDialect::Desktop330;
+    bool ready_ = false;
+    int samples_ = 0;
+    Program meshProgram_, colorProgram_;
+    unsigned int colorVao_ = 0, colorVbo_ = 0, whiteTexture_ = 0, instanceVbo_ = 0;
+    std::vector<Instance> instances_;
+    Target scene_, resolved_;
+    glm::ivec2 targetSize_{0};
+    glm::ivec2 logical_{540, 960};
+    TextCache text_;
+    bool textReady_ = false;
+
+    engine::RenderList list_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;                                          // by mesh uid
+    std::map<std::tuple<int, float, float>, std::shared_ptr<const engine::Mesh>> builtins_; // by kind, radii
+    std::vector<ColorVertex> batch_;
+    unsigned int batchTexture_ = 0;
+    uint64_t frame_ = 0;
+    bool warnedNoCamera_ = false;
+    Stats stats_;
+};
+
+} // namespace devices

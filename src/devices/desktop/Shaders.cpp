@@ -1,0 +1,107 @@
+#include "devices/desktop/Shaders.h"
+
+namespace devices {
+
+std::string ShaderSource(GlslDialect dialect, ShaderStage stage, std::string_view body) {
+    std::string out;
+    if (dialect == GlslDialect::Desktop330) {
+        out = "#version 330 core\n";
+    } else {
+        out = "#version 300 es\n";
+        // ES fragment shaders have no default float precision; high everywhere keeps depth-heavy
+        // maths alike on both
+        out += "precision highp float;\nprecision highp int;\n";
+        if (stage == ShaderStage::Fragment) out += "precision mediump sampler2D;\n";
+    }
+    out += body;
+    return out;
+}
+
+namespace shaders {
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+// per instance: the model matrix by columns, the inverse transpose of its rotation and scale
+// (for normals), the colour and whether it is lit
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in float iLit;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out float vLit;
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vColor = iColor;
+    vLit = iLit;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in float vLit;
+uniform vec3 uLightDirection; // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, uLightDirection), 0.0);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    vec3 halfway = normalize(toEye + uLightDirection);
+    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), 32.0) * 0.25 : 0.0;
+    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular;
+    fragColor = vec4(mix(vColor.rgb, lit, vLit), vColor.a);
+}
+)";
+
+const char* const kColorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kColorFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform int uMode; // 0 flat, 1 round dot with a soft edge, 2 textured (alpha from the texture)
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 1) {
+        float r = length(vUv - vec2(0.5)) * 2.0;
+        c.a *= 1.0 - smoothstep(0.7, 1.0, r);
+    } else if (uMode == 2) {
+        c *= texture(uTexture, vUv);
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+} // namespace shaders
+} // namespace devices

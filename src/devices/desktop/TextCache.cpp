@@ -1,0 +1,114 @@
+#include "devices/desktop/TextCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include "devices/desktop/GlFunctions.h"
+#include "engine/Log.h"
+
+namespace devices {
+
+TextCache::~TextCache() {
+    for (auto& [key, e] : entries_)
+        gl::DeleteTextures(1, &e.texture.id);
+    for (auto& [size, font] : fonts_)
+        TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
+}
+
+bool TextCache::Init(std::string fontPath, std::string* error) {
+    if (TTF_Init() != 0) {
+        if (error) *error = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        return false;
+    }
+    ttfStarted_ = true;
+    fontPath_ = std::move(fontPath);
+    if (!Font(16)) {
+        if (error) *error = "font " + fontPath_ + " could not be opened: " + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* TextCache::Font(int pixelSize) {
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    if (font) fonts_[pixelSize] = font;
+    return font;
+}
+
+const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
+                                         LineAlign align) {
+    if (text.empty()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    wrapWidth = std::max(wrapWidth, 0);
+    std::string key = std::to_string(pixelSize) + '/' + std::to_string(wrapWidth) + '/' +
+                      std::to_string(static_cast<int>(align)) + '/' + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.texture;
+    }
+    TTF_Font* font = Font(pixelSize);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, align == LineAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == LineAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                               : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                         static_cast<Uint32>(wrapWidth));
+    SDL_Surface* rgba = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (glyphs) SDL_FreeSurface(glyphs);
+    if (!rgba) {
+        if (!failedLogged_) {
+            failedLogged_ = true;
+            engine::Log::Error(std::string("TextCache: a label could not be rasterised: ") + TTF_GetError());
+        }
+        return nullptr;
+    }
+    Entry e;
+    e.texture.width = rgba->w;
+    e.texture.height = rgba->h;
+    e.lastUsed = frame_;
+    gl::GenTextures(1, &e.texture.id);
+    gl::BindTexture(GL_TEXTURE_2D, e.texture.id);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4); // RGBA rows are always a multiple of four bytes
+    SDL_LockSurface(rgba);
+    // rows are tightly packed unless SDL padded them; then they are packed here first
+    const auto* src = static_cast<const unsigned char*>(rgba->pixels);
+    std::vector<unsigned char> packed;
+    if (rgba->pitch != rgba->w * 4) {
+        packed.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(packed.data() + static_cast<size_t>(y) * rgba->w * 4,
+                        src + static_cast<size_t>(y) * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+        src = packed.data();
+    }
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    auto [pos, inserted] = entries_.emplace(std::move(key), e);
+    return &pos->second.texture;
+}
+
+void TextCache::EndFrame(int keepFrames) {
+    ++frame_;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > static_cast<uint64_t>(keepFrames)) {
+            gl::DeleteTextures(1, &it->second.texture.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace devices

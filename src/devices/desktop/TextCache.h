@@ -1,0 +1,50 @@
+#pragma once
+// Label text rasterised with SDL2_ttf into one texture per string, size, wrap width and line
+// alignment. Textures not drawn for a while are released, so a counting label does not pile up.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace devices {
+
+class TextCache {
+public:
+    struct Texture {
+        unsigned int id = 0; // GL texture name
+        int width = 0;       // pixels
+        int height = 0;
+    };
+    enum class LineAlign { Left, Center, Right };
+
+    TextCache() = default;
+    TextCache(const TextCache&) = delete;
+    ~TextCache();
+
+    /// Opens the font library; false (and the reason) when the font file cannot be opened.
+    bool Init(std::string fontPath, std::string* error);
+    /// The texture of a text (white, alpha from the glyphs); null for an empty text or when
+    /// rasterising fails (logged once per text). wrapWidth 0 breaks lines only at line breaks.
+    const Texture* Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align);
+    /// Ends a frame: releases textures unused for `keepFrames` frames.
+    void EndFrame(int keepFrames = 120);
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        Texture texture;
+        uint64_t lastUsed = 0;
+    };
+    TTF_Font* Font(int pixelSize);
+
+    std::string fontPath_;
+    bool ttfStarted_ = false;
+    std::map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> entries_;
+    uint64_t frame_ = 0;
+    bool failedLogged_ = false;
+};
+
+} // namespace devices
