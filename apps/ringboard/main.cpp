@@ -1,12 +1,142 @@
+// ringboard: play the game, let the bot play it, or run a QA scenario.
+//   ringboard                      play (a window; without a display the bot plays instead)
+//   ringboard autoplay [...]       the bot plays real levels headless through the pointer
+//   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "devices/headless/HeadlessDevice.h"
-#include "engine/Engine.h"
+#include <CLI/CLI.hpp>
+
+#include "Window.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "game/qa/AutoplayBot.h"
+#include "game/qa/ScenarioRunner.h"
+
+namespace {
+
+struct Common {
+    std::string dataDir;
+    int32_t seed = 0;
+    double step = 1.0 / 60.0;
+    // The same options on the program and on each command: given anywhere, they count.
+    std::vector<CLI::Option*> seedOptions;
+    std::vector<CLI::Option*> stepOptions;
+
+    static bool Given(const std::vector<CLI::Option*>& options) {
+        for (const CLI::Option* o : options)
+            if (o->count() > 0) return true;
+        return false;
+    }
+    std::optional<int32_t> Seed() const { return Given(seedOptions) ? std::optional<int32_t>(seed) : std::nullopt; }
+    std::optional<double> Step() const { return Given(stepOptions) ? std::optional<double>(step) : std::nullopt; }
+};
+
+// Every command takes the common options, before or after its name.
+void AddCommon(CLI::App& app, Common& c) {
+    app.add_option("--data-dir", c.dataDir,
+                   "The persistent data directory (stored settings and the SDK's files). Play uses the "
+                   "player's own directory when this is not given; autoplay and scenario runs use a fresh "
+                   "temporary one, so they never touch the player's data");
+    c.seedOptions.push_back(app.add_option("--seed", c.seed,
+                                  "Seeds the engine's random source, so a run can be repeated exactly. Overrides a "
+                                  "scenario's own seed"));
+    c.stepOptions.push_back(app.add_option("--step", c.step,
+                                  "Fixed frame step of the headless device in seconds (default 1/60). Overrides a "
+                                  "scenario's own step")
+                             ->check(CLI::PositiveNumber));
+}
+
+int Autoplay(const Common& c, int levels, const std::string& level) {
+    Main::Scripts::QA::AutoplayOptions options;
+    options.levels = levels;
+    options.seed = c.Seed();
+    options.step = c.step;
+    options.dataDir = c.dataDir;
+    if (!level.empty()) options.level = level;
+    // The game's own errors go to the error stream; the progress lines stay readable.
+    const int listener = engine::Log::Subscribe([](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception)
+            std::fprintf(stderr, "%s: %s\n", engine::ToString(kind), text.c_str());
+    });
+    const Main::Scripts::QA::AutoplayReport report =
+        Main::Scripts::QA::RunAutoplay(options, [](const Main::Scripts::QA::LevelOutcome& outcome) {
+            std::printf("%s\n", Main::Scripts::QA::FormatLevelLine(outcome).c_str());
+            std::fflush(stdout);
+        });
+    engine::Log::Unsubscribe(listener);
+    std::printf("%s\n", Main::Scripts::QA::FormatSummary(report).c_str());
+    for (const auto& l : report.levels)
+        if (l.result == "error") return 1;
+    return 0;
+}
+
+int Scenario(const Common& c, const std::string& file, const std::string& out) {
+    Main::Scripts::QA::ScenarioOptions options;
+    options.seed = c.Seed();
+    options.step = c.Step();
+    options.dataDir = c.dataDir;
+    const Main::Scripts::QA::ScenarioResult result = Main::Scripts::QA::ScenarioRunner::RunFile(file, options);
+    const std::string text = result.Text();
+    if (out.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (!engine::Files::WriteAllText(out, text)) {
+        std::fprintf(stderr, "ringboard: cannot write the result to %s\n", out.c_str());
+        return 1;
+    }
+    if (!result.ran) {
+        std::fprintf(stderr, "ringboard: the scenario %s could not be run (see its error event)\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Play(const Common& c) {
+    ringboard::PlayOptions options;
+    options.dataDir = c.dataDir;
+    options.seed = c.Seed();
+    std::string whyNot;
+    if (std::optional<int> code = ringboard::RunWindow(options, &whyNot)) return *code;
+    std::printf("ringboard: no window (%s); the bot plays instead (ringboard autoplay)\n", whyNot.c_str());
+    return Autoplay(c, 5, {});
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    devices::HeadlessDevice device;
-    engine::Engine engine(device);
-    engine.RunFrames(60);
-    std::printf("ringboard: ran 60 headless frames (the game is not assembled yet)\n");
-    return 0;
+    CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
+                 "display the bot plays instead."};
+    app.require_subcommand(0, 1);
+    Common common;
+    AddCommon(app, common);
+
+    CLI::App* autoplay = app.add_subcommand(
+        "autoplay", "A bot plays real levels on the headless device through the pointer and reports each level "
+                    "(name, result, moves, rings blasted / goal, simulated seconds, real milliseconds) and a summary");
+    AddCommon(*autoplay, common);
+    int levels = 5;
+    std::string level;
+    autoplay->add_option("--levels", levels, "How many levels to play (default 5)")->check(CLI::PositiveNumber);
+    autoplay->add_option("--level", level,
+                         "Play this content level (content/levels/NAME.json) every time instead of following the "
+                         "stored level number");
+
+    CLI::App* scenario = app.add_subcommand(
+        "scenario", "QA: runs a scenario file headless and writes one JSON result (docs/scenario-format.md); the "
+                    "same file and seed give a byte-identical result");
+    AddCommon(*scenario, common);
+    std::string file, out;
+    scenario->add_option("FILE", file, "The scenario file")->required();
+    scenario->add_option("--out", out, "Write the result here instead of to the standard output");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (*autoplay) return Autoplay(common, levels, level);
+    if (*scenario) return Scenario(common, file, out);
+    return Play(common);
 }

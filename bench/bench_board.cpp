@@ -1,0 +1,140 @@
+// Cost of merge resolution's board scan as the board grows (it must grow linearly with the cells),
+// and of one frame of a busy level scene (chains playing, rings flying, blasts).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "devices/headless/HeadlessDevice.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "game/board/BoardTemplates.h"
+#include "game/board/FGrid.h"
+#include "game/board/FGridSo.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelScene.h"
+#include "game/board/MatchManager.h"
+#include "game/board/Ring.h"
+#include "game/board/RingHolder.h"
+#include "game/framework/RingPooler.h"
+#include "game/shell/StoredKeys.h"
+
+namespace {
+
+using Main::Scripts::Board::BoardTemplates;
+using Main::Scripts::Grid::FGrid;
+using Main::Scripts::Grid::FGridSo;
+using Main::Scripts::RingHolders::RingHolder;
+using Main::Scripts::Utilities::MatchColor;
+
+// A board of width × height cells, every cell holding a one-ring holder. pattern 0: all Red (one
+// chain over the whole board); pattern 1: Red and Blue in a checkerboard (nothing matches).
+void BM_Scan(benchmark::State& state, int width, int height, int pattern) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    Main::Scripts::Board::BoardLayers::RegisterLayers();
+    auto templates = BoardTemplates::CreateAll();
+    auto& pooler = BoardTemplates::CreateRingPooler(templates, 0);
+    auto& grid = engine::GameObject::Create("Board").AddComponent<FGrid>(FGridSo::Rectangle(width, height));
+    auto& matches = engine::GameObject::Create("MatchManager").AddComponent<MatchManager>();
+    matches._fGrid = engine::Handle<FGrid>(&grid);
+    eng.Frame();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto& go = engine::GameObject::Instantiate(templates.holder->gameObject());
+            auto* holder = go.GetComponent<RingHolder>();
+            holder->_ringPooler = engine::Handle<RingPooler>(&pooler);
+            const MatchColor c = (pattern == 0 || (x + y) % 2 == 0) ? MatchColor::Red : MatchColor::Blue;
+            holder->Init({c}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen);
+            Main::Scripts::Grid::IPlaceableTile* tiles[] = {grid.GetFTile(x, y)};
+            holder->Place(tiles);
+        }
+    }
+    size_t chains = 0;
+    for (auto _ : state) {
+        chains = matches.FindPossibleMerges();
+        benchmark::DoNotOptimize(chains);
+    }
+    state.SetComplexityN(width * height);
+    state.counters["cells"] = width * height;
+    state.counters["chains"] = static_cast<double>(chains);
+    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(width * height),
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+    engine::Prefs::Use(nullptr);
+}
+
+void BM_ScanOneChain(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    BM_Scan(state, side, static_cast<int>(state.range(1)), 0);
+}
+void BM_ScanNoMatch(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    BM_Scan(state, side, static_cast<int>(state.range(1)), 1);
+}
+// 9, 100, 1,000 and 10,000 cells.
+BENCHMARK(BM_ScanOneChain)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanNoMatch)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+// One frame of a 7 × 7 level with two thirds of its cells holding holders of three colours, a
+// placement scan every half second, so chains, flights and blasts keep running.
+void BM_BusyLevelFrame(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    shell::StoredKeys::SetGainInitialPrize(false);
+    engine::Random::InitState(99);
+
+    nlohmann::json level = {{"board", {{"width", 7}, {"height", 7}}},
+                            {"levelColors", {"Red", "Green", "Blue"}},
+                            {"levelData",
+                             {{"BlastAmountToBeat", 1000000}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
+                              {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
+    const char* names[] = {"Red", "Green", "Blue"};
+    nlohmann::json preplaced = nlohmann::json::array();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            if ((x + 2 * y) % 3 == 0) continue; // a third stays free
+            nlohmann::json colors = nlohmann::json::array();
+            const int n = 2 + (x * 5 + y * 3) % 3;
+            for (int i = 0; i < n; ++i) colors.push_back(names[(x + y + i / 2) % 3]);
+            preplaced.push_back({{"cell", {x, y}}, {"colors", colors}});
+        }
+    level["preplaced"] = preplaced;
+    auto content = Main::Scripts::Managers::LevelContent::FromJson(level, "busy level");
+    if (!content) {
+        state.SkipWithError("the busy level's content was refused");
+        return;
+    }
+    Main::Scripts::Board::LevelSceneParts parts;
+    engine::SceneManager::ClearRegistry();
+    engine::SceneManager::Register("Busy", [&](engine::Scene&) {
+        Main::Scripts::Board::LevelScene::EnsurePersistentServices();
+        parts = Main::Scripts::Board::LevelScene::Build(*content);
+    });
+    engine::SceneManager::LoadScene("Busy");
+    eng.RunFrames(30);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 30 == 0)
+            if (auto* m = parts.matchManager.get()) m->Check(true);
+        eng.Frame();
+    }
+    state.counters["holders"] = static_cast<double>(engine::FindObjectsOfType<RingHolder>().size());
+    engine::SceneManager::ClearRegistry();
+    engine::Prefs::Use(nullptr);
+}
+BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+} // namespace

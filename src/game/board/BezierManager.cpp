@@ -1,0 +1,46 @@
+#include "game/board/BezierManager.h"
+
+#include "engine/Log.h"
+#include "engine/Math.h"
+
+namespace Main::Scripts::RingHolders {
+
+engine::Handle<BezierManager> BezierManager::bezierCurve;
+
+void BezierManager::Awake() { bezierCurve = engine::Handle<BezierManager>(this); }
+
+void BezierManager::OnDestroy() {
+    if (bezierCurve.get() == this) bezierCurve.Reset();
+}
+
+engine::BezierSpline BezierManager::DefaultCurve() {
+    // A low arch across one cell: both ends near the board, the middle high enough for the rings
+    // to clear the tile. Rings thread onto it along local X.
+    engine::BezierSegment arch;
+    arch.p0 = {-0.42f, 0.18f, 0.f};
+    arch.c0 = {-0.36f, 0.62f, 0.f};
+    arch.c1 = {0.36f, 0.62f, 0.f};
+    arch.p1 = {0.42f, 0.18f, 0.f};
+    return engine::BezierSpline({arch});
+}
+
+const engine::BezierSpline& BezierManager::Curve() {
+    if (BezierManager* manager = bezierCurve.get()) return manager->curve;
+    static const engine::BezierSpline fallback = DefaultCurve();
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        engine::Log::Warning("No BezierManager in the scene; holders use the default template curve");
+    }
+    return fallback;
+}
+
+glm::vec3 BezierManager::GetLocalBezierPosition(float t) { return Curve().GetPoint(t); }
+
+glm::quat BezierManager::GetLocalBezierRotation(float t, const glm::vec3& p) {
+    const engine::BezierSpline& spline = Curve();
+    const float ahead = t + 1.f / static_cast<float>(spline.Resolution());
+    return engine::Mathf::LookRotation(spline.GetPoint(ahead) - p, glm::vec3(0.f, 1.f, 0.f));
+}
+
+} // namespace Main::Scripts::RingHolders

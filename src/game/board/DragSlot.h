@@ -1,0 +1,31 @@
+#pragma once
+// One tray slot: holds the holder waiting there until it is placed.
+#include <glm/vec3.hpp>
+
+#include "engine/Component.h"
+#include "game/board/IDraggable.h"
+
+namespace Main::Scripts::RingHolders {
+
+class DragSlot : public engine::Component {
+public:
+    DragSlot() = default;
+    /// A copy is an empty slot.
+    DragSlot(const DragSlot& other) : engine::Component(other) {}
+
+    bool IsEmpty = true;
+
+    /// Stores the waiting holder and marks the slot taken.
+    void InitDraggable(Input::IDraggable& d);
+    /// Forgets the holder; the slot is free.
+    void SetEmpty();
+    /// The slot's world position.
+    glm::vec3 Pos() const;
+    /// The holder waiting here, or null.
+    Input::IDraggable* PlacedDragObj() const { return _placedDragObj.get(); }
+
+private:
+    engine::Handle<Input::IDraggable> _placedDragObj;
+};
+
+} // namespace Main::Scripts::RingHolders

@@ -1,0 +1,85 @@
+#include "game/board/Level.h"
+
+#include <fmt/format.h>
+
+#include "engine/Container.h"
+#include "engine/Log.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/board/BoardEvents.h"
+#include "game/board/DragInput.h"
+#include "game/board/FGrid.h"
+#include "game/board/LevelProgressBar.h"
+#include "game/feedback/AudioManager.h"
+#include "game/shell/GameEconomy.h"
+#include "game/shell/StoredKeys.h"
+#include "game/shell/UIManager.h"
+
+namespace Main::Scripts::Managers {
+
+namespace {
+
+// Waiting after the scene starts before the starting money is paid.
+constexpr float kStartDelay = 0.5f;
+
+// Money is stored at once; the money panel (when the scene has one) shows it.
+void AddMoney(float amount) {
+    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->AddMoney(amount, false);
+    else CV::Velk::Economy::GameEconomy::AdjustPlayerMoney(amount);
+}
+
+} // namespace
+
+void Level::OnInject(engine::Container& container) {
+    _dragInput = container.Resolve<Input::DragInput>("Level");
+    _fGrid = container.Resolve<Grid::FGrid>("Level");
+    _levelProgress = container.Resolve<UI::LevelProgressBar>("Level");
+}
+
+void Level::Start() { StartRoutine(StartLevelSequence()); }
+
+engine::Routine Level::StartLevelSequence() {
+    co_await engine::WaitForSeconds{kStartDelay};
+    if (shell::StoredKeys::GainInitialPrize()) {
+        const int32_t coins = InitialCoin();
+        engine::Log::Info(fmt::format("InitialCoin: {}", coins));
+        AddMoney(static_cast<float>(coins));
+        shell::StoredKeys::SetGainInitialPrize(false);
+    }
+}
+
+void Level::SuccessLevel() {
+    if (_ended) return;
+    _ended = true;
+    _result = "success";
+    AddMoney(static_cast<float>(CashPrize()));
+    const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
+    CV::Velk::Analytics::AnalyticsManager::LogLevelCompleteEvent(
+        shell::StoredKeys::CurrentLevel(), {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
+    OnLevelEnd();
+    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
+    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
+    Board::BoardEvents::LevelEnd.Invoke(_result);
+}
+
+void Level::FailLevel() {
+    if (_ended) return;
+    _ended = true;
+    _result = "fail";
+    OnLevelEnd();
+    const int32_t blasted = _levelProgress ? static_cast<int32_t>(_levelProgress->CurrentMergeAmount()) : 0;
+    const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
+    CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
+        shell::StoredKeys::CurrentLevel(),
+        {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
+    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+    Board::BoardEvents::LevelEnd.Invoke(_result);
+}
+
+void Level::OnLevelEnd() {
+    _ended = true;
+    PlayingLevel = false;
+    if (auto* input = _dragInput.get()) input->SetIsActive(false);
+    if (auto* grid = _fGrid.get()) grid->ResetFGridSoTiles();
+}
+
+} // namespace Main::Scripts::Managers

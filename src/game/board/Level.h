@@ -1,0 +1,83 @@
+#pragma once
+// The level of a level scene: its rules (start prize, success, failure, the end of play) and its
+// parameters (goal, prizes, blast threshold, the tray generator's settings), read afresh on every
+// use from the records in effect. A level ends once: the first result (success or failure) stands
+// and later calls do nothing.
+#include <cstdint>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "game/board/LevelParameters.h"
+
+namespace Main::Scripts::Grid {
+class FGrid;
+}
+namespace Main::Scripts::Input {
+class DragInput;
+}
+namespace Main::Scripts::UI {
+class LevelProgressBar;
+}
+
+namespace Main::Scripts::Managers {
+
+class Level : public engine::Component {
+public:
+    using LevelData = Remotes::Level_Remote::LevelRemote::LevelData;
+
+    Level() = default;
+    explicit Level(LevelParameters parameters) : parameters(std::move(parameters)) {}
+    /// A copy takes the authored parameters; its play state starts afresh.
+    Level(const Level& other) : engine::Component(other), parameters(other.parameters) {}
+
+    /// A level is being played: set by the level panel's tap-to-start, cleared when a level ends.
+    static inline bool PlayingLevel = false;
+
+    // ---- authored parameters (levelIndex, levelRemoteSo, prizeRemoteSo and content overrides) ----
+    LevelParameters parameters;
+
+    // ---- injected collaborators ----
+    engine::Handle<Input::DragInput> _dragInput;
+    engine::Handle<Grid::FGrid> _fGrid;
+    engine::Handle<UI::LevelProgressBar> _levelProgress;
+
+    // ---- parameter properties (a missing row throws LevelConfigError naming the index) ----
+    int32_t levelIndex() const { return parameters.levelIndex; }
+    LevelData GetLevelData() const { return parameters.LevelData(); }
+    int32_t MergeAmountToBeat() const { return parameters.MergeAmountToBeat(); }
+    int32_t MinRingAmount() const { return parameters.MinRingAmount(); }
+    int32_t MaxRingAmount() const { return parameters.MaxRingAmount(); }
+    int32_t SameColorPercentage() const { return parameters.SameColorPercentage(); }
+    int32_t OneTipClosedPercentage() const { return parameters.OneTipClosedPercentage(); }
+    int32_t MinAmountToBlast() const { return parameters.MinAmountToBlast(); }
+    int32_t CashPrize() const { return parameters.CashPrize(); }
+    int32_t InitialCoin() const { return parameters.InitialCoin(); }
+
+    // ---- rules ----
+    /// The goal is reached: prize, completion report, end of play, success sound, success panel.
+    void SuccessLevel();
+    /// The board is full and settled: end of play, failure report, failure panel.
+    void FailLevel();
+    /// Play stops: PlayingLevel off, drag input off (a carried holder is dropped first), every board
+    /// cell freed so that no later sweep finds a holder.
+    void OnLevelEnd();
+
+    /// The level has a result; later successes and failures change nothing.
+    bool HasEnded() const { return _ended; }
+    /// "success", "fail", or empty while playing.
+    const std::string& Result() const { return _result; }
+
+protected:
+    void Start() override;
+    void OnInject(engine::Container& container) override;
+
+private:
+    engine::Routine StartLevelSequence();
+
+    bool _ended = false;
+    std::string _result;
+};
+
+} // namespace Main::Scripts::Managers

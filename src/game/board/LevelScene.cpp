@@ -1,0 +1,295 @@
+#include "game/board/LevelScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <glm/trigonometric.hpp>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/UI.h"
+#include "game/board/DragInput.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/FTileVisual.h"
+#include "game/board/FTileVisualManager.h"
+#include "game/board/Level.h"
+#include "game/board/LevelProgressBar.h"
+#include "game/board/LevelRingHolder.h"
+#include "game/board/MatchManager.h"
+#include "game/board/RingHolder.h"
+#include "game/board/RingHolderGenerator.h"
+#include "game/board/TapInput.h"
+#include "game/feedback/AudioManager.h"
+#include "game/feedback/HapticManager.h"
+#include "game/framework/ManualParticlePooler.h"
+#include "game/framework/ParticlePooler.h"
+#include "game/shell/MainInstaller.h"
+#include "game/shell/UIManager.h"
+
+namespace Main::Scripts::Board {
+
+namespace {
+
+// The interface is laid out for a portrait phone and scaled to the real screen.
+constexpr glm::vec2 kReferenceResolution{540.f, 960.f};
+
+struct Bounds {
+    glm::vec3 min{std::numeric_limits<float>::max()};
+    glm::vec3 max{std::numeric_limits<float>::lowest()};
+    void Add(const glm::vec3& p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+};
+
+// Templates live outside the scenes; one set serves every level scene of an engine.
+const BoardTemplateSet& Templates(const BoardLook& look) {
+    static BoardTemplateSet set;
+    if (!set.holder || !set.tileVisual) set = BoardTemplates::CreateAll(look);
+    return set;
+}
+
+engine::Camera& MakeCamera(const Bounds& view, const LevelSceneSettings& s) {
+    auto& go = engine::GameObject::Create("Main Camera");
+    go.SetTag("MainCamera");
+    auto& cam = go.AddComponent<engine::Camera>();
+    cam.fieldOfView = s.cameraFieldOfView;
+    const glm::vec3 target = (view.min + view.max) * 0.5f;
+    const float halfDepth = (view.max.z - view.min.z) * 0.5f * (1.f + s.cameraMargin);
+    const float halfWidth = (view.max.x - view.min.x) * 0.5f * (1.f + s.cameraMargin);
+    const float tanHalf = std::tan(glm::radians(s.cameraFieldOfView * 0.5f));
+    const float aspect = kReferenceResolution.x / kReferenceResolution.y;
+    const float distance = std::max(halfDepth / tanHalf, halfWidth / (tanHalf * aspect));
+    // Straight down, tilted back toward the tray: the far side of the board is the top of the screen.
+    const float tilt = glm::radians(s.cameraTiltDegrees);
+    go.transform().SetPosition(target + glm::vec3(0.f, std::cos(tilt), -std::sin(tilt)) * distance);
+    go.transform().LookAt(target);
+    return cam;
+}
+
+engine::Text& MakeText(const std::string& name, engine::Transform& parent, glm::vec2 anchor, glm::vec2 position,
+                       engine::Text::Anchor alignment) {
+    auto& go = engine::UI::CreateElement(name, &parent);
+    auto& rect = engine::RectTransform::Of(go);
+    rect.SetAnchors(anchor, anchor);
+    rect.SetPivot(anchor);
+    rect.SetSizeDelta({120.f, 40.f});
+    rect.SetAnchoredPosition(position);
+    auto& text = go.AddComponent<engine::Text>();
+    text.SetFontSize(26);
+    text.SetAlignment(alignment);
+    text.SetColor({1.f, 1.f, 1.f, 1.f});
+    text.SetRaycastTarget(false);
+    return text;
+}
+
+UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
+    auto& canvasGo = engine::UI::CreateElement("Canvas");
+    canvasGo.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay);
+    canvasGo.AddComponent<engine::CanvasScaler>(kReferenceResolution, 1.f);
+
+    auto& barGo = engine::UI::CreateElement("LevelBar", &canvasGo.transform());
+    auto& barRect = engine::RectTransform::Of(barGo);
+    barRect.SetAnchors({0.5f, 1.f}, {0.5f, 1.f});
+    barRect.SetPivot({0.5f, 0.5f});
+    barRect.SetSizeDelta({s.barWidth, s.barHeight});
+    barRect.SetAnchoredPosition({0.f, -70.f});
+    auto& back = barGo.AddComponent<engine::Image>("ProgressBack");
+    back.SetColor({0.12f, 0.12f, 0.16f, 0.85f});
+    back.SetRaycastTarget(false);
+
+    auto& fillGo = engine::UI::CreateElement("Fill", &barGo.transform());
+    auto& fillRect = engine::RectTransform::Of(fillGo);
+    fillRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    fillRect.SetSizeDelta({-6.f, -6.f});
+    auto& fill = fillGo.AddComponent<engine::Image>("ProgressFill");
+    fill.SetType(engine::Image::Type::Filled);
+    fill.SetFillMethod(engine::Image::FillMethod::Horizontal);
+    fill.SetFillAmount(0.f);
+    fill.SetColor({0.35f, 0.85f, 0.4f, 1.f});
+    fill.SetRaycastTarget(false);
+
+    // The counter texts share one parent, which punches when a ring lands.
+    auto& textsGo = engine::UI::CreateElement("Texts", &barGo.transform());
+    auto& textsRect = engine::RectTransform::Of(textsGo);
+    textsRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    textsRect.SetSizeDelta({0.f, 0.f});
+    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.f, 0.5f}, {10.f, 0.f},
+                             engine::Text::Anchor::MiddleLeft);
+    auto& goal = MakeText("AmountToBeat", textsGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
+                          engine::Text::Anchor::MiddleRight);
+
+    auto& bar = barGo.AddComponent<UI::LevelProgressBar>();
+    bar.fillImage = engine::Handle<engine::Image>(&fill);
+    bar.currentAmountText = engine::Handle<engine::Text>(&current);
+    bar.amountToBeatText = engine::Handle<engine::Text>(&goal);
+    return bar;
+}
+
+} // namespace
+
+void LevelScene::EnsurePersistentServices() {
+    if (!feedback::AudioManager::Instance()) feedback::AudioManager::CreateDefault().gameObject().DontDestroyOnLoad();
+    if (!engine::FindObjectOfType<feedback::HapticManager>()) {
+        auto& go = engine::GameObject::Create("HapticManager");
+        go.AddComponent<feedback::HapticManager>();
+        go.DontDestroyOnLoad();
+    }
+}
+
+LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const LevelSceneSettings& s) {
+    namespace G = Main::Scripts::Grid;
+    namespace RH = Main::Scripts::RingHolders;
+    namespace In = Main::Scripts::Input;
+
+    LevelSceneParts parts;
+    BoardLayers::RegisterLayers();
+    parts.templates = Templates(s.look);
+    const BoardTemplateSet& t = parts.templates;
+    if (!content.board) {
+        engine::Log::Error(fmt::format("Level '{}' has no board; the scene stays empty", content.name));
+        return parts;
+    }
+    const G::FGridSo& layout = *content.board;
+
+    // The board's extent (the grid stands at the origin) and the tray's row below it.
+    Bounds board;
+    for (const auto& cell : layout.FTiles)
+        if (cell) board.Add(cell->LocalPos);
+    if (layout.FTiles.empty()) board.Add(glm::vec3(0.f));
+    const int slotCount = std::max(1, content.traySlots);
+    const float trayZ = board.min.z - s.trayGap;
+    const float trayHalf = static_cast<float>(slotCount - 1) * 0.5f * s.slotSpacing;
+
+    Bounds view = board;
+    view.Add({-trayHalf - layout.Size * 0.5f, 0.f, trayZ - layout.Size * 0.6f});
+    view.Add({trayHalf + layout.Size * 0.5f, 0.f, trayZ});
+    view.Add({board.min.x - layout.Size * 0.5f, 0.f, board.min.z});
+    // Room above the board for the progress bar at the top of the screen.
+    view.Add({board.max.x + layout.Size * 0.5f, 0.f, board.max.z + layout.Size * 1.6f});
+    parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
+
+    BoardTemplates::CreateBezierManager();
+    parts.ringPooler = engine::Handle<RingPooler>(&BoardTemplates::CreateRingPooler(t, s.ringsPerColor));
+    parts.particlePooler = engine::Handle<ParticlePooler>(&BoardTemplates::CreateParticlePooler(t));
+    parts.manualParticlePooler = engine::Handle<ManualParticlePooler>(&BoardTemplates::CreateManualParticlePooler(t));
+
+    auto& gridGo = engine::GameObject::Create("Board");
+    auto& grid = gridGo.AddComponent<G::FGrid>(content.board);
+    parts.grid = engine::Handle<G::FGrid>(&grid);
+    BoardTemplates::CreateSurfaces(grid, s.look);
+    auto& tilesGo = engine::GameObject::Create("FTile Level");
+    auto& visuals = tilesGo.AddComponent<G::FTileVisualManager>();
+    parts.tileVisuals = engine::Handle<G::FTileVisualManager>(&visuals);
+    if (t.tileVisual) BoardTemplates::CreateTileVisuals(grid, visuals, *t.tileVisual);
+
+    auto& trayGo = engine::GameObject::Create("Tray");
+    for (int i = 0; i < slotCount; ++i) {
+        auto& slotGo = engine::GameObject::Create(fmt::format("DragSlot {}", i), &trayGo.transform());
+        slotGo.transform().SetPosition({static_cast<float>(i) * s.slotSpacing - trayHalf, 0.f, trayZ});
+        parts.slots.emplace_back(&slotGo.AddComponent<RH::DragSlot>());
+    }
+
+    const float threshold = layout.Size * 0.6f;
+    auto& inputGo = engine::GameObject::Create("Input");
+    auto& drag = inputGo.AddComponent<In::DragInput>();
+    drag.placeThreshold = threshold;
+    drag.dragSlots = parts.slots;
+    drag.defaultLayer = BoardLayers::HolderMask();
+    drag.dragLayer = BoardLayers::DragSurfaceMask();
+    drag.gridLayer = BoardLayers::GridMask();
+    parts.dragInput = engine::Handle<In::DragInput>(&drag);
+    auto& tap = inputGo.AddComponent<In::TapInput>();
+    tap.pickThreshold = threshold;
+    tap.gridLayer = BoardLayers::GridMask();
+    parts.tapInput = engine::Handle<In::TapInput>(&tap);
+
+    auto& generatorGo = engine::GameObject::Create("RingHolderGenerator");
+    auto& generator = generatorGo.AddComponent<RH::RingHolderGenerator>();
+    generator.ringHolderTemplate = t.holder;
+    generator.levelColors = content.levelColors;
+    if (content.firstColorSets.size() > 0) generator.firstColorSet = content.firstColorSets[0];
+    if (content.firstColorSets.size() > 1) generator.firstColorSet2 = content.firstColorSets[1];
+    if (content.firstColorSets.size() > 2) generator.firstColorSet3 = content.firstColorSets[2];
+    parts.generator = engine::Handle<RH::RingHolderGenerator>(&generator);
+
+    parts.progressBar = engine::Handle<UI::LevelProgressBar>(&MakeProgressBar(s));
+
+    auto& matchGo = engine::GameObject::Create("MatchManager");
+    parts.matchManager = engine::Handle<MatchManager>(&matchGo.AddComponent<MatchManager>());
+
+    auto& levelGo = engine::GameObject::Create("Level");
+    parts.level = engine::Handle<Managers::Level>(
+        &levelGo.AddComponent<Managers::Level>(Managers::LevelParameters::FromContent(content)));
+
+    engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+
+    // The designer's holders: off the pick layer, so the player cannot carry them away.
+    for (const Managers::PreplacedHolder& p : content.preplaced) {
+        if (!t.holder) break;
+        const G::FTile* cell = nullptr;
+        for (const auto& c : layout.FTiles)
+            if (c && c->XIndex == p.cell.x && c->YIndex == p.cell.y) cell = c.get();
+        if (!cell) continue;
+        auto& go = engine::GameObject::Instantiate(t.holder->gameObject());
+        go.SetName(fmt::format("LevelRingHolder ({}, {})", p.cell.x, p.cell.y));
+        go.SetLayer(0);
+        go.transform().SetPosition(gridGo.transform().position() + cell->LocalPos);
+        go.AddComponent<RH::LevelRingHolder>(p.colors, p.tips);
+        parts.preplaced.emplace_back(&go);
+    }
+
+    auto& installerGo = engine::GameObject::Create("MainInstaller");
+    auto& installer = installerGo.AddComponent<Installers::MainInstaller>();
+    installer.level = parts.level;
+    installer.fTileVisualManager = parts.tileVisuals;
+    installer.fGrid = parts.grid;
+    installer.ringPooler = parts.ringPooler;
+    installer.matchManager = parts.matchManager;
+    installer.dragInput = parts.dragInput;
+    installer.tapInput = parts.tapInput;
+    installer.ringHolderGenerator = parts.generator;
+    installer.levelProgressBar = parts.progressBar;
+    parts.installer = engine::Handle<Installers::MainInstaller>(&installer);
+    return parts;
+}
+
+engine::SceneBuilder LevelScene::BuilderFor(std::string levelName, LevelSceneSettings settings) {
+    return [levelName = std::move(levelName), settings](engine::Scene&) {
+        EnsurePersistentServices();
+        std::optional<Managers::LevelContent> content = Managers::LevelContent::Load(levelName);
+        if (!content) {
+            engine::Log::Error(fmt::format("Level '{}' could not be read; its scene stays empty", levelName));
+            return;
+        }
+        Build(*content, settings);
+    };
+}
+
+LevelSceneList LevelScene::RegisterScenes(const LevelSceneSettings& settings) {
+    LevelSceneList list;
+    std::optional<Managers::LevelList> levels = Managers::LevelList::Load();
+    if (!levels) {
+        engine::Log::Error("The level list could not be read; no level scene is registered");
+        return list;
+    }
+    for (size_t i = 0; i < levels->tutorialLevels.size(); ++i) {
+        std::string name = TutorialSceneName(static_cast<int>(i) + 1);
+        engine::SceneManager::Register(name, BuilderFor(levels->tutorialLevels[i], settings));
+        list.tutorialScenes.push_back(std::move(name));
+    }
+    for (size_t i = 0; i < levels->gameLevels.size(); ++i) {
+        std::string name = GameSceneName(static_cast<int>(i) + 1);
+        engine::SceneManager::Register(name, BuilderFor(levels->gameLevels[i], settings));
+        list.gameSceneList.push_back(std::move(name));
+    }
+    return list;
+}
+
+} // namespace Main::Scripts::Board

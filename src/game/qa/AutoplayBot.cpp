@@ -1,0 +1,427 @@
+#include "game/qa/AutoplayBot.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelScene.h"
+#include "game/qa/Session.h"
+#include "game/shell/StoredKeys.h"
+
+namespace Main::Scripts::QA {
+
+using Utilities::MatchColor;
+using Utilities::RingHolderTipsType;
+
+namespace {
+
+// ---- the bot's picture of the rules ----
+
+struct ModelHolder {
+    std::vector<uint8_t> rings; // colour values, start end first
+    RingHolderTipsType tips = RingHolderTipsType::BothOpen;
+
+    bool StartOpen() const { return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::EndClosed; }
+    bool EndOpen() const { return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::StartClosed; }
+    // A ring of colour c can be put on: an open end whose outermost ring is c.
+    bool Accepts(uint8_t c) const {
+        if (rings.empty()) return false;
+        return (StartOpen() && rings.front() == c) || (EndOpen() && rings.back() == c);
+    }
+};
+
+bool Matches(const ModelHolder& a, const ModelHolder& b) {
+    if (a.rings.empty() || b.rings.empty()) return false;
+    return (a.StartOpen() && b.Accepts(a.rings.front())) || (a.EndOpen() && b.Accepts(a.rings.back()));
+}
+
+constexpr std::array<glm::ivec2, 4> kDirections = {glm::ivec2{1, 0}, glm::ivec2{-1, 0}, glm::ivec2{0, 1},
+                                                   glm::ivec2{0, -1}};
+
+struct Group {
+    int base;
+    std::vector<int> givers;
+};
+
+class Model {
+public:
+    Model(const BoardView& view, int32_t minAmount) : w_(view.width), h_(view.height), min_(minAmount) {
+        active_.resize(view.cells.size());
+        blocked_.resize(view.cells.size());
+        cells_.resize(view.cells.size());
+        for (size_t i = 0; i < view.cells.size(); ++i) {
+            const CellView& c = view.cells[i];
+            active_[i] = c.active;
+            blocked_[i] = c.occupant == Occupant::Blocker;
+            if (c.holder) cells_[i] = ToModel(*c.holder);
+        }
+    }
+
+    static ModelHolder ToModel(const HolderView& v) {
+        ModelHolder m;
+        for (MatchColor c : v.rings) m.rings.push_back(static_cast<uint8_t>(c));
+        m.tips = v.tips;
+        return m;
+    }
+
+    bool Free(int i) const { return active_[i] && !blocked_[i] && !cells_[i]; }
+    int FreeCells() const {
+        int n = 0;
+        for (size_t i = 0; i < cells_.size(); ++i) n += Free(static_cast<int>(i)) ? 1 : 0;
+        return n;
+    }
+    int Index(int x, int y) const { return y * w_ + x; }
+
+    /// Places a holder and plays out merge resolution as the bot understands it.
+    void PlaceAndResolve(int cell, const ModelHolder& holder) {
+        cells_[cell] = holder;
+        bool afterPlacement = true;
+        // Every chain either moves rings or ends resolution; the bound only guards the model.
+        for (int round = 0; round < 256; ++round) {
+            std::vector<std::vector<Group>> chains = Scan();
+            if (chains.empty()) break;
+            std::vector<Group> chain = std::move(chains.back()); // the chain found last plays first
+            std::reverse(chain.begin(), chain.end());
+            bool cut = false;
+            for (const Group& g : chain) {
+                for (int giver : g.givers) {
+                    if (cells_[giver] && cells_[g.base]) PairStep(*cells_[giver], *cells_[g.base]);
+                    if (afterPlacement) { // one pair step after a placement, then sweep and rescan
+                        cut = true;
+                        break;
+                    }
+                }
+                if (cut) break;
+            }
+            afterPlacement = false;
+            Sweep();
+        }
+    }
+
+    int32_t blasted = 0;
+    int32_t transferred = 0;
+
+    /// How promising the board looks: colours gathered on few holders, few colours per holder.
+    double Tidiness() const {
+        double score = 0;
+        for (const auto& h : cells_) {
+            if (!h) continue;
+            std::array<int, 6> counts{};
+            for (uint8_t c : h->rings) ++counts[c];
+            int distinct = 0;
+            for (int n : counts) {
+                if (n == 0) continue;
+                ++distinct;
+                const int capped = std::min(n, min_);
+                score += capped * capped;
+            }
+            score -= 4.0 * distinct;
+            if (h->tips == RingHolderTipsType::BothClosed) score -= 6;
+        }
+        return score;
+    }
+
+private:
+    bool Matchable(int i) const { return active_[i] && cells_[i].has_value(); }
+
+    void MatchedNeighbours(int i, std::vector<int>& out) const {
+        out.clear();
+        const int x = i % w_, y = i / w_;
+        for (glm::ivec2 d : kDirections) {
+            const int nx = x + d.x, ny = y + d.y;
+            if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+            const int n = Index(nx, ny);
+            if (!cells_[i] || !Matchable(n)) continue;
+            if (Matches(*cells_[i], *cells_[n])) out.push_back(n);
+        }
+    }
+
+    std::vector<std::vector<Group>> Scan() const {
+        std::vector<std::vector<Group>> chains;
+        std::vector<uint8_t> candidate(cells_.size(), 1), giver(cells_.size(), 0);
+        std::vector<int> nbs, stack;
+        for (int root = 0; root < static_cast<int>(cells_.size()); ++root) {
+            std::vector<Group>* chain = nullptr;
+            stack.assign(1, root);
+            while (!stack.empty()) {
+                const int base = stack.back();
+                stack.pop_back();
+                if (!candidate[base] || !Matchable(base)) continue;
+                MatchedNeighbours(base, nbs);
+                Group g{base, {}};
+                for (int n : nbs)
+                    if (candidate[n] && !giver[n]) g.givers.push_back(n);
+                if (g.givers.empty()) continue;
+                if (!chain) {
+                    chains.emplace_back();
+                    chain = &chains.back();
+                }
+                candidate[base] = 0;
+                for (int n : g.givers) giver[n] = 1;
+                for (auto it = g.givers.rbegin(); it != g.givers.rend(); ++it) stack.push_back(*it);
+                chain->push_back(std::move(g));
+            }
+        }
+        return chains;
+    }
+
+    void Pass(ModelHolder& a, ModelHolder& b, uint8_t c) {
+        std::vector<uint8_t> run;
+        if (a.StartOpen() && !a.rings.empty() && a.rings.front() == c) {
+            while (!a.rings.empty() && a.rings.front() == c) {
+                run.push_back(c);
+                a.rings.erase(a.rings.begin());
+            }
+        } else {
+            while (!a.rings.empty() && a.rings.back() == c) {
+                run.push_back(c);
+                a.rings.pop_back();
+            }
+        }
+        if (b.StartOpen() && b.rings.front() == c)
+            b.rings.insert(b.rings.begin(), run.begin(), run.end());
+        else
+            b.rings.insert(b.rings.end(), run.begin(), run.end());
+        transferred += static_cast<int32_t>(run.size());
+    }
+
+    void PairStep(ModelHolder& a, ModelHolder& b) {
+        if (a.rings.empty() || b.rings.empty()) return;
+        const uint8_t s = a.rings.front(), e = a.rings.back();
+        const bool sOk = b.Accepts(s), eOk = b.Accepts(e);
+        if (a.tips == RingHolderTipsType::BothOpen && (sOk || eOk))
+            Pass(a, b, sOk ? s : e);
+        else if (a.StartOpen() && sOk)
+            Pass(a, b, s);
+        else if (a.EndOpen() && eOk)
+            Pass(a, b, e);
+    }
+
+    void Sweep() {
+        std::vector<int> nbs;
+        for (int x = 0; x < w_; ++x) {
+            for (int y = 0; y < h_; ++y) {
+                const int i = Index(x, y);
+                if (!Matchable(i)) continue;
+                ModelHolder& h = *cells_[i];
+                for (uint8_t c = 0; c < 6; ++c) {
+                    const auto n = std::count(h.rings.begin(), h.rings.end(), c);
+                    if (n < min_) continue;
+                    MatchedNeighbours(i, nbs);
+                    if (!nbs.empty()) continue;
+                    h.rings.erase(std::remove(h.rings.begin(), h.rings.end(), c), h.rings.end());
+                    blasted += static_cast<int32_t>(n);
+                }
+                if (h.rings.empty()) cells_[i].reset();
+            }
+        }
+    }
+
+    int w_, h_;
+    int32_t min_;
+    std::vector<uint8_t> active_, blocked_;
+    std::vector<std::optional<ModelHolder>> cells_;
+};
+
+// Weights of the choice: a blasted ring is worth far more than any tidiness, an exchange more
+// than a free cell.
+constexpr double kWin = 1e7;
+constexpr double kBlast = 1000;
+constexpr double kTransfer = 12;
+constexpr double kFreeCell = 20;
+constexpr double kTidiness = 3;
+constexpr double kFillsBoard = -1e6;
+
+struct LevelPick {
+    std::string name;
+    std::string scene;
+};
+
+LevelPick PickLevel(int32_t number, const Managers::LevelList& list) {
+    const auto t = static_cast<int32_t>(list.tutorialLevels.size());
+    LevelPick pick;
+    pick.name = LevelNameForNumber(number, list.tutorialLevels, list.gameLevels);
+    if (number >= 1 && number <= t) {
+        pick.scene = Board::LevelScene::TutorialSceneName(number);
+    } else if (!list.gameLevels.empty()) {
+        const auto n = static_cast<int32_t>(list.gameLevels.size());
+        int32_t r = (number - t) % n;
+        if (r <= 0) r += n;
+        pick.scene = Board::LevelScene::GameSceneName(r);
+    }
+    return pick;
+}
+
+} // namespace
+
+std::string LevelNameForNumber(int32_t number, const std::vector<std::string>& tutorialLevels,
+                               const std::vector<std::string>& gameLevels) {
+    const auto t = static_cast<int32_t>(tutorialLevels.size());
+    if (number >= 1 && number <= t) return tutorialLevels[static_cast<size_t>(number - 1)];
+    if (gameLevels.empty()) return {};
+    const auto n = static_cast<int32_t>(gameLevels.size());
+    int32_t r = (number - t) % n;
+    if (r <= 0) r += n;
+    return gameLevels[static_cast<size_t>(r - 1)];
+}
+
+std::optional<BotMove> AutoplayBot::ChooseMove(const BoardView& board, int32_t ringsToGoal, const BotSettings& settings) {
+    const Model start(board, settings.minAmountToBlast);
+    std::optional<BotMove> best;
+    for (size_t slot = 0; slot < board.tray.size(); ++slot) {
+        if (!board.tray[slot]) continue;
+        const ModelHolder holder = Model::ToModel(*board.tray[slot]);
+        for (const CellView& cell : board.cells) {
+            if (!cell.Free()) continue;
+            Model m = start;
+            m.PlaceAndResolve(m.Index(cell.cell.x, cell.cell.y), holder);
+            const int freeAfter = m.FreeCells();
+            double score = kBlast * m.blasted + kTransfer * m.transferred + kFreeCell * freeAfter +
+                           kTidiness * m.Tidiness();
+            if (ringsToGoal > 0 && m.blasted >= ringsToGoal)
+                score += kWin;
+            else if (freeAfter == 0)
+                score += kFillsBoard;
+            if (!best || score > best->score) {
+                best = BotMove{slot, cell.cell, score, m.blasted, m.transferred};
+            }
+        }
+    }
+    return best;
+}
+
+LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& settings) {
+    LevelOutcome out;
+    const uint64_t firstFrame = engine::Time::frameCount();
+    const double firstTime = engine::Time::timeAsDouble();
+    const auto realStart = std::chrono::steady_clock::now();
+    const double limit = firstTime + settings.maxLevelSeconds;
+    int missed = 0; // moves in a row that did not land
+    int idle = 0;   // looks in a row that found nothing to do
+
+    session.WaitForSetUp();
+    session.Settle(60.0);
+    while (session.levelEnd().empty() && engine::Time::timeAsDouble() < limit) {
+        const BoardView board = ReadBoard(session.parts());
+        const LevelView level = ReadLevel(session.parts());
+        if (level.state != "playing") break;
+        std::optional<BotMove> move = AutoplayBot::ChooseMove(board, level.goal - level.blasted, settings);
+        if (!move) {
+            // Nothing to place yet (the tray is being refilled) or nowhere to place it: look again
+            // in a moment, as a player would.
+            session.engine().RunFrames(session.FramesFor(0.25));
+            if (++idle > 40) break;
+            continue;
+        }
+        idle = 0;
+        const glm::vec3 from = board.tray[move->slot]->pickPoint;
+        const glm::vec3 to = board.At(move->cell.x, move->cell.y)->world;
+        session.DragWorld(from, to, settings.moveFrames);
+        const BoardView after = ReadBoard(session.parts());
+        const CellView* target = after.At(move->cell.x, move->cell.y);
+        const bool landed = (target && target->occupant != Occupant::None) || !session.levelEnd().empty() ||
+                            (move->slot < after.tray.size() && !after.tray[move->slot]);
+        missed = landed ? 0 : missed + 1;
+        if (missed > 3) break;
+        session.Settle(120.0);
+    }
+    // Let the last blasts and the ring's flight finish, so the bar shows the final count.
+    session.Settle(10.0);
+
+    const LevelView level = ReadLevel(session.parts());
+    out.result = session.levelEnd();
+    if (out.result.empty()) out.result = (missed > 3 || idle > 40) ? "stuck" : "timeout";
+    out.moves = level.moves;
+    out.blasted = level.blasted;
+    out.goal = level.goal;
+    out.frames = engine::Time::frameCount() - firstFrame;
+    out.simulatedSeconds = engine::Time::timeAsDouble() - firstTime;
+    out.realMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+    return out;
+}
+
+AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<void(const LevelOutcome&)>& onLevel) {
+    AutoplayReport report;
+    report.seed = options.seed ? *options.seed : static_cast<int32_t>(std::random_device{}() & 0x7fffffff);
+    SessionOptions so;
+    so.step = options.step;
+    so.seed = report.seed;
+    so.dataDir = options.dataDir;
+    // Progress must outlive a level scene; without a directory it lives in memory for the run.
+    so.inMemorySettings = true;
+    Session session(so);
+
+    std::optional<Managers::LevelList> list;
+    if (!options.level) {
+        list = Managers::LevelList::Load();
+        if (!list || (list->tutorialLevels.empty() && list->gameLevels.empty())) {
+            engine::Log::Error("autoplay: content/levels/LevelList.json gives no level to play");
+            LevelOutcome broken;
+            broken.result = "error";
+            report.levels.push_back(broken);
+            if (onLevel) onLevel(broken);
+            return report;
+        }
+    }
+
+    const auto realStart = std::chrono::steady_clock::now();
+    uint64_t frames = 0;
+    double moves = 0;
+    for (int i = 0; i < options.levels; ++i) {
+        LevelPick pick;
+        int32_t number = 0;
+        if (options.level) {
+            pick.name = *options.level;
+            pick.scene = "Autoplay " + pick.name;
+        } else {
+            number = shell::StoredKeys::CurrentLevel();
+            pick = PickLevel(number, *list);
+        }
+        const std::string name = pick.name;
+        const auto loadStart = std::chrono::steady_clock::now();
+        const uint64_t loadFrame = engine::Time::frameCount();
+        const bool loaded = session.LoadLevel(pick.scene, [name] { return Managers::LevelContent::Load(name); });
+        LevelOutcome outcome;
+        if (loaded) {
+            session.engine().Frame();
+            outcome = AutoplayBot::PlayLevel(session, options.bot);
+            outcome.realMilliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+            outcome.frames = engine::Time::frameCount() - loadFrame;
+        } else {
+            outcome.result = "error";
+        }
+        outcome.number = number;
+        outcome.level = name;
+        frames += outcome.frames;
+        moves += outcome.moves;
+        if (outcome.result == "success") ++report.won;
+        report.levels.push_back(outcome);
+        if (onLevel) onLevel(outcome);
+        if (!loaded) break; // content that does not load will not load next time either
+    }
+    report.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    if (!report.levels.empty()) report.meanMoves = moves / static_cast<double>(report.levels.size());
+    if (report.realSeconds > 0) report.framesPerRealSecond = static_cast<double>(frames) / report.realSeconds;
+    return report;
+}
+
+std::string FormatLevelLine(const LevelOutcome& o) {
+    std::string head = o.number > 0 ? fmt::format("level {} {}", o.number, o.level) : fmt::format("level {}", o.level);
+    return fmt::format("{}: {}, {} moves, {}/{} rings, {:.1f} s simulated, {:.0f} ms", head, o.result, o.moves,
+                       o.blasted, o.goal, o.simulatedSeconds, o.realMilliseconds);
+}
+
+std::string FormatSummary(const AutoplayReport& r) {
+    return fmt::format("{} levels: {} won, mean {:.1f} moves, {:.0f} simulated frames per real second (seed {})",
+                       r.levels.size(), r.won, r.meanMoves, r.framesPerRealSecond, r.seed);
+}
+
+} // namespace Main::Scripts::QA

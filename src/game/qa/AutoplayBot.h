@@ -1,0 +1,105 @@
+#pragma once
+// The autoplay bot: plays real levels on the headless device as a player would. It looks only at
+// what is on screen (the holders on the board and in the tray, their ring colours and caps, the
+// free cells, the progress bar's numbers) and acts only through the pointer: press on a tray
+// holder, carry it over the board, lift the finger over a cell.
+//
+// Its choice: every tray holder on every free cell is tried on its own picture of the rules
+// (neighbours whose open ends show the same colour pass that run; six of a colour that can no
+// longer be passed on blast), and the placement that blasts the most, then exchanges the most and
+// leaves the board tidiest (colours gathered, cells free) is played. A placement that fills the
+// last free cell without winning is taken only when nothing else is left.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "game/qa/Snapshot.h"
+
+namespace Main::Scripts::QA {
+
+class Session;
+
+struct BotSettings {
+    /// Rings of one colour that blast, as the player knows the rule.
+    int32_t minAmountToBlast = 6;
+    /// Frames over which the finger carries a holder to its cell.
+    int moveFrames = 8;
+    /// Game seconds after which a level counts as not finished.
+    double maxLevelSeconds = 900.0;
+};
+
+struct BotMove {
+    size_t slot = 0;
+    glm::ivec2 cell{0, 0};
+    double score = 0;
+    /// What the bot expects of the move.
+    int32_t expectedBlast = 0;
+    int32_t expectedTransfer = 0;
+};
+
+struct LevelOutcome {
+    int32_t number = 0;  // the level number played (CurrentLevel), 0 for a level chosen by name
+    std::string level;   // the content level's name
+    std::string result;  // "success", "fail", "timeout" (not ended in time), "stuck" (moves did not land), "error"
+    int32_t moves = 0;
+    int32_t blasted = 0;
+    int32_t goal = 0;
+    double simulatedSeconds = 0;
+    double realMilliseconds = 0;
+    uint64_t frames = 0;
+};
+
+class AutoplayBot {
+public:
+    /// The move a decent player makes here; none without a tray holder or a free cell.
+    /// `ringsToGoal`: what the progress bar still asks for (a move that reaches it wins outright).
+    static std::optional<BotMove> ChooseMove(const BoardView& board, int32_t ringsToGoal, const BotSettings& settings = {});
+
+    /// Plays the level scene loaded in the session until the level ends (or the time is up).
+    static LevelOutcome PlayLevel(Session& session, const BotSettings& settings = {});
+};
+
+struct AutoplayOptions {
+    int levels = 5;
+    /// Seeds the engine's random source; none: a seed drawn from the machine (reported).
+    std::optional<int32_t> seed;
+    /// Plays this content level every time instead of following the stored level number.
+    std::optional<std::string> level;
+    double step = 1.0 / 60.0;
+    /// Where the progress is stored (and read from); empty: a fresh temporary directory.
+    std::filesystem::path dataDir;
+    BotSettings bot;
+};
+
+struct AutoplayReport {
+    std::vector<LevelOutcome> levels;
+    int32_t seed = 0;
+    int won = 0;
+    double meanMoves = 0;
+    /// Frames simulated per second of real time over the whole run.
+    double framesPerRealSecond = 0;
+    double realSeconds = 0;
+};
+
+/// Plays levels one after another in one headless session, as the game's level flow picks them
+/// (tutorial levels once, then the game levels in a cycle; a failed level is played again).
+/// onLevel is called after each level.
+AutoplayReport RunAutoplay(const AutoplayOptions& options,
+                           const std::function<void(const LevelOutcome&)>& onLevel = {});
+
+/// "level 3 Level1: success, 14 moves, 40/40 rings, 61.2 s simulated, 180 ms"
+std::string FormatLevelLine(const LevelOutcome& outcome);
+/// "5 levels: 4 won, mean 15.2 moves, 61234 simulated frames per real second (seed 7)"
+std::string FormatSummary(const AutoplayReport& report);
+
+/// The content level of a level number, as the level flow picks it: numbers 1..T are the T
+/// tutorial levels, later numbers cycle through the game levels. Empty when the lists are empty.
+std::string LevelNameForNumber(int32_t number, const std::vector<std::string>& tutorialLevels,
+                               const std::vector<std::string>& gameLevels);
+
+} // namespace Main::Scripts::QA

@@ -1,0 +1,618 @@
+#include "game/qa/ScenarioRunner.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/Container.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/BoardEvents.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/FTile.h"
+#include "game/board/LevelContent.h"
+#include "game/board/RingHolder.h"
+#include "game/board/RingHolderGenerator.h"
+#include "game/qa/Session.h"
+#include "game/qa/Snapshot.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/shell/GameEconomy.h"
+
+namespace Main::Scripts::QA {
+
+using json = nlohmann::ordered_json;
+using Utilities::MatchColor;
+using Utilities::RingHolderTipsType;
+
+namespace {
+
+constexpr int32_t kDefaultSeed = ScenarioRunner::kDefaultSeed;
+constexpr double kDefaultStep = ScenarioRunner::kDefaultStep;
+constexpr double kSettleLimitSeconds = ScenarioRunner::kSettleLimitSeconds;
+constexpr int kDragMoveFrames = ScenarioRunner::kDragMoveFrames;
+
+// Stored keys whose value is a float whatever number is written (a whole amount of money is still
+// money); every other key takes the kind of its JSON value.
+bool IsFloatKey(std::string_view key) { return key == CV::Velk::Economy::GameEconomy::kPlayerMoney; }
+
+// [x, y] as written in the scenario, for messages.
+std::string CellText(const nlohmann::json& j) {
+    if (!j.is_array()) return j.dump();
+    std::string out = "[";
+    for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+    return out + "]";
+}
+
+json CellJson(glm::ivec2 c) { return json::array({c.x, c.y}); }
+
+// A whole float total as an integer, otherwise its shortest digits.
+json NumberJson(float v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9f) return static_cast<int64_t>(v);
+    return FloatJson(v);
+}
+
+class Run {
+public:
+    explicit Run(const ScenarioOptions& options) : options_(options) {
+        logListener_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+            if (kind != engine::LogKind::Error && kind != engine::LogKind::Exception) return;
+            json e = Event("log");
+            e["level"] = kind == engine::LogKind::Error ? "error" : "exception";
+            e["text"] = text;
+            events_.push_back(std::move(e));
+        });
+    }
+    ~Run() {
+        engine::Log::Unsubscribe(logListener_);
+        using Board::BoardEvents;
+        if (session_) session_->Placed.Remove(listeners_[0]);
+        BoardEvents::Transfer.Remove(listeners_[1]);
+        BoardEvents::Removed.Remove(listeners_[2]);
+        BoardEvents::Blast.Remove(listeners_[3]);
+        BoardEvents::Progress.Remove(listeners_[4]);
+        BoardEvents::MatchEnd.Remove(listeners_[5]);
+        BoardEvents::LevelEnd.Remove(listeners_[6]);
+    }
+
+    ScenarioResult Play(const nlohmann::json& scenario) {
+        ScenarioResult result;
+        result.ran = PlayInner(scenario);
+        result.document["snapshots"] = std::move(snapshots_);
+        result.document["events"] = std::move(events_);
+        return result;
+    }
+
+    /// An "error" event for a scenario that could not be read at all.
+    ScenarioResult Refuse(const std::string& why) {
+        Error(why);
+        ScenarioResult result;
+        result.document["snapshots"] = json::array();
+        result.document["events"] = std::move(events_);
+        return result;
+    }
+
+private:
+    json Event(const char* type) const {
+        json e;
+        e["frame"] = engine::Engine::HasCurrent() ? engine::Time::frameCount() : 0;
+        e["type"] = type;
+        return e;
+    }
+
+    void Error(const std::string& text) {
+        json e = Event("error");
+        if (step_ >= 0) e["step"] = step_;
+        e["text"] = text;
+        events_.push_back(std::move(e));
+    }
+
+    void ListenToBoard() {
+        using Board::BoardEvents;
+        listeners_[0] = session_->Placed.Add([this](glm::ivec2 cell, const std::string& by) {
+            json e = Event("placed");
+            e["cell"] = CellJson(cell);
+            e["by"] = by;
+            events_.push_back(std::move(e));
+        });
+        listeners_[1] = BoardEvents::Transfer.Add(
+            [this](glm::ivec2 from, glm::ivec2 to, MatchColor color, int32_t rings, bool toStart) {
+                json e = Event("transfer");
+                e["from"] = CellJson(from);
+                e["to"] = CellJson(to);
+                e["color"] = std::string(Utilities::ToString(color));
+                e["rings"] = rings;
+                e["toStart"] = toStart;
+                events_.push_back(std::move(e));
+            });
+        listeners_[2] = BoardEvents::Removed.Add([this](glm::ivec2 cell) {
+            json e = Event("removed");
+            e["cell"] = CellJson(cell);
+            events_.push_back(std::move(e));
+        });
+        listeners_[3] = BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
+            json e = Event("blast");
+            e["cell"] = CellJson(cell);
+            e["color"] = std::string(Utilities::ToString(color));
+            e["rings"] = rings;
+            events_.push_back(std::move(e));
+        });
+        listeners_[4] = BoardEvents::Progress.Add([this](float total) {
+            json e = Event("progress");
+            e["total"] = NumberJson(total);
+            events_.push_back(std::move(e));
+        });
+        listeners_[5] = BoardEvents::MatchEnd.Add([this] { events_.push_back(Event("matchEnd")); });
+        listeners_[6] = BoardEvents::LevelEnd.Add([this](const std::string& r) {
+            json e = Event("levelEnd");
+            e["result"] = r;
+            events_.push_back(std::move(e));
+        });
+    }
+
+    bool PlayInner(const nlohmann::json& scenario) {
+        if (!scenario.is_object()) {
+            Error("a scenario is a JSON object");
+            return false;
+        }
+        SessionOptions so;
+        so.seed = SeedOf(scenario);
+        so.step = StepOf(scenario);
+        if (options_.seed) so.seed = options_.seed;
+        if (options_.step) so.step = *options_.step;
+        if (!(so.step > 0) || !std::isfinite(so.step)) {
+            Error(fmt::format("step must be a positive number of seconds, not {}", so.step));
+            so.step = kDefaultStep;
+        }
+        so.dataDir = options_.dataDir;
+        session_.emplace(so);
+
+        ApplyPrefs(scenario);
+        ApplyRemote(scenario);
+        ListenToBoard();
+        if (!LoadLevel(scenario)) return false;
+        // The scene's first frames: components start, the tray is filled, the designer's holders
+        // take their cells.
+        session_->engine().Frame();
+        if (!session_->WaitForSetUp()) Error("the level did not finish setting up within 2 s");
+
+        if (auto it = scenario.find("steps"); it != scenario.end()) {
+            if (!it->is_array()) {
+                Error("\"steps\" must be a list");
+            } else {
+                for (size_t i = 0; i < it->size(); ++i) {
+                    step_ = static_cast<int>(i);
+                    DoStep((*it)[i]);
+                }
+            }
+        }
+        step_ = -1;
+        snapshots_.push_back(SnapshotJson("end", session_->parts()));
+        return true;
+    }
+
+    std::optional<int32_t> SeedOf(const nlohmann::json& scenario) {
+        auto it = scenario.find("seed");
+        if (it == scenario.end()) return kDefaultSeed;
+        if (it->is_number_integer() && it->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+            it->get<int64_t>() <= std::numeric_limits<int32_t>::max())
+            return static_cast<int32_t>(it->get<int64_t>());
+        Error("\"seed\" must be a 32-bit integer, not " + it->dump() + "; using " + std::to_string(kDefaultSeed));
+        return kDefaultSeed;
+    }
+
+    double StepOf(const nlohmann::json& scenario) {
+        auto it = scenario.find("step");
+        if (it == scenario.end()) return kDefaultStep;
+        if (it->is_number() && it->get<double>() > 0) return it->get<double>();
+        Error("\"step\" must be a positive number of seconds, not " + it->dump() + "; using 1/60");
+        return kDefaultStep;
+    }
+
+    void ApplyPrefs(const nlohmann::json& scenario) {
+        auto it = scenario.find("prefs");
+        if (it == scenario.end()) return;
+        if (!it->is_object()) {
+            Error("\"prefs\" must be an object of stored keys");
+            return;
+        }
+        for (const auto& [key, value] : it->items()) {
+            if (value.is_boolean()) {
+                engine::Prefs::SetInt(key, value.get<bool>() ? 1 : 0);
+            } else if (value.is_number() && IsFloatKey(key)) {
+                engine::Prefs::SetFloat(key, value.get<float>());
+            } else if (value.is_number_integer()) {
+                const int64_t v = value.get<int64_t>();
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                    Error(fmt::format("prefs: {} = {} does not fit a stored integer", key, v));
+                else
+                    engine::Prefs::SetInt(key, static_cast<int>(v));
+            } else if (value.is_number()) {
+                engine::Prefs::SetFloat(key, value.get<float>());
+            } else if (value.is_string()) {
+                engine::Prefs::SetString(key, value.get<std::string>());
+            } else {
+                Error(fmt::format("prefs: {} must be a number, a text or true/false, not {}", key, value.dump()));
+            }
+        }
+    }
+
+    void ApplyRemote(const nlohmann::json& scenario) {
+        auto it = scenario.find("remote");
+        if (it == scenario.end()) return;
+        if (!OrvoSDK::RemoteConfigs::SetRemoteConfigDataFromJson(*it)) {
+            Error("\"remote\" is not a list of {\"key\", \"value\"} settings; no remote setting applied");
+            return;
+        }
+        // What the start-up does once the backend has answered.
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+            if (so) so->LoadRemoteValues();
+    }
+
+    bool LoadLevel(const nlohmann::json& scenario) {
+        auto it = scenario.find("level");
+        if (it == scenario.end()) {
+            Error("the scenario names no \"level\"");
+            return false;
+        }
+        Session::ContentSource source;
+        std::string what;
+        if (it->is_string()) {
+            const std::string name = it->get<std::string>();
+            what = "level '" + name + "'";
+            source = [name] { return Managers::LevelContent::Load(name); };
+        } else if (it->is_object()) {
+            const nlohmann::json level = *it;
+            what = "the inline level";
+            source = [level] { return Managers::LevelContent::FromJson(level, "scenario level"); };
+        } else {
+            Error("\"level\" must be a content level's name or a level object");
+            return false;
+        }
+        if (!session_->LoadLevel("ScenarioLevel", std::move(source))) {
+            Error("cannot load " + what + " (see the log events)");
+            return false;
+        }
+        return true;
+    }
+
+    // ---- steps ----
+
+    void DoStep(const nlohmann::json& step) {
+        if (!step.is_object() || step.size() != 1) {
+            Error("a step is an object with exactly one key, not " + step.dump());
+            return;
+        }
+        const std::string& kind = step.begin().key();
+        const nlohmann::json& arg = step.begin().value();
+        if (kind == "drag")
+            Drag(arg);
+        else if (kind == "tap")
+            Tap(arg);
+        else if (kind == "tray")
+            Tray(arg);
+        else if (kind == "wait")
+            Wait(arg);
+        else if (kind == "frames")
+            Frames(arg);
+        else if (kind == "settle")
+            Settle(arg);
+        else if (kind == "focus")
+            Focus(arg);
+        else if (kind == "snapshot")
+            Snapshot(arg);
+        else
+            Error("unknown step \"" + kind + "\"");
+    }
+
+    // The board cell named by [x, y]; an error event (with the step's name) when there is none.
+    std::optional<glm::vec3> CellCentre(const nlohmann::json& cell, const char* step) {
+        if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer()) {
+            Error(fmt::format("{}: a cell is [x, y] (two whole numbers), not {}", step, CellText(cell)));
+            return std::nullopt;
+        }
+        const BoardView board = ReadBoard(session_->parts());
+        const int64_t x = cell[0].get<int64_t>(), y = cell[1].get<int64_t>();
+        const CellView* c = board.At(static_cast<int32_t>(std::clamp<int64_t>(x, -1, board.width)),
+                                     static_cast<int32_t>(std::clamp<int64_t>(y, -1, board.height)));
+        if (!c) {
+            Error(fmt::format("{}: cell {} is off the board ({} × {})", step, CellText(cell), board.width, board.height));
+            return std::nullopt;
+        }
+        return c->world;
+    }
+
+    void Drag(const nlohmann::json& arg) {
+        if (!arg.is_object() || !arg.contains("slot")) {
+            Error("drag: expects {\"slot\": n, \"to\": [x, y]} or {\"slot\": n, \"toWorld\": [x, z]}");
+            return;
+        }
+        const nlohmann::json& slotJ = arg["slot"];
+        const BoardView board = ReadBoard(session_->parts());
+        if (!slotJ.is_number_integer() || slotJ.get<int64_t>() < 0 ||
+            slotJ.get<int64_t>() >= static_cast<int64_t>(board.tray.size())) {
+            Error(fmt::format("drag: there is no tray slot {} (the tray has {})", slotJ.dump(), board.tray.size()));
+            return;
+        }
+        const auto& holder = board.tray[static_cast<size_t>(slotJ.get<int64_t>())];
+        if (!holder) {
+            Error(fmt::format("drag: tray slot {} is empty", slotJ.dump()));
+            return;
+        }
+        std::optional<glm::vec3> target;
+        if (arg.contains("to") && arg.contains("toWorld")) {
+            Error("drag: give either \"to\" or \"toWorld\", not both");
+            return;
+        }
+        if (auto to = arg.find("to"); to != arg.end()) {
+            target = CellCentre(*to, "drag");
+        } else if (auto tw = arg.find("toWorld"); tw != arg.end()) {
+            if (!tw->is_array() || tw->size() != 2 || !(*tw)[0].is_number() || !(*tw)[1].is_number()) {
+                Error("drag: \"toWorld\" is [x, z] on the board's plane, not " + tw->dump());
+                return;
+            }
+            const Grid::FGrid* grid = session_->parts().grid.get();
+            const float planeY = grid ? grid->transform().position().y : 0.f;
+            target = glm::vec3((*tw)[0].get<float>(), planeY, (*tw)[1].get<float>());
+        } else {
+            Error("drag: says neither \"to\" nor \"toWorld\"");
+            return;
+        }
+        if (!target) return;
+        session_->DragWorld(holder->pickPoint, *target, kDragMoveFrames);
+    }
+
+    void Tap(const nlohmann::json& arg) {
+        if (std::optional<glm::vec3> at = CellCentre(arg, "tap")) session_->TapWorld(*at);
+    }
+
+    void Tray(const nlohmann::json& arg) {
+        if (!arg.is_array()) {
+            Error("tray: expects a list with one entry (or null) per tray slot");
+            return;
+        }
+        const Board::LevelSceneParts& parts = session_->parts();
+        for (size_t i = 0; i < arg.size(); ++i) {
+            const nlohmann::json& entry = arg[i];
+            if (entry.is_null()) continue;
+            if (i >= parts.slots.size()) {
+                Error(fmt::format("tray: there is no tray slot {} (the tray has {})", i, parts.slots.size()));
+                continue;
+            }
+            std::vector<MatchColor> colors;
+            RingHolderTipsType tips = RingHolderTipsType::BothOpen;
+            if (!ParseHolder(entry, i, colors, tips)) continue;
+            std::string error = ReplaceTrayHolder(parts, i, colors, tips);
+            if (!error.empty()) Error(error);
+        }
+    }
+
+    bool ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<MatchColor>& colors,
+                     RingHolderTipsType& tips) {
+        if (!entry.is_object() || !entry.contains("colors") || !entry["colors"].is_array()) {
+            Error(fmt::format("tray: slot {} needs {{\"colors\": [...], \"tips\": ...}}, not {}", slot, entry.dump()));
+            return false;
+        }
+        for (const auto& c : entry["colors"]) {
+            std::optional<MatchColor> color =
+                c.is_string() ? Utilities::ParseMatchColor(c.get<std::string>()) : std::nullopt;
+            if (!color) {
+                Error(fmt::format("tray: slot {}: unknown colour {}", slot, c.dump()));
+                return false;
+            }
+            colors.push_back(*color);
+        }
+        if (colors.empty()) {
+            Error(fmt::format("tray: slot {}: a holder needs at least one ring", slot));
+            return false;
+        }
+        if (auto t = entry.find("tips"); t != entry.end()) {
+            std::optional<RingHolderTipsType> parsed =
+                t->is_string() ? Utilities::ParseRingHolderTipsType(t->get<std::string>()) : std::nullopt;
+            if (!parsed) {
+                Error(fmt::format("tray: slot {}: unknown tips {}", slot, t->dump()));
+                return false;
+            }
+            tips = *parsed;
+        }
+        return true;
+    }
+
+    // Puts a holder of the given rings in a tray slot the way the generator fills its slots: a
+    // copy of the holder template made through the scene's container, initialised with its
+    // colours and tips, then handed to the slot. A holder already waiting there is thrown away as
+    // the refresh power-up throws the tray away.
+    static std::string ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t slotIndex,
+                                         const std::vector<MatchColor>& colors, RingHolderTipsType tips) {
+        RingHolders::RingHolderGenerator* generator = parts.generator.get();
+        RingHolders::DragSlot* slot = parts.slots[slotIndex].get();
+        if (!generator || !slot) return "tray: the scene has no tray generator";
+        RingHolders::RingHolder* holderTemplate = generator->ringHolderTemplate.get();
+        engine::Scene* scene = generator->gameObject().scene();
+        if (!holderTemplate || !scene) return "tray: the tray generator has no holder template";
+
+        if (!slot->IsEmpty) {
+            auto* old = dynamic_cast<RingHolders::RingHolder*>(slot->PlacedDragObj());
+            slot->SetEmpty();
+            if (old) {
+                old->RemoveAllRings();
+                generator->RemoveRingHolder(*old);
+                // Off at once, so that its pick volume cannot take the next press before the end
+                // of the frame removes it.
+                old->gameObject().SetActive(false);
+                engine::Destroy(&old->gameObject());
+            }
+        }
+        engine::GameObject& go = scene->container().Instantiate(holderTemplate->gameObject(), &slot->transform());
+        go.SetName(go.name() + "QA" + std::to_string(slotIndex));
+        auto* holder = go.GetComponent<RingHolders::RingHolder>();
+        if (!holder) return "tray: the holder template has no RingHolder";
+        holder->PlacedDragSlot = engine::Handle<RingHolders::DragSlot>(slot);
+        holder->Init(colors, tips);
+        go.transform().SetLocalPosition(glm::vec3(0.f));
+        slot->InitDraggable(*holder);
+        holder->AdjustRings();
+        return {};
+    }
+
+    void Wait(const nlohmann::json& arg) {
+        if (!arg.is_number() || arg.get<double>() < 0) {
+            Error("wait: expects a number of seconds (0 or more), not " + arg.dump());
+            return;
+        }
+        session_->engine().RunFrames(session_->FramesFor(arg.get<double>()));
+    }
+
+    void Frames(const nlohmann::json& arg) {
+        if (!arg.is_number_integer() || arg.get<int64_t>() < 0 || arg.get<int64_t>() > 100'000'000) {
+            Error("frames: expects a whole number of frames (0 or more), not " + arg.dump());
+            return;
+        }
+        session_->engine().RunFrames(static_cast<int>(arg.get<int64_t>()));
+    }
+
+    void Settle(const nlohmann::json& arg) {
+        if (arg != true) {
+            Error("settle: expects true, not " + arg.dump());
+            return;
+        }
+        if (!session_->Settle(kSettleLimitSeconds))
+            Error(fmt::format("settle: the board is still busy after {} s ({})", kSettleLimitSeconds,
+                              session_->BusyReason()));
+    }
+
+    void Focus(const nlohmann::json& arg) {
+        if (!arg.is_boolean()) {
+            Error("focus: expects true or false, not " + arg.dump());
+            return;
+        }
+        session_->engine().SetFocus(arg.get<bool>());
+    }
+
+    void Snapshot(const nlohmann::json& arg) {
+        if (!arg.is_string()) {
+            Error("snapshot: expects a label text, not " + arg.dump());
+            return;
+        }
+        snapshots_.push_back(SnapshotJson(arg.get<std::string>(), session_->parts()));
+    }
+
+    ScenarioOptions options_;
+    std::optional<Session> session_;
+    json snapshots_ = json::array();
+    json events_ = json::array();
+    int step_ = -1;
+    int logListener_ = 0;
+    uint64_t listeners_[7] = {};
+};
+
+} // namespace
+
+namespace {
+
+// The result's text: a flat record (a cell, a tray slot, an event: values that are scalars or lists
+// of scalars) and anything else that fits on a line of kLineWidth stay on one line; everything
+// larger is spread over lines with two spaces of indent per level.
+constexpr size_t kLineWidth = 120;
+
+bool IsFlatRecord(const json& j) {
+    if (!j.is_object()) return false;
+    for (const auto& [key, value] : j.items()) {
+        if (value.is_object()) return false;
+        if (value.is_array())
+            for (const auto& v : value)
+                if (v.is_structured()) return false;
+    }
+    return true;
+}
+
+std::string Scalar(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void WriteFlat(const json& j, std::string& out) {
+    if (j.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (!first) out += ", ";
+            first = false;
+            out += Scalar(key);
+            out += ": ";
+            WriteFlat(value, out);
+        }
+        out += '}';
+    } else if (j.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (i > 0) out += ", ";
+            WriteFlat(j[i], out);
+        }
+        out += ']';
+    } else {
+        out += Scalar(j);
+    }
+}
+
+void WriteText(const json& j, size_t indent, std::string& out) {
+    std::string flat;
+    WriteFlat(j, flat);
+    if (!j.is_structured() || j.empty() || IsFlatRecord(j) || indent + flat.size() <= kLineWidth) {
+        out += flat;
+        return;
+    }
+    const std::string pad(indent + 2, ' ');
+    const bool object = j.is_object();
+    out += object ? "{\n" : "[\n";
+    size_t i = 0;
+    for (const auto& [key, value] : j.items()) {
+        out += pad;
+        if (object) {
+            out += Scalar(key);
+            out += ": ";
+        }
+        WriteText(value, indent + 2, out);
+        out += ++i < j.size() ? ",\n" : "\n";
+    }
+    out += std::string(indent, ' ');
+    out += object ? '}' : ']';
+}
+
+} // namespace
+
+std::string ScenarioResult::Text() const {
+    std::string out;
+    WriteText(document, 0, out);
+    out += '\n';
+    return out;
+}
+
+ScenarioResult ScenarioRunner::Run(const nlohmann::json& scenario, const ScenarioOptions& options) {
+    class Run run(options);
+    return run.Play(scenario);
+}
+
+ScenarioResult ScenarioRunner::RunFile(const std::filesystem::path& file, const ScenarioOptions& options) {
+    std::optional<std::string> text = engine::Files::ReadAllText(file);
+    if (!text) {
+        class Run run(options);
+        return run.Refuse("cannot read the scenario file " + file.string());
+    }
+    nlohmann::json scenario;
+    try {
+        scenario = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        class Run run(options);
+        return run.Refuse("the scenario file " + file.string() + " is not valid JSON: " + e.what());
+    }
+    return Run(scenario, options);
+}
+
+} // namespace Main::Scripts::QA

@@ -1,0 +1,52 @@
+#pragma once
+// The QA scenario runner: plays a scenario (a level, stored settings, remote settings and a list of
+// steps done through the real pointer) on the headless device and gives one JSON result with the
+// snapshots it asked for and every event in the order it happened. The same scenario with the same
+// seed and step gives a byte-identical result. The format is described in docs/scenario-format.md.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Main::Scripts::QA {
+
+struct ScenarioOptions {
+    /// Overrides the scenario's "seed".
+    std::optional<int32_t> seed;
+    /// Overrides the scenario's "step".
+    std::optional<double> step;
+    /// The data directory of the run; empty: a fresh temporary one with the settings in memory,
+    /// so a run never touches the player's data.
+    std::filesystem::path dataDir;
+};
+
+struct ScenarioResult {
+    /// {"snapshots": [...], "events": [...]}
+    nlohmann::ordered_json document;
+    /// The level was loaded and the steps were played (a step that could not be done is only an
+    /// "error" event). False when the scenario itself could not be read or its level not loaded.
+    bool ran = false;
+
+    /// The result's text: two-space indented JSON with a final newline.
+    std::string Text() const;
+};
+
+class ScenarioRunner {
+public:
+    /// The seed and step used when the scenario names none.
+    static constexpr int32_t kDefaultSeed = 0;
+    static constexpr double kDefaultStep = 1.0 / 60.0;
+    /// The longest a "settle" step waits, in game seconds.
+    static constexpr double kSettleLimitSeconds = 120.0;
+    /// Frames over which a drag moves the finger from the holder to its target.
+    static constexpr int kDragMoveFrames = 8;
+
+    static ScenarioResult Run(const nlohmann::json& scenario, const ScenarioOptions& options = {});
+    /// Reads and runs a scenario file; an unreadable or malformed file gives a result holding one
+    /// "error" event saying why (ran false).
+    static ScenarioResult RunFile(const std::filesystem::path& file, const ScenarioOptions& options = {});
+};
+
+} // namespace Main::Scripts::QA

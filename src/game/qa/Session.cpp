@@ -1,0 +1,217 @@
+#include "game/qa/Session.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "engine/DataDir.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/BoardEvents.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/RingHolder.h"
+#include "game/board/Level.h"
+#include "game/board/LevelRingHolder.h"
+#include "game/board/MatchManager.h"
+#include "game/feedback/HapticManager.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/shell/LevelManager.h"
+
+namespace Main::Scripts::QA {
+
+namespace {
+
+// A directory of the run's own under the system's temporary folder.
+std::filesystem::path MakeTempDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "ringboard-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        engine::Log::Error("Session: cannot make a temporary data directory under " + base.string());
+        return {};
+    }
+    return pattern;
+}
+
+// Process-wide game state that a run must not inherit from an earlier run in the same process.
+void ResetGameStatics() {
+    Managers::Level::PlayingLevel = false;
+    CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
+    feedback::HapticManager::ResetState();
+    OrvoSDK::RemoteConfigs::Clear();
+}
+
+} // namespace
+
+Session::Session(const SessionOptions& options) : step_(options.step) {
+    consoleBefore_ = engine::Log::Console();
+    engine::Log::SetConsole(options.console);
+
+    if (options.dataDir.empty()) {
+        dataDir_ = MakeTempDir();
+        ownsDataDir_ = !dataDir_.empty();
+    } else {
+        dataDir_ = options.dataDir;
+    }
+    engine::DataDir::SetOverride(dataDir_);
+    if (options.dataDir.empty() && options.inMemorySettings) {
+        memoryStore_.emplace(engine::KeyValueStore::InMemory());
+        engine::Prefs::Use(&*memoryStore_);
+    } else {
+        engine::Prefs::Use(nullptr); // reopens settings.sqlite3 in the run's directory
+    }
+
+    ResetGameStatics();
+    engine::SceneManager::ClearRegistry();
+    device_ = std::make_unique<devices::HeadlessDevice>(step_);
+    engine_ = std::make_unique<engine::Engine>(*device_);
+    pointer_ = std::make_unique<devices::PointerDriver>(*device_, *engine_);
+    if (options.seed) engine::Random::InitState(*options.seed);
+    // The remote-info records as the start-up leaves them without a backend: their defaults.
+    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+        if (so) so->LoadRemoteValues();
+
+    using Board::BoardEvents;
+    placedListener_ = BoardEvents::Placed.Add([this](glm::ivec2 cell, const std::string& by) {
+        boardReportsPlacements_ = true;
+        // Already passed on from the grid's own event of this placement.
+        if (lastBridged_ && lastBridged_->frame == engine::Time::frameCount() && lastBridged_->cell == cell) {
+            lastBridged_.reset();
+            return;
+        }
+        OnPlaced(cell, by);
+    });
+    matchEndListener_ = BoardEvents::MatchEnd.Add([this] { awaitingMatchEnd_ = false; });
+    levelEndListener_ = BoardEvents::LevelEnd.Add([this](const std::string& result) {
+        if (levelEnd_.empty()) levelEnd_ = result;
+    });
+}
+
+Session::~Session() {
+    using Board::BoardEvents;
+    BoardEvents::Placed.Remove(placedListener_);
+    BoardEvents::MatchEnd.Remove(matchEndListener_);
+    BoardEvents::LevelEnd.Remove(levelEndListener_);
+
+    pointer_.reset();
+    engine_.reset();
+    device_.reset();
+    engine::SceneManager::ClearRegistry();
+    ResetGameStatics();
+    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+        if (so) so->LoadRemoteValues();
+
+    engine::Prefs::Use(nullptr);
+    memoryStore_.reset();
+    engine::DataDir::SetOverride({});
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+    engine::Log::SetConsole(consoleBefore_);
+}
+
+void Session::OnPlaced(glm::ivec2 cell, const std::string& by) {
+    // A designer's holder placed while the level sets up starts no resolution of its own.
+    if (by != "level") awaitingMatchEnd_ = true;
+    Placed.Invoke(cell, by);
+}
+
+bool Session::LoadLevel(const std::string& sceneName, ContentSource content) {
+    parts_ = {};
+    levelEnd_.clear();
+    awaitingMatchEnd_ = false;
+    builtScene_ = false;
+    sources_[sceneName] = std::move(content);
+    if (!engine::SceneManager::Exists(sceneName)) {
+        engine::SceneManager::Register(sceneName, [this, sceneName](engine::Scene&) {
+            auto it = sources_.find(sceneName);
+            if (it == sources_.end() || !it->second) return;
+            std::optional<Managers::LevelContent> level = it->second();
+            if (!level) return;
+            parts_ = Board::LevelScene::Build(*level);
+            builtScene_ = true;
+        });
+    }
+    Board::LevelScene::EnsurePersistentServices();
+    engine::SceneManager::LoadScene(sceneName);
+    if (Grid::FGrid* grid = parts_.grid.get()) {
+        // The listener goes with the grid when the scene is unloaded.
+        grid->OnObjectPlacedOnTileInGrid.Add([this](Grid::IPlaceableObject& object, Grid::IPlaceableTile& tile) {
+            if (boardReportsPlacements_) return;
+            const auto* holder = dynamic_cast<const RingHolders::RingHolder*>(&object);
+            if (!holder) return; // a blocker is not a placement of a holder
+            bool designers = false;
+            for (const auto& go : parts_.preplaced)
+                if (go.get() == &holder->gameObject()) designers = true;
+            const glm::ivec2 cell{tile.GetX(), tile.GetY()};
+            lastBridged_ = Bridged{engine::Time::frameCount(), cell};
+            OnPlaced(cell, designers ? "level" : "drag");
+        });
+    }
+    return builtScene_ && HasLevel();
+}
+
+bool Session::SetUp() const {
+    if (!HasLevel()) return false;
+    for (const auto& slot : parts_.slots)
+        if (const RingHolders::DragSlot* s = slot.get(); s && s->IsEmpty) return false;
+    // A designer's holder takes its cell a moment after the scene starts; its set-up component
+    // leaves the object when it is done (placed, or refused with a logged reason).
+    for (const auto& go : parts_.preplaced)
+        if (const engine::GameObject* g = go.get(); g && g->GetComponent<RingHolders::LevelRingHolder>()) return false;
+    return true;
+}
+
+bool Session::WaitForSetUp(double maxSeconds) {
+    const int maxFrames = std::max(1, FramesFor(maxSeconds));
+    for (int i = 0; i < maxFrames && !SetUp(); ++i) engine_->Frame();
+    return SetUp();
+}
+
+bool Session::Busy() const { return !BusyReason().empty(); }
+
+std::string Session::BusyReason() const {
+    std::string why;
+    auto add = [&why](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
+    if (const MatchManager* mm = parts_.matchManager.get(); mm && mm->IsMerging()) add("a chain is playing");
+    if (awaitingMatchEnd_ && levelEnd_.empty()) add("resolution has not ended");
+    if (const int tweens = engine::Tweens::TotalPlaying(); tweens > 0) add(std::to_string(tweens) + " tweens playing");
+    return why;
+}
+
+int Session::FramesFor(double seconds) const {
+    if (!(seconds > 0) || !(step_ > 0)) return 0;
+    return static_cast<int>(std::llround(seconds / step_));
+}
+
+bool Session::Settle(double maxSeconds) {
+    const int maxFrames = std::max(1, FramesFor(maxSeconds));
+    int quiet = 0;
+    for (int i = 0; i < maxFrames; ++i) {
+        if (!Busy()) {
+            if (++quiet >= 2) return true;
+        } else {
+            quiet = 0;
+        }
+        engine_->Frame();
+    }
+    return !Busy();
+}
+
+void Session::DragWorld(const glm::vec3& from, const glm::vec3& to, int moveFrames) {
+    pointer_->Press(devices::PointerDriver::ScreenPointOf(from));
+    pointer_->MoveTo(devices::PointerDriver::ScreenPointOf(to), moveFrames);
+    pointer_->Release();
+}
+
+void Session::TapWorld(const glm::vec3& at) { pointer_->Tap(devices::PointerDriver::ScreenPointOf(at)); }
+
+} // namespace Main::Scripts::QA

@@ -1,0 +1,125 @@
+#pragma once
+// One headless run of the game for the QA tools (scenario runner, autoplay bot, benchmarks): the
+// headless device with its fixed step, the engine, the stored settings kept away from the player's
+// (in memory, or in a data directory of the run's own), the level scene, the pointer, and the
+// question every tool asks: has the board come to rest?
+//
+// One session at a time, and no other engine meanwhile (the engine is one at a time). The scene list
+// is cleared when a session starts and when it ends; the settings store, the data directory, the
+// console echo, the remote settings and the session's board listeners are put back when it ends.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "devices/headless/HeadlessDevice.h"
+#include "devices/headless/PointerDriver.h"
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/KeyValueStore.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelScene.h"
+
+namespace Main::Scripts::QA {
+
+struct SessionOptions {
+    /// The fixed frame step in seconds.
+    double step = 1.0 / 60.0;
+    /// The engine's random source; none leaves the machine's seed.
+    std::optional<int32_t> seed;
+    /// The persistent data directory; empty: a fresh temporary one, removed with the session.
+    std::filesystem::path dataDir;
+    /// Without a data directory, keep the stored settings in memory (no file written at all).
+    bool inMemorySettings = true;
+    /// Echo log lines on the console.
+    bool console = false;
+};
+
+class Session {
+public:
+    explicit Session(const SessionOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    devices::HeadlessDevice& device() { return *device_; }
+    engine::Engine& engine() { return *engine_; }
+    devices::PointerDriver& pointer() { return *pointer_; }
+    double step() const { return step_; }
+    /// The directory the run's files go to.
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    /// Makes a scene of a level and loads it at once; `content` is read each time the scene is
+    /// built (a fresh board layout per load). False when the content gives no level (the reason is
+    /// logged) — the session then has no level scene.
+    using ContentSource = std::function<std::optional<Managers::LevelContent>()>;
+    bool LoadLevel(const std::string& sceneName, ContentSource content);
+    /// The parts of the level scene loaded last; empty handles before any and after a failed load.
+    const Board::LevelSceneParts& parts() const { return parts_; }
+    bool HasLevel() const { return parts_.grid.get() != nullptr; }
+
+    /// Runs frames until the level has set itself up: the tray filled and every holder the
+    /// designer put on the board standing on its cell; at most maxSeconds of game time. Returns
+    /// whether it got there.
+    bool WaitForSetUp(double maxSeconds = 2.0);
+    bool SetUp() const;
+
+    /// Something still runs on the board: a chain or its sweep, a scan begun by the last placement
+    /// that has not reported the end of resolution yet, or any tween (transfers, blasts, the ring's
+    /// flight to the bar, the bar's fill, board tweens).
+    bool Busy() const;
+    /// Why Busy() holds, for a timeout message; empty when it does not.
+    std::string BusyReason() const;
+    /// Runs frames until the board has been at rest on two frames in a row, at most maxSeconds of
+    /// game time. Returns whether it came to rest.
+    bool Settle(double maxSeconds);
+    /// Frames covering `seconds` at the fixed step (rounded to the nearest frame).
+    int FramesFor(double seconds) const;
+
+    /// A holder took a cell: (cell, by) with by "drag", "level" or "moveswap", as the board reports
+    /// it (BoardEvents::Placed). Until the board has reported a placement of its own in this
+    /// session, placements are also read off the grid's occupancy events (a holder of the
+    /// designer's is "level", any other "drag"), so no placement goes unreported.
+    engine::Event<glm::ivec2, const std::string&> Placed;
+
+    /// The level reported its end ("success" / "fail"), empty while playing.
+    const std::string& levelEnd() const { return levelEnd_; }
+
+    /// A finger's gesture in world points as the main camera shows them: press at `from`, move to
+    /// `to` over moveFrames frames, release there (moveFrames + 2 frames).
+    void DragWorld(const glm::vec3& from, const glm::vec3& to, int moveFrames);
+    /// Press, one frame, release, one frame.
+    void TapWorld(const glm::vec3& at);
+
+private:
+    double step_;
+    std::unique_ptr<devices::HeadlessDevice> device_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<devices::PointerDriver> pointer_;
+    std::optional<engine::KeyValueStore> memoryStore_;
+    std::filesystem::path dataDir_;
+    bool ownsDataDir_ = false;
+    bool consoleBefore_ = true;
+    Board::LevelSceneParts parts_;
+    std::map<std::string, ContentSource> sources_;
+    bool builtScene_ = false;
+    std::string levelEnd_;
+    bool awaitingMatchEnd_ = false;
+    bool boardReportsPlacements_ = false;
+    struct Bridged {
+        uint64_t frame;
+        glm::ivec2 cell;
+    };
+    std::optional<Bridged> lastBridged_;
+
+    void OnPlaced(glm::ivec2 cell, const std::string& by);
+    uint64_t placedListener_ = 0, matchEndListener_ = 0, levelEndListener_ = 0;
+};
+
+} // namespace Main::Scripts::QA

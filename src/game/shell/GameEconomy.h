@@ -1,0 +1,22 @@
+#pragma once
+// The player's money: one float in the stored settings ("PlayerMoney"), never negative after a change
+// made here. Money is stored first; panels animate it afterwards.
+#include "engine/Event.h"
+
+namespace CV::Velk::Economy {
+
+class GameEconomy {
+public:
+    static constexpr const char* kPlayerMoney = "PlayerMoney";
+
+    /// Raised after every change of the stored money.
+    static inline engine::Event<> OnPlayerMoneyUpdate;
+
+    /// The stored money, 0 when absent.
+    static float PlayerMoney();
+    /// Stores max(0, money + amount), then raises OnPlayerMoneyUpdate.
+    static void AdjustPlayerMoney(float amount);
+    static bool HasPlayerEnoughMoney(float amount);
+};
+
+} // namespace CV::Velk::Economy

@@ -1,0 +1,28 @@
+#include "game/shell/LevelManager.h"
+
+#include "game/analytics/AnalyticsManager.h"
+#include "game/shell/StoredKeys.h"
+
+namespace CV::Velk::SceneManagement {
+
+void LevelManager::StartLevel() {
+    Analytics::AnalyticsManager::LogLevelStartEvent(shell::StoredKeys::ReachedLevel());
+    LevelStart.Invoke();
+    IsLevelPlaying = true;
+}
+
+void LevelManager::InitLevelComplete(std::optional<int>) {
+    IsLevelPlaying = false;
+    const int current = shell::StoredKeys::CurrentLevel();
+    LevelComplete.Invoke();
+    if (shell::StoredKeys::CurrentLevel() >= shell::StoredKeys::ReachedLevel())
+        shell::StoredKeys::SetReachedLevel(current + 1);
+    shell::StoredKeys::SetCurrentLevel(current + 1);
+}
+
+void LevelManager::InitLevelFail(std::optional<int>) {
+    IsLevelPlaying = false;
+    LevelFail.Invoke();
+}
+
+} // namespace CV::Velk::SceneManagement

@@ -1,0 +1,48 @@
+#pragma once
+// The level scene's installer: hands the scene's nine main components to the scene's container, each
+// as the single instance of its type, in this order: Level, FTileVisualManager, FGrid, RingPooler,
+// MatchManager, DragInput, TapInput, RingHolderGenerator, LevelProgressBar. Components that ask the
+// container for these types (power-up buttons, the tutorial, every holder the generator makes)
+// receive these instances.
+#include "engine/Container.h"
+#include "engine/Object.h"
+#include "game/framework/RingPooler.h"
+
+class MatchManager;
+namespace Main::Scripts::Managers {
+class Level;
+}
+namespace Main::Scripts::Grid {
+class FGrid;
+class FTileVisualManager;
+} // namespace Main::Scripts::Grid
+namespace Main::Scripts::Input {
+class DragInput;
+class TapInput;
+} // namespace Main::Scripts::Input
+namespace Main::Scripts::RingHolders {
+class RingHolderGenerator;
+}
+namespace Main::Scripts::UI {
+class LevelProgressBar;
+}
+
+namespace Main::Scripts::Installers {
+
+class MainInstaller : public engine::Installer {
+public:
+    engine::Handle<Managers::Level> level;
+    engine::Handle<Grid::FTileVisualManager> fTileVisualManager;
+    engine::Handle<Grid::FGrid> fGrid;
+    engine::Handle<RingPooler> ringPooler;
+    engine::Handle<MatchManager> matchManager;
+    engine::Handle<Input::DragInput> dragInput;
+    engine::Handle<Input::TapInput> tapInput;
+    engine::Handle<RingHolders::RingHolderGenerator> ringHolderGenerator;
+    engine::Handle<UI::LevelProgressBar> levelProgressBar;
+
+    /// Binds the nine; a reference left unset is a configuration error, logged with its type.
+    void InstallBindings(engine::Container& container) override;
+};
+
+} // namespace Main::Scripts::Installers

@@ -1,0 +1,182 @@
+// The autoplay bot: its choice of move on boards a player would read at a glance, and whole levels
+// played through the pointer on the headless device.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/qa/AutoplayBot.h"
+
+namespace {
+
+using namespace Main::Scripts::QA;
+using Main::Scripts::Utilities::MatchColor;
+using Main::Scripts::Utilities::RingHolderTipsType;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue;
+
+struct Holder {
+    glm::ivec2 cell;
+    std::vector<MatchColor> rings;
+    RingHolderTipsType tips = RingHolderTipsType::BothOpen;
+};
+
+// A width × height board, every cell active but the holes, with holders on some cells and a tray.
+BoardView MakeBoard(int w, int h, const std::vector<Holder>& holders, const std::vector<std::vector<MatchColor>>& tray,
+                    const std::vector<glm::ivec2>& holes = {}) {
+    BoardView b;
+    b.width = w;
+    b.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            CellView c;
+            c.cell = {x, y};
+            c.active = true;
+            for (glm::ivec2 hole : holes)
+                if (hole == c.cell) c.active = false;
+            for (const Holder& hd : holders)
+                if (hd.cell == c.cell) {
+                    c.occupant = Occupant::Holder;
+                    c.holder = HolderView{hd.rings, hd.tips, {}};
+                }
+            b.cells.push_back(c);
+        }
+    for (const auto& rings : tray) {
+        if (rings.empty())
+            b.tray.emplace_back(std::nullopt);
+        else
+            b.tray.emplace_back(HolderView{rings, RingHolderTipsType::BothOpen, {}});
+    }
+    return b;
+}
+
+TEST(AutoplayBotTest, ChoosesThePlacementAPlayerWouldMake) {
+    struct Case {
+        const char* name;
+        BoardView board;
+        int32_t ringsToGoal;
+        size_t slot;
+        glm::ivec2 cell;
+    };
+    const std::vector<Case> cases = {
+        // The sixth Red beside five Reds blasts; the Blue holder would only sit there.
+        {"the blast", MakeBoard(3, 1, {{{0, 0}, {R, R, R, R, R}}}, {{B}, {R}}), 100, 1, {1, 0}},
+        // Beside the five only: at (2, 0) the Red would not be passed on.
+        {"the cell next to it", MakeBoard(3, 1, {{{0, 0}, {R, R, R, R, R}}}, {{R}}), 100, 0, {1, 0}},
+        // Green beside a Green end passes rings; Blue there would not.
+        {"an exchange", MakeBoard(3, 1, {{{0, 0}, {R, G}}}, {{B}, {G, B}}), 100, 1, {1, 0}},
+        // The last free cell: the Blue would fill the board and lose; the Red empties into its
+        // neighbour, whose cell frees, so play goes on.
+        {"not the losing fill", MakeBoard(2, 1, {{{0, 0}, {R}}}, {{B}, {R}}), 100, 1, {1, 0}},
+        // A closed start cannot take the Red; the Blue goes where it empties into the open end
+        // (its cell frees) rather than where it would take the Blue off.
+        {"through an open end",
+         MakeBoard(3, 1, {{{1, 0}, {R, B}, RingHolderTipsType::StartClosed}}, {{R}, {B}}), 100, 1, {2, 0}},
+        // Two rings short of the goal, the blast that wins beats everything.
+        {"the win", MakeBoard(3, 2, {{{0, 0}, {G, G, G, G, G}}, {{2, 1}, {B, B}}}, {{B, B}, {G}}), 6, 1, {1, 0}},
+        // Holes are no place for a holder.
+        {"around a hole", MakeBoard(3, 1, {{{0, 0}, {R, R, R, R, R}}}, {{R}}, {{1, 0}}), 100, 0, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<BotMove> move = AutoplayBot::ChooseMove(c.board, c.ringsToGoal);
+        ASSERT_TRUE(move.has_value());
+        EXPECT_EQ(move->slot, c.slot);
+        EXPECT_EQ(move->cell, c.cell);
+    }
+}
+
+TEST(AutoplayBotTest, ExpectsWhatTheRulesWouldDo) {
+    // Worked example: A = [Red, Blue], C = [Green]; B = [Blue, Green] between them passes Green
+    // from C and then its Blue to A: two rings move and nothing blasts.
+    const BoardView board = MakeBoard(3, 1, {{{0, 0}, {R, B}}, {{2, 0}, {G}}}, {{B, G}});
+    const std::optional<BotMove> move = AutoplayBot::ChooseMove(board, 100);
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->cell, glm::ivec2(1, 0));
+    EXPECT_EQ(move->expectedTransfer, 2);
+    EXPECT_EQ(move->expectedBlast, 0);
+}
+
+TEST(AutoplayBotTest, HasNoMoveWithoutATrayHolderOrAFreeCell) {
+    EXPECT_FALSE(AutoplayBot::ChooseMove(MakeBoard(2, 1, {}, {{}, {}}), 100).has_value());
+    EXPECT_FALSE(AutoplayBot::ChooseMove(MakeBoard(2, 1, {{{0, 0}, {R}}, {{1, 0}, {B}}}, {{G}}), 100).has_value());
+    EXPECT_FALSE(AutoplayBot::ChooseMove(MakeBoard(1, 1, {}, {{G}}, {{0, 0}}), 100).has_value());
+}
+
+TEST(AutoplayBotTest, LevelNumbersPickTutorialsOnceThenCycleTheGameLevels) {
+    const std::vector<std::string> tutorials = {"T1", "T2", "T3"};
+    const std::vector<std::string> games = {"G1", "G2", "G3", "G4", "G5"};
+    const std::vector<std::pair<int, std::string>> cases = {{1, "T1"}, {3, "T3"},  {4, "G1"},
+                                                            {8, "G5"}, {9, "G1"},  {13, "G5"}};
+    for (const auto& [number, name] : cases) EXPECT_EQ(LevelNameForNumber(number, tutorials, games), name) << number;
+    EXPECT_EQ(LevelNameForNumber(1, {}, games), "G1");
+    EXPECT_EQ(LevelNameForNumber(2, tutorials, {}), "T2");
+    EXPECT_EQ(LevelNameForNumber(4, tutorials, {}), "");
+}
+
+TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
+    AutoplayOptions options;
+    options.levels = 3;
+    options.seed = 5;
+    std::vector<std::string> lines;
+    const AutoplayReport report = RunAutoplay(options, [&](const LevelOutcome& o) { lines.push_back(FormatLevelLine(o)); });
+    ASSERT_EQ(report.levels.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(report.seed, 5);
+    int won = 0;
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        const LevelOutcome& o = report.levels[i];
+        SCOPED_TRACE(lines[i]);
+        EXPECT_TRUE(o.result == "success" || o.result == "fail");
+        EXPECT_GT(o.moves, 0);
+        EXPECT_GT(o.frames, 0u);
+        EXPECT_GT(o.goal, 0);
+        if (o.result == "success") {
+            ++won;
+            EXPECT_EQ(o.blasted, o.goal);
+        }
+        // A won level moves the stored level on; a lost one is played again.
+        if (i > 0) {
+            const LevelOutcome& prev = report.levels[i - 1];
+            EXPECT_EQ(o.number, prev.result == "success" ? prev.number + 1 : prev.number);
+        }
+    }
+    EXPECT_EQ(report.levels[0].number, 1);
+    EXPECT_EQ(report.levels[0].level, "Tutorial1");
+    EXPECT_EQ(report.won, won);
+    EXPECT_GE(won, 1) << "a decent player wins the first tutorial";
+    EXPECT_THAT(lines[0], MatchesRegex(R"(level 1 Tutorial1: (success|fail), [0-9]+ moves, [0-9]+/[0-9]+ rings, )"
+                                       R"([0-9.]+ s simulated, [0-9]+ ms)"));
+    EXPECT_THAT(FormatSummary(report), HasSubstr("3 levels: " + std::to_string(won) + " won, mean "));
+}
+
+TEST(AutoplayBotTest, TheSameSeedPlaysTheSameGame) {
+    AutoplayOptions options;
+    options.levels = 1;
+    options.level = "Level1";
+    options.seed = 9;
+    const AutoplayReport a = RunAutoplay(options);
+    const AutoplayReport b = RunAutoplay(options);
+    ASSERT_EQ(a.levels.size(), 1u);
+    ASSERT_EQ(b.levels.size(), 1u);
+    EXPECT_EQ(a.levels[0].level, "Level1");
+    EXPECT_EQ(a.levels[0].result, b.levels[0].result);
+    EXPECT_EQ(a.levels[0].moves, b.levels[0].moves);
+    EXPECT_EQ(a.levels[0].blasted, b.levels[0].blasted);
+    EXPECT_EQ(a.levels[0].frames, b.levels[0].frames);
+}
+
+TEST(AutoplayBotTest, AnUnknownLevelIsAnErrorNotAnEndlessRun) {
+    AutoplayOptions options;
+    options.levels = 4;
+    options.level = "NoSuchLevel";
+    options.seed = 1;
+    const AutoplayReport report = RunAutoplay(options);
+    ASSERT_EQ(report.levels.size(), 1u);
+    EXPECT_EQ(report.levels[0].result, "error");
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// Whole levels on the headless device: a level scene built from content, holders dragged from the
+// tray with the pointer through the camera, frames run until the board settles.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "devices/headless/HeadlessDevice.h"
+#include "devices/headless/PointerDriver.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/BoardEvents.h"
+#include "game/board/DragInput.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/Level.h"
+#include "game/board/LevelProgressBar.h"
+#include "game/board/LevelScene.h"
+#include "game/board/MatchManager.h"
+#include "game/board/Ring.h"
+#include "game/board/RingHolder.h"
+#include "game/feedback/HapticManager.h"
+#include "game/shell/GameEconomy.h"
+#include "game/shell/StoredKeys.h"
+#include "game/shell/UIManager.h"
+
+namespace {
+
+using Main::Scripts::Board::BoardEvents;
+using Main::Scripts::Board::LevelScene;
+using Main::Scripts::Board::LevelSceneParts;
+using Main::Scripts::RingHolders::RingHolder;
+using Main::Scripts::Utilities::MatchColor;
+using V = std::vector<MatchColor>;
+constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue;
+
+class LevelPlayTest : public ::testing::Test {
+protected:
+    LevelPlayTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
+        engine::Log::SetConsole(false);
+        engine::Prefs::Use(&store);
+        feedback::HapticManager::ResetState();
+        engine::Random::InitState(7);
+        shell::StoredKeys::SetGainInitialPrize(false);
+        // The start scene's remote set-up: no backend, so every record takes its default text.
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
+        CV::Velk::Analytics::AnalyticsManager::ClearReports();
+        BoardEvents::ClearAll();
+        BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
+        engine::SceneManager::ClearRegistry();
+        logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+            if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
+        });
+    }
+    ~LevelPlayTest() override {
+        engine::Log::Unsubscribe(logId);
+        BoardEvents::ClearAll();
+        engine::SceneManager::ClearRegistry();
+        feedback::HapticManager::ResetState();
+        engine::Prefs::Use(nullptr);
+        engine::LayerMask::ResetLayerNames();
+        engine::Log::SetConsole(true);
+    }
+
+    /// Builds and loads a level scene from inline content, then lets the designer's holders land.
+    void Load(const char* json) {
+        auto content = Main::Scripts::Managers::LevelContent::FromJson(nlohmann::json::parse(json), "test level");
+        ASSERT_TRUE(content.has_value());
+        engine::SceneManager::Register("Level", [this, c = *content](engine::Scene&) {
+            LevelScene::EnsurePersistentServices();
+            parts = LevelScene::Build(c);
+        });
+        engine::SceneManager::LoadScene("Level");
+        eng.RunFrames(20);
+    }
+
+    RingHolder* TrayHolder(size_t slot) const {
+        auto* s = parts.slots.at(slot).get();
+        return s ? dynamic_cast<RingHolder*>(s->PlacedDragObj()) : nullptr;
+    }
+    Main::Scripts::Grid::FTile& Cell(int x, int y) const { return *parts.grid->GetFTile(x, y); }
+    RingHolder* HolderAt(int x, int y) const { return Cell(x, y).PlacedRingHolder(); }
+    V ColorsAt(int x, int y) const {
+        V out;
+        if (const RingHolder* h = HolderAt(x, y))
+            for (const auto& r : h->Rings) out.push_back(r->Color);
+        return out;
+    }
+
+    /// Carries the holder of a tray slot onto a cell with the pointer, then waits for the board to settle.
+    void DragToCell(size_t slot, int x, int y) {
+        RingHolder* holder = TrayHolder(slot);
+        ASSERT_NE(holder, nullptr);
+        const glm::vec2 from =
+            devices::PointerDriver::ScreenPointOf(holder->transform().position() + glm::vec3(0.f, 0.36f, 0.f));
+        const glm::vec2 to = devices::PointerDriver::ScreenPointOf(Cell(x, y).WorldPos());
+        const int before = matchEnds;
+        pointer.Drag(from, to, 10);
+        ASSERT_TRUE(eng.RunUntil([&] { return matchEnds > before && !parts.matchManager->IsMerging(); }, 1800));
+        eng.RunFrames(60); // flights and effects end
+    }
+
+    devices::HeadlessDevice device;
+    engine::Engine eng;
+    engine::KeyValueStore store;
+    devices::PointerDriver pointer{device, eng};
+    LevelSceneParts parts;
+    int matchEnds = 0;
+    std::vector<std::string> errors;
+    int logId = 0;
+};
+
+TEST_F(LevelPlayTest, TheWorkedExampleLeavesTwoHoldersAndAFreeCell) {
+    Load(R"({"board": {"width": 3, "height": 1}, "traySlots": 3,
+             "firstColorSets": [["Blue", "Green"], ["Red"], ["Red"]],
+             "preplaced": [{"cell": [0, 0], "colors": ["Red", "Blue"]}, {"cell": [2, 0], "colors": ["Green"]}]})");
+    ASSERT_EQ(ColorsAt(0, 0), (V{R, B}));
+    DragToCell(0, 1, 0);
+    EXPECT_EQ(ColorsAt(0, 0), (V{R, B, B}));
+    EXPECT_EQ(ColorsAt(1, 0), (V{G, G}));
+    EXPECT_TRUE(Cell(2, 0).IsEmpty());
+    EXPECT_EQ(parts.dragInput->MoveCount, 1);
+    EXPECT_FALSE(parts.level->HasEnded());
+    EXPECT_TRUE(parts.dragInput->IsActive());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+}
+
+TEST_F(LevelPlayTest, BlastingUpToTheGoalWinsTheLevel) {
+    Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
+             "firstColorSets": [["Red"], ["Blue"], ["Green"]],
+             "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red"]}],
+             "levelData": {"BlastAmountToBeat": 5, "FieldColorPercentage": 40, "ClosedTipPercentage": 0,
+                           "MinRingAmount": 2, "MaxRingAmount": 3}})");
+    DragToCell(0, 1, 0);
+    EXPECT_FLOAT_EQ(parts.progressBar->CurrentMergeAmount(), 5.f);
+    EXPECT_EQ(parts.level->Result(), "success");
+    EXPECT_FLOAT_EQ(CV::Velk::Economy::GameEconomy::PlayerMoney(), 100.f);
+    const auto& reports = CV::Velk::Analytics::AnalyticsManager::Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, "complete");
+    EXPECT_EQ(CV::Velk::Analytics::AnalyticsManager::ToText(reports[0].parameters[1].second), "1"); // move_count
+    EXPECT_FALSE(parts.dragInput->IsActive());
+    EXPECT_TRUE(Cell(0, 0).IsEmpty());
+    EXPECT_TRUE(Cell(1, 0).IsEmpty());
+    auto ui = CV::Velk::UI::UIManager::Instance();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->shownPanel(), "success");
+    EXPECT_EQ(shell::StoredKeys::CurrentLevel(), 2);
+}
+
+TEST_F(LevelPlayTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
+    Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
+             "firstColorSets": [["Blue"], ["Green"], ["Red"]],
+             "preplaced": [{"cell": [0, 0], "colors": ["Red"]}]})");
+    DragToCell(0, 1, 0);
+    EXPECT_EQ(parts.level->Result(), "fail");
+    const auto& reports = CV::Velk::Analytics::AnalyticsManager::Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, "fail");
+    EXPECT_FALSE(parts.dragInput->IsActive());
+    EXPECT_EQ(CV::Velk::UI::UIManager::Instance()->shownPanel(), "fail");
+    EXPECT_EQ(shell::StoredKeys::CurrentLevel(), 1);
+}
+
+TEST_F(LevelPlayTest, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailureCheck) {
+    Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
+             "firstColorSets": [["Red"], ["Green"], ["Blue"]],
+             "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red"]}]})");
+    DragToCell(0, 1, 0);
+    EXPECT_EQ(ColorsAt(0, 0), (V{R, R, R}));
+    EXPECT_TRUE(Cell(1, 0).IsEmpty());
+    EXPECT_FALSE(parts.level->HasEnded());
+}
+
+TEST_F(LevelPlayTest, TheShippedLevelsAreRegisteredAndFramedForAPortraitScreen) {
+    const auto list = LevelScene::RegisterScenes();
+    EXPECT_EQ(list.tutorialScenes, (std::vector<std::string>{"TutorialScene1", "TutorialScene2"}));
+    ASSERT_EQ(list.gameSceneList.size(), 6u);
+    for (const std::string& name : {list.tutorialScenes[0], list.gameSceneList[5]}) {
+        engine::SceneManager::LoadScene(name);
+        eng.RunFrames(3);
+        auto* grid = engine::FindObjectOfType<Main::Scripts::Grid::FGrid>();
+        auto* cam = engine::Camera::main();
+        auto* bar = engine::FindObjectOfType<Main::Scripts::UI::LevelProgressBar>();
+        auto* drag = engine::FindObjectOfType<Main::Scripts::Input::DragInput>();
+        ASSERT_TRUE(grid && cam && bar && drag) << name;
+        ASSERT_TRUE(grid->Initialized()) << name;
+        float boardTop = 0.f, boardBottom = 1e9f;
+        for (const auto& cell : grid->FGridSoTiles()) {
+            const glm::vec3 p = cam->WorldToScreenPoint(cell->WorldPos());
+            EXPECT_TRUE(p.x > 0 && p.x < 540 && p.y > 0 && p.y < 960) << name;
+            boardTop = std::max(boardTop, p.y);
+            boardBottom = std::min(boardBottom, p.y);
+        }
+        for (const auto& slot : drag->DragSlots()) {
+            const glm::vec3 p = cam->WorldToScreenPoint(slot->Pos());
+            EXPECT_TRUE(p.x > 0 && p.x < 540 && p.y > 0) << name;
+            EXPECT_LT(p.y, boardBottom) << name; // the tray is below the board
+            EXPECT_NE(dynamic_cast<RingHolder*>(slot->PlacedDragObj()), nullptr) << name; // the tray is full
+        }
+        EXPECT_GT(bar->ScreenTarget().y, boardTop) << name; // the bar is above the board
+        EXPECT_LT(bar->ScreenTarget().y, 960.f) << name;
+    }
+}
+
+} // namespace

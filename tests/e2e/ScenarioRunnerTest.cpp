@@ -1,0 +1,313 @@
+// The QA scenario runner end to end: real level scenes on the headless device, holders dragged with
+// the pointer, and the JSON result a QA engineer reads.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/Resources.h"
+#include "game/qa/ScenarioRunner.h"
+
+namespace {
+
+using Main::Scripts::QA::ScenarioResult;
+using Main::Scripts::QA::ScenarioRunner;
+using json = nlohmann::ordered_json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+nlohmann::json Parse(const char* text) { return nlohmann::json::parse(text); }
+
+std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
+    std::vector<json> out;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == type) out.push_back(e);
+    return out;
+}
+
+// The event types in order, leaving out log lines.
+std::vector<std::string> EventTypes(const ScenarioResult& r) {
+    std::vector<std::string> out;
+    for (const auto& e : r.document["events"])
+        if (e["type"] != "log") out.push_back(e["type"].get<std::string>());
+    return out;
+}
+
+const json& Snapshot(const ScenarioResult& r, const std::string& label) {
+    for (const auto& s : r.document["snapshots"])
+        if (s["label"] == label) return s;
+    static const json none;
+    ADD_FAILURE() << "no snapshot labelled " << label;
+    return none;
+}
+
+// The rings of a board cell in a snapshot, or "free".
+std::vector<std::string> RingsAt(const json& snapshot, int x, int y) {
+    for (const auto& c : snapshot["board"]["cells"])
+        if (c["x"] == x && c["y"] == y) {
+            if (c["occupant"].is_null()) return {"free"};
+            return c["rings"].get<std::vector<std::string>>();
+        }
+    return {"off the board"};
+}
+
+// One row of three open holders: A = [Red, Blue] and C = [Green] stand on the board, the player
+// places B = [Blue, Green] between them.
+const char* kWorkedExample = R"({
+  "seed": 7,
+  "prefs": {"GainInitialPrize": 0},
+  "level": {"board": {"width": 3, "height": 1}, "levelColors": ["Red", "Blue", "Green"],
+            "preplaced": [{"cell": [0, 0], "colors": ["Red", "Blue"]}, {"cell": [2, 0], "colors": ["Green"]}]},
+  "steps": [
+    {"tray": [{"colors": ["Blue", "Green"], "tips": "BothOpen"}]},
+    {"drag": {"slot": 0, "to": [1, 0]}},
+    {"settle": true},
+    {"snapshot": "settled"}
+  ]})";
+
+TEST(ScenarioRunnerTest, WorkedExampleOfTheMergeRulesPlaysOutStepByStep) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(kWorkedExample));
+    ASSERT_TRUE(r.ran) << r.Text();
+
+    // The designer's two holders, then the player's.
+    const auto placed = EventsOf(r, "placed");
+    ASSERT_EQ(placed.size(), 3u) << r.Text();
+    EXPECT_EQ(placed[0]["cell"], json::array({0, 0}));
+    EXPECT_EQ(placed[0]["by"], "level");
+    EXPECT_EQ(placed[1]["cell"], json::array({2, 0}));
+    EXPECT_EQ(placed[1]["by"], "level");
+    EXPECT_EQ(placed[2]["cell"], json::array({1, 0}));
+    EXPECT_EQ(placed[2]["by"], "drag");
+    EXPECT_EQ(EventTypes(r)[3], "transfer") << "the placement comes before what it sets off";
+
+    // C passes its Green onto B's end and is removed; then B passes its Blue onto A's end; then
+    // nothing matches any more and one cell is free, so play goes on.
+    const auto transfers = EventsOf(r, "transfer");
+    ASSERT_EQ(transfers.size(), 2u) << r.Text();
+    EXPECT_EQ(transfers[0]["from"], json::array({2, 0}));
+    EXPECT_EQ(transfers[0]["to"], json::array({1, 0}));
+    EXPECT_EQ(transfers[0]["color"], "Green");
+    EXPECT_EQ(transfers[0]["rings"], 1);
+    EXPECT_EQ(transfers[0]["toStart"], false);
+    EXPECT_EQ(transfers[1]["from"], json::array({1, 0}));
+    EXPECT_EQ(transfers[1]["to"], json::array({0, 0}));
+    EXPECT_EQ(transfers[1]["color"], "Blue");
+    EXPECT_EQ(transfers[1]["toStart"], false);
+    const auto removed = EventsOf(r, "removed");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]["cell"], json::array({2, 0}));
+    EXPECT_LE(transfers[0]["frame"], removed[0]["frame"]);
+    EXPECT_LE(removed[0]["frame"], transfers[1]["frame"]);
+    EXPECT_TRUE(EventsOf(r, "levelEnd").empty());
+    ASSERT_FALSE(EventsOf(r, "matchEnd").empty());
+    EXPECT_EQ(EventTypes(r).back(), "matchEnd");
+
+    const json& s = Snapshot(r, "settled");
+    EXPECT_THAT(RingsAt(s, 0, 0), ElementsAre("Red", "Blue", "Blue"));
+    EXPECT_THAT(RingsAt(s, 1, 0), ElementsAre("Green", "Green"));
+    EXPECT_THAT(RingsAt(s, 2, 0), ElementsAre("free"));
+    EXPECT_EQ(s["level"]["state"], "playing");
+    EXPECT_EQ(s["level"]["moves"], 1);
+    EXPECT_TRUE(s["tray"][0].is_null()) << "the placed holder left its slot";
+    EXPECT_EQ(r.document["snapshots"].back()["label"], "end");
+}
+
+TEST(ScenarioRunnerTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"GainInitialPrize": 0, "CurrentLevel": 4},
+      "level": {"board": {"width": 2, "height": 1}, "levelColors": ["Red", "Blue"],
+                "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red"]}]},
+      "steps": [{"tray": [{"colors": ["Blue"]}]}, {"drag": {"slot": 0, "to": [1, 0]}}, {"settle": true}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto types = EventTypes(r);
+    ASSERT_GE(types.size(), 2u) << r.Text();
+    EXPECT_EQ(types[types.size() - 2], "matchEnd");
+    EXPECT_EQ(types.back(), "levelEnd");
+    EXPECT_EQ(EventsOf(r, "levelEnd")[0]["result"], "fail");
+    EXPECT_TRUE(EventsOf(r, "blast").empty());
+
+    const json& end = Snapshot(r, "end");
+    EXPECT_EQ(end["level"]["state"], "fail");
+    EXPECT_EQ(end["level"]["moves"], 1);
+    EXPECT_EQ(end["prefs"]["CurrentLevel"], 4) << "a failed level keeps the level number";
+    EXPECT_EQ(end["money"], 0.0);
+}
+
+TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"GainInitialPrize": 0, "CurrentLevel": 2, "ReachedLevel": 2, "PlayerMoney": 50},
+      "level": {"board": {"width": 3, "height": 1}, "levelColors": ["Red", "Blue"],
+                "levelData": {"BlastAmountToBeat": 6, "MinRingAmount": 2, "MaxRingAmount": 3},
+                "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red"]}]},
+      "steps": [{"tray": [{"colors": ["Red"]}]}, {"drag": {"slot": 0, "to": [1, 0]}}, {"settle": true}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto blasts = EventsOf(r, "blast");
+    ASSERT_EQ(blasts.size(), 1u) << r.Text();
+    EXPECT_EQ(blasts[0]["color"], "Red");
+    EXPECT_EQ(blasts[0]["rings"], 6);
+    const auto progress = EventsOf(r, "progress");
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0]["total"], 6);
+    const auto end = EventsOf(r, "levelEnd");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0]["result"], "success");
+    EXPECT_LE(blasts[0]["frame"], progress[0]["frame"]);
+
+    const json& s = Snapshot(r, "end");
+    EXPECT_EQ(s["level"]["state"], "success");
+    EXPECT_EQ(s["level"]["blasted"], 6);
+    EXPECT_EQ(s["level"]["goal"], 6);
+    EXPECT_EQ(s["money"], 150.0) << "the level's prize of 100 is paid on top of the 50 stored";
+    EXPECT_EQ(s["prefs"]["CurrentLevel"], 3);
+}
+
+TEST(ScenarioRunnerTest, SameScenarioAndSeedGiveAByteIdenticalResult) {
+    const nlohmann::json scenario = Parse(R"({
+      "seed": 11, "level": "Level1",
+      "steps": [{"snapshot": "start"}, {"drag": {"slot": 0, "to": [0, 0]}}, {"drag": {"slot": 1, "to": [1, 0]}},
+                {"drag": {"slot": 2, "to": [0, 1]}}, {"settle": true}, {"drag": {"slot": 0, "to": [1, 1]}},
+                {"wait": 0.5}, {"frames": 7}, {"settle": true}]})");
+    const std::string first = ScenarioRunner::Run(scenario).Text();
+    const std::string second = ScenarioRunner::Run(scenario).Text();
+    EXPECT_EQ(first, second);
+
+    // The seed is what makes it repeatable: another one draws other trays.
+    Main::Scripts::QA::ScenarioOptions other;
+    other.seed = 12;
+    const ScenarioResult reseeded = ScenarioRunner::Run(scenario, other);
+    EXPECT_NE(Snapshot(reseeded, "start")["tray"], Snapshot(ScenarioRunner::Run(scenario), "start")["tray"]);
+}
+
+TEST(ScenarioRunnerTest, StepsThatCannotBeDoneAddAnErrorEventAndTheRunGoesOn) {
+    struct Case {
+        const char* step;
+        const char* says;
+    };
+    // Step 1 has emptied tray slot 0; slot 1 still holds a holder.
+    const std::vector<Case> cases = {
+        {R"({"drag": {"slot": 0, "to": [1, 0]}})", "tray slot 0 is empty"},
+        {R"({"drag": {"slot": 5, "to": [1, 0]}})", "there is no tray slot 5 (the tray has 2)"},
+        {R"({"drag": {"slot": 1, "to": [3, 0]}})", "cell [3, 0] is off the board (3 × 1)"},
+        {R"({"drag": {"slot": 1, "to": [1]}})", "a cell is [x, y]"},
+        {R"({"drag": {"slot": 1}})", "neither \"to\" nor \"toWorld\""},
+        {R"({"tap": [0, -1]})", "cell [0, -1] is off the board"},
+        {R"({"tray": [null, {"colors": ["Teal"]}]})", "unknown colour \"Teal\""},
+        {R"({"tray": [{"colors": ["Red"], "tips": "HalfOpen"}]})", "unknown tips \"HalfOpen\""},
+        {R"({"tray": [null, null, {"colors": ["Red"]}]})", "there is no tray slot 2"},
+        {R"({"jump": 3})", "unknown step \"jump\""},
+        {R"({"wait": -1})", "wait: expects a number of seconds"},
+        {R"({"focus": "yes"})", "focus: expects true or false"},
+        {R"({"snapshot": 3})", "snapshot: expects a label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        nlohmann::json scenario = Parse(R"({"level": {"board": {"width": 3, "height": 1}, "traySlots": 2},
+            "steps": [{"frames": 0}, {"drag": {"slot": 0, "to": [0, 0]}}]})");
+        scenario["steps"].push_back(nlohmann::json::parse(c.step));
+        scenario["steps"].push_back(Parse(R"({"snapshot": "after"})"));
+        const ScenarioResult r = ScenarioRunner::Run(scenario);
+        ASSERT_TRUE(r.ran) << r.Text();
+        const auto errors = EventsOf(r, "error");
+        ASSERT_EQ(errors.size(), 1u) << r.Text();
+        EXPECT_EQ(errors[0]["step"], 2);
+        EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr(c.says));
+        EXPECT_EQ(Snapshot(r, "after")["level"]["moves"], 1) << "the steps before and after still ran";
+    }
+}
+
+TEST(ScenarioRunnerTest, DragToAWorldPointOffTheBoardSendsTheHolderBack) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "level": {"board": {"width": 2, "height": 2}},
+      "steps": [{"snapshot": "before"}, {"drag": {"slot": 0, "toWorld": [30.0, 30.0]}}, {"snapshot": "back"},
+                {"drag": {"slot": 0, "toWorld": [0.5, 0.5]}}, {"snapshot": "placed"}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    const json& before = Snapshot(r, "before");
+    const json& back = Snapshot(r, "back");
+    EXPECT_EQ(back["tray"][0], before["tray"][0]);
+    EXPECT_EQ(back["level"]["moves"], 0);
+    // A 2 × 2 board of unit cells centred on the origin: (0.5, 0.5) is the centre of cell (1, 1).
+    const json& placed = Snapshot(r, "placed");
+    EXPECT_EQ(placed["level"]["moves"], 1);
+    EXPECT_EQ(RingsAt(placed, 1, 1), before["tray"][0]["rings"].get<std::vector<std::string>>());
+}
+
+TEST(ScenarioRunnerTest, StoredAndRemoteSettingsApplyBeforeTheLevelLoads) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"CurrentLevel": 3, "PlayerMoney": 250.5, "GainInitialPrize": 0, "Greeting": "hello",
+                "IsSoundEnabled": false},
+      "remote": [{"key": "level_remote",
+                  "value": {"SameColorAmountToBlast": 6, "LevelDataList": [{"BlastAmountToBeat": 77}]}}],
+      "level": {"board": {"width": 2, "height": 2}}})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const json& s = Snapshot(r, "end");
+    EXPECT_EQ(s["level"]["goal"], 77);
+    EXPECT_EQ(s["money"], 250.5);
+    EXPECT_EQ(s["prefs"]["CurrentLevel"], 3);
+    EXPECT_EQ(s["prefs"]["PlayerMoney"], 250.5);
+    EXPECT_EQ(s["prefs"]["Greeting"], "hello");
+    EXPECT_EQ(s["prefs"]["IsSoundEnabled"], 0);
+
+    // The remote settings belong to that run only.
+    const ScenarioResult next = ScenarioRunner::Run(Parse(R"({"level": {"board": {"width": 2, "height": 2}}})"));
+    EXPECT_EQ(Snapshot(next, "end")["level"]["goal"], 12);
+    EXPECT_FALSE(Snapshot(next, "end")["prefs"].contains("Greeting")) << "each run starts from an empty store";
+}
+
+TEST(ScenarioRunnerTest, ALevelThatCannotBeLoadedIsReportedNotPlayed) {
+    const ScenarioResult missing = ScenarioRunner::Run(Parse(R"({"level": "NoSuchLevel", "steps": [{"frames": 3}]})"));
+    EXPECT_FALSE(missing.ran);
+    EXPECT_TRUE(missing.document["snapshots"].empty());
+    const auto errors = EventsOf(missing, "error");
+    ASSERT_EQ(errors.size(), 1u) << missing.Text();
+    EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("cannot load level 'NoSuchLevel'"));
+
+    // The level loader's own complaint comes through as a log event.
+    const ScenarioResult bad = ScenarioRunner::Run(Parse(R"({"level": {"board": {"width": 2, "height": 2},
+        "levelColors": ["Mauve"]}})"));
+    EXPECT_FALSE(bad.ran);
+    const auto logs = EventsOf(bad, "log");
+    ASSERT_FALSE(logs.empty()) << bad.Text();
+    EXPECT_EQ(logs[0]["level"], "error");
+    EXPECT_THAT(logs[0]["text"].get<std::string>(), HasSubstr("Mauve"));
+
+    const ScenarioResult noLevel = ScenarioRunner::Run(Parse(R"({"steps": []})"));
+    EXPECT_FALSE(noLevel.ran);
+    EXPECT_THAT(EventsOf(noLevel, "error")[0]["text"].get<std::string>(), HasSubstr("names no \"level\""));
+}
+
+TEST(ScenarioRunnerTest, AnUnreadableFileGivesAResultSayingWhy) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ringboard-scenario-test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "broken.json";
+    ASSERT_TRUE(engine::Files::WriteAllText(file, "{\"level\": "));
+    const ScenarioResult broken = ScenarioRunner::RunFile(file);
+    EXPECT_FALSE(broken.ran);
+    EXPECT_THAT(EventsOf(broken, "error")[0]["text"].get<std::string>(), HasSubstr("is not valid JSON"));
+    const ScenarioResult absent = ScenarioRunner::RunFile(dir / "absent.json");
+    EXPECT_FALSE(absent.ran);
+    EXPECT_THAT(EventsOf(absent, "error")[0]["text"].get<std::string>(), HasSubstr("cannot read"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
+    const std::filesystem::path examples = engine::Resources::ContentDir().parent_path() / "examples";
+    ASSERT_TRUE(std::filesystem::is_directory(examples)) << examples;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++count;
+        const ScenarioResult r = ScenarioRunner::RunFile(entry.path());
+        EXPECT_TRUE(r.ran) << r.Text();
+        EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+        EXPECT_TRUE(EventsOf(r, "log").empty()) << r.Text();
+    }
+    EXPECT_GE(count, 2);
+}
+
+} // namespace

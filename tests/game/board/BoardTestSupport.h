@@ -1,0 +1,98 @@
+#pragma once
+// Shared pieces of the board tests: an engine on the headless device, a log collector, and a
+// minimal occupant that takes cells through the placement interface.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/headless/HeadlessDevice.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "game/board/FGrid.h"
+#include "game/board/IPlaceableObject.h"
+
+namespace boardtest {
+
+/// Collects warning and error lines while alive.
+class LogLines {
+public:
+    LogLines() {
+        id_ =
+            engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+                if (kind != engine::LogKind::Log) lines.push_back({kind, text});
+            });
+    }
+    ~LogLines() { engine::Log::Unsubscribe(id_); }
+    LogLines(const LogLines&) = delete;
+
+    int Count(engine::LogKind kind) const {
+        int n = 0;
+        for (auto& l : lines)
+            n += l.first == kind ? 1 : 0;
+        return n;
+    }
+    bool Has(engine::LogKind kind, const std::string& part) const {
+        for (auto& l : lines)
+            if (l.first == kind && l.second.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string All() const {
+        std::string out;
+        for (auto& l : lines)
+            out += l.second + "\n";
+        return out;
+    }
+    std::vector<std::pair<engine::LogKind, std::string>> lines;
+
+private:
+    int id_ = 0;
+};
+
+/// An occupant that records its cells in the cells and raises the grid's events, as holders do.
+class TestOccupant : public engine::Component, public Main::Scripts::Grid::IPlaceableObject {
+public:
+    void Place(Main::Scripts::Grid::PlaceableTiles tiles) override {
+        for (auto* t : tiles) {
+            t->SetPlacedObject(*this);
+            if (auto* grid = t->GetFGrid()) grid->OnObjectPlacedOnTileInGrid.Invoke(*this, *t);
+        }
+    }
+    void Remove(Main::Scripts::Grid::PlaceableTiles tiles) override {
+        for (auto* t : tiles) {
+            t->SetPlacedObjectNull(this);
+            if (auto* grid = t->GetFGrid()) grid->OnObjectRemovedOnTileInGrid.Invoke(*this, *t);
+        }
+    }
+    void SetPlacedTile(Main::Scripts::Grid::PlaceableTiles) override {}
+    void SetPlacedTileNull(Main::Scripts::Grid::PlaceableTiles) override {}
+    engine::Transform& GetTransform() override { return transform(); }
+};
+
+class EngineFixture : public ::testing::Test {
+protected:
+    EngineFixture() : device(1.0 / 60.0), eng(device) { engine::Log::SetConsole(false); }
+    ~EngineFixture() override { engine::Log::SetConsole(true); }
+
+    /// A started grid on its own object at `position`.
+    Main::Scripts::Grid::FGrid& MakeGrid(std::shared_ptr<Main::Scripts::Grid::FGridSo> so,
+                                         glm::vec3 position = glm::vec3(0.0f),
+                                         const std::string& name = "Board") {
+        auto& go = engine::GameObject::Create(name);
+        go.transform().SetPosition(position);
+        auto& grid = go.AddComponent<Main::Scripts::Grid::FGrid>(std::move(so));
+        eng.Frame();
+        return grid;
+    }
+    TestOccupant& MakeOccupant(const std::string& name = "Occupant") {
+        return engine::GameObject::Create(name).AddComponent<TestOccupant>();
+    }
+
+    devices::HeadlessDevice device;
+    engine::Engine eng;
+};
+
+} // namespace boardtest

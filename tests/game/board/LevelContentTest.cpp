@@ -1,0 +1,252 @@
+#include "game/board/LevelContent.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "BoardTestSupport.h"
+#include "engine/Resources.h"
+#include "game/board/FGrid.h"
+
+namespace Main::Scripts::Managers {
+namespace {
+namespace fs = std::filesystem;
+using boardtest::LogLines;
+using engine::LogKind;
+using Utilities::MatchColor;
+using Utilities::RingHolderTipsType;
+
+std::set<std::string> Stems(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".json") out.insert(entry.path().stem().string());
+    return out;
+}
+
+class LevelContentTest : public ::testing::Test {
+protected:
+    LevelContentTest() { engine::Log::SetConsole(false); }
+    ~LevelContentTest() override { engine::Log::SetConsole(true); }
+};
+
+TEST_F(LevelContentTest, EveryShippedBoardLoadsWithAtLeastOneActiveCell) {
+    const std::set<std::string> boards = Stems(engine::Resources::ContentDir() / "boards");
+    ASSERT_GE(boards.size(), 6u);
+    for (const std::string& name : boards) {
+        LogLines log;
+        auto so = LoadBoard(name);
+        ASSERT_TRUE(so) << name << "\n" << log.All();
+        EXPECT_EQ(log.lines.size(), 0u) << name << "\n" << log.All();
+        EXPECT_EQ(so->FTiles.size(), static_cast<size_t>(so->XAmount() * so->YAmount())) << name;
+        EXPECT_GT(so->ActiveCount(), 0) << name;
+        // The authored positions lie on the lattice the nearest-cell look-up assumes.
+        for (const auto& t : so->FTiles)
+            EXPECT_EQ(t->LocalPos,
+                      glm::vec3(so->XOffset + t->XIndex * so->Size, 0.0f, so->YOffset + t->YIndex * so->Size))
+                << name;
+    }
+    // A few shapes the levels rely on.
+    EXPECT_EQ(LoadBoard("Tutorial3x3")->ActiveCount(), 9);
+    EXPECT_EQ(LoadBoard("Ring6x6")->ActiveCount(), 32);
+    EXPECT_EQ(LoadBoard("Cross7x7")->ActiveCount(), 33);
+    EXPECT_EQ(LoadBoard("Square5x5Holes")->ActiveCount(), 21);
+}
+
+TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheListNamesThemAllInOrder) {
+    auto list = LevelList::Load();
+    ASSERT_TRUE(list);
+    std::set<std::string> listed;
+    int expectedIndex = 0;
+    for (const auto* names : {&list->tutorialLevels, &list->gameLevels}) {
+        for (const std::string& name : *names) {
+            LogLines log;
+            auto level = LevelContent::Load(name);
+            ASSERT_TRUE(level) << name << "\n" << log.All();
+            EXPECT_EQ(log.lines.size(), 0u) << name << "\n" << log.All();
+            EXPECT_EQ(level->name, name);
+            EXPECT_EQ(level->isTutorial, names == &list->tutorialLevels) << name;
+            EXPECT_EQ(level->levelIndex, expectedIndex++)
+                << name; // one parameter row per level, in play order
+            EXPECT_FALSE(level->levelColors.empty()) << name;
+            listed.insert(name);
+        }
+    }
+    std::set<std::string> files = Stems(engine::Resources::ContentDir() / "levels");
+    files.erase("LevelList");
+    EXPECT_EQ(listed, files);
+}
+
+TEST_F(LevelContentTest, TheFirstTutorialCarriesItsPresetsAndHolders) {
+    auto level = LevelContent::Load("Tutorial1");
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->board->XAmount(), 3);
+    EXPECT_TRUE(level->FirstSetsInUse());
+    EXPECT_EQ(level->firstColorSets[0],
+              (std::vector<MatchColor>{MatchColor::Red, MatchColor::Red, MatchColor::Red}));
+    ASSERT_EQ(level->preplaced.size(), 2u);
+    EXPECT_EQ(level->preplaced[0].cell, glm::ivec2(0, 1));
+    EXPECT_EQ(level->preplaced[0].tips, RingHolderTipsType::StartClosed);
+    EXPECT_EQ(level->traySlots, 3);
+    auto unlocking = LevelContent::Load("Level1");
+    ASSERT_TRUE(unlocking);
+    EXPECT_EQ(unlocking->powerUpUnlocks, std::vector<int32_t>{0}); // Hammer
+}
+
+TEST_F(LevelContentTest, TheInlineScenarioFormReadsEveryField) {
+    auto j = nlohmann::json::parse(R"({"board": {"width": 3, "height": 3, "holes": [[0, 2]]},
+        "levelColors": ["Red", "Blue"],
+        "levelData": {"BlastAmountToBeat": 100, "FieldColorPercentage": 40, "ClosedTipPercentage": 0,
+                      "MinRingAmount": 2, "MaxRingAmount": 4},
+        "sameColorAmountToBlast": 6, "traySlots": 3,
+        "firstColorSets": [["Red"], ["Blue"], ["Red", "Blue"]],
+        "preplaced": [{"cell": [0, 0], "colors": ["Red", "Blue"], "tips": "BothOpen"}]})");
+    LogLines log;
+    auto level = LevelContent::FromJson(j, "scenario");
+    ASSERT_TRUE(level) << log.All();
+    EXPECT_EQ(level->board->ActiveCount(), 8);
+    EXPECT_FALSE(level->board->FTiles[2 * 3 + 0]->IsActive);
+    EXPECT_EQ(level->levelColors, (std::vector<MatchColor>{MatchColor::Red, MatchColor::Blue}));
+    ASSERT_TRUE(level->levelData);
+    EXPECT_EQ(*level->levelData, (Remotes::Level_Remote::LevelRemote::LevelData{100, 40, 0, 2, 4}));
+    EXPECT_EQ(level->sameColorAmountToBlast, 6);
+    EXPECT_TRUE(level->FirstSetsInUse());
+    ASSERT_EQ(level->preplaced.size(), 1u);
+    EXPECT_EQ(level->preplaced[0].colors, (std::vector<MatchColor>{MatchColor::Red, MatchColor::Blue}));
+
+    // Only the board is required; the rest takes its defaults.
+    auto minimal = LevelContent::FromJson(nlohmann::json::parse(R"({"board":"Square4x4"})"), "minimal");
+    ASSERT_TRUE(minimal);
+    EXPECT_EQ(minimal->levelColors.size(), 6u);
+    EXPECT_EQ(minimal->traySlots, 3);
+    EXPECT_EQ(minimal->levelIndex, 0);
+    EXPECT_FALSE(minimal->levelData);
+    EXPECT_FALSE(minimal->sameColorAmountToBlast);
+    EXPECT_FALSE(minimal->isTutorial);
+}
+
+TEST_F(LevelContentTest, EachLoadGivesAFreshBoardThatAGridLoadsWithAllCellsFree) {
+    auto first = LevelContent::Load("Level1");
+    auto second = LevelContent::Load("Level1");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->board, second->board);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    auto& grid = engine::GameObject::Create("Board").AddComponent<Grid::FGrid>(first->board);
+    eng.Frame();
+    ASSERT_TRUE(grid.Initialized());
+    EXPECT_EQ(grid.width(), 4);
+    for (const auto& t : grid.FGridSoTiles())
+        EXPECT_TRUE(t->IsEmpty());
+}
+
+TEST_F(LevelContentTest, BadLevelsAreRefusedWithAMessageNamingTheLevel) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"levelColors":["Red"]})", "has no \"board\""},
+        {R"({"board":"NoSuchBoard"})", "board \"NoSuchBoard\" could not be loaded"},
+        {R"({"board":{"width":2}})", "inline board is not valid"},
+        {R"({"board":7})", "\"board\" must name"},
+        {R"({"board":"Square4x4","levelColors":["Red","Teal"]})", "\"Teal\", not a colour"},
+        {R"({"board":"Square4x4","levelColors":["red"]})", "\"red\", not a colour"},
+        {R"({"board":"Square4x4","levelColors":[]})", "at least one colour"},
+        {R"({"board":"Square4x4","levelColors":["Red","Red"]})", "names a colour twice"},
+        {R"({"board":"Square4x4","traySlots":0})", "\"traySlots\" must be a whole number from 1"},
+        {R"({"board":"Square4x4","traySlots":"3"})", "\"traySlots\""},
+        {R"({"board":"Square4x4","firstColorSets":[["Red"],["Red"],["Red"],["Red"]]})", "at most three"},
+        {R"({"board":"Square4x4","traySlots":4,"firstColorSets":[["Red"],["Red"],["Blue"]]})",
+         "at most 3 slots"},
+        {R"({"board":"Square4x4","firstColorSets":[["Red"],["Pinkish"],["Blue"]]})", "firstColorSets[1]"},
+        {R"({"board":"Square4x4","preplaced":[{"colors":["Red"]}]})", "preplaced[0] needs a \"cell\""},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0]}]})", "needs \"colors\""},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":[]}]})", "has no rings"},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[4,0],"colors":["Red"]}]})", "outside the 4 x 4 board"},
+        {R"({"board":"Square5x5Holes","preplaced":[{"cell":[1,1],"colors":["Red"]}]})", "the hole [1, 1]"},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":["Red"]},{"cell":[0,0],"colors":["Blue"]}]})",
+         "already takes"},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":["Red"],"tips":"Open"}]})",
+         "tips is \"Open\""},
+        {R"({"board":"Square4x4","levelIndex":-1})", "\"levelIndex\""},
+        {R"({"board":"Square4x4","sameColorAmountToBlast":0})", "\"sameColorAmountToBlast\""},
+        {R"({"board":"Square4x4","levelData":{"MinRingAmount":5,"MaxRingAmount":3}})",
+         "MinRingAmount <= MaxRingAmount"},
+        {R"({"board":"Square4x4","levelData":{"FieldColorPercentage":140}})", "FieldColorPercentage"},
+        {R"({"board":"Square4x4","levelColors":["Red"],"levelData":{"MaxRingAmount":4}})",
+         "two level colours"},
+        {R"({"board":"Square4x4","levelData":[1]})", "\"levelData\" must be an object"},
+        {R"({"board":"Square4x4","isTutorial":1})", "\"isTutorial\""},
+        {R"({"board":"Square4x4","powerUpUnlocks":["Bomb"]})", "\"Bomb\", not Hammer"},
+        {R"({"board":{"width":2,"height":2},"isTutorial":true})", "at least 3 x 3"},
+        {R"({"board":"Tutorial3x3","isTutorial":true,"preplaced":[{"cell":[2,2],"colors":["Red"]}]})",
+         "corner [2, 2]"},
+        {R"([1])", "must be a JSON object"},
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        EXPECT_FALSE(LevelContent::FromJson(nlohmann::json::parse(c.text), "levels/Bad")) << c.text;
+        EXPECT_TRUE(log.Has(LogKind::Error, c.message)) << c.text << "\n" << log.All();
+        EXPECT_TRUE(log.Has(LogKind::Error, "Level \"levels/Bad\"")) << c.text << "\n" << log.All();
+    }
+}
+
+class BadContentFilesTest : public LevelContentTest {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "level-content-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "levels");
+        fs::create_directories(root / "boards");
+        std::ofstream(root / "levels" / "Malformed.json") << R"({"board": "Square4x4",)";
+        std::ofstream(root / "levels" / "HoleyBoard.json") << R"({"board": "Gappy"})";
+        std::ofstream(root / "boards" / "Gappy.json")
+            << R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":1,"YIndex":1,"IsActive":true}]})";
+        std::ofstream(root / "levels" / "LevelList.json") << R"({"tutorialLevels":["A"]})";
+        engine::Resources::SetContentDir(root);
+    }
+    void TearDown() override {
+        engine::Resources::SetContentDir({});
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+TEST_F(BadContentFilesTest, BrokenFilesAreReportedByName) {
+    struct Case {
+        const char* level;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Malformed", "levels/Malformed"}, // not valid JSON
+        {"Missing", "levels/Missing"},     // no such file
+        {"HoleyBoard", "boards/Gappy"},    // the board misses cells
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        EXPECT_FALSE(LevelContent::Load(c.level)) << c.level;
+        EXPECT_TRUE(log.Has(LogKind::Error, c.message)) << c.level << "\n" << log.All();
+    }
+    LogLines log;
+    EXPECT_FALSE(LevelList::Load());
+    EXPECT_TRUE(log.Has(LogKind::Error, "levels/LevelList"));
+}
+
+TEST_F(LevelContentTest, ColourAndTipNamesAreExactAndOutOfRangeValuesAreRefused) {
+    for (MatchColor c : Utilities::kAllMatchColors)
+        EXPECT_EQ(Utilities::ParseMatchColor(Utilities::ToString(c)), c);
+    EXPECT_EQ(Utilities::ToString(MatchColor::Purple), "Purple");
+    EXPECT_FALSE(Utilities::ParseMatchColor("purple"));
+    EXPECT_EQ(Utilities::ParseRingHolderTipsType("EndClosed"), RingHolderTipsType::EndClosed);
+    EXPECT_THROW((void)Utilities::ToString(static_cast<MatchColor>(6)), std::out_of_range);
+    EXPECT_THROW((void)Utilities::ToString(static_cast<RingHolderTipsType>(-1)), std::out_of_range);
+}
+
+} // namespace
+} // namespace Main::Scripts::Managers

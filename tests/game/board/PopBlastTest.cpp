@@ -1,0 +1,176 @@
+// Pop and blast: when a holder blasts, which ring flies to the bar, how the bar advances, the
+// sweep's order, and the removal of emptied and hammered holders.
+#include <gtest/gtest.h>
+
+#include "MatchFixture.h"
+
+namespace boardtest {
+namespace {
+
+using V = std::vector<MatchColor>;
+using CV::Velk::Haptic::HapticType;
+
+V Times(int n, MatchColor c) { return V(static_cast<size_t>(n), c); }
+V Concat(V a, const V& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct ThresholdCase {
+    const char* name;
+    V rings;
+    V left; // what stays on the holder
+    int blasted;
+};
+
+class PopThresholdTest : public MatchFixture, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(PopThresholdTest, AColourBlastsOnceTheHolderHoldsTheThresholdOfIt) {
+    const ThresholdCase& c = GetParam();
+    MakeBoard(3, 1);
+    RingHolder& h = PlaceHolder(0, 0, c.rings);
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted(); }, 300)) << c.name;
+    EXPECT_EQ(ColorsOf(h), c.left) << c.name;
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), static_cast<float>(c.blasted)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopThresholdTest,
+                         ::testing::Values(ThresholdCase{"five stay", Times(5, R), Times(5, R), 0},
+                                           ThresholdCase{"six go", Concat(Times(6, R), {B}), {B}, 6},
+                                           ThresholdCase{"seven go", Concat({G}, Times(7, R)), {G}, 7},
+                                           ThresholdCase{"separated rings go too",
+                                                         Concat(Concat({R, R, B}, Times(3, R)), {G, R}), {B, G}, 6}),
+                         [](const ::testing::TestParamInfo<ThresholdCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(MatchFixture, AHolderThatCanStillExchangeDoesNotBlastUnlessTheMergeIsOver) {
+    MakeBoard(3, 1);
+    RingHolder& h = PlaceHolder(0, 0, Times(6, R));
+    PlaceHolder(1, 0, {R});
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted(); }, 300));
+    EXPECT_EQ(h.Rings.size(), 6u);
+    EXPECT_TRUE(blasts.empty());
+
+    engine::Task<> pop = grid->TryPop(engine::Handle<RingHolder>(&h), 6, true);
+    ASSERT_TRUE(eng.RunUntil([&] { return pop.IsCompleted(); }, 300));
+    EXPECT_TRUE(h.Rings.empty());
+}
+
+struct FlyCase {
+    const char* name;
+    V rings;
+    int flyingIndex; // stack index of the ring that flies to the bar
+};
+
+class PopFlyingRingTest : public MatchFixture, public ::testing::WithParamInterface<FlyCase> {};
+
+TEST_P(PopFlyingRingTest, TheHoldersFirstRingFliesWhenTheBlastStartsWithItElseTheLastBlastedRing) {
+    const FlyCase& c = GetParam();
+    MakeBoard(1, 1);
+    RingHolder& h = PlaceHolder(0, 0, c.rings);
+    RingHolder::RingList reds;
+    for (const auto& r : h.Rings)
+        if (r->Color == R) reds.push_back(r);
+    const engine::Handle<Ring> expected = h.Rings[static_cast<size_t>(c.flyingIndex)];
+    auto data = grid->Pop(reds, h);
+    EXPECT_EQ(data.RingCount, static_cast<int>(reds.size())) << c.name;
+    EXPECT_EQ(data.Tasks.size(), reds.size()) << c.name;
+    EXPECT_EQ(data.UIRing.get(), expected.get()) << c.name;
+    eng.RunFrames(40);
+    // the others went back to their pool; the flying one stays out for its flight
+    EXPECT_TRUE(expected->gameObject().activeInHierarchy()) << c.name;
+    for (const auto& r : reds)
+        if (r.get() != expected.get()) EXPECT_FALSE(r->gameObject().activeInHierarchy()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopFlyingRingTest,
+                         ::testing::Values(FlyCase{"starts with the first ring", Concat({R, B}, Times(5, R)), 0},
+                                           FlyCase{"first ring is another colour", Concat({B}, Times(6, R)), 6},
+                                           FlyCase{"reds split around blue", {B, R, R, R, B, R, R, R, G}, 7}),
+                         [](const ::testing::TestParamInfo<FlyCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST_F(MatchFixture, SixRedAndSixBlueBlastTogetherAndTheBarAdvancesTwiceAHundredMillisecondsApart) {
+    MakeBoard(1, 1);
+    PlaceHolder(0, 0, Concat(Times(6, R), Times(6, B)));
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    // both colours start blasting in the same call
+    ASSERT_EQ(blasts.size(), 2u);
+    EXPECT_EQ(blasts[0].color, R);
+    EXPECT_EQ(blasts[1].color, B);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted(); }, 300));
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_FLOAT_EQ(progress[0].total, 6.f);
+    EXPECT_FLOAT_EQ(progress[1].total, 12.f);
+    EXPECT_GE(progress[1].time - progress[0].time, 0.1 - 1e-6);
+    EXPECT_EQ(HolderAt(0, 0), nullptr);
+    EXPECT_EQ(SoundCount("blast_burst"), 2);
+    EXPECT_GE(HapticCount(HapticType::SoftImpact), 1);
+}
+
+TEST_F(MatchFixture, TheSweepGoesColumnByColumnAndFinishesOneHolderBeforeTheNext) {
+    MakeBoard(2, 2);
+    PlaceHolder(1, 0, Times(6, R));
+    PlaceHolder(0, 1, Times(6, B));
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted(); }, 300));
+    EXPECT_EQ(log, (std::vector<std::string>{"B01", "P6", "X01", "B10", "P12", "X10"}));
+}
+
+TEST_F(MatchFixture, AnEmptiedHolderIsRemovedByTheSweepAndItsCellFreed) {
+    MakeBoard(2, 1);
+    RingHolder& h = PlaceHolder(0, 0, {R, G});
+    const engine::Handle<engine::GameObject> object(&h.gameObject());
+    h.RemoveAllRings();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    eng.Frame();
+    EXPECT_TRUE(sweep.IsCompleted());
+    EXPECT_TRUE(grid->GetFTile(0, 0)->IsEmpty());
+    EXPECT_FALSE(object.get());
+    EXPECT_EQ(removed, (std::vector<glm::ivec2>{{0, 0}}));
+}
+
+TEST_F(MatchFixture, AHammeredHolderBlastsAllItsRingsTowardTheGoal) {
+    MakeBoard(2, 1);
+    RingHolder& h = PlaceHolder(0, 0, {R, G, B, R});
+    const engine::Handle<engine::GameObject> object(&h.gameObject());
+    h.MarkToGetDestroyed();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    EXPECT_TRUE(grid->GetFTile(0, 0)->IsEmpty()); // freed at once
+    ASSERT_TRUE(eng.RunUntil([&] { return !object.get(); }, 300));
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 4.f);
+    ASSERT_EQ(progress.size(), 1u); // counted once
+    EXPECT_GE(HapticCount(HapticType::HeavyImpact), 1);
+}
+
+TEST_F(MatchFixture, DestroyingAHolderWithoutRingsGivesTheBarNothing) {
+    MakeBoard(2, 1);
+    RingHolder& h = PlaceHolder(0, 0, {R});
+    h.RemoveAllRings();
+    const engine::Handle<engine::GameObject> object(&h.gameObject());
+    engine::Task<> gone = grid->DestroyRingHolder(engine::Handle<RingHolder>(&h));
+    ASSERT_TRUE(eng.RunUntil([&] { return gone.IsCompleted(); }, 120));
+    eng.Frame();
+    EXPECT_FALSE(object.get());
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(MatchFixture, TryDestroyRingHolderRemovesAtOnceWithoutBlasting) {
+    MakeBoard(2, 1);
+    RingHolder& h = PlaceHolder(1, 0, {R, R});
+    const engine::Handle<engine::GameObject> object(&h.gameObject());
+    grid->TryDestroyRingHolder(&h, true);
+    EXPECT_TRUE(grid->GetFTile(1, 0)->IsEmpty());
+    eng.Frame();
+    EXPECT_FALSE(object.get());
+    EXPECT_TRUE(blasts.empty());
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 0.f);
+    grid->TryDestroyRingHolder(nullptr, false); // nothing for none
+}
+
+} // namespace
+} // namespace boardtest

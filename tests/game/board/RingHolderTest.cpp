@@ -1,0 +1,479 @@
+// Ring holders: the ring list and its counts, the open and closed ends, the layout along the curve,
+// placement and dragging, tip caps, the arrival sparkle and the animated transfer.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/Math.h"
+#include "engine/Physics.h"
+#include "game/board/BezierManager.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/FGridSo.h"
+#include "game/board/RingHolderTips.h"
+#include "game/board/RingHolderVisual.h"
+#include "game/board/RingParticles.h"
+#include "BoardFixture.h"
+
+namespace boardtest {
+namespace {
+
+using Main::Scripts::RingHolders::BezierManager;
+using Main::Scripts::RingHolders::DragSlot;
+using Main::Scripts::RingHolders::RingHolderVisual;
+using Main::Scripts::RingHolders::RingParticles;
+using Haptic = CV::Velk::Haptic::HapticType;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+class RingHolderTest : public BoardFixture {
+protected:
+    RingHolderTest() { MakePools(); }
+
+    Ring& SpawnRing(MatchColor c) { return *rings->Spawn(std::string(Main::Scripts::Utilities::ToString(c)), glm::vec3(0.f)); }
+
+    static std::vector<int> Counts(const RingHolder& h) {
+        return {h.RedAmount(), h.GreenAmount(), h.BlueAmount(), h.OrangeAmount(), h.PinkAmount(), h.PurpleAmount()};
+    }
+    static void ExpectCountsMatchRings(const RingHolder& h) {
+        std::vector<int> expected(6, 0);
+        for (MatchColor c : ColorsOf(h)) ++expected[static_cast<size_t>(c)];
+        EXPECT_EQ(Counts(h), expected);
+    }
+};
+
+// ---------------------------------------------------------------- ends
+
+struct RunCase {
+    const char* name;
+    RingHolderTipsType tips;
+    std::vector<MatchColor> stack;
+    MatchColor query;
+    std::vector<int> expected; // stack indices, in the order given
+};
+
+TEST_F(RingHolderTest, GetRingsByColorTakesTheRunAtAnOpenEnd) {
+    const std::vector<RunCase> cases = {
+        {"start run, in index order", RingHolderTipsType::BothOpen, {R, R, B, R}, R, {0, 1}},
+        {"colour at neither end", RingHolderTipsType::BothOpen, {R, R, B, R}, B, {}},
+        {"end run, last ring first", RingHolderTipsType::BothOpen, {B, R, R}, R, {2, 1}},
+        {"closed start: only the end run", RingHolderTipsType::StartClosed, {R, B, R}, R, {2}},
+        {"whole stack of one colour", RingHolderTipsType::BothOpen, {G, G, G}, G, {0, 1, 2}},
+        {"closed end: start run", RingHolderTipsType::EndClosed, {R, R, B}, R, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingHolder& h = MakeHolder(c.stack, c.tips);
+        EXPECT_EQ(IndicesOf(h, h.GetRingsByColor(c.query)), c.expected);
+    }
+}
+
+struct ViableCase {
+    RingHolderTipsType tips;
+    std::vector<MatchColor> stack;
+    MatchColor color;
+    bool expected;
+};
+
+TEST_F(RingHolderTest, HasViableColorLooksOnlyAtOpenEnds) {
+    const std::vector<ViableCase> cases = {
+        {RingHolderTipsType::StartClosed, {R, B}, R, false},
+        {RingHolderTipsType::StartClosed, {R, B}, B, true},
+        {RingHolderTipsType::EndClosed, {R, B}, R, true},
+        {RingHolderTipsType::EndClosed, {R, B}, B, false},
+        {RingHolderTipsType::BothClosed, {R, B}, R, false},
+        {RingHolderTipsType::BothClosed, {R, B}, B, false},
+        {RingHolderTipsType::BothOpen, {R, G, B}, B, true},
+        {RingHolderTipsType::BothOpen, {R, G, B}, G, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(Main::Scripts::Utilities::ToString(c.tips)) + " / " +
+                     std::string(Main::Scripts::Utilities::ToString(c.color)));
+        EXPECT_EQ(MakeHolder(c.stack, c.tips).HasViableColor(c.color), c.expected);
+    }
+}
+
+TEST_F(RingHolderTest, TipPredicatesFollowTheType) {
+    using Main::Scripts::RingHolders::RingHolderTips;
+    struct Row {
+        RingHolderTipsType type;
+        bool startOpen, endOpen, startClose, endClose, bothOpen;
+    };
+    const std::vector<Row> rows = {
+        {RingHolderTipsType::BothOpen, true, true, false, false, true},
+        {RingHolderTipsType::StartClosed, false, true, true, false, false},
+        {RingHolderTipsType::EndClosed, true, false, false, true, false},
+        {RingHolderTipsType::BothClosed, false, false, true, true, false},
+    };
+    auto& tips = engine::GameObject::Create("tips").AddComponent<RingHolderTips>();
+    std::vector<RingHolderTipsType> raised;
+    tips.RingHolderTipsChanged.Add([&](RingHolderTipsType t) { raised.push_back(t); });
+    for (const auto& r : rows) {
+        tips.SetRingHolderTips(r.type);
+        EXPECT_EQ(tips.StartOpen(), r.startOpen);
+        EXPECT_EQ(tips.EndOpen(), r.endOpen);
+        EXPECT_EQ(tips.StartClose(), r.startClose);
+        EXPECT_EQ(tips.EndClose(), r.endClose);
+        EXPECT_EQ(tips.BothOpen(), r.bothOpen);
+    }
+    EXPECT_EQ(raised.size(), rows.size());
+}
+
+// ---------------------------------------------------------------- list and counts
+
+TEST_F(RingHolderTest, AddFromStartKeepsTheOrderAndRecountsEveryColour) {
+    RingHolder& h = MakeHolder({R, B, B});
+    std::vector<std::pair<MatchColor, bool>> placed;
+    auto listen = [&](Ring& r) { r.OnRingPlaced.Add([&placed, c = r.Color](bool n) { placed.emplace_back(c, n); }); };
+    for (auto& r : h.Rings) listen(*r);
+    Ring& green = SpawnRing(G);
+    listen(green);
+
+    h.AddFromStart(green, false);
+    EXPECT_THAT(ColorsOf(h), ElementsAre(G, R, B, B));
+    EXPECT_EQ(Counts(h), (std::vector<int>{1, 1, 2, 0, 0, 0}));
+    // the new ring arrives as new, every former ring is placed again as not new
+    EXPECT_THAT(placed, ElementsAre(std::pair{G, true}, std::pair{R, false}, std::pair{B, false}, std::pair{B, false}));
+    EXPECT_EQ(&green.transform().parent()->gameObject(), &h.RingsParent().gameObject());
+
+    placed.clear();
+    Ring& pink = SpawnRing(P);
+    listen(pink);
+    h.AddFromStart(pink, true); // a test insert arrives as not new
+    EXPECT_THAT(ColorsOf(h), ElementsAre(P, G, R, B, B));
+    EXPECT_EQ(placed.front(), (std::pair{P, false}));
+    ExpectCountsMatchRings(h);
+}
+
+TEST_F(RingHolderTest, CountsStayInStepWithTheList) {
+    RingHolder& h = MakeHolder({R, G, G, U});
+    ExpectCountsMatchRings(h);
+    Ring& g = *h.Rings[1];
+    h.RemoveRing(g);
+    EXPECT_THAT(ColorsOf(h), ElementsAre(R, G, U));
+    ExpectCountsMatchRings(h);
+    h.RemoveRing(g); // not there any more: nothing changes
+    ExpectCountsMatchRings(h);
+    h.AddRing(g, false);
+    EXPECT_THAT(ColorsOf(h), ElementsAre(R, G, U, G));
+    ExpectCountsMatchRings(h);
+    h.RemoveAllRings();
+    EXPECT_TRUE(h.Rings.empty());
+    EXPECT_EQ(Counts(h), std::vector<int>(6, 0));
+}
+
+TEST_F(RingHolderTest, InvalidColoursNameTheParameter) {
+    RingHolder& h = MakeHolder({R});
+    const auto bad = static_cast<MatchColor>(6);
+    try {
+        h.AddColor(bad);
+        FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("matchColor"));
+    }
+    try {
+        (void)h.GetAmountByColor(static_cast<MatchColor>(-1));
+        FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("firstColorToCheck"));
+    }
+    EXPECT_EQ(h.RedAmount(), 1);
+}
+
+TEST_F(RingHolderTest, ANewArrivalSwitchesTheTrailOffAndPlaysFeedback) {
+    MakeFeedback();
+    RingHolder& h = MakeHolder({R});
+    eng.Frame();
+    Ring& ring = SpawnRing(B);
+    ring.SetTrail(true);
+    h.AddRing(ring, false);
+    EXPECT_TRUE(ring.TrailRenderer->emitting) << "a plain add leaves the trail alone";
+    EXPECT_EQ(SoundCount("ring_tick"), 0);
+
+    Ring& arriving = SpawnRing(G);
+    arriving.SetTrail(true);
+    h.AddRing(arriving, true);
+    EXPECT_FALSE(arriving.TrailRenderer->emitting);
+    EXPECT_EQ(SoundCount("ring_tick"), 1);
+    EXPECT_EQ(HapticCount(Haptic::Selection), 1);
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(RingHolderTest, RestingRingsSpreadEvenlyBetweenTheEnds) {
+    const std::vector<std::vector<float>> expected = {{0.5f}, {1.f / 3, 2.f / 3}, {0.2f, 0.4f, 0.6f, 0.8f}};
+    for (const auto& ts : expected) {
+        std::vector<MatchColor> colors(ts.size(), R);
+        RingHolder& h = MakeHolder(colors, RingHolderTipsType::BothOpen, {2.f, 0.f, 1.f});
+        h.AdjustRings();
+        for (size_t i = 0; i < ts.size(); ++i) {
+            EXPECT_FLOAT_EQ(h.GetT(*h.Rings[i]), ts[i]);
+            EXPECT_FLOAT_EQ(h.Rings[i]->LastT, ts[i]);
+        }
+        eng.RunFrames(40); // the glide onto the resting poses is over
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const glm::vec3 want = glm::vec3(2.f, 0.f, 1.f) + BezierManager::GetLocalBezierPosition(ts[i]);
+            const glm::vec3 got = h.Rings[i]->transform().position();
+            EXPECT_NEAR(glm::distance(got, want), 0.f, 1e-4f) << "ring " << i << " of " << ts.size();
+        }
+    }
+}
+
+TEST_F(RingHolderTest, TheLayoutSlidesARingAtOneUnitPerSecondAndSettles) {
+    RingHolder& h = MakeHolder({R});
+    Ring& ring = *h.Rings[0];
+    eng.Frame();
+    ring.LastT = 0.f;
+    eng.RunFrames(6);
+    EXPECT_NEAR(ring.LastT, 6.f / 60.f, 1e-4f);
+    ring.LastT = 0.49f; // within twice a frame of 0.5: it stays
+    eng.RunFrames(3);
+    EXPECT_FLOAT_EQ(ring.LastT, 0.49f);
+    // a ring owned by an animation is left alone
+    ring.IsAnimatedFromHolder = true;
+    ring.LastT = 0.1f;
+    ring.transform().SetPosition({5.f, 5.f, 5.f});
+    eng.RunFrames(3);
+    EXPECT_FLOAT_EQ(ring.LastT, 0.1f);
+    EXPECT_EQ(ring.transform().position(), glm::vec3(5.f, 5.f, 5.f));
+}
+
+// ---------------------------------------------------------------- placement and dragging
+
+TEST_F(RingHolderTest, PlaceAndRemoveTakeTheCellsAndRaiseTheGridEvents) {
+    auto& gridGo = engine::GameObject::Create("Board");
+    auto& grid = gridGo.AddComponent<Main::Scripts::Grid::FGrid>(Main::Scripts::Grid::FGridSo::Rectangle(2, 2));
+    eng.Frame();
+    int placedEvents = 0, removedEvents = 0;
+    grid.OnObjectPlacedOnTileInGrid.Add([&](auto&, auto&) { ++placedEvents; });
+    grid.OnObjectRemovedOnTileInGrid.Add([&](auto&, auto&) { ++removedEvents; });
+    RingHolder& h = MakeHolder({R});
+    Main::Scripts::Grid::FTile* a = grid.GetFTile(0, 0);
+    Main::Scripts::Grid::FTile* b = grid.GetFTile(1, 0);
+    Main::Scripts::Grid::IPlaceableTile* cells[] = {a, b};
+
+    h.Place(cells);
+    EXPECT_TRUE(h.IsPlaced());
+    EXPECT_EQ(h.PlacedCell(), a);
+    EXPECT_EQ(a->PlacedObject.get(), &h);
+    EXPECT_EQ(b->PlacedObject.get(), &h);
+    EXPECT_EQ(placedEvents, 2);
+
+    h.Remove(cells);
+    EXPECT_FALSE(h.IsPlaced());
+    EXPECT_TRUE(a->IsEmpty());
+    EXPECT_TRUE(b->IsEmpty());
+    EXPECT_EQ(removedEvents, 2);
+}
+
+TEST_F(RingHolderTest, ADroppedTrayHolderGoesBackAndAPlacedOneStaysOnItsCell) {
+    auto& slotGo = engine::GameObject::Create("Slot");
+    slotGo.transform().SetPosition({0.f, 0.f, -3.f});
+    auto& slot = slotGo.AddComponent<DragSlot>();
+    RingHolder& h = MakeHolder({R}, RingHolderTipsType::BothOpen, slot.Pos());
+    h.PlacedDragSlot = engine::Handle<DragSlot>(&slot);
+    ASSERT_NE(h.Collider(), nullptr);
+
+    h.OnDragStart();
+    EXPECT_FALSE(h.Collider()->enabled());
+    h.OnDrag({1.f, 0.35f, 1.f});
+    EXPECT_EQ(h.transform().position(), glm::vec3(1.f, 0.35f, 1.f));
+    h.OnDragEnd();
+    EXPECT_EQ(h.transform().position(), slot.Pos());
+    EXPECT_TRUE(h.Collider()->enabled()) << "back in the tray it can be picked up again";
+
+    auto& grid = engine::GameObject::Create("Board").AddComponent<Main::Scripts::Grid::FGrid>(
+        Main::Scripts::Grid::FGridSo::Rectangle(1, 1));
+    eng.Frame();
+    Main::Scripts::Grid::IPlaceableTile* cells[] = {grid.GetFTile(0, 0)};
+    h.OnDragStart();
+    h.PlacedDragSlot.Reset();
+    h.Place(cells);
+    h.OnDragEnd();
+    EXPECT_EQ(h.transform().position(), grid.GetFTile(0, 0)->WorldPos());
+    EXPECT_FALSE(h.Collider()->enabled()) << "a placed holder can never be grabbed again";
+}
+
+// ---------------------------------------------------------------- tips, highlight, sparkle
+
+TEST_F(RingHolderTest, ClosedEndsGetCapsAtTheCurveEnds) {
+    struct Row {
+        RingHolderTipsType tips;
+        std::vector<float> capsAt;
+    };
+    const std::vector<Row> rows = {{RingHolderTipsType::BothOpen, {}},
+                                   {RingHolderTipsType::StartClosed, {0.f}},
+                                   {RingHolderTipsType::EndClosed, {1.f}},
+                                   {RingHolderTipsType::BothClosed, {0.f, 1.f}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(Main::Scripts::Utilities::ToString(row.tips)));
+        const glm::vec3 at{3.f, 0.f, -1.f};
+        RingHolder& h = MakeHolder({R}, row.tips, at);
+        std::vector<glm::vec3> caps;
+        for (int i = 0; i < h.transform().childCount(); ++i) {
+            engine::Transform* child = h.transform().GetChild(i);
+            if (child->gameObject().name() == templates.tip->name()) caps.push_back(child->position());
+        }
+        ASSERT_EQ(caps.size(), row.capsAt.size());
+        for (size_t i = 0; i < caps.size(); ++i)
+            EXPECT_NEAR(glm::distance(caps[i], at + BezierManager::GetLocalBezierPosition(row.capsAt[i])), 0.f, 1e-5f);
+    }
+    RingHolder& h = MakeHolder({R});
+    try {
+        h.GetComponent<RingHolderVisual>()->OnTipsChanged(static_cast<RingHolderTipsType>(4));
+        FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("tipsType"));
+    }
+}
+
+TEST_F(RingHolderTest, MoveSwapPickShowsAndHidesTheHighlight) {
+    RingHolder& h = MakeHolder({R});
+    ASSERT_TRUE(h.pickedGo);
+    EXPECT_FALSE(h.pickedGo->activeSelf());
+    h.PickedByMoveSwap();
+    EXPECT_TRUE(h.pickedGo->activeSelf());
+    h.UnPickedByMoveSwap();
+    EXPECT_FALSE(h.pickedGo->activeSelf());
+    h.MarkToGetDestroyed();
+    EXPECT_TRUE(h.MarkedToGetDestroyed);
+}
+
+TEST_F(RingHolderTest, AnArrivingRingSparklesAndTheSparkleGoesBackToItsPool) {
+    RingHolder& h = MakeHolder({R}, RingHolderTipsType::BothOpen, {1.f, 0.f, 2.f});
+    eng.Frame();
+    Ring& ring = *h.Rings[0];
+    auto* sparkle = ring.GetComponent<RingParticles>();
+    ASSERT_NE(sparkle, nullptr);
+    const int resting = manualParticles->CountInPool(RingParticles::RingAddTag);
+
+    ring.OnRingPlaced.Invoke(false);
+    EXPECT_EQ(sparkle->LastEffect(), nullptr);
+    ring.OnRingPlaced.Invoke(true);
+    engine::ParticleSystem* ps = sparkle->LastEffect();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_EQ(ps->transform().position(), ring.transform().position());
+    EXPECT_EQ(ps->settings.stopAction, engine::ParticleSystemStopAction::Callback);
+    EXPECT_EQ(manualParticles->CountInPool(RingParticles::RingAddTag), resting - 1);
+
+    ring.OnRingDisabled.Invoke(); // blasted: the sparkle stops and reports back to the pool
+    EXPECT_TRUE(eng.RunUntil([&] { return manualParticles->CountInPool(RingParticles::RingAddTag) == resting; }, 120));
+    EXPECT_FALSE(ps->gameObject().activeSelf());
+}
+
+// ---------------------------------------------------------------- transfers
+
+TEST_F(RingHolderTest, ARunTransfersOverFramesAndLandsOnTheTargetStart) {
+    MakeFeedback();
+    RingHolder& from = MakeHolder({R, B, B}, RingHolderTipsType::BothOpen, {0.f, 0.f, 0.f});
+    RingHolder& to = MakeHolder({B, G}, RingHolderTipsType::BothOpen, {1.f, 0.f, 0.f});
+    eng.Frame();
+    const RingHolder::RingList run = from.GetRingsByColor(B); // the end run: last ring first
+    ASSERT_EQ(IndicesOf(from, run), (std::vector<int>{2, 1}));
+    Ring* last = run[0].get();
+    Ring* middle = run[1].get();
+
+    engine::Task<> transfer = from.TransferRings(run, true, engine::Handle<RingHolder>(&to));
+    eng.Frame();
+    EXPECT_FALSE(transfer.IsCompleted());
+    EXPECT_TRUE(last->IsAnimatedFromHolder);
+    EXPECT_TRUE(last->TrailRenderer->emitting);
+    EXPECT_EQ(from.Rings.size(), 3u) << "rings leave the list only once they have slid out";
+
+    // The last ring slides out through the end first (t 3/4 → 1 at 1.5 per second, 10 frames); the
+    // middle one needs twice as long. The source's counts drop as each leaves.
+    eng.RunFrames(12);
+    EXPECT_THAT(ColorsOf(from), ElementsAre(R, B));
+    EXPECT_EQ(from.BlueAmount(), 1);
+    EXPECT_EQ(to.Rings.size(), 2u);
+
+    ASSERT_TRUE(eng.RunUntil([&] { return transfer.IsCompleted(); }, 180));
+    EXPECT_FALSE(transfer.IsCancelled());
+    EXPECT_THAT(ColorsOf(from), ElementsAre(R));
+    EXPECT_THAT(ColorsOf(to), ElementsAre(B, B, B, G));
+    EXPECT_EQ(to.Rings[0].get(), middle) << "the ring that landed last went onto the start last";
+    EXPECT_EQ(to.Rings[1].get(), last);
+    EXPECT_EQ(to.BlueAmount(), 3);
+    EXPECT_EQ(to.GreenAmount(), 1);
+    EXPECT_EQ(from.BlueAmount(), 0);
+    for (Ring* r : {last, middle}) {
+        EXPECT_FALSE(r->IsAnimatedFromHolder);
+        EXPECT_FALSE(r->TrailRenderer->emitting);
+        EXPECT_EQ(r->transform().parent(), &to.RingsParent());
+    }
+    EXPECT_EQ(SoundCount("ring_tick"), 2);
+    EXPECT_EQ(HapticCount(Haptic::Selection), 2);
+
+    // the per-frame layout then slides every ring of the target to its new resting place
+    eng.RunFrames(90);
+    for (size_t i = 0; i < to.Rings.size(); ++i) {
+        const float t = static_cast<float>(i + 1) / 5.f;
+        EXPECT_NEAR(to.Rings[i]->LastT, t, 2.f / 60.f);
+    }
+}
+
+TEST_F(RingHolderTest, ATransferThroughTheStartArrivesAtTheTargetEnd) {
+    RingHolder& from = MakeHolder({G, G, R}, RingHolderTipsType::EndClosed, {0.f, 0.f, 0.f});
+    RingHolder& to = MakeHolder({B, G}, RingHolderTipsType::BothOpen, {0.f, 0.f, 1.f});
+    eng.Frame();
+    const RingHolder::RingList run = from.GetRingsByColor(G);
+    ASSERT_EQ(IndicesOf(from, run), (std::vector<int>{0, 1}));
+    engine::Task<> transfer = from.TransferRings(run, false, engine::Handle<RingHolder>(&to));
+    eng.Frame();
+    // sliding out through the start: the ring walks the curve backwards, turned along it
+    const float t = run[0]->transform().localPosition().x;
+    EXPECT_LT(t, BezierManager::GetLocalBezierPosition(0.25f).x);
+    ASSERT_TRUE(eng.RunUntil([&] { return transfer.IsCompleted(); }, 180));
+    EXPECT_THAT(ColorsOf(from), ElementsAre(R));
+    EXPECT_THAT(ColorsOf(to), ElementsAre(B, G, G, G));
+    EXPECT_EQ(to.GreenAmount(), 3);
+}
+
+TEST_F(RingHolderTest, ATransferStopsSafelyWhenTheSourceIsDestroyed) {
+    RingHolder& from = MakeHolder({R, B}, RingHolderTipsType::BothOpen, {0.f, 0.f, 0.f});
+    RingHolder& to = MakeHolder({B}, RingHolderTipsType::BothOpen, {1.f, 0.f, 0.f});
+    eng.Frame();
+    engine::Task<> transfer = from.TransferRings(from.GetRingsByColor(B), true, engine::Handle<RingHolder>(&to));
+    eng.RunFrames(3);
+    engine::Destroy(&from.gameObject());
+    eng.RunFrames(60);
+    EXPECT_TRUE(transfer.IsCompleted());
+    EXPECT_THAT(ColorsOf(to), ElementsAre(B));
+    EXPECT_EQ(to.BlueAmount(), 1);
+}
+
+TEST_F(RingHolderTest, ARingWhoseTargetIsGoneGoesBackToItsPool) {
+    RingHolder& from = MakeHolder({R, B}, RingHolderTipsType::BothOpen, {0.f, 0.f, 0.f});
+    RingHolder& to = MakeHolder({B}, RingHolderTipsType::BothOpen, {1.f, 0.f, 0.f});
+    eng.Frame();
+    const int resting = rings->CountInPool("Blue");
+    engine::Task<> transfer = from.TransferRings(from.GetRingsByColor(B), true, engine::Handle<RingHolder>(&to));
+    engine::Destroy(&to.gameObject());
+    ASSERT_TRUE(eng.RunUntil([&] { return transfer.IsCompleted(); }, 180));
+    EXPECT_THAT(ColorsOf(from), ElementsAre(R));
+    EXPECT_EQ(rings->CountInPool("Blue"), resting + 1);
+}
+
+TEST_F(RingHolderTest, InstantTransfersAndTheSnapshotMoveOnlyTheLists) {
+    RingHolder& from = MakeHolder({R, B, B});
+    RingHolder& to = MakeHolder({B, G});
+    from.TransferRingsInstant(from.GetRingsByColor(B), true, to);
+    EXPECT_THAT(ColorsOf(from), ElementsAre(R));
+    EXPECT_THAT(ColorsOf(to), ElementsAre(B, B, B, G));
+    ExpectCountsMatchRings(from);
+    ExpectCountsMatchRings(to);
+
+    to.SaveRingsBeforeMatch();
+    const std::vector<MatchColor> before = ColorsOf(to);
+    RingHolder::RemoveRingsInstant(to, to.GetRingsByColor(G));
+    EXPECT_THAT(ColorsOf(to), ElementsAre(B, B, B));
+    to.LoadRingsBeforeMatch();
+    EXPECT_EQ(ColorsOf(to), before);
+}
+
+} // namespace
+} // namespace boardtest
