@@ -13,6 +13,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
@@ -175,6 +176,24 @@ TEST_F(LevelPlayTest, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailur
     DragToCell(0, 1, 0);
     EXPECT_EQ(ColorsAt(0, 0), (V{R, R, R}));
     EXPECT_TRUE(Cell(1, 0).IsEmpty());
+    EXPECT_FALSE(parts.level->HasEnded());
+}
+
+TEST_F(LevelPlayTest, SixRedAndSixBlueOnOneHolderAdvanceTheBarTwiceAHundredMillisecondsApart) {
+    std::vector<std::pair<float, double>> steps;
+    BoardEvents::Progress.Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
+    Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
+             "firstColorSets": [["Red"], ["Green"], ["Green"]],
+             "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red",
+                                                     "Blue", "Blue", "Blue", "Blue", "Blue", "Blue"]}],
+             "levelData": {"BlastAmountToBeat": 100, "FieldColorPercentage": 40, "ClosedTipPercentage": 0,
+                           "MinRingAmount": 2, "MaxRingAmount": 3}})");
+    DragToCell(0, 1, 0);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_FLOAT_EQ(steps[0].first, 6.f);
+    EXPECT_FLOAT_EQ(steps[1].first, 12.f);
+    EXPECT_GE(steps[1].second - steps[0].second, 0.1 - 1e-6);
+    EXPECT_TRUE(Cell(0, 0).IsEmpty());
     EXPECT_FALSE(parts.level->HasEnded());
 }
 
