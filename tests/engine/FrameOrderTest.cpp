@@ -36,7 +36,8 @@ struct Actor : engine::Component {
     void LateUpdate() override { t->Add("late"); }
     void OnDestroy() override { t->Add("destroyed"); }
     engine::Routine Seq() {
-        co_await engine::NextFrame{};
+        engine::NextFrame next;
+        co_await next;
         t->Add("sequence");
     }
     engine::Task<> Waiting() {

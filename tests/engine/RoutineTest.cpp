@@ -20,29 +20,34 @@ struct Runner : engine::Component {
     bool traceUpdates = false;
 
     engine::Routine Frames() {
+        engine::NextFrame next;
         Mark("a");
-        co_await engine::NextFrame{};
+        co_await next;
         Mark("b");
-        co_await engine::NextFrame{};
+        co_await next;
         Mark("c");
     }
     engine::Routine Seconds(float s) {
         Mark("begin");
-        co_await engine::WaitForSeconds{s};
+        engine::WaitForSeconds wait{s};
+        co_await wait;
         Mark("end");
     }
     engine::Routine Realtime(float s) {
-        co_await engine::WaitForSecondsRealtime{s};
+        engine::WaitForSecondsRealtime wait{s};
+        co_await wait;
         Mark("real");
     }
     bool flag = false;
     engine::Routine Until() {
-        co_await engine::WaitUntil{[this] { return flag; }};
+        engine::WaitUntil until{[this] { return flag; }};
+        co_await std::move(until);
         Mark("until");
     }
     engine::Routine Forever() {
+        engine::NextFrame next;
         for (;;) {
-            co_await engine::NextFrame{};
+            co_await next;
             Mark("tick");
         }
     }

@@ -38,7 +38,8 @@ void Level::OnInject(engine::Container& container) {
 void Level::Start() { StartRoutine(StartLevelSequence()); }
 
 engine::Routine Level::StartLevelSequence() {
-    co_await engine::WaitForSeconds{kStartDelay};
+    engine::WaitForSeconds startDelay{kStartDelay};
+    co_await startDelay;
     if (shell::StoredKeys::GainInitialPrize()) {
         const int32_t coins = InitialCoin();
         engine::Log::Info(fmt::format("InitialCoin: {}", coins));
