@@ -91,11 +91,17 @@ void AudioManager::PlaySoundLoop(SoundTag tag, bool isSound) {
     }
 }
 
+// The loop's source stays in its tag's ring and comes back for ordinary plays, which must play once.
+void AudioManager::EndLoop(SoundData& data) {
+    data.audioSource->Stop();
+    data.audioSource->SetLoop(false);
+    data.audioSource.Reset();
+}
+
 void AudioManager::StopSoundLoop(SoundTag tag) {
     for (auto& d : soundDataList.dataList) {
         if (d.tag != tag || !d.audioSource) continue;
-        d.audioSource->Stop();
-        d.audioSource.Reset();
+        EndLoop(d);
         return;
     }
 }
@@ -103,8 +109,7 @@ void AudioManager::StopSoundLoop(SoundTag tag) {
 void AudioManager::StopSounds() {
     for (auto& d : soundDataList.dataList) {
         if (!d.isSound || !d.audioSource) continue;
-        d.audioSource->Stop();
-        d.audioSource.Reset();
+        EndLoop(d);
         auto it = soundQueueDict.find(d.tag);
         if (it == soundQueueDict.end()) continue;
         for (auto& h : it->second)

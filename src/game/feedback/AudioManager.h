@@ -39,7 +39,7 @@ public:
     void PlaySound(SoundTag tag, float pitchValue, bool isSound = true);
     /// Starts the tag's sound looping, once: a loop already running for the tag is left alone.
     void PlaySoundLoop(SoundTag tag, bool isSound = true);
-    /// Stops and forgets the tag's running loop.
+    /// Stops and forgets the tag's running loop; its source goes on serving ordinary plays, once each.
     void StopSoundLoop(SoundTag tag);
     /// Stops every effect: the loops of effect tags and all sources of their rings, whose rings are
     /// emptied (later plays make new sources).
@@ -61,6 +61,8 @@ private:
     void Build();
     engine::AudioSource* GetSoundFromPool(SoundTag tag);
     engine::AudioSource* CreateSound(SoundTag soundTag);
+    /// Stops and forgets the entry's loop; its source plays once again from now on.
+    static void EndLoop(SoundData& data);
     static bool SwitchOn(bool isSound);
 
     std::map<SoundTag, std::deque<engine::Handle<engine::AudioSource>>> soundQueueDict;

@@ -16,11 +16,11 @@ void ParticlePooler::OnUnknownTag(const std::string& poolTag) {
 
 void ParticlePooler::OnTaken(const std::string& poolTag, engine::ParticleSystem& ps) {
     ps.Play();
-    // Records and pools are made in the same order, so the tag's place among the pools is its
-    // record's place in Pools. A pool made later by AddToPool has no record and no switch-off.
-    int index = CreationIndex(poolTag);
-    if (index < 0 || index >= static_cast<int>(Pools.size())) return;
-    if (Pools[static_cast<size_t>(index)].AutoDeactivate && !ps.settings.loop)
+    // The tag's own record decides, found by its tag: the tag's place among the pools would name the
+    // wrong record once a record with a repeated tag was skipped. A pool made later by AddToPool has
+    // no record and no switch-off.
+    const auto* record = RecordOf(poolTag);
+    if (record && record->AutoDeactivate && !ps.settings.loop)
         StartRoutine(AutoSwitchOff(engine::Handle<engine::ParticleSystem>(&ps)));
 }
 

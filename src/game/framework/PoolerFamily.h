@@ -102,7 +102,6 @@ public:
             queue.emplace_back(item);
         }
         PoolDictionary.emplace(poolTag, std::move(queue));
-        _creationOrder.push_back(poolTag);
     }
 
     /// Takes an object and sets its world position. Null when the tag has no pool.
@@ -161,11 +160,12 @@ protected:
     /// After a Spawn has placed the object.
     virtual void OnPlaced(TItem& item) {}
 
-    /// Position of the tag among the pools in the order they were made; -1 when it has none.
-    int CreationIndex(const std::string& poolTag) const {
-        for (size_t i = 0; i < _creationOrder.size(); ++i)
-            if (_creationOrder[i] == poolTag) return static_cast<int>(i);
-        return -1;
+    /// The tag's record: the first one in Pools with that tag, which is the record its pool was made
+    /// from (a later record with the same tag was skipped). Null for a pool made only by AddToPool.
+    const TRecord* RecordOf(const std::string& poolTag) const {
+        for (const auto& record : Pools)
+            if (record.Tag == poolTag) return &record;
+        return nullptr;
     }
 
     /// The live head of a queue, dropping handles of objects that someone else destroyed.
@@ -184,8 +184,6 @@ private:
             AddToPool(record.Tag, record.Template, record.Size);
         }
     }
-
-    std::vector<std::string> _creationOrder;
 };
 
 /// The rotating policy.
@@ -232,8 +230,7 @@ public:
 
     /// The template of the first record with this tag; warns and gives null when there is none.
     TItem* GetTemplateByTag(const std::string& poolTag) const {
-        for (const auto& record : this->Pools)
-            if (record.Tag == poolTag) return record.Template.get();
+        if (const TRecord* record = this->RecordOf(poolTag)) return record->Template.get();
         engine::Log::Warning(PoolNotFound(poolTag));
         return nullptr;
     }

@@ -9,6 +9,8 @@
 
 #include "engine/Event.h"
 
+class TimerManager;
+
 namespace CV::Velk::Utilities {
 
 class Timer {
@@ -92,7 +94,7 @@ public:
     void UpdateTimer();
 
 private:
-    friend class TimerManager;
+    friend class ::TimerManager;
     static inline bool _isInited = false;
     uint64_t _lastPass = 0; // the manager pass that last updated this timer
 };

@@ -2,8 +2,6 @@
 
 #include "engine/GameObject.h"
 
-namespace CV::Velk::Utilities {
-
 engine::Handle<TimerManager> TimerManager::Instance() {
     if (!instance) {
         auto& go = engine::GameObject::Create("TimerManager");
@@ -35,5 +33,3 @@ void TimerManager::Update() {
             ++i;
     }
 }
-
-} // namespace CV::Velk::Utilities

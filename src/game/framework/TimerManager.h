@@ -8,10 +8,9 @@
 #include "engine/Component.h"
 #include "game/framework/Timer.h"
 
-namespace CV::Velk::Utilities {
-
 class TimerManager : public engine::Component {
 public:
+    using Timer = CV::Velk::Utilities::Timer;
     using TimerList = std::vector<std::shared_ptr<Timer>>;
 
     TimerManager() = default;
@@ -38,4 +37,7 @@ private:
     std::shared_ptr<TimerList> _list = std::make_shared<TimerList>();
 };
 
+// Beside the timers it drives.
+namespace CV::Velk::Utilities {
+using ::TimerManager;
 } // namespace CV::Velk::Utilities

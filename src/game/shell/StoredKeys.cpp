@@ -4,7 +4,6 @@
 #include "game/feedback/HapticManager.h"
 #include "game/framework/Helper.h"
 
-namespace shell {
 namespace {
 using engine::Prefs;
 
@@ -66,5 +65,3 @@ void StoredKeys::IncreasePromptShownCount(std::string_view promptID) {
     std::string key = PromptKey(promptID);
     Prefs::SetInt(key, Prefs::GetInt(key, 0) + 1);
 }
-
-} // namespace shell

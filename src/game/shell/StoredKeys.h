@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
-
 class StoredKeys {
 public:
     static constexpr const char* kCurrentLevel = "CurrentLevel";
@@ -47,4 +45,7 @@ private:
     static std::string PromptKey(std::string_view promptID);
 };
 
+// The shell's code reaches it as shell::StoredKeys as well.
+namespace shell {
+using ::StoredKeys;
 } // namespace shell

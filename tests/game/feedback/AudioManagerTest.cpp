@@ -136,6 +136,21 @@ TEST_F(AudioManagerTest, ALoopStartsOnceAndStopsOnRequest) {
     EXPECT_EQ(device.stoppedSources, std::vector<uint64_t>{loop->VoiceId()});
 }
 
+// A stopped loop's source stays in the ring: the next ordinary play on it plays once and ends.
+TEST_F(AudioManagerTest, AStoppedLoopsSourcePlaysLaterSoundsOnce) {
+    auto& m = Make(1);
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    Handle<engine::AudioSource> source = m.soundDataList.dataList[2].AudioSource();
+    ASSERT_TRUE(source);
+    m.StopSoundLoop(SoundTag::RingBlast);
+    m.PlaySound(SoundTag::RingBlast);
+    ASSERT_EQ(device.sounds.size(), 2u);
+    EXPECT_EQ(device.sounds[1].source, device.sounds[0].source); // the ring's one source again
+    EXPECT_FALSE(device.sounds[1].loop);
+    engine.RunFrames(20); // the clip lasts 0.5 s
+    EXPECT_FALSE(source->isPlaying());
+}
+
 TEST_F(AudioManagerTest, StopSoundsStopsEffectsAndEmptiesTheirRings) {
     auto& m = Make(2);
     m.PlaySoundLoop(SoundTag::RingBlast);

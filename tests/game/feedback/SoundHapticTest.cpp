@@ -11,7 +11,6 @@ namespace {
 using feedback::AudioManager;
 using feedback::SoundHaptic;
 using feedbacktest::FeedbackTest;
-using shell::StoredKeys;
 
 class SoundHapticTest : public FeedbackTest {
 protected:

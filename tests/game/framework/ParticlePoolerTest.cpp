@@ -100,6 +100,30 @@ TEST_F(ParticlePoolerTest, LoopingEffectsAndPoolsWithoutAutoDeactivateStayOn) {
     EXPECT_FALSE(blue->gameObject().activeSelf()); // the third record's own switch is on
 }
 
+// Each pool follows its own record's switch: a record skipped for its repeated tag must not shift
+// the records after it, and a pool made later by AddToPool has no record at all.
+TEST_F(ParticlePoolerTest, ARepeatedRecordDoesNotShiftTheSwitchOffOfTheOthers) {
+    auto& oneShot = Effect("Blast", 0.25f, false);
+    LogCapture log;
+    auto& pooler = GameObject::Create("Effects").AddComponent<ParticlePooler>(
+        std::vector<ParticlePooler::Pool>{{"Blast Red", &oneShot, 1, false},
+                                          {"Blast Red", &oneShot, 1, true}, // skipped
+                                          {"Holder Placed", &oneShot, 1, false},
+                                          {"Blast Blue", &oneShot, 1, true}});
+    pooler.AddToPool("Spare", &oneShot, 1);
+    EXPECT_EQ(log.Of(engine::LogKind::Warning).size(), 1u);
+    ParticleSystem* red = pooler.Spawn("Blast Red", glm::vec3(0.f));
+    ParticleSystem* placed = pooler.Spawn("Holder Placed", glm::vec3(0.f));
+    ParticleSystem* blue = pooler.Spawn("Blast Blue", glm::vec3(0.f));
+    ParticleSystem* spare = pooler.Spawn("Spare", glm::vec3(0.f));
+    eng.RunFrames(40);
+    EXPECT_TRUE(red->gameObject().activeSelf());
+    EXPECT_TRUE(placed->gameObject().activeSelf());
+    EXPECT_FALSE(blue->gameObject().activeSelf());
+    EXPECT_TRUE(spare->gameObject().activeSelf());
+    EXPECT_TRUE(spare->isStopped());
+}
+
 TEST_F(ParticlePoolerTest, AnUnknownTagIsReportedAsInformation) {
     auto& effect = Effect("Placed", 0.25f, false);
     auto& pooler = GameObject::Create("Effects").AddComponent<ParticlePooler>(

@@ -14,7 +14,6 @@
 namespace {
 
 using CV::Velk::Utilities::Timer;
-using CV::Velk::Utilities::TimerManager;
 
 // A steady 0.25 s frame: exact in binary, so expiries land on whole frames.
 class TimerTest : public frameworktest::EngineFixture {

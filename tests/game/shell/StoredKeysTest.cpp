@@ -11,7 +11,6 @@ namespace {
 using engine::Prefs;
 using feedbacktest::FeedbackTest;
 using feedbacktest::LogLines;
-using shell::StoredKeys;
 
 using StoredKeysTest = FeedbackTest;
 
