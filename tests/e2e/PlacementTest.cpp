@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Particles.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/BoardFixture.h"
@@ -19,7 +20,16 @@ using ::testing::ElementsAre;
 
 class PlacementTest : public BoardSceneFixture {
 protected:
-    PlacementTest() { MakeFeedback(); }
+    PlacementTest() {
+        MakeFeedback();
+        placedListener = Main::Scripts::Board::BoardEvents::Placed.Add(
+            [this](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
+    }
+    ~PlacementTest() override { Main::Scripts::Board::BoardEvents::Placed.Remove(placedListener); }
+
+    /// What the board's placed hook reported: (cell, by).
+    std::vector<std::pair<glm::ivec2, std::string>> placed;
+    uint64_t placedListener = 0;
 
     /// Presses on a tray holder, carries it to a cell in `frames` frames and lifts the finger.
     void DragToCell(const RingHolder& holder, const Main::Scripts::Grid::FTile& cell, int frames = 8) {
@@ -84,7 +94,9 @@ TEST_F(PlacementTest, DraggingATrayHolderOntoAFreeCellPlacesIt) {
     EXPECT_EQ(HapticCount(Haptic::SoftImpact), 1);
     EXPECT_EQ(SoundCount("grab_click"), 2);
     EXPECT_EQ(generator->RingHolders().size(), 1u);
-    EXPECT_GT(matches->ScanCount(), scansBefore) << "merge resolution is asked for (Check(true))";
+    EXPECT_GT(matches->ScanCount(), scansBefore) << "merge resolution is asked for";
+    EXPECT_TRUE(matches->NewObjPlaced()) << "as a player's placement (Check(true))";
+    EXPECT_THAT(placed, ElementsAre(std::pair{glm::ivec2(1, 1), std::string("drag")}));
     // two holders wait in the tray: no refill yet
     EXPECT_FALSE(slots[1]->IsEmpty);
     EXPECT_FALSE(slots[2]->IsEmpty);
@@ -94,6 +106,7 @@ TEST_F(PlacementTest, DraggingATrayHolderOntoAFreeCellPlacesIt) {
     EXPECT_FALSE(drag->IsDragging());
     pointer.Release();
     EXPECT_EQ(drag->MoveCount, 1);
+    EXPECT_EQ(placed.size(), 1u);
 }
 
 TEST_F(PlacementTest, TheLastTrayHolderPlacedBringsAFullNewTray) {
@@ -101,12 +114,20 @@ TEST_F(PlacementTest, TheLastTrayHolderPlacedBringsAFullNewTray) {
     const std::vector<std::pair<int, int>> cells = {{0, 0}, {2, 0}, {0, 2}};
     std::vector<RingHolder*> first;
     for (size_t i = 0; i < 3; ++i) first.push_back(TrayHolder(i));
+    // Nothing merges here, so each placement's scan ends at once: the tray as resolution sees it.
+    std::vector<bool> trayFullAtMatchEnd;
+    matches->MatchEnd.Add([&] {
+        bool full = true;
+        for (const auto& slot : slots) full = full && !slot->IsEmpty;
+        trayFullAtMatchEnd.push_back(full);
+    });
     for (size_t i = 0; i < 3; ++i) {
         DragToCell(*first[i], Cell(cells[i].first, cells[i].second));
         EXPECT_EQ(Cell(cells[i].first, cells[i].second).PlacedObject.get(), first[i]);
     }
     EXPECT_EQ(drag->MoveCount, 3);
     EXPECT_EQ(generator->RingHolders().size(), 3u);
+    EXPECT_THAT(trayFullAtMatchEnd, ElementsAre(false, false, true)) << "the refill comes before resolution";
     // refilled within the placement itself: every slot holds a new holder, drawn within min..max
     for (size_t i = 0; i < 3; ++i) {
         RingHolder* fresh = TrayHolder(i);
@@ -150,6 +171,8 @@ TEST_F(PlacementTest, DropsOnAnOccupiedCellOrAHoleSendTheHolderBack) {
     }
     EXPECT_EQ(Cell(1, 1).PlacedObject.get(), placed);
     EXPECT_TRUE(Cell(2, 2).IsEmpty());
+    EXPECT_THAT(this->placed, ElementsAre(std::pair{glm::ivec2(1, 1), std::string("drag")}))
+        << "a drop that sends the holder back is no placement";
 }
 
 TEST_F(PlacementTest, SwitchingTheInputOffMidDragPlacesTheHolderUnderTheFinger) {
@@ -165,6 +188,16 @@ TEST_F(PlacementTest, SwitchingTheInputOffMidDragPlacesTheHolderUnderTheFinger) 
     EXPECT_EQ(Cell(0, 1).PlacedObject.get(), holder);
     EXPECT_EQ(holder->transform().position(), Cell(0, 1).WorldPos());
     EXPECT_EQ(drag->MoveCount, 1);
+    EXPECT_TRUE(slots[2]->IsEmpty);
+    EXPECT_EQ(generator->RingHolders().size(), 1u);
+    EXPECT_TRUE(HolderPlacedPlayingAt(Cell(0, 1).WorldPos()));
+    EXPECT_EQ(HapticCount(Haptic::SoftImpact), 1);
+    EXPECT_TRUE(matches->NewObjPlaced());
+    EXPECT_EQ(drag->HoveringTileVisual(), nullptr);
+    // switching off again, with nothing in the hand, places nothing more
+    drag->SetIsActive(false);
+    EXPECT_EQ(drag->MoveCount, 1);
+    EXPECT_EQ(placed.size(), 1u);
 
     // while off, the finger picks nothing up
     pointer.Release();

@@ -1,5 +1,5 @@
-// The headless session under the QA tools: placements reported once whichever way the board
-// reports them, and the board's rest after a move.
+// The headless session under the QA tools: placements reported once each, by whoever made them,
+// and the board's rest after a move.
 #include <string>
 #include <vector>
 
@@ -8,8 +8,6 @@
 
 #include "engine/Time.h"
 #include "game/board/BoardEvents.h"
-#include "game/board/FGrid.h"
-#include "game/board/IPlaceableTile.h"
 #include "game/board/MatchManager.h"
 #include "game/qa/Session.h"
 #include "game/qa/Snapshot.h"
@@ -40,34 +38,39 @@ void Place(Session& s, size_t slot, int x) {
     s.DragWorld(board.tray[slot]->pickPoint, board.At(x, 0)->world, 8);
 }
 
-TEST(ScenarioSessionTest, APlacementIsReportedOnceWhetherOrNotTheBoardReportsItToo) {
-    for (const bool boardReports : {false, true}) {
-        SCOPED_TRACE(boardReports ? "the board reports placements" : "only the grid's occupancy events");
-        SessionOptions options;
-        options.seed = 1;
-        Session s(options);
-        ASSERT_TRUE(s.LoadLevel("Row", Row));
-        s.engine().Frame();
-        ASSERT_TRUE(s.WaitForSetUp());
-        if (boardReports) {
-            // A board hook raised right after the holder takes its cell, as the placement does it.
-            s.parts().grid->OnObjectPlacedOnTileInGrid.Add(
-                [](Main::Scripts::Grid::IPlaceableObject&, Main::Scripts::Grid::IPlaceableTile& tile) {
-                    Main::Scripts::Board::BoardEvents::Placed.Invoke({tile.GetX(), tile.GetY()}, "drag");
-                });
-        }
-        std::vector<PlacedRecord> placed;
-        s.Placed.Add([&](glm::ivec2 cell, const std::string& by) { placed.push_back({cell, by}); });
+TEST(ScenarioSessionTest, EveryPlacementIsReportedOnceWithWhoMadeIt) {
+    SessionOptions options;
+    options.seed = 1;
+    Session s(options);
+    std::vector<PlacedRecord> placed;
+    s.Placed.Add([&](glm::ivec2 cell, const std::string& by) { placed.push_back({cell, by}); });
+    // The row with a designer's green holder on its middle cell: no placement beside it merges.
+    auto withDesigner = [] {
+        std::optional<Main::Scripts::Managers::LevelContent> level = Row();
+        if (level) level->preplaced.push_back({{1, 0}, {Main::Scripts::Utilities::MatchColor::Green}, {}});
+        return level;
+    };
+    ASSERT_TRUE(s.LoadLevel("Row", withDesigner));
+    s.engine().Frame();
+    ASSERT_TRUE(s.WaitForSetUp());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].cell, glm::ivec2(1, 0));
+    EXPECT_EQ(placed[0].by, "level");
 
-        Place(s, 0, 0);
-        ASSERT_TRUE(s.Settle(30));
-        Place(s, 2, 2);
-        ASSERT_TRUE(s.Settle(30));
-        ASSERT_EQ(placed.size(), 2u);
-        EXPECT_EQ(placed[0].cell, glm::ivec2(0, 0));
-        EXPECT_EQ(placed[1].cell, glm::ivec2(2, 0));
-        EXPECT_EQ(placed[1].by, "drag");
-    }
+    Place(s, 0, 0);
+    ASSERT_TRUE(s.Settle(30));
+    Place(s, 2, 2);
+    ASSERT_TRUE(s.Settle(30));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[1].cell, glm::ivec2(0, 0));
+    EXPECT_EQ(placed[1].by, "drag");
+    EXPECT_EQ(placed[2].cell, glm::ivec2(2, 0));
+    EXPECT_EQ(placed[2].by, "drag");
+
+    // A drop on the occupied middle cell places nothing and reports nothing.
+    Place(s, 1, 1);
+    ASSERT_TRUE(s.Settle(30));
+    EXPECT_EQ(placed.size(), 3u);
 }
 
 TEST(ScenarioSessionTest, TheBoardIsBusyWhileAChainPlaysAndAtRestAfterSettling) {

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
@@ -145,6 +146,9 @@ void DragInput::OnFingerUp() {
             // the tray is refilled now if this was its last holder, before merge resolution starts
             generator->TryGenerateRingHolders();
         }
+        // Observers hear of the placement once it is complete and before resolution starts, so
+        // what resolution reports follows it.
+        Board::BoardEvents::Placed.Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "drag");
         if (!_matchManager) _matchManager = MatchManager::Instance();
         if (MatchManager* matches = _matchManager.get()) matches->Check(true);
     }

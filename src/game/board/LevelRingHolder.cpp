@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/RingHolder.h"
@@ -42,6 +43,7 @@ engine::Routine LevelRingHolder::SetUp() {
         Grid::IPlaceableTile* tiles[] = {cell};
         holder->Place(tiles);
         transform().SetPosition(cell->WorldPos());
+        Board::BoardEvents::Placed.Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "level");
     }
     engine::Destroy(this);
 }

@@ -127,8 +127,10 @@ void RingHolder::RemoveAllRings() {
     const RingList copy = Rings;
     for (const auto& r : copy)
         if (Ring* p = r.get()) RemoveRing(*p);
-    // rings destroyed by someone else leave only empty handles behind
+    // Rings destroyed by someone else leave only empty handles behind, and their colour can no
+    // longer be read to count them down: the list is empty now, so every count is zero.
     Rings.clear();
+    _amounts.fill(0);
 }
 
 void RingHolder::AddColor(MatchColor c) { UpdateColor(true, c); }

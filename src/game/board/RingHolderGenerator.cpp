@@ -61,21 +61,12 @@ std::vector<DragSlot*> RingHolderGenerator::Slots() const {
 }
 
 void RingHolderGenerator::GenerateRingHolders(bool start) {
-    RingHolder* holderTemplate = ringHolderTemplate.get();
-    if (!holderTemplate) {
+    if (!ringHolderTemplate) {
         engine::Log::Error("RingHolderGenerator on '" + gameObject().name() + "' has no holder template");
         return;
     }
-    engine::Container& container = gameObject().scene()->container();
     const std::vector<DragSlot*> slots = Slots();
     for (size_t i = 0; i < slots.size(); ++i) {
-        DragSlot& slot = *slots[i];
-        engine::GameObject& go = container.Instantiate(holderTemplate->gameObject(), &slot.transform());
-        go.SetName(go.name() + std::to_string(_index));
-        ++_index;
-        RingHolder* holder = go.GetComponent<RingHolder>();
-        holder->PlacedDragSlot = engine::Handle<DragSlot>(&slot);
-
         const int32_t n = engine::Random::Range(minRingAmount(), maxRingAmount() + 1);
         // Presets are indexed by slot; a tray with more than three slots draws the others.
         std::vector<MatchColor> colors;
@@ -84,12 +75,29 @@ void RingHolderGenerator::GenerateRingHolders(bool start) {
         else
             colors = DrawColors(n);
         const RingHolderTipsType tips = DrawTips();
-
-        holder->Init(colors, tips);
-        go.transform().SetLocalPosition(glm::vec3(0.f));
-        slot.InitDraggable(*holder);
-        holder->AdjustRings();
+        CreateRingHolder(*slots[i], colors, tips);
     }
+}
+
+RingHolder* RingHolderGenerator::CreateRingHolder(DragSlot& slot, const std::vector<MatchColor>& colors,
+                                                  RingHolderTipsType tips) {
+    RingHolder* holderTemplate = ringHolderTemplate.get();
+    engine::Scene* scene = gameObject().scene();
+    if (!holderTemplate || !scene) {
+        engine::Log::Error("RingHolderGenerator on '" + gameObject().name() +
+                           (holderTemplate ? "' is not in a scene" : "' has no holder template"));
+        return nullptr;
+    }
+    engine::GameObject& go = scene->container().Instantiate(holderTemplate->gameObject(), &slot.transform());
+    go.SetName(go.name() + std::to_string(_index));
+    ++_index;
+    RingHolder* holder = go.GetComponent<RingHolder>();
+    holder->PlacedDragSlot = engine::Handle<DragSlot>(&slot);
+    holder->Init(colors, tips);
+    go.transform().SetLocalPosition(glm::vec3(0.f));
+    slot.InitDraggable(*holder);
+    holder->AdjustRings();
+    return holder;
 }
 
 std::vector<MatchColor> RingHolderGenerator::DrawColors(int32_t count) {

@@ -54,8 +54,16 @@ public:
     /// Holders standing on the board.
     const std::vector<engine::Handle<RingHolder>>& RingHolders() const { return _ringHolders; }
 
-    /// Fills every slot with a new holder; start is true only for the level's first fill.
+    /// Fills every slot with a new holder; start is true only for the level's first fill. Each
+    /// holder's ring count, colours and tips are drawn before it is made, so a level whose
+    /// parameters cannot be read (LevelConfigError) leaves the slot empty rather than half-made.
     void GenerateRingHolders(bool start);
+    /// Makes one tray holder in a slot: a copy of the holder template through the scene's
+    /// container, named with the running number, given its rings and tips, sitting exactly on the
+    /// slot and handed to it, its rings gliding onto their places. Null (logged) without a
+    /// template or a scene.
+    RingHolder* CreateRingHolder(DragSlot& slot, const std::vector<Utilities::MatchColor>& colors,
+                                 Utilities::RingHolderTipsType tips);
     /// Fills the tray only when every slot is empty.
     void TryGenerateRingHolders();
     /// Replaces the holders still waiting (the refresh power-up).

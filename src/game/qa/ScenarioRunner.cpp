@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/Container.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
@@ -427,18 +426,16 @@ private:
         return true;
     }
 
-    // Puts a holder of the given rings in a tray slot the way the generator fills its slots: a
-    // copy of the holder template made through the scene's container, initialised with its
-    // colours and tips, then handed to the slot. A holder already waiting there is thrown away as
-    // the refresh power-up throws the tray away.
+    // Puts a holder of the given rings in a tray slot through the generator's own creation path
+    // (the holder template copied through the scene's container, rings, tips, the slot). A holder
+    // already waiting there is thrown away as the refresh power-up throws the tray away.
     static std::string ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t slotIndex,
                                          const std::vector<MatchColor>& colors, RingHolderTipsType tips) {
         RingHolders::RingHolderGenerator* generator = parts.generator.get();
         RingHolders::DragSlot* slot = parts.slots[slotIndex].get();
         if (!generator || !slot) return "tray: the scene has no tray generator";
-        RingHolders::RingHolder* holderTemplate = generator->ringHolderTemplate.get();
-        engine::Scene* scene = generator->gameObject().scene();
-        if (!holderTemplate || !scene) return "tray: the tray generator has no holder template";
+        if (!generator->ringHolderTemplate || !generator->gameObject().scene())
+            return "tray: the tray generator has no holder template";
 
         if (!slot->IsEmpty) {
             auto* old = dynamic_cast<RingHolders::RingHolder*>(slot->PlacedDragObj());
@@ -452,15 +449,7 @@ private:
                 engine::Destroy(&old->gameObject());
             }
         }
-        engine::GameObject& go = scene->container().Instantiate(holderTemplate->gameObject(), &slot->transform());
-        go.SetName(go.name() + "QA" + std::to_string(slotIndex));
-        auto* holder = go.GetComponent<RingHolders::RingHolder>();
-        if (!holder) return "tray: the holder template has no RingHolder";
-        holder->PlacedDragSlot = engine::Handle<RingHolders::DragSlot>(slot);
-        holder->Init(colors, tips);
-        go.transform().SetLocalPosition(glm::vec3(0.f));
-        slot->InitDraggable(*holder);
-        holder->AdjustRings();
+        if (!generator->CreateRingHolder(*slot, colors, tips)) return "tray: the holder could not be made";
         return {};
     }
 

@@ -79,15 +79,8 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
         if (so) so->LoadRemoteValues();
 
     using Board::BoardEvents;
-    placedListener_ = BoardEvents::Placed.Add([this](glm::ivec2 cell, const std::string& by) {
-        boardReportsPlacements_ = true;
-        // Already passed on from the grid's own event of this placement.
-        if (lastBridged_ && lastBridged_->frame == engine::Time::frameCount() && lastBridged_->cell == cell) {
-            lastBridged_.reset();
-            return;
-        }
-        OnPlaced(cell, by);
-    });
+    placedListener_ =
+        BoardEvents::Placed.Add([this](glm::ivec2 cell, const std::string& by) { OnPlaced(cell, by); });
     matchEndListener_ = BoardEvents::MatchEnd.Add([this] { awaitingMatchEnd_ = false; });
     levelEndListener_ = BoardEvents::LevelEnd.Add([this](const std::string& result) {
         if (levelEnd_.empty()) levelEnd_ = result;
@@ -142,20 +135,6 @@ bool Session::LoadLevel(const std::string& sceneName, ContentSource content) {
     }
     Board::LevelScene::EnsurePersistentServices();
     engine::SceneManager::LoadScene(sceneName);
-    if (Grid::FGrid* grid = parts_.grid.get()) {
-        // The listener goes with the grid when the scene is unloaded.
-        grid->OnObjectPlacedOnTileInGrid.Add([this](Grid::IPlaceableObject& object, Grid::IPlaceableTile& tile) {
-            if (boardReportsPlacements_) return;
-            const auto* holder = dynamic_cast<const RingHolders::RingHolder*>(&object);
-            if (!holder) return; // a blocker is not a placement of a holder
-            bool designers = false;
-            for (const auto& go : parts_.preplaced)
-                if (go.get() == &holder->gameObject()) designers = true;
-            const glm::ivec2 cell{tile.GetX(), tile.GetY()};
-            lastBridged_ = Bridged{engine::Time::frameCount(), cell};
-            OnPlaced(cell, designers ? "level" : "drag");
-        });
-    }
     return builtScene_ && HasLevel();
 }
 

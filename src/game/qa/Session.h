@@ -83,9 +83,7 @@ public:
     int FramesFor(double seconds) const;
 
     /// A holder took a cell: (cell, by) with by "drag", "level" or "moveswap", as the board reports
-    /// it (BoardEvents::Placed). Until the board has reported a placement of its own in this
-    /// session, placements are also read off the grid's occupancy events (a holder of the
-    /// designer's is "level", any other "drag"), so no placement goes unreported.
+    /// it (BoardEvents::Placed).
     engine::Event<glm::ivec2, const std::string&> Placed;
 
     /// The level reported its end ("success" / "fail"), empty while playing.
@@ -111,12 +109,6 @@ private:
     bool builtScene_ = false;
     std::string levelEnd_;
     bool awaitingMatchEnd_ = false;
-    bool boardReportsPlacements_ = false;
-    struct Bridged {
-        uint64_t frame;
-        glm::ivec2 cell;
-    };
-    std::optional<Bridged> lastBridged_;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
     uint64_t placedListener_ = 0, matchEndListener_ = 0, levelEndListener_ = 0;

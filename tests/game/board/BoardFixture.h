@@ -4,6 +4,7 @@
 // holders from the real holder template.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,8 @@ struct BoardSceneSpec {
     std::vector<MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
     /// The level parameter row the level uses.
     Main::Remotes::Level_Remote::LevelRemote::LevelData row{100, 40, 0, 2, 3};
+    /// The level's parameters as a whole (its index and records); `row` is ignored when set.
+    std::optional<Main::Scripts::Managers::LevelParameters> parameters;
     float placeThreshold = 0.6f;
 };
 
@@ -226,6 +229,7 @@ protected:
 
             Main::Scripts::Managers::LevelParameters parameters;
             parameters.levelDataOverride = spec.row;
+            if (spec.parameters) parameters = *spec.parameters;
             auto& levelGo = engine::GameObject::Create("Level");
             level = engine::Handle<Main::Scripts::Managers::Level>(
                 &levelGo.AddComponent<Main::Scripts::Managers::Level>(parameters));

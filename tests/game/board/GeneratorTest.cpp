@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestSupport.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/LevelRingHolder.h"
 #include "BoardFixture.h"
 
@@ -247,6 +248,45 @@ TEST_F(GeneratorTest, LevelDataThatCannotGiveAValidHolderIsReportedInsteadOfHang
     }
 }
 
+TEST_F(GeneratorTest, OneSlotsHolderComesFromTheSameCreationPathAsAFill) {
+    LoadBoard();
+    slots[1]->SetEmpty();
+    RingHolder* made = generator->CreateRingHolder(*slots[1], {G, R, G}, RingHolderTipsType::StartClosed);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(TrayHolder(1), made);
+    EXPECT_FALSE(slots[1]->IsEmpty);
+    EXPECT_EQ(made->PlacedDragSlot.get(), slots[1].get());
+    EXPECT_EQ(made->transform().parent(), &slots[1]->transform());
+    EXPECT_EQ(made->transform().position(), slots[1]->Pos());
+    EXPECT_THAT(ColorsOf(*made), ElementsAre(G, R, G)) << "the colours are taken as given";
+    EXPECT_EQ(made->GreenAmount(), 2);
+    EXPECT_EQ(made->Tips().HolderTips, RingHolderTipsType::StartClosed);
+    EXPECT_FLOAT_EQ(made->Rings[0]->LastT, 0.25f) << "its rings glide onto their places";
+    EXPECT_TRUE(made->Collider()->enabled());
+    // the fill made RingHolder0 … 2; the running number goes on
+    EXPECT_EQ(made->gameObject().name(), "RingHolder3");
+    EXPECT_TRUE(generator->RingHolders().empty()) << "a tray holder is not on the board";
+}
+
+TEST_F(GeneratorTest, ALevelIndexBeyondTheRowsIsLoggedAndLeavesTheTrayEmpty) {
+    auto levelSo = std::make_shared<Main::Remotes::Level_Remote::LevelRemoteSo>();
+    levelSo->LoadJSONData();
+    ASSERT_EQ(levelSo->RemoteInfo().LevelDataList.size(), 8u);
+    Main::Scripts::Managers::LevelParameters parameters;
+    parameters.levelIndex = 40;
+    parameters.levelRemoteSo = levelSo;
+    BoardSceneSpec spec;
+    spec.parameters = parameters;
+    LogLines log;
+    LoadBoard(spec);
+    eng.RunFrames(2);
+    EXPECT_TRUE(log.Has(engine::LogKind::Exception, "Level index 40")) << log.All();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_TRUE(slots[i]->IsEmpty) << i;
+        EXPECT_EQ(slots[i]->transform().childCount(), 0) << "no half-made holder waits in slot " << i;
+    }
+}
+
 // ---------------------------------------------------------------- designer-placed holders
 
 class LevelRingHolderTest : public BoardSceneFixture {
@@ -265,9 +305,14 @@ TEST_F(LevelRingHolderTest, TakesTheCellUnderItOnceTheBoardHasLoaded) {
     LoadBoard();
     RingHolder& h = Designer("Designer", Cell(2, 1).WorldPos() + glm::vec3(0.2f, 0.f, -0.3f), {B, G});
     h._ringPooler = rings;
+    std::vector<std::pair<glm::ivec2, std::string>> placed;
+    const uint64_t id = Main::Scripts::Board::BoardEvents::Placed.Add(
+        [&](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
     eng.RunFrames(2);
     EXPECT_FALSE(h.IsPlaced()) << "it waits 0.1 s first";
     eng.RunFrames(10);
+    Main::Scripts::Board::BoardEvents::Placed.Remove(id);
+    EXPECT_THAT(placed, ElementsAre(std::pair{glm::ivec2(2, 1), std::string("level")}));
     EXPECT_EQ(Cell(2, 1).PlacedObject.get(), &h);
     EXPECT_EQ(h.transform().position(), Cell(2, 1).WorldPos());
     EXPECT_THAT(ColorsOf(h), ElementsAre(B, G));
@@ -284,10 +329,14 @@ TEST_F(LevelRingHolderTest, AnOccupiedCellIsReportedAndTheHolderStaysOff) {
     ASSERT_EQ(Cell(0, 0).PlacedObject.get(), &first);
 
     LogLines log;
+    int placed = 0;
+    const uint64_t id = Main::Scripts::Board::BoardEvents::Placed.Add([&](glm::ivec2, const std::string&) { ++placed; });
     const glm::vec3 at = Cell(0, 0).WorldPos() + glm::vec3(0.1f, 0.f, 0.1f);
     RingHolder& second = Designer("Late", at, {G});
     second._ringPooler = rings;
     eng.RunFrames(12);
+    Main::Scripts::Board::BoardEvents::Placed.Remove(id);
+    EXPECT_EQ(placed, 0) << "a refused holder is no placement";
     EXPECT_TRUE(log.Has(engine::LogKind::Error, "This tile is already occupied by Rock"));
     EXPECT_FALSE(second.IsPlaced());
     EXPECT_EQ(second.transform().position(), at);

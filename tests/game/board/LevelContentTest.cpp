@@ -73,6 +73,9 @@ TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheListNamesThemAllInOrder) {
             EXPECT_EQ(level->levelIndex, expectedIndex++)
                 << name; // one parameter row per level, in play order
             EXPECT_FALSE(level->levelColors.empty()) << name;
+            // the remote settings tune every shipped level: none brings its own row or threshold
+            EXPECT_FALSE(level->levelData) << name;
+            EXPECT_FALSE(level->sameColorAmountToBlast) << name;
             listed.insert(name);
         }
     }

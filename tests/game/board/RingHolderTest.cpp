@@ -1,5 +1,7 @@
 // Ring holders: the ring list and its counts, the open and closed ends, the layout along the curve,
 // placement and dragging, tip caps, the arrival sparkle and the animated transfer.
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,6 +165,16 @@ TEST_F(RingHolderTest, CountsStayInStepWithTheList) {
     h.RemoveAllRings();
     EXPECT_TRUE(h.Rings.empty());
     EXPECT_EQ(Counts(h), std::vector<int>(6, 0));
+
+    // A ring destroyed by someone else leaves an empty handle behind; emptying the holder still
+    // leaves every count at zero.
+    RingHolder& other = MakeHolder({B, O});
+    engine::Destroy(&other.Rings[1]->gameObject());
+    eng.Frame();
+    ASSERT_FALSE(other.Rings[1]);
+    other.RemoveAllRings();
+    EXPECT_TRUE(other.Rings.empty());
+    EXPECT_EQ(Counts(other), std::vector<int>(6, 0));
 }
 
 TEST_F(RingHolderTest, InvalidColoursNameTheParameter) {
@@ -414,6 +426,76 @@ TEST_F(RingHolderTest, ARunTransfersOverFramesAndLandsOnTheTargetStart) {
         const float t = static_cast<float>(i + 1) / 5.f;
         EXPECT_NEAR(to.Rings[i]->LastT, t, 2.f / 60.f);
     }
+}
+
+// The angle between two rotations in degrees.
+float AngleBetween(const glm::quat& a, const glm::quat& b) {
+    const float d = std::min(1.f, std::abs(glm::dot(a, b)));
+    return glm::degrees(2.f * std::acos(d));
+}
+
+TEST_F(RingHolderTest, AFlyingRingSlidesOutTurnsAndJumpsOneUnitHighInThreeTenthsOfASecond) {
+    // Source at the origin, target one unit along +X: the ring leaves through the source's end
+    // and lands on the target's end.
+    RingHolder& from = MakeHolder({R, B}, RingHolderTipsType::BothOpen, {0.f, 0.f, 0.f});
+    RingHolder& to = MakeHolder({B}, RingHolderTipsType::BothOpen, {1.f, 0.f, 0.f});
+    eng.Frame();
+    Ring& ring = *from.Rings[1];
+    std::vector<bool> placedAs;
+    ring.OnRingPlaced.Add([&](bool newRing) { placedAs.push_back(newRing); });
+
+    engine::Task<> transfer = from.TransferRings(from.GetRingsByColor(B), false, engine::Handle<RingHolder>(&to));
+    struct Sample {
+        glm::vec3 position;
+        glm::quat localRotation;
+    };
+    std::vector<Sample> frames(1, Sample{ring.transform().position(), ring.transform().localRotation()});
+    int leftAt = -1, landedAt = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+        eng.Frame();
+        frames.push_back({ring.transform().position(), ring.transform().localRotation()});
+        if (leftAt < 0 && from.Rings.size() == 1) {
+            leftAt = frame;
+            EXPECT_EQ(from.BlueAmount(), 0);
+        }
+        if (landedAt < 0 && to.Rings.size() == 2) {
+            landedAt = frame;
+            EXPECT_FALSE(transfer.IsCompleted()) << "a short wait follows the landing";
+        }
+    }
+    ASSERT_TRUE(eng.RunUntil([&] { return transfer.IsCompleted(); }, 60));
+    ASSERT_GT(leftAt, 0);
+    ASSERT_GT(landedAt, leftAt);
+
+    // Slide-out from t = 2/3 past 1 at 1.5 per second: 14 steps of 1/40.
+    EXPECT_NEAR(leftAt, 14, 1);
+    // The jump takes 0.3 s (18 frames) ...
+    EXPECT_NEAR(landedAt - leftAt, 18, 1);
+    // ... from the source's end to the target's end, one arc 1 unit high, at an even pace.
+    const glm::vec3 start = from.transform().position() + BezierManager::GetLocalBezierPosition(1.f);
+    const glm::vec3 end = to.transform().position() + BezierManager::GetLocalBezierPosition(1.f);
+    float top = -1e9f;
+    for (int f = leftAt; f < landedAt; ++f) top = std::max(top, frames[static_cast<size_t>(f)].position.y);
+    EXPECT_NEAR(top - start.y, 1.f, 0.03f);
+    const Sample& half = frames[static_cast<size_t>(leftAt + 9)];
+    EXPECT_NEAR(half.position.x, (start.x + end.x) * 0.5f, 0.07f) << "linear: halfway after half the time";
+
+    // The turn: 0.2 s towards the look at the target (yaw 90°) times 90, then 0.25 s to (90, 0, 0).
+    const glm::quat turned = engine::Mathf::Euler(engine::Mathf::ToEuler(engine::Mathf::LookRotation({1.f, 0.f, 0.f})) * 90.f);
+    const glm::quat upright = engine::Mathf::Euler(90.f, 0.f, 0.f);
+    auto reaches = [&](const glm::quat& want, int from, int until) {
+        for (int f = std::max(0, from); f <= until && f < static_cast<int>(frames.size()); ++f)
+            if (AngleBetween(frames[static_cast<size_t>(f)].localRotation, want) < 1.f) return true;
+        return false;
+    };
+    EXPECT_TRUE(reaches(turned, leftAt + 11, leftAt + 13));
+    EXPECT_FALSE(reaches(upright, leftAt, leftAt + 22)) << "upright only after the second turn";
+    EXPECT_TRUE(reaches(upright, leftAt + 26, leftAt + 28));
+
+    // It arrives as a new ring, once.
+    EXPECT_THAT(placedAs, ElementsAre(true));
+    EXPECT_FALSE(ring.IsAnimatedFromHolder);
+    EXPECT_EQ(to.Rings.back().get(), &ring);
 }
 
 TEST_F(RingHolderTest, ATransferThroughTheStartArrivesAtTheTargetEnd) {
