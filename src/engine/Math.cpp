@@ -19,13 +19,13 @@ int SaturatingToInt(float f) {
     return static_cast<int>(f);
 }
 
-// Wraps degrees into [0, 360). fmod keeps the sign of its argument, and adding 360 to a tiny
-// negative value can round up to 360 itself, which must read as 0.
+// Wraps degrees into [0, 360). fmod keeps the sign of its argument (−0 included, which would print
+// as "-0"), and adding 360 to a tiny negative value can round up to 360 itself, which must read as 0.
 float WrapDegrees360(double degrees) {
     double d = std::fmod(degrees, 360.0);
     if (d < 0.0) d += 360.0;
     auto f = static_cast<float>(d);
-    return f >= 360.0f ? 0.0f : f;
+    return (f >= 360.0f || f == 0.0f) ? 0.0f : f;
 }
 
 } // namespace

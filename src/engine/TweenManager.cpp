@@ -239,11 +239,14 @@ struct TweenManager::Impl {
         for (size_t i = 0; i < n; ++i) {
             const Entry e = roots[i];
             Record& r = records[e.index];
-            if (!IsRootLive(r, e) || r.createdFrame >= frame || r.completeFired) continue;
+            if (!IsRootLive(r, e) || r.createdFrame >= frame) continue;
+            // Before the completed check: a tween kept after completing (auto-kill off) still goes
+            // with its object, running its kill callback.
             if (TargetGone(r)) {
                 Kill(e.index, false);
                 continue;
             }
+            if (r.completeFired) continue;
             double dt = (r.realtime ? unscaled : scaled) * r.timeScale;
             if (!(dt > 0)) continue;
             double t = r.total + dt;

@@ -130,8 +130,11 @@ GameObject& UI::CreateElement(std::string name, Transform* parent) {
 void UI::UpdateLayout() {
     UIModule* m = Module();
     if (!m) return;
-    for (auto& h : std::vector<Handle<Canvas>>(m->canvases())) {
-        Canvas* c = h.get();
+    // By index over the live list: laying out moves transforms only, which enables no canvas, so
+    // the list stays as it is (and a copy of it would allocate twice a frame).
+    const auto& canvases = m->canvases();
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i].get();
         if (!c || !c->isRootCanvas()) continue;
         UILayout::SyncTree(c->gameObject(), UILayout::FrameOf(c->transform().parent()));
     }

@@ -17,10 +17,13 @@ constexpr Ease kAllEases[] = {
     Ease::InOutBounce,
 };
 
+// Exactly, not nearly: a tween writes its end value itself only when the eased progress is 1.
 TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {
     for (Ease ease : kAllEases) {
-        EXPECT_NEAR(Evaluate(ease, 0.0f), 0.0f, 1e-6f) << ToString(ease);
-        EXPECT_NEAR(Evaluate(ease, 1.0f), 1.0f, 1e-6f) << ToString(ease);
+        for (float overshoot : {kDefaultOvershoot, 0.5f, 3.0f}) {
+            EXPECT_EQ(Evaluate(ease, 0.0f, overshoot), 0.0f) << ToString(ease) << " " << overshoot;
+            EXPECT_EQ(Evaluate(ease, 1.0f, overshoot), 1.0f) << ToString(ease) << " " << overshoot;
+        }
     }
 }
 

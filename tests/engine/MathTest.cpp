@@ -180,6 +180,7 @@ TEST(MathRotationTest, ToEulerRoundTripsAndWrapsInto0To360) {
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_GE(e[axis], 0.0f);
             EXPECT_LT(e[axis], 360.0f);
+            EXPECT_FALSE(std::signbit(e[axis])) << "axis " << axis << " reads -0"; // it would print "-0"
         }
     }
 }

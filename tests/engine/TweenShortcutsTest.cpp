@@ -96,6 +96,31 @@ TEST_F(TweenShortcutsTest, PunchesAndShakesMoveAndEndExactlyAtTheStartValue) {
     }
 }
 
+TEST_F(TweenShortcutsTest, PunchLegsEaseOnTheTweensStraightTime) {
+    // 1 s at vibrato 4, elasticity 0.5: legs of 0.1, 0.2, 0.3 and 0.4 s to +1, −0.375, +0.5, home.
+    struct Case {
+        const char* name;
+        Ease ease;
+        float at;
+        float x;
+    };
+    const Case cases[] = {
+        // 0.025 s into the 0.2 s second leg: OutQuad(⅛) of the way from +1 to −0.375
+        {"OutQuad by default, second leg", Ease::Unset, 0.125f, 1 - 1.375f * (1 - 0.875f * 0.875f)},
+        // 0.075 s into the 0.3 s third leg: OutQuad(¼) of the way from −0.375 to +0.5
+        {"OutQuad by default, third leg", Ease::Unset, 0.375f, -0.375f + 0.875f * (1 - 0.75f * 0.75f)},
+        {"another ease eases each leg", Ease::Linear, 0.125f, 1 - 1.375f * 0.125f},
+    };
+    for (const Case& c : cases) {
+        t.SetLocalPosition({0, 0, 0});
+        Tween punch = engine::TweenPunchPosition(t, {1, 0, 0}, 1.0f, 4, 0.5f);
+        if (c.ease != Ease::Unset) punch.SetEase(c.ease);
+        engine.RunFrames(static_cast<int>(c.at / kStep));
+        EXPECT_NEAR(t.localPosition().x, c.x, 1e-5f) << c.name;
+        punch.Kill();
+    }
+}
+
 TEST_F(TweenShortcutsTest, AShakeOnOneAxisLeavesTheOthersAlone) {
     t.SetLocalPosition({1, 2, 3});
     engine::TweenShakePosition(t, 1.0f, {2, 0, 0});

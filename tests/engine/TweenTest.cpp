@@ -427,15 +427,22 @@ TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedStopsAndRunsItsKillCallback) {
         Tweens::To(
             swatch, [sw] { return sw->color; }, [sw](glm::vec4 v) { sw->color = v; }, glm::vec4(0.0f), 1.0f)
             .OnKill([&] { colourKilled = true; });
+    // completed already and kept (auto-kill off): it still goes with its object
+    bool keptKilled = false;
+    Tween kept =
+        engine::TweenScale(go.transform(), 2.0f, kStep).SetAutoKill(false).OnKill([&] { keptKilled = true; });
     engine.Frame();
+    ASSERT_TRUE(kept.IsComplete());
     engine::Destroy(&go);
     engine.Frame(); // the object goes at the end of this frame
     EXPECT_FALSE(moveKilled);
     engine.Frame();
     EXPECT_TRUE(moveKilled);
     EXPECT_TRUE(colourKilled);
+    EXPECT_TRUE(keptKilled);
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(colour.IsActive());
+    EXPECT_FALSE(kept.IsActive());
 }
 
 // ---------------------------------------------------------------- time scales

@@ -70,17 +70,15 @@ void UILayout::Sync(const RectTransform& rt, const ParentFrame& parent) {
     rt.lastWritten_ = target;
 }
 
+// Parents first, by recursion rather than a list of the chain: every read and write of an
+// anchored position (a tween's, each frame) comes through here, and it should not allocate.
 void UILayout::SyncChain(const Transform& t) {
-    std::vector<const Transform*> chain;
-    for (const Transform* x = &t; x; x = x->parent())
-        chain.push_back(x);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const GameObject& go = (*it)->gameObject();
-        if (Canvas* c = DrivingCanvas(go))
-            Drive(*c);
-        else if (auto* rt = go.GetComponent<RectTransform>())
-            Sync(*rt, FrameOf((*it)->parent()));
-    }
+    if (const Transform* parent = t.parent()) SyncChain(*parent);
+    const GameObject& go = t.gameObject();
+    if (Canvas* c = DrivingCanvas(go))
+        Drive(*c);
+    else if (auto* rt = go.GetComponent<RectTransform>())
+        Sync(*rt, FrameOf(t.parent()));
 }
 
 void UILayout::SyncTree(GameObject& go, const ParentFrame& parent) {
