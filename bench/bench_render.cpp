@@ -2,14 +2,31 @@
 // 30 holders (27 on the board, 3 in the tray) with 5 rings each (150 rings), a flying ring with its
 // trail, a particle burst and the interface. Each iteration is one engine frame, drawn and waited
 // for (glFinish), so the rate is what a player would see. Run with SDL_VIDEODRIVER=offscreen.
+// BusyLevel does the same for a real content level built by the level scene (Level5, a 6 × 6 ring
+// of 32 cells) with a designer's holder of four rings on all but two cells, the tray full, the
+// progress bar and the result overlay's canvas.
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+
+#include "engine/DataDir.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelScene.h"
+#include "game/shell/ResultOverlay.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DemoScene.h"
@@ -78,6 +95,73 @@ void BusyBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BusyBoard)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BusyLevel(benchmark::State& state) {
+    using Main::Scripts::Utilities::MatchColor;
+    devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
+    o.samples = static_cast<int>(state.range(0));
+    std::string why;
+    auto device = devices::DesktopDevice::Create(o, &why);
+    if (!device) {
+        state.SkipWithError(("no GL context: " + why).c_str());
+        return;
+    }
+    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
+    if (!level || !level->board) {
+        state.SkipWithError("content/levels/Level5.json could not be read");
+        return;
+    }
+    // Four rings of two colours on every cell but the last two; designer's holders start no
+    // merging, so the board stays as full as this for the whole run.
+    const MatchColor colours[] = {MatchColor::Red, MatchColor::Green, MatchColor::Blue,
+                                  MatchColor::Orange, MatchColor::Pink, MatchColor::Purple};
+    level->preplaced.clear();
+    std::vector<glm::ivec2> cells;
+    for (const auto& t : level->board->FTiles)
+        if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
+    for (size_t i = 0; i + 2 < cells.size(); ++i) {
+        const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
+        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+    }
+
+    engine::Log::SetConsole(false);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / "ringboard-bench-render";
+    std::filesystem::create_directories(dir, ec);
+    engine::DataDir::SetOverride(dir);
+    {
+        engine::Engine eng(*device);
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+            if (so) so->LoadRemoteValues();
+        engine::SceneManager::ClearRegistry();
+        const Main::Scripts::Managers::LevelContent content = *level;
+        engine::SceneManager::Register("BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+        Main::Scripts::Board::LevelScene::EnsurePersistentServices();
+        shell::ResultOverlay::Create({}, {});
+        engine::SceneManager::LoadScene("BusyLevel");
+        eng.RunFrames(180); // the designer's holders take their cells, the tray fills, bursts fade
+        if (const char* png = std::getenv("RINGBOARD_BENCH_PNG")) device->Screenshot(png); // to look at it
+        for (auto _ : state) {
+            eng.Frame();
+            device->Finish();
+        }
+        const auto& stats = device->renderer().stats();
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["meshes"] = stats.meshDraws;
+        state.counters["drawCalls"] = stats.drawCalls;
+        state.counters["triangles"] = static_cast<double>(stats.triangles);
+        state.SetLabel(device->glDescription());
+        engine::SceneManager::ClearRegistry();
+    }
+    engine::Prefs::Use(nullptr);
+    engine::DataDir::SetOverride({});
+    std::filesystem::remove_all(dir, ec);
+    engine::Log::SetConsole(true);
+}
+BENCHMARK(BusyLevel)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #else
 

@@ -1,20 +1,40 @@
 #include "Window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef RINGBOARD_HAS_DESKTOP
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
 #include "devices/desktop/DesktopDevice.h"
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
-#include "game/board/BoardEvents.h"
 #include "game/board/LevelScene.h"
-#include "game/shell/StoredKeys.h"
+#include "game/qa/ScenarioRunner.h"
+#include "game/shell/ResultOverlay.h"
+#endif
+
+#ifdef RINGBOARD_HAS_DESKTOP
+// Under the leak checker: the GL driver (Mesa) and the desktop bus library that SDL talks to keep
+// start-up allocations for the life of the process; they are theirs, not ours. The device pins the
+// driver in memory so that these frames can be named.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_dri.so\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libglapi.so\nleak:libgallium\nleak:"
+           "libLLVM\nleak:libdbus-1.so\n";
+}
 #endif
 
 namespace ringboard {
@@ -23,31 +43,210 @@ namespace ringboard {
 
 namespace {
 
-// The scene of a level number as the level flow picks it: the tutorial scenes once, then the game
-// scenes in a cycle.
-std::string SceneFor(int level, const Main::Scripts::Board::LevelSceneList& scenes) {
-    const int t = static_cast<int>(scenes.tutorialScenes.size());
-    if (level >= 1 && level <= t) return scenes.tutorialScenes[static_cast<size_t>(level - 1)];
-    if (scenes.gameSceneList.empty()) return {};
-    const int n = static_cast<int>(scenes.gameSceneList.size());
-    int r = (level - t) % n;
-    if (r <= 0) r += n;
-    return scenes.gameSceneList[static_cast<size_t>(r - 1)];
+using Main::Scripts::Board::LevelScene;
+
+bool NamesNoWindow(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// What the start-up leaves in place before the first level: the remote-info records at their
+// defaults (no backend here), the level scenes, the persistent sound and haptic services and the
+// result overlay. Then the scene of the stored current level is loaded.
+bool StartGame() {
+    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+        if (so) so->LoadRemoteValues();
+    const Main::Scripts::Board::LevelSceneList scenes = LevelScene::RegisterScenes();
+    LevelScene::EnsurePersistentServices();
+    shell::ResultOverlay& overlay = shell::ResultOverlay::Create(scenes.tutorialScenes, scenes.gameSceneList);
+    const std::string scene = overlay.NextScene();
+    if (scene.empty()) {
+        engine::Log::Error("ringboard: the level list gives no scene to play");
+        return false;
+    }
+    engine::SceneManager::LoadScene(scene);
+    return true;
 }
 
-// Seconds the finished board stays on screen before the next level's scene is loaded (the result
-// panels come with the interface work).
-constexpr double kNextLevelDelay = 2.0;
+// A directory of the run's own under the system's temporary folder, removed with this object.
+class TempDir {
+public:
+    TempDir() {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "ringboard-shot-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Draws the frame of a headless run (the scenario runner's engine) through the offscreen renderer
+// at the end of one chosen frame: the renderer reads only the loaded scenes, so it can draw any
+// engine's world. The interface layout is brought up to date first, as the frame's own end would.
+class PictureAtFrame final : public engine::EngineModule {
+public:
+    devices::DesktopDevice* device = nullptr;
+    uint64_t frame = 0;
+    bool taken = false;
+
+    void OnPhase(engine::FramePhase phase) override {
+        if (phase != engine::FramePhase::EndOfFrame || !device || taken) return;
+        if (engine::Time::frameCount() != frame) return;
+        engine::UI::UpdateLayout();
+        device->Draw(engine::Engine::Current());
+        taken = true;
+    }
+};
+
+std::unique_ptr<devices::DesktopDevice> OffscreenDevice(const ScreenshotOptions& options) {
+    devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
+    if (options.step) o.fixedStep = *options.step;
+    std::string why;
+    std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create(o, &why);
+    if (!device) std::fprintf(stderr, "ringboard: no offscreen picture can be drawn here: %s\n", why.c_str());
+    return device;
+}
+
+bool Write(devices::DesktopDevice& device, const std::filesystem::path& out) {
+    if (!device.Screenshot(out.string())) {
+        std::fprintf(stderr, "ringboard: the picture could not be written to %s\n", out.string().c_str());
+        return false;
+    }
+    std::printf("ringboard: wrote %s\n", out.string().c_str());
+    return true;
+}
+
+// The game as the window plays it, offscreen, for a number of frames.
+int ShootGame(const ScreenshotOptions& options) {
+    if (options.step && !(*options.step > 0)) {
+        std::fprintf(stderr, "ringboard: --step must be a positive number of seconds\n");
+        return 1;
+    }
+    std::unique_ptr<devices::DesktopDevice> device = OffscreenDevice(options);
+    if (!device) return 1;
+    // A picture never touches the player's data unless a directory is named.
+    std::optional<TempDir> temp;
+    std::optional<engine::KeyValueStore> memory;
+    if (options.dataDir.empty()) {
+        temp.emplace();
+        engine::DataDir::SetOverride(temp->path());
+        memory.emplace(engine::KeyValueStore::InMemory());
+        engine::Prefs::Use(&*memory);
+    } else {
+        engine::DataDir::SetOverride(options.dataDir);
+    }
+    bool ok = false;
+    {
+        engine::Engine engine(*device);
+        // A fixed seed as the scenario runner has one: the same command, the same picture.
+        engine::Random::InitState(options.seed.value_or(0));
+        if (StartGame()) {
+            devices::RunDesktop(engine, *device, std::max(1, options.frames.value_or(ScreenshotOptions::kDefaultFrames)));
+            ok = Write(*device, options.out);
+        }
+    }
+    engine::Prefs::Use(nullptr);
+    memory.reset();
+    engine::DataDir::SetOverride({});
+    return ok ? 0 : 1;
+}
+
+void ReportScenarioErrors(const Main::Scripts::QA::ScenarioResult& result) {
+    const auto& events = result.document["events"];
+    for (const auto& e : events) {
+        const std::string type = e.value("type", "");
+        if (type == "error" || type == "log") std::fprintf(stderr, "ringboard: scenario %s: %s\n", type.c_str(), e.value("text", "").c_str());
+    }
+}
+
+uint64_t EndFrame(const Main::Scripts::QA::ScenarioResult& result) {
+    const auto& snapshots = result.document["snapshots"];
+    if (!snapshots.is_array() || snapshots.empty()) return 0;
+    return snapshots.back().value("frame", uint64_t{0});
+}
+
+// A QA scenario, then a picture of its last frame. The runner plays on the headless device and
+// gives no hook at its end, so the scenario is played twice: once to learn its last frame (a run is
+// the same every time for the same file, seed and step), then again with the picture taken at the
+// end of that frame.
+int ShootScenario(const ScreenshotOptions& options) {
+    std::optional<std::string> text = engine::Files::ReadAllText(options.scenario);
+    if (!text) {
+        std::fprintf(stderr, "ringboard: the scenario %s cannot be read\n", options.scenario.string().c_str());
+        return 1;
+    }
+    nlohmann::json scenario = nlohmann::json::parse(*text, nullptr, false);
+    if (scenario.is_discarded() || !scenario.is_object()) {
+        std::fprintf(stderr, "ringboard: the scenario %s is not a JSON object\n", options.scenario.string().c_str());
+        return 1;
+    }
+    if (options.frames && *options.frames > 0) {
+        nlohmann::json& steps = scenario["steps"];
+        if (steps.is_null()) steps = nlohmann::json::array();
+        if (steps.is_array()) steps.push_back({{"frames", *options.frames}});
+    }
+    std::unique_ptr<devices::DesktopDevice> device = OffscreenDevice(options);
+    if (!device) return 1;
+
+    Main::Scripts::QA::ScenarioOptions run;
+    run.seed = options.seed;
+    run.step = options.step;
+    run.dataDir = options.dataDir;
+    const Main::Scripts::QA::ScenarioResult first = Main::Scripts::QA::ScenarioRunner::Run(scenario, run);
+    ReportScenarioErrors(first);
+    if (!first.ran) {
+        std::fprintf(stderr, "ringboard: the scenario %s could not be run\n", options.scenario.string().c_str());
+        return 1;
+    }
+    const uint64_t last = EndFrame(first);
+
+    devices::DesktopDevice* target = device.get();
+    const uint64_t listener = engine::SceneManager::sceneLoaded().Add([target, last](const std::string&) {
+        auto& picture = engine::Engine::Current().Module<PictureAtFrame>();
+        picture.device = target;
+        picture.frame = last;
+    });
+    bool taken = false;
+    {
+        // The module lives with the run's engine; whether it drew is read off the picture.
+        const Main::Scripts::QA::ScenarioResult second = Main::Scripts::QA::ScenarioRunner::Run(scenario, run);
+        if (EndFrame(second) != last)
+            engine::Log::Warning("ringboard: the scenario ended at another frame the second time; the picture "
+                                 "shows frame " + std::to_string(last));
+        devices::Picture picture;
+        taken = device->ReadPicture(picture);
+    }
+    engine::SceneManager::sceneLoaded().Remove(listener);
+    if (!taken) {
+        std::fprintf(stderr, "ringboard: the scenario's frame %llu was never drawn\n",
+                     static_cast<unsigned long long>(last));
+        return 1;
+    }
+    return Write(*device, options.out) ? 0 : 1;
+}
 
 } // namespace
 
 std::string WindowUnavailableReason() {
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER");
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && NamesNoWindow(driver))
         return std::string("the video driver '") + driver + "' shows no window";
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland)) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    // A display is named, but SDL may still find no server there and fall back to a driver
+    // that draws nowhere.
+    std::string error;
+    const std::string driver = devices::DesktopDevice::ProbeVideoDriver(&error);
+    const std::string named = x11 && *x11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + wayland;
+    if (driver.empty()) return "no display server could be reached at " + named + " (" + error + ")";
+    if (NamesNoWindow(driver))
+        return "no display server could be reached at " + named + " (only the '" + driver + "' video driver started)";
     return {};
 }
 
@@ -63,40 +262,28 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
         if (whyNot) *whyNot = "the window could not be opened: " + error;
         return std::nullopt;
     }
+    if (NamesNoWindow(device->videoDriver())) {
+        if (whyNot) *whyNot = "the video driver '" + device->videoDriver() + "' shows no window";
+        return std::nullopt;
+    }
     engine::Engine engine(*device);
     if (options.seed) engine::Random::InitState(*options.seed);
-    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
-        if (so) so->LoadRemoteValues();
+    engine::Time::SetTargetFrameRate(60);
+    if (!StartGame()) return 1;
+    devices::RunDesktop(engine, *device);
+    return 0;
+}
 
-    using Main::Scripts::Board::LevelScene;
-    const Main::Scripts::Board::LevelSceneList scenes = LevelScene::RegisterScenes();
-    auto loadCurrent = [&scenes] {
-        const std::string scene = SceneFor(shell::StoredKeys::CurrentLevel(), scenes);
-        if (scene.empty()) return false;
-        LevelScene::EnsurePersistentServices();
-        engine::SceneManager::LoadScene(scene);
-        return true;
-    };
-    if (!loadCurrent()) {
-        engine::Log::Error("ringboard: the level list gives no scene to play");
+int TakeScreenshot(const ScreenshotOptions& options) {
+    if (options.out.empty()) {
+        std::fprintf(stderr, "ringboard: --screenshot needs a file name\n");
         return 1;
     }
-
-    std::string ended;
-    double endedAt = 0;
-    const uint64_t listener = Main::Scripts::Board::BoardEvents::LevelEnd.Add([&](const std::string& result) {
-        ended = result;
-        endedAt = engine::Time::timeAsDouble();
-    });
-    devices::RunDesktop(engine, *device, -1, [&] {
-        if (!ended.empty() && engine::Time::timeAsDouble() - endedAt >= kNextLevelDelay) {
-            ended.clear();
-            loadCurrent(); // the level flow has already advanced the stored level after a success
-        }
-        return false;
-    });
-    Main::Scripts::Board::BoardEvents::LevelEnd.Remove(listener);
-    return 0;
+    if (options.frames && *options.frames < 0) {
+        std::fprintf(stderr, "ringboard: --frames must be 0 or more\n");
+        return 1;
+    }
+    return options.scenario.empty() ? ShootGame(options) : ShootScenario(options);
 }
 
 #else
@@ -106,6 +293,11 @@ std::string WindowUnavailableReason() { return "this build has no desktop device
 std::optional<int> RunWindow(const PlayOptions&, std::string* whyNot) {
     if (whyNot) *whyNot = WindowUnavailableReason();
     return std::nullopt;
+}
+
+int TakeScreenshot(const ScreenshotOptions&) {
+    std::fprintf(stderr, "ringboard: this build has no desktop device, so it takes no pictures\n");
+    return 1;
 }
 
 #endif

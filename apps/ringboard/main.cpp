@@ -2,6 +2,8 @@
 //   ringboard                      play (a window; without a display the bot plays instead)
 //   ringboard autoplay [...]       the bot plays real levels headless through the pointer
 //   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
+//   ringboard --screenshot FILE.png [--frames N] [--scenario FILE]
+//                                  a picture drawn offscreen (no display server needed)
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -106,6 +108,17 @@ int Play(const Common& c) {
     return Autoplay(c, 5, {});
 }
 
+int Screenshot(const Common& c, const std::string& out, std::optional<int> frames, const std::string& scenario) {
+    ringboard::ScreenshotOptions options;
+    options.out = out;
+    options.frames = frames;
+    options.scenario = scenario;
+    options.dataDir = c.dataDir;
+    options.seed = c.Seed();
+    options.step = c.Step();
+    return ringboard::TakeScreenshot(options);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,9 +147,34 @@ int main(int argc, char** argv) {
     scenario->add_option("FILE", file, "The scenario file")->required();
     scenario->add_option("--out", out, "Write the result here instead of to the standard output");
 
+    std::string screenshot, shotScenario;
+    int frames = 0;
+    CLI::Option* screenshotOption = app.add_option(
+        "--screenshot", screenshot,
+        "Draws the game offscreen (SDL_VIDEODRIVER=offscreen, no display server needed) and writes the last "
+        "frame as a PNG; without --scenario it plays the stored current level (a fresh game unless --data-dir "
+        "is given)");
+    CLI::Option* framesOption =
+        app.add_option("--frames", frames,
+                       "With --screenshot: frames to run before the picture (default " +
+                           std::to_string(ringboard::ScreenshotOptions::kDefaultFrames) +
+                           "); with --scenario: frames to run after its last step (default 0)")
+            ->check(CLI::NonNegativeNumber)
+            ->needs(screenshotOption);
+    app.add_option("--scenario", shotScenario,
+                   "With --screenshot: play this QA scenario (docs/scenario-format.md) first and draw its last frame")
+        ->needs(screenshotOption);
+
     CLI11_PARSE(app, argc, argv);
 
+    if (screenshotOption->count() > 0 && (*autoplay || *scenario)) {
+        std::fprintf(stderr, "ringboard: --screenshot goes without a command (use --scenario FILE to play a scenario)\n");
+        return 1;
+    }
     if (*autoplay) return Autoplay(common, levels, level);
     if (*scenario) return Scenario(common, file, out);
+    if (screenshotOption->count() > 0)
+        return Screenshot(common, screenshot,
+                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario);
     return Play(common);
 }

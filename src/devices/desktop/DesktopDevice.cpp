@@ -80,6 +80,20 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Create(const DesktopOptions& optio
     return device;
 }
 
+std::string DesktopDevice::ProbeVideoDriver(std::string* error) {
+    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("video could not start: ") + SDL_GetError();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return {};
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return name;
+}
+
 bool DesktopDevice::Open(const DesktopOptions& options, std::string* error) {
     options_ = options;
     options_.logicalSize = glm::max(options_.logicalSize, glm::ivec2(1));
@@ -95,6 +109,7 @@ bool DesktopDevice::Open(const DesktopOptions& options, std::string* error) {
         return false;
     }
     videoStarted_ = true;
+    if (const char* driver = SDL_GetCurrentVideoDriver()) videoDriver_ = driver;
 
     glm::ivec2 size = glm::max(options_.windowSize, glm::ivec2(1));
     if (!options_.offscreen) {

@@ -59,6 +59,11 @@ class DesktopDevice : public engine::Device {
 public:
     /// Opens the window and the GL context; null (and the reason) when that is not possible here.
     static std::unique_ptr<DesktopDevice> Create(const DesktopOptions& options, std::string* error = nullptr);
+    /// The video driver a window would get here ("x11", "wayland", "offscreen", "dummy", ...), found
+    /// by starting SDL's video and stopping it again; empty (and the reason) when video cannot
+    /// start. With DISPLAY set but no display server reachable SDL falls back to "offscreen",
+    /// which shows nothing.
+    static std::string ProbeVideoDriver(std::string* error = nullptr);
     ~DesktopDevice() override;
     DesktopDevice(const DesktopDevice&) = delete;
 
@@ -106,6 +111,8 @@ public:
     const DesktopOptions& options() const { return options_; }
     /// The GL renderer's name and version ("llvmpipe ..., 4.5 (Core Profile) Mesa ...").
     const std::string& glDescription() const { return glDescription_; }
+    /// The video driver SDL chose for this device ("x11", "wayland", "offscreen", ...).
+    const std::string& videoDriver() const { return videoDriver_; }
     bool audioAvailable() const;
     GlRenderer& renderer() { return *renderer_; }
     /// Whether the loop should hold itself to maxFramesPerSecond (no vsync, or a faster display).
@@ -123,6 +130,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<AudioOut> audio_;
     std::string glDescription_;
+    std::string videoDriver_;
     uint64_t lastCounter_ = 0;
     bool vsyncOn_ = false;
     int displayHz_ = 0;

@@ -1,0 +1,444 @@
+// A real content level built by the level scene and drawn by the desktop renderer offscreen, looked
+// at the way a player would: tiles where the board is and the background through its holes, each
+// ring's colour where its holder stands (holders the designer placed and one dragged there with the
+// pointer), the tint under a carried holder, a blast's rings flying up into the progress bar and its
+// fill, and the result overlay over the finished board whose click plays on.
+//
+// Set RINGBOARD_SHOTS_DIR to a folder to keep the pictures.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include <unistd.h>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/DataDir.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/BoardTemplates.h"
+#include "game/board/DragInput.h"
+#include "game/board/FGrid.h"
+#include "game/board/FTileVisual.h"
+#include "game/board/FTileVisualManager.h"
+#include "game/board/Level.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelProgressBar.h"
+#include "game/board/LevelScene.h"
+#include "game/board/Ring.h"
+#include "game/qa/Snapshot.h"
+#include "game/shell/ResultOverlay.h"
+#include "game/shell/StoredKeys.h"
+
+#ifdef RINGBOARD_HAS_DESKTOP
+#include "devices/desktop/DesktopDevice.h"
+#endif
+
+namespace {
+
+#ifdef RINGBOARD_HAS_DESKTOP
+
+using devices::Picture;
+using Main::Scripts::Board::ColorOf;
+using Main::Scripts::Board::LevelScene;
+using Main::Scripts::Board::LevelSceneParts;
+using Main::Scripts::Managers::LevelContent;
+using Main::Scripts::Managers::PreplacedHolder;
+using Main::Scripts::Utilities::MatchColor;
+using Main::Scripts::Utilities::RingHolderTipsType;
+namespace QA = Main::Scripts::QA;
+
+constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue, O = MatchColor::Orange,
+                     P = MatchColor::Pink, U = MatchColor::Purple;
+
+// ---------------------------------------------------------------- looking at pixels
+
+/// Whether a pixel shows a lit surface of a colour: the same shares of red, green and blue (light
+/// and shade scale all channels alike) and not in the dark.
+bool ShowsColour(const uint8_t* px, const glm::vec4& colour, float tolerance = 0.06f) {
+    const glm::vec3 p(px[0] / 255.f, px[1] / 255.f, px[2] / 255.f);
+    const float sum = p.x + p.y + p.z;
+    const glm::vec3 c(colour);
+    if (sum < 0.3f * (c.x + c.y + c.z)) return false;
+    return glm::length(p / sum - c / (c.x + c.y + c.z)) < tolerance;
+}
+
+bool Exactly(const uint8_t* px, const glm::vec4& colour, int tolerance = 3) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(px[i] - static_cast<int>(std::lround(colour[i] * 255.f))) > tolerance) return false;
+    return true;
+}
+
+float Luminance(const uint8_t* px) { return 0.2126f * px[0] + 0.7152f * px[1] + 0.0722f * px[2]; }
+
+/// The pixel at a screen point (bottom-left origin), clamped to the picture.
+const uint8_t* PixelAt(const Picture& pic, glm::vec2 screen) {
+    const int x = static_cast<int>(std::lround(screen.x));
+    const int y = pic.height - 1 - static_cast<int>(std::lround(screen.y));
+    return pic.At(std::clamp(x, 0, pic.width - 1), std::clamp(y, 0, pic.height - 1));
+}
+
+/// Pixels within a square around a screen point that pass a check.
+int CountAround(const Picture& pic, glm::vec2 screen, int radius, const std::function<bool(const uint8_t*)>& pass) {
+    int n = 0;
+    const int cx = static_cast<int>(std::lround(screen.x));
+    const int cy = pic.height - 1 - static_cast<int>(std::lround(screen.y));
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if (x >= 0 && y >= 0 && x < pic.width && y < pic.height && pass(pic.At(x, y))) ++n;
+    return n;
+}
+
+/// Pixels of a horizontal band of the screen (bottom-left origin) that pass a check.
+int CountInBand(const Picture& pic, float fromY, float toY, const std::function<bool(const uint8_t*)>& pass) {
+    int n = 0;
+    for (int y = 0; y < pic.height; ++y) {
+        const float screenY = static_cast<float>(pic.height - 1 - y);
+        if (screenY < fromY || screenY > toY) continue;
+        for (int x = 0; x < pic.width; ++x)
+            if (pass(pic.At(x, y))) ++n;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- fixture
+
+class LevelScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        device = devices::DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
+        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
+        engine::Log::SetConsole(false);
+        logListener = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
+            if (k == engine::LogKind::Error || k == engine::LogKind::Exception) errors.push_back(t);
+        });
+        std::error_code ec;
+        dataDir = std::filesystem::temp_directory_path(ec) / ("ringboard-levelshot-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dataDir, ec);
+        engine::DataDir::SetOverride(dataDir);
+        engine::Prefs::Use(&store);
+        engine::Prefs::SetInt(shell::StoredKeys::kGainInitialPrize, 0);
+        engine::SceneManager::ClearRegistry();
+        eng = std::make_unique<engine::Engine>(*device);
+        // The level parameters as the start-up leaves them without a backend: their defaults.
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+            if (so) so->LoadRemoteValues();
+    }
+    void TearDown() override {
+        if (!device) return;
+        eng.reset();
+        device.reset();
+        engine::SceneManager::ClearRegistry();
+        engine::Prefs::Use(nullptr);
+        engine::DataDir::SetOverride({});
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        engine::Log::Unsubscribe(logListener);
+        engine::Log::SetConsole(true);
+    }
+
+    /// Level2 of the content (a 5 × 5 board with four holes) with the test's own designer holders
+    /// and tray colours, so every colour on screen is known.
+    static LevelContent Level(std::vector<PreplacedHolder> preplaced, std::vector<std::vector<MatchColor>> tray) {
+        std::optional<LevelContent> content = LevelContent::Load("Level2");
+        EXPECT_TRUE(content.has_value());
+        if (!content) return {};
+        content->preplaced = std::move(preplaced);
+        content->firstColorSets = std::move(tray);
+        return *content;
+    }
+
+    /// Registers the level as a scene, loads it and runs frames until the tray is filled and the
+    /// designer's holders stand on their cells.
+    void Load(const LevelContent& content) {
+        engine::SceneManager::Register("LevelShot", [this, content](engine::Scene&) { parts = LevelScene::Build(content); });
+        LevelScene::EnsurePersistentServices();
+        engine::SceneManager::LoadScene("LevelShot");
+        ASSERT_NE(parts.camera.get(), nullptr);
+        eng->RunUntil(
+            [this] {
+                const QA::BoardView board = QA::ReadBoard(parts);
+                size_t held = 0;
+                for (const auto& c : board.cells) held += c.holder.has_value();
+                return held == expectedOnBoard && std::all_of(board.tray.begin(), board.tray.end(),
+                                                              [](const auto& h) { return h.has_value(); });
+            },
+            180);
+        eng->RunFrames(20); // the placement bursts fade
+    }
+
+    glm::vec2 OnScreen(const glm::vec3& world) const { return glm::vec2(parts.camera->WorldToScreenPoint(world)); }
+
+    const QA::CellView& CellAt(const QA::BoardView& board, int x, int y) {
+        const QA::CellView* c = board.At(x, y);
+        EXPECT_NE(c, nullptr) << x << "," << y;
+        static const QA::CellView none;
+        return c ? *c : none;
+    }
+
+    void Press(glm::vec2 p) {
+        device->PointerDown(p);
+        eng->Frame();
+    }
+    void MoveTo(glm::vec2 from, glm::vec2 to, int frames) {
+        for (int i = 1; i <= frames; ++i) {
+            device->PointerMove(glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+            eng->Frame();
+        }
+    }
+    void Release(glm::vec2 p) {
+        device->PointerUp(p);
+        eng->Frame();
+    }
+    /// Carries the holder waiting in a tray slot onto a cell with the pointer, as a player would.
+    void DragTrayHolderTo(size_t slot, int x, int y) {
+        const QA::BoardView board = QA::ReadBoard(parts);
+        ASSERT_LT(slot, board.tray.size());
+        ASSERT_TRUE(board.tray[slot].has_value());
+        const glm::vec2 from = OnScreen(board.tray[slot]->pickPoint);
+        const glm::vec2 to = OnScreen(CellAt(board, x, y).world);
+        Press(from);
+        MoveTo(from, to, 8);
+        Release(to);
+    }
+
+    /// The last drawn picture (kept as a PNG when RINGBOARD_SHOTS_DIR names a folder).
+    Picture Shoot(const std::string& name) {
+        Picture pic;
+        EXPECT_TRUE(device->ReadPicture(pic));
+        if (const char* dir = std::getenv("RINGBOARD_SHOTS_DIR"))
+            device->Screenshot((std::filesystem::path(dir) / (name + ".png")).string());
+        return pic;
+    }
+
+    std::unique_ptr<devices::DesktopDevice> device;
+    std::unique_ptr<engine::Engine> eng;
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    std::filesystem::path dataDir;
+    LevelSceneParts parts;
+    size_t expectedOnBoard = 0;
+    std::vector<std::string> errors;
+    int logListener = 0;
+};
+
+// The board as a player sees it after a move: tiles on the free cells, the background through the
+// holes, and every ring in its colour where its holder stands, not where the others stand.
+TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
+    // designer holders two cells apart, so nothing passes between them
+    expectedOnBoard = 3;
+    Load(Level({{{0, 4}, {R, G}, RingHolderTipsType::BothOpen},
+                {{2, 4}, {B, O}, RingHolderTipsType::StartClosed},
+                {{4, 4}, {P, U}, RingHolderTipsType::EndClosed}},
+               {{R, B}, {G}, {O}}));
+    DragTrayHolderTo(0, 2, 1);
+    eng->RunFrames(60);
+    Picture pic = Shoot("level-board");
+    ASSERT_EQ(pic.width, 540);
+    ASSERT_EQ(pic.height, 960);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    const QA::BoardView board = QA::ReadBoard(parts);
+    ASSERT_TRUE(CellAt(board, 2, 1).holder.has_value()) << "the dragged holder did not land";
+    const glm::vec4 background = parts.camera->backgroundColor;
+
+    // not blank
+    int drawn = 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) drawn += !Exactly(pic.At(x, y), background, 2);
+    EXPECT_GT(drawn, pic.width * pic.height / 10);
+
+    // tiles at the free cells (those beside a holder may be covered by its rings), the background
+    // through the holes
+    const glm::vec4 tile = parts.tileVisuals->fTileVisuals.front()->NormalColor();
+    int tilesSeen = 0, holesSeen = 0;
+    for (const QA::CellView& c : board.cells) {
+        const glm::vec2 p = OnScreen(c.world);
+        if (!c.active) {
+            EXPECT_TRUE(Exactly(PixelAt(pic, p), background)) << "hole " << c.cell.x << "," << c.cell.y;
+            ++holesSeen;
+            continue;
+        }
+        const auto* left = board.At(c.cell.x - 1, c.cell.y);
+        const auto* right = board.At(c.cell.x + 1, c.cell.y);
+        if (!c.Free() || (left && left->holder) || (right && right->holder)) continue;
+        EXPECT_GE(CountAround(pic, p, 4, [&](const uint8_t* px) { return ShowsColour(px, tile, 0.03f); }), 40)
+            << "tile " << c.cell.x << "," << c.cell.y << " at " << p.x << "," << p.y;
+        ++tilesSeen;
+    }
+    EXPECT_EQ(holesSeen, 4);
+    EXPECT_GE(tilesSeen, 10);
+
+    // every ring on the board shows its colour where it stands
+    const std::vector<Ring*> rings = engine::FindObjectsOfType<Ring>();
+    EXPECT_GE(rings.size(), 10u); // six of the designer's, two dragged, two in the tray
+    for (const Ring* ring : rings) {
+        const glm::vec2 p = OnScreen(ring->transform().position());
+        const glm::vec4 colour = ColorOf(ring->Color);
+        EXPECT_GE(CountAround(pic, p, 10, [&](const uint8_t* px) { return ShowsColour(px, colour); }), 15)
+            << Main::Scripts::Utilities::ToString(ring->Color) << " ring at " << p.x << "," << p.y;
+    }
+    // and no colour shows at a holder on the board that has no ring of it
+    for (const QA::CellView& c : board.cells) {
+        if (!c.holder) continue;
+        for (MatchColor colour : Main::Scripts::Utilities::kAllMatchColors) {
+            if (std::find(c.holder->rings.begin(), c.holder->rings.end(), colour) != c.holder->rings.end()) continue;
+            EXPECT_LE(CountAround(pic, OnScreen(c.holder->pickPoint), 14,
+                                  [&](const uint8_t* px) { return ShowsColour(px, ColorOf(colour)); }),
+                      2)
+                << Main::Scripts::Utilities::ToString(colour) << " at the holder on " << c.cell.x << "," << c.cell.y;
+        }
+    }
+}
+
+// While a holder is carried, the free cell under it lights up in the hover tint, and only that
+// one; once it is put down the tint is gone.
+TEST_F(LevelScreenshotTest, ACarriedHolderTintsTheCellUnderIt) {
+    Load(Level({}, {{R, B}, {G}, {O}}));
+    QA::BoardView board = QA::ReadBoard(parts);
+    const glm::vec4 hover = parts.dragInput->hoverColor;
+    auto tinted = [&](const uint8_t* px) { return ShowsColour(px, hover, 0.04f); };
+    const glm::vec2 from = OnScreen(board.tray[0]->pickPoint);
+    const glm::vec2 over = OnScreen(CellAt(board, 2, 2).world);
+    const glm::vec2 elsewhere = OnScreen(CellAt(board, 0, 0).world);
+
+    const Picture before = Shoot("level-before-drag");
+    EXPECT_EQ(CountAround(before, over, 40, tinted), 0);
+    Press(from);
+    MoveTo(from, over, 8);
+    eng->RunFrames(2);
+    Picture carried = Shoot("level-mid-drag");
+    EXPECT_NE(parts.dragInput->HoveringTileVisual(), nullptr);
+    EXPECT_GE(CountAround(carried, over, 40, tinted), 60);
+    EXPECT_EQ(CountAround(carried, elsewhere, 40, tinted), 0);
+
+    Release(over);
+    eng->RunFrames(30);
+    // the tray's own colours may come close to the tint at their edges; the board has none of it
+    auto wholePicture = [&](const Picture& pic) {
+        int n = 0;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x) n += tinted(pic.At(x, y));
+        return n;
+    };
+    EXPECT_LE(wholePicture(Shoot("level-after-drop")), wholePicture(before) + 5);
+}
+
+// Six reds meet: the holders blast, their rings fly up over the board into the progress bar (a
+// streak of red where nothing red stands), the bar fills by the six, and the cells are free again.
+TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
+    expectedOnBoard = 1;
+    LevelContent level = Level({{{0, 0}, {R, R, R, R, R}, RingHolderTipsType::BothOpen}}, {{R}, {G}, {B}});
+    std::remove_reference_t<decltype(*level.levelData)> goal;
+    goal.BlastAmountToBeat = 12; // six blasted: half the bar
+    level.levelData = goal;
+    Load(level);
+
+    const QA::BoardView board = QA::ReadBoard(parts);
+    float farEdge = 0.f; // the highest screen point of the board's cells
+    for (const auto& c : board.cells) farEdge = std::max(farEdge, OnScreen(c.world + glm::vec3(0, 0, 0.5f)).y);
+    const engine::Rect bar = parts.progressBar->GetComponent<engine::RectTransform>()->ScreenRect();
+    ASSERT_GT(bar.min.y, farEdge + 40.f);
+    auto red = [](const uint8_t* px) { return ShowsColour(px, ColorOf(R), 0.08f); };
+    // nothing red between the board and the bar before the move
+    EXPECT_EQ(CountInBand(Shoot("level-before-blast"), farEdge + 20.f, bar.min.y - 5.f, red), 0);
+
+    DragTrayHolderTo(0, 1, 0);
+    // The bar counts the six as the last of them sets off; it lands about half a second later.
+    int mostInFlight = 0, framesSinceCounted = 0;
+    for (int frame = 0; frame < 300 && framesSinceCounted < 60; ++frame) {
+        eng->Frame();
+        if (parts.progressBar->CurrentMergeAmount() >= 6.f) ++framesSinceCounted;
+        Picture pic;
+        ASSERT_TRUE(device->ReadPicture(pic));
+        const int inFlight = CountInBand(pic, farEdge + 20.f, bar.min.y - 5.f, red);
+        if (inFlight > mostInFlight) {
+            mostInFlight = inFlight;
+            if (std::getenv("RINGBOARD_SHOTS_DIR")) Shoot("level-blast-in-flight");
+        }
+    }
+    EXPECT_GE(mostInFlight, 30) << "no ring was seen flying to the bar";
+    EXPECT_EQ(parts.progressBar->CurrentMergeAmount(), 6.f);
+    eng->RunFrames(30); // the fill tween and the punch end
+    Picture after = Shoot("level-after-blast");
+
+    const glm::vec4 fill = parts.progressBar->fillImage->color();
+    const float midY = bar.center().y;
+    // well past the counter at the bar's left end, and well short of the goal at its right
+    EXPECT_TRUE(Exactly(PixelAt(after, {bar.min.x + bar.width() * 0.3f, midY}), fill));
+    EXPECT_FALSE(Exactly(PixelAt(after, {bar.min.x + bar.width() * 0.7f, midY}), fill, 20));
+    // both holders are gone: their cells show tiles again
+    const glm::vec4 tile = parts.tileVisuals->fTileVisuals.front()->NormalColor();
+    for (int x : {0, 1}) {
+        const glm::vec2 p = OnScreen(CellAt(QA::ReadBoard(parts), x, 0).world);
+        EXPECT_GE(CountAround(after, p, 4, [&](const uint8_t* px) { return ShowsColour(px, tile, 0.03f); }), 40)
+            << "cell " << x << ",0";
+    }
+}
+
+// The level's end: the overlay dims the board and says won or lost; a click loads the next level's
+// scene after a win and the same level's after a loss, through the real scene list.
+TEST_F(LevelScreenshotTest, TheResultOverlayCoversTheEndAndItsClickPlaysOn) {
+    struct Case {
+        const char* name;
+        bool win;
+        const char* nextScene;
+    } cases[] = {{"won", true, "TutorialScene2"}, {"lost", false, "TutorialScene1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Prefs::SetInt(shell::StoredKeys::kCurrentLevel, 1);
+        engine::SceneManager::ClearRegistry();
+        const Main::Scripts::Board::LevelSceneList scenes = LevelScene::RegisterScenes();
+        if (shell::ResultOverlay* old = engine::FindObjectOfType<shell::ResultOverlay>()) engine::Destroy(&old->gameObject());
+        shell::ResultOverlay& overlay = shell::ResultOverlay::Create(scenes.tutorialScenes, scenes.gameSceneList);
+        Load(Level({}, {{R, B}, {G}, {O}}));
+        const glm::vec2 tileAt = OnScreen(CellAt(QA::ReadBoard(parts), 2, 2).world);
+        const float before = Luminance(PixelAt(Shoot(std::string("level-before-") + c.name), tileAt));
+
+        if (c.win)
+            parts.level->SuccessLevel();
+        else
+            parts.level->FailLevel();
+        EXPECT_TRUE(eng->RunUntil([&] { return overlay.acceptsClick(); }, 120));
+        Picture shown = Shoot(std::string("level-overlay-") + c.name);
+        EXPECT_LT(Luminance(PixelAt(shown, tileAt)), 0.5f * before) << "the board is not dimmed";
+        const engine::Rect title = overlay.title()->GetComponent<engine::RectTransform>()->ScreenRect();
+        const glm::vec4 titleColour = c.win ? overlay.settings.wonColor : overlay.settings.lostColor;
+        EXPECT_GE(CountAround(shown, title.center(), static_cast<int>(title.height() / 2),
+                              [&](const uint8_t* px) { return ShowsColour(px, titleColour, 0.08f); }),
+                  60);
+
+        // a tap anywhere on the screen plays on
+        Press({100.f, 150.f});
+        Release({100.f, 150.f});
+        eng->RunFrames(3);
+        ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), c.nextScene);
+        EXPECT_FALSE(overlay.visible());
+        EXPECT_NE(engine::FindObjectOfType<Main::Scripts::Grid::FGrid>(), nullptr);
+        parts = {};
+    }
+}
+
+#else
+
+TEST(LevelScreenshotTest, NeedsTheDesktopDevice) { GTEST_SKIP() << "built without the desktop device"; }
+
+#endif
+
+} // namespace
