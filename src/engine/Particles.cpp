@@ -135,13 +135,14 @@ void ParticleSystem::Finish() {
 
 void ParticleSystem::Emit(int count, float age) {
     const auto& s = settings;
-    glm::vec3 origin = transform().position();
+    glm::vec3 origin = transform().position() + s.originOffset;
     for (int i = 0; i < count; ++i) {
         if (static_cast<int>(particles_.size()) >= s.maxParticles) return;
         Particle p;
         // draws happen for every particle in the same order, so the pattern never depends on the step
         glm::vec3 offset = random_.InsideUnitSphere() * s.shapeRadius;
         glm::vec3 dir = random_.OnUnitSphere();
+        if (s.upwardHemisphere && dir.y < 0) dir.y = -dir.y;
         if (age >= s.startLifetime) continue;
         glm::vec3 g = kGravity * s.gravityModifier;
         p.velocity = dir * s.startSpeed + g * age;

@@ -52,6 +52,8 @@ struct ParticleSystemSettings {
     float rateOverTime = 10.f;    // particles per second while emitting
     std::vector<ParticleBurst> bursts;
     float shapeRadius = 0.f; // particles start inside a sphere of this radius
+    glm::vec3 originOffset{0.f}; // world offset of the emitter from the object's position
+    bool upwardHemisphere = false; // directions only in the upper half (a burst off a surface)
     bool fadeOut = false;    // alpha falls linearly to 0 over each particle's life
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
     int32_t randomSeed = 0;

@@ -346,3 +346,23 @@ TEST_F(ParticlesTest, ImpossibleSettingsAreLoggedAndReplaced) {
 }
 
 } // namespace
+
+namespace {
+// A burst off a surface: every particle starts at the offset emitter and moves upward or level.
+TEST_F(ParticlesTest, AnUpwardBurstStartsAtItsOffsetAndNeverHeadsDown) {
+    auto s = OneShot(0.25f, 2.f, 200);
+    s.startSpeed = 1.f;
+    s.upwardHemisphere = true;
+    s.originOffset = {0.f, 0.3f, 0.f};
+    auto& ps = Make(s);
+    ps.transform().SetPosition({2.f, 0.f, 0.f});
+    ps.Play();
+    engine.Frame();
+    ASSERT_EQ(ps.particleCount(), 200);
+    for (const auto& p : ps.Particles()) {
+        EXPECT_GE(p.velocity.y, 0.f);
+        EXPECT_GE(p.position.y, 0.3f - 1e-4f);
+        EXPECT_NEAR(p.position.x, 2.f, 0.13f + 1e-4f); // within one step of speed 1 from the emitter
+    }
+}
+} // namespace

@@ -45,8 +45,10 @@ engine::ParticleSystem& AddBurst(engine::GameObject& go, const glm::vec4& color,
     ps.settings.startColor = color;
     ps.settings.rateOverTime = 0.f;
     ps.settings.bursts = {engine::ParticleBurst{0.f, count}};
-    ps.settings.gravityModifier = 0.4f;
+    // bursts fly up and out, so the board never hides them
+    ps.settings.gravityModifier = 0.15f;
     ps.settings.shapeRadius = 0.1f;
+    ps.settings.upwardHemisphere = true;
     ps.settings.fadeOut = true;
     return ps;
 }
@@ -131,7 +133,8 @@ RingHolders::RingHolder& BoardTemplates::CreateHolderTemplate(engine::GameObject
 
 engine::GameObject& BoardTemplates::CreateHolderPlacedTemplate() {
     engine::GameObject& go = engine::Templates::Create("Holder Placed");
-    AddBurst(go, glm::vec4(1.f, 0.97f, 0.85f, 1.f), 18, 2.2f, 0.1f, 0.45f);
+    auto& ps = AddBurst(go, glm::vec4(1.f, 0.8f, 0.2f, 1.f), 18, 2.2f, 0.1f, 0.45f); // gold against the pale tiles
+    ps.settings.originOffset = {0.f, 0.3f, 0.f}; // spawned on the cell itself: start at ring height
     return go;
 }
 
@@ -145,6 +148,7 @@ engine::ParticleSystem& BoardTemplates::CreateRingAddTemplate() {
     engine::GameObject& go = engine::Templates::Create("Ring Add");
     auto& ps = AddBurst(go, glm::vec4(1.f, 1.f, 0.9f, 1.f), 8, 1.2f, 0.07f, 0.3f);
     ps.settings.gravityModifier = 0.f;
+    ps.settings.upwardHemisphere = false; // a soft puff all round the landed ring
     ps.settings.stopAction = engine::ParticleSystemStopAction::Callback;
     go.AddComponent<Particle>();
     return ps;
