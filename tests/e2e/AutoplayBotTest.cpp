@@ -5,8 +5,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "game/board/BoardEvents.h"
+#include "game/board/LevelContent.h"
+#include "game/board/MatchManager.h"
 #include "game/qa/AutoplayBot.h"
+#include "game/qa/ScenarioRunner.h"
+#include "game/qa/Session.h"
 
 namespace {
 
@@ -16,7 +22,7 @@ using Main::Scripts::Utilities::RingHolderTipsType;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue;
+constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue, O = MatchColor::Orange;
 
 struct Holder {
     glm::ivec2 cell;
@@ -89,15 +95,79 @@ TEST(AutoplayBotTest, ChoosesThePlacementAPlayerWouldMake) {
     }
 }
 
-TEST(AutoplayBotTest, ExpectsWhatTheRulesWouldDo) {
-    // Worked example: A = [Red, Blue], C = [Green]; B = [Blue, Green] between them passes Green
-    // from C and then its Blue to A: two rings move and nothing blasts.
-    const BoardView board = MakeBoard(3, 1, {{{0, 0}, {R, B}}, {{2, 0}, {G}}}, {{B, G}});
-    const std::optional<BotMove> move = AutoplayBot::ChooseMove(board, 100);
-    ASSERT_TRUE(move.has_value());
-    EXPECT_EQ(move->cell, glm::ivec2(1, 0));
-    EXPECT_EQ(move->expectedTransfer, 2);
-    EXPECT_EQ(move->expectedBlast, 0);
+// The same board as an inline scenario level: the holders placed by the designer, the tray
+// replaced by the given holders, the goal out of reach.
+nlohmann::json ScenarioOf(int w, int h, const std::vector<Holder>& holders,
+                          const std::vector<std::vector<MatchColor>>& tray) {
+    auto names = [](const std::vector<MatchColor>& rings) {
+        nlohmann::json out = nlohmann::json::array();
+        for (MatchColor c : rings) out.push_back(std::string(Main::Scripts::Utilities::ToString(c)));
+        return out;
+    };
+    nlohmann::json level = {{"board", {{"width", w}, {"height", h}}},
+                            {"levelColors", {"Red", "Green", "Blue", "Orange"}},
+                            {"levelData", {{"BlastAmountToBeat", 1000}}},
+                            {"traySlots", tray.size()}};
+    nlohmann::json preplaced = nlohmann::json::array();
+    for (const Holder& hd : holders)
+        preplaced.push_back({{"cell", {hd.cell.x, hd.cell.y}},
+                             {"colors", names(hd.rings)},
+                             {"tips", std::string(Main::Scripts::Utilities::ToString(hd.tips))}});
+    level["preplaced"] = preplaced;
+    nlohmann::json trayStep = nlohmann::json::array();
+    for (const auto& rings : tray) trayStep.push_back({{"colors", names(rings)}});
+    return {{"prefs", {{"GainInitialPrize", 0}}}, {"level", level}, {"steps", {{{"tray", trayStep}}}}};
+}
+
+// What the bot expects of its move is what the game then plays: the rings passed and the rings
+// blasted, summed over the events of the whole resolution.
+TEST(AutoplayBotTest, ExpectsWhatTheGameThenPlays) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<Holder> holders;
+        std::vector<std::vector<MatchColor>> tray;
+        int32_t transfers, blasts;
+    };
+    const std::vector<Case> cases = {
+        // C gives its Green to B, then B its Blue to A.
+        {"the worked example", 3, 1, {{{0, 0}, {R, B}}, {{2, 0}, {G}}}, {{B, G}}, 2, 0},
+        // The Red from the tray makes six Reds on the middle holder, which shows Red at both ends:
+        // no neighbour matches it, so its six Reds and its six Greens blast together.
+        {"two colours blast at once", 3, 1, {{{0, 0}, {G}}, {{1, 0}, {R, R, R, G, G, G, G, G, G, R, R}}}, {{R}},
+         1, 12},
+        // One pair step after the placement, the sweep, a fresh scan: the holder that took the
+        // closed holder's Blue passes all three on.
+        {"a chain after the first step", 3, 3, {{{1, 0}, {B, B}}, {{0, 1}, {B}, RingHolderTipsType::StartClosed}},
+         {{B, B}}, 4, 0},
+        // The blast uncovers an Orange end, which the Orange neighbour then takes.
+        {"a blast opens a match", 3, 1, {{{0, 0}, {O}}, {{1, 0}, {B, B, B, O, R}}}, {{B, B, B}}, 4, 6},
+        // The closed end takes nothing; the Reds go onto the open start and blast.
+        {"onto the open start", 2, 1, {{{0, 0}, {R, R, B}, RingHolderTipsType::EndClosed}}, {{R, R, R, R}}, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<BotMove> move = AutoplayBot::ChooseMove(MakeBoard(c.w, c.h, c.holders, c.tray), 1000);
+        ASSERT_TRUE(move.has_value());
+        EXPECT_EQ(move->expectedTransfer, c.transfers);
+        EXPECT_EQ(move->expectedBlast, c.blasts);
+
+        nlohmann::json scenario = ScenarioOf(c.w, c.h, c.holders, c.tray);
+        scenario["steps"].push_back({{"drag", {{"slot", move->slot}, {"to", {move->cell.x, move->cell.y}}}}});
+        scenario["steps"].push_back({{"settle", true}});
+        const ScenarioResult played = ScenarioRunner::Run(scenario);
+        ASSERT_TRUE(played.ran) << played.Text();
+        int32_t transfers = 0, blasts = 0, placed = 0;
+        for (const auto& e : played.document["events"]) {
+            if (e["type"] == "transfer") transfers += e["rings"].get<int32_t>();
+            if (e["type"] == "blast") blasts += e["rings"].get<int32_t>();
+            if (e["type"] == "placed" && e["by"] == "drag") ++placed;
+            EXPECT_NE(e["type"], "error") << e.dump();
+        }
+        ASSERT_EQ(placed, 1) << played.Text();
+        EXPECT_EQ(transfers, move->expectedTransfer) << played.Text();
+        EXPECT_EQ(blasts, move->expectedBlast) << played.Text();
+    }
 }
 
 TEST(AutoplayBotTest, HasNoMoveWithoutATrayHolderOrAFreeCell) {
@@ -151,6 +221,40 @@ TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
     EXPECT_THAT(lines[0], MatchesRegex(R"(level 1 Tutorial1: (success|fail), [0-9]+ moves, [0-9]+/[0-9]+ rings, )"
                                        R"([0-9.]+ s simulated, [0-9]+ ms)"));
     EXPECT_THAT(FormatSummary(report), HasSubstr("3 levels: " + std::to_string(won) + " won, mean "));
+}
+
+// The bot goes by the screen, and a ring sliding along its holder or jumping to the next is on
+// the screen: it places its next holder only after the last one's resolution has played out.
+TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
+    using Main::Scripts::Board::BoardEvents;
+    SessionOptions options;
+    options.seed = 2;
+    Session session(options);
+    ASSERT_TRUE(session.LoadLevel("Autoplay Level1",
+                                  [] { return Main::Scripts::Managers::LevelContent::Load("Level1"); }));
+    int drags = 0, resolutionsEnded = 0, transfers = 0;
+    std::vector<std::string> early;
+    const uint64_t placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
+        if (by != "drag") return;
+        const MatchManager* matches = session.parts().matchManager.get();
+        if (resolutionsEnded < drags || (matches && matches->IsMerging()))
+            early.push_back("move " + std::to_string(drags + 1) + " onto " + std::to_string(cell.x) + "," +
+                            std::to_string(cell.y));
+        ++drags;
+    });
+    const uint64_t ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
+    const uint64_t passed =
+        BoardEvents::Transfer.Add([&](glm::ivec2, glm::ivec2, MatchColor, int32_t, bool) { ++transfers; });
+    session.engine().Frame();
+    const LevelOutcome outcome = AutoplayBot::PlayLevel(session);
+    BoardEvents::Placed.Remove(placed);
+    BoardEvents::MatchEnd.Remove(ended);
+    BoardEvents::Transfer.Remove(passed);
+
+    EXPECT_TRUE(outcome.result == "success" || outcome.result == "fail") << FormatLevelLine(outcome);
+    EXPECT_EQ(drags, outcome.moves);
+    EXPECT_GT(transfers, drags / 2) << "the level had chains to wait for";
+    EXPECT_TRUE(early.empty()) << early.size() << " moves while the board still played, first: " << early.front();
 }
 
 TEST(AutoplayBotTest, TheSameSeedPlaysTheSameGame) {

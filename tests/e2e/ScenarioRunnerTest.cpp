@@ -107,6 +107,14 @@ TEST(ScenarioRunnerTest, WorkedExampleOfTheMergeRulesPlaysOutStepByStep) {
     EXPECT_EQ(EventTypes(r).back(), "matchEnd");
 
     const json& s = Snapshot(r, "settled");
+    // Every cell record has the same fields, whatever stands on it.
+    for (const auto& cell : s["board"]["cells"]) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : cell.items()) keys.push_back(key);
+        EXPECT_THAT(keys, ElementsAre("x", "y", "active", "occupant", "rings", "tips")) << cell.dump();
+    }
+    EXPECT_EQ(s["board"]["cells"][2]["rings"], json::array()) << "a free cell has no rings";
+    EXPECT_TRUE(s["board"]["cells"][2]["tips"].is_null());
     EXPECT_THAT(RingsAt(s, 0, 0), ElementsAre("Red", "Blue", "Blue"));
     EXPECT_THAT(RingsAt(s, 1, 0), ElementsAre("Green", "Green"));
     EXPECT_THAT(RingsAt(s, 2, 0), ElementsAre("free"));
@@ -135,6 +143,9 @@ TEST(ScenarioRunnerTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
     EXPECT_EQ(end["level"]["moves"], 1);
     EXPECT_EQ(end["prefs"]["CurrentLevel"], 4) << "a failed level keeps the level number";
     EXPECT_EQ(end["money"], 0.0);
+    // The full board that lost is what the player sees behind the end panel.
+    EXPECT_THAT(RingsAt(end, 0, 0), ElementsAre("Red", "Red"));
+    EXPECT_THAT(RingsAt(end, 1, 0), ElementsAre("Blue"));
 }
 
 TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
@@ -159,6 +170,10 @@ TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
 
     const json& s = Snapshot(r, "end");
     EXPECT_EQ(s["level"]["state"], "success");
+    // The level ended before the sweep came to the holder that gave its last ring: it still
+    // stands there, empty.
+    EXPECT_TRUE(RingsAt(s, 1, 0).empty());
+    EXPECT_THAT(RingsAt(s, 0, 0), ElementsAre("free")) << "the holder whose rings all blasted has gone";
     EXPECT_EQ(s["level"]["blasted"], 6);
     EXPECT_EQ(s["level"]["goal"], 6);
     EXPECT_EQ(s["money"], 150.0) << "the level's prize of 100 is paid on top of the 50 stored";
@@ -200,6 +215,8 @@ TEST(ScenarioRunnerTest, StepsThatCannotBeDoneAddAnErrorEventAndTheRunGoesOn) {
         {R"({"tray": [null, null, {"colors": ["Red"]}]})", "there is no tray slot 2"},
         {R"({"jump": 3})", "unknown step \"jump\""},
         {R"({"wait": -1})", "wait: expects a number of seconds"},
+        {R"({"wait": 1e300})", "s is more than 100000000 frames"},
+        {R"({"frames": 200000000})", "frames: expects a whole number of frames from 0 to 100000000"},
         {R"({"focus": "yes"})", "focus: expects true or false"},
         {R"({"snapshot": 3})", "snapshot: expects a label"},
     };
@@ -217,6 +234,23 @@ TEST(ScenarioRunnerTest, StepsThatCannotBeDoneAddAnErrorEventAndTheRunGoesOn) {
         EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr(c.says));
         EXPECT_EQ(Snapshot(r, "after")["level"]["moves"], 1) << "the steps before and after still ran";
     }
+}
+
+TEST(ScenarioRunnerTest, ASettleThatRunsOutOfTimeSaysWhatStillRuns) {
+    Main::Scripts::QA::ScenarioOptions shortSettle;
+    shortSettle.settleLimitSeconds = 0.2;
+    const ScenarioResult r = ScenarioRunner::Run(Parse(kWorkedExample), shortSettle);
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto errors = EventsOf(r, "error");
+    ASSERT_EQ(errors.size(), 1u) << r.Text();
+    EXPECT_EQ(errors[0]["step"], 2);
+    EXPECT_THAT(errors[0]["text"].get<std::string>(),
+                HasSubstr("settle: the board is still busy after 0.2 s (a chain is playing"));
+    // The run went on: the snapshot shows the chain cut short, the first ring still on its way.
+    const json& s = Snapshot(r, "settled");
+    EXPECT_EQ(s["level"]["moves"], 1);
+    EXPECT_THAT(RingsAt(s, 0, 0), ElementsAre("Red", "Blue"));
+    EXPECT_TRUE(EventsOf(r, "matchEnd").empty());
 }
 
 TEST(ScenarioRunnerTest, DragToAWorldPointOffTheBoardSendsTheHolderBack) {

@@ -8,9 +8,13 @@
 #include <fmt/format.h>
 
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelScene.h"
+#include "game/board/Ring.h"
 #include "game/qa/Session.h"
 #include "game/shell/StoredKeys.h"
 
@@ -210,13 +214,16 @@ private:
                 const int i = Index(x, y);
                 if (!Matchable(i)) continue;
                 ModelHolder& h = *cells_[i];
+                // Every colour is checked against the holder as it stands: the rings of one
+                // colour leave only when their blast ends, after all its colours have started.
+                MatchedNeighbours(i, nbs);
+                if (!nbs.empty()) continue;
+                std::array<int32_t, 6> counts{};
+                for (uint8_t c : h.rings) ++counts[c];
                 for (uint8_t c = 0; c < 6; ++c) {
-                    const auto n = std::count(h.rings.begin(), h.rings.end(), c);
-                    if (n < min_) continue;
-                    MatchedNeighbours(i, nbs);
-                    if (!nbs.empty()) continue;
+                    if (counts[c] < min_) continue;
                     h.rings.erase(std::remove(h.rings.begin(), h.rings.end(), c), h.rings.end());
-                    blasted += static_cast<int32_t>(n);
+                    blasted += counts[c];
                 }
                 if (h.rings.empty()) cells_[i].reset();
             }
@@ -256,6 +263,65 @@ LevelPick PickLevel(int32_t number, const Managers::LevelList& list) {
         pick.scene = Board::LevelScene::GameSceneName(r);
     }
     return pick;
+}
+
+// ---- watching the screen ----
+
+bool SameHolder(const std::optional<HolderView>& a, const std::optional<HolderView>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->rings == b->rings && a->tips == b->tips && a->pickPoint == b->pickPoint);
+}
+
+// The picture the bot watches: the holders on the board and in the tray (their rings, caps and
+// where they stand), where every ring in sight is (a ring sliding along its holder or jumping to
+// the next one is moved frame by frame, not by a tween) and the bar's numbers.
+struct Picture {
+    BoardView board;
+    LevelView level;
+    std::vector<glm::vec3> rings;
+
+    static Picture Of(const Session& session) {
+        Picture p{ReadBoard(session.parts()), ReadLevel(session.parts()), {}};
+        for (const Ring* ring : engine::FindObjectsOfType<Ring>()) p.rings.push_back(ring->transform().position());
+        return p;
+    }
+
+    bool operator==(const Picture& o) const {
+        if (board.width != o.board.width || board.height != o.board.height ||
+            board.cells.size() != o.board.cells.size() || board.tray.size() != o.board.tray.size())
+            return false;
+        for (size_t i = 0; i < board.cells.size(); ++i) {
+            const CellView &a = board.cells[i], &b = o.board.cells[i];
+            if (a.active != b.active || a.occupant != b.occupant || !SameHolder(a.holder, b.holder)) return false;
+        }
+        for (size_t i = 0; i < board.tray.size(); ++i)
+            if (!SameHolder(board.tray[i], o.board.tray[i])) return false;
+        return rings == o.rings && level.state == o.level.state && level.blasted == o.level.blasted &&
+               level.goal == o.level.goal;
+    }
+};
+
+// Runs frames until the screen is still as a player judges it: nothing animating, and the picture
+// unchanged for stillSeconds; at most maxSeconds of game time. Returns whether it got still.
+bool WaitUntilStill(Session& session, double stillSeconds, double maxSeconds) {
+    const int needed = std::max(2, session.FramesFor(stillSeconds));
+    const int maxFrames = std::max(1, session.FramesFor(maxSeconds));
+    std::optional<Picture> last;
+    int still = 0;
+    for (int i = 0; i < maxFrames; ++i) {
+        session.engine().Frame();
+        // Something is moving on screen: no need to look closer.
+        if (engine::Tweens::TotalPlaying() > 0) {
+            still = 0;
+            last.reset();
+            continue;
+        }
+        Picture now = Picture::Of(session);
+        still = last && *last == now ? still + 1 : 0;
+        last = std::move(now);
+        if (still >= needed) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -305,9 +371,10 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
     int missed = 0; // moves in a row that did not land
     int idle = 0;   // looks in a row that found nothing to do
 
-    session.WaitForSetUp();
-    session.Settle(60.0);
-    while (session.levelEnd().empty() && engine::Time::timeAsDouble() < limit) {
+    // The bot goes by what is on screen only: it moves once the picture has come to rest (the
+    // tray filled, the designer's holders standing, every chain played out), as a player would.
+    WaitUntilStill(session, settings.stillSeconds, 60.0);
+    while (engine::Time::timeAsDouble() < limit) {
         const BoardView board = ReadBoard(session.parts());
         const LevelView level = ReadLevel(session.parts());
         if (level.state != "playing") break;
@@ -325,18 +392,19 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
         session.DragWorld(from, to, settings.moveFrames);
         const BoardView after = ReadBoard(session.parts());
         const CellView* target = after.At(move->cell.x, move->cell.y);
-        const bool landed = (target && target->occupant != Occupant::None) || !session.levelEnd().empty() ||
+        const bool landed = (target && target->occupant != Occupant::None) ||
+                            ReadLevel(session.parts()).state != "playing" ||
                             (move->slot < after.tray.size() && !after.tray[move->slot]);
         missed = landed ? 0 : missed + 1;
         if (missed > 3) break;
-        session.Settle(120.0);
+        WaitUntilStill(session, settings.stillSeconds, 120.0);
     }
     // Let the last blasts and the ring's flight finish, so the bar shows the final count.
-    session.Settle(10.0);
+    WaitUntilStill(session, settings.stillSeconds, 10.0);
 
     const LevelView level = ReadLevel(session.parts());
-    out.result = session.levelEnd();
-    if (out.result.empty()) out.result = (missed > 3 || idle > 40) ? "stuck" : "timeout";
+    out.result = level.state;
+    if (out.result == "playing") out.result = (missed > 3 || idle > 40) ? "stuck" : "timeout";
     out.moves = level.moves;
     out.blasted = level.blasted;
     out.goal = level.goal;
@@ -387,6 +455,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
         const std::string name = pick.name;
         const auto loadStart = std::chrono::steady_clock::now();
         const uint64_t loadFrame = engine::Time::frameCount();
+        const double loadTime = engine::Time::timeAsDouble();
         const bool loaded = session.LoadLevel(pick.scene, [name] { return Managers::LevelContent::Load(name); });
         LevelOutcome outcome;
         if (loaded) {
@@ -395,6 +464,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             outcome.realMilliseconds =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
             outcome.frames = engine::Time::frameCount() - loadFrame;
+            outcome.simulatedSeconds = engine::Time::timeAsDouble() - loadTime;
         } else {
             outcome.result = "error";
         }

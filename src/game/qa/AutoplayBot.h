@@ -1,8 +1,9 @@
 #pragma once
 // The autoplay bot: plays real levels on the headless device as a player would. It looks only at
 // what is on screen (the holders on the board and in the tray, their ring colours and caps, the
-// free cells, the progress bar's numbers) and acts only through the pointer: press on a tray
-// holder, carry it over the board, lift the finger over a cell.
+// free cells, the progress bar's numbers, the end of the level, whether anything still moves) and
+// acts only through the pointer: press on a tray holder, carry it over the board, lift the finger
+// over a cell. It moves once the picture has come to rest.
 //
 // Its choice: every tray holder on every free cell is tried on its own picture of the rules
 // (neighbours whose open ends show the same colour pass that run; six of a colour that can no
@@ -29,6 +30,10 @@ struct BotSettings {
     int32_t minAmountToBlast = 6;
     /// Frames over which the finger carries a holder to its cell.
     int moveFrames = 8;
+    /// Game seconds the screen must stay still (nothing animating, the picture unchanged) before
+    /// the bot takes it that the board has come to rest: longer than the game's still pauses
+    /// inside a resolution (0.1 s at most).
+    double stillSeconds = 0.3;
     /// Game seconds after which a level counts as not finished.
     double maxLevelSeconds = 900.0;
 };

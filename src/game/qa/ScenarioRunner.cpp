@@ -39,6 +39,7 @@ constexpr int32_t kDefaultSeed = ScenarioRunner::kDefaultSeed;
 constexpr double kDefaultStep = ScenarioRunner::kDefaultStep;
 constexpr double kSettleLimitSeconds = ScenarioRunner::kSettleLimitSeconds;
 constexpr int kDragMoveFrames = ScenarioRunner::kDragMoveFrames;
+constexpr int64_t kMaxStepFrames = ScenarioRunner::kMaxStepFrames;
 
 // Stored keys whose value is a float whatever number is written (a whole amount of money is still
 // money); every other key takes the kind of its JSON value.
@@ -458,12 +459,17 @@ private:
             Error("wait: expects a number of seconds (0 or more), not " + arg.dump());
             return;
         }
+        if (arg.get<double>() / session_->step() > static_cast<double>(kMaxStepFrames)) {
+            Error(fmt::format("wait: {} s is more than {} frames", arg.dump(), kMaxStepFrames));
+            return;
+        }
         session_->engine().RunFrames(session_->FramesFor(arg.get<double>()));
     }
 
     void Frames(const nlohmann::json& arg) {
-        if (!arg.is_number_integer() || arg.get<int64_t>() < 0 || arg.get<int64_t>() > 100'000'000) {
-            Error("frames: expects a whole number of frames (0 or more), not " + arg.dump());
+        if (!arg.is_number_integer() || arg.get<int64_t>() < 0 || arg.get<int64_t>() > kMaxStepFrames) {
+            Error(fmt::format("frames: expects a whole number of frames from 0 to {}, not {}", kMaxStepFrames,
+                              arg.dump()));
             return;
         }
         session_->engine().RunFrames(static_cast<int>(arg.get<int64_t>()));
@@ -474,9 +480,9 @@ private:
             Error("settle: expects true, not " + arg.dump());
             return;
         }
-        if (!session_->Settle(kSettleLimitSeconds))
-            Error(fmt::format("settle: the board is still busy after {} s ({})", kSettleLimitSeconds,
-                              session_->BusyReason()));
+        const double limit = options_.settleLimitSeconds.value_or(kSettleLimitSeconds);
+        if (!session_->Settle(limit))
+            Error(fmt::format("settle: the board is still busy after {} s ({})", limit, session_->BusyReason()));
     }
 
     void Focus(const nlohmann::json& arg) {

@@ -20,6 +20,8 @@ struct ScenarioOptions {
     /// The data directory of the run; empty: a fresh temporary one with the settings in memory,
     /// so a run never touches the player's data.
     std::filesystem::path dataDir;
+    /// The longest a "settle" step waits, in game seconds; none: ScenarioRunner::kSettleLimitSeconds.
+    std::optional<double> settleLimitSeconds;
 };
 
 struct ScenarioResult {
@@ -40,6 +42,8 @@ public:
     static constexpr double kDefaultStep = 1.0 / 60.0;
     /// The longest a "settle" step waits, in game seconds.
     static constexpr double kSettleLimitSeconds = 120.0;
+    /// The most frames one "wait" or "frames" step runs.
+    static constexpr int64_t kMaxStepFrames = 100'000'000;
     /// Frames over which a drag moves the finger from the holder to its target.
     static constexpr int kDragMoveFrames = 8;
 

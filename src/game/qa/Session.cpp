@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -168,7 +169,11 @@ std::string Session::BusyReason() const {
 
 int Session::FramesFor(double seconds) const {
     if (!(seconds > 0) || !(step_ > 0)) return 0;
-    return static_cast<int>(std::llround(seconds / step_));
+    // Beyond what an int counts, the wait is capped there (nobody waits that long; the runner's
+    // steps refuse such waits before they get here).
+    const double frames = std::round(seconds / step_);
+    if (!(frames < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    return static_cast<int>(frames);
 }
 
 bool Session::Settle(double maxSeconds) {

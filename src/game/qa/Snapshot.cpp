@@ -4,10 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "engine/GameObject.h"
 #include "engine/JsonRecord.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "game/board/DragInput.h"
@@ -47,6 +49,22 @@ const char* OccupantName(Occupant o) {
     case Occupant::None: break;
     }
     return nullptr;
+}
+
+// Holders standing on a cell whose occupant the level's end has cleared.
+void AddHoldersLeftStanding(BoardView& view) {
+    for (const RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>()) {
+        if (engine::IsDestroyed(&holder->gameObject())) continue;
+        const Grid::FTile* tile = holder->PlacedCell();
+        if (!tile || tile->PlacedObject) continue;
+        const int32_t x = tile->XIndex, y = tile->YIndex;
+        if (x < 0 || y < 0 || x >= view.width || y >= view.height) continue;
+        const size_t index = static_cast<size_t>(y) * static_cast<size_t>(view.width) + static_cast<size_t>(x);
+        CellView& cell = view.cells[index];
+        if (cell.occupant != Occupant::None) continue;
+        cell.occupant = Occupant::Holder;
+        cell.holder = ViewOf(*holder);
+    }
 }
 
 // Game time to the microsecond: a sum of 1/60 steps lands a hair off round numbers.
@@ -92,6 +110,10 @@ BoardView ReadBoard(const Board::LevelSceneParts& parts) {
                 view.cells.push_back(std::move(cell));
             }
         }
+        // At its end the level clears the cells' occupants (the layout starts the next level
+        // empty), yet the holders still stand there, in front of the end panel: show them.
+        if (const Managers::Level* level = parts.level.get(); level && level->HasEnded())
+            AddHoldersLeftStanding(view);
     }
     for (const auto& slotHandle : parts.slots) {
         const RingHolders::DragSlot* slot = slotHandle.get();
@@ -143,9 +165,13 @@ json BoardJson(const BoardView& board) {
             cell["occupant"] = name;
         else
             cell["occupant"] = nullptr;
+        // Every cell carries the same fields: a free cell or a blocker has no rings and no tips.
         if (c.holder) {
             cell["rings"] = ColorsJson(c.holder->rings);
             cell["tips"] = std::string(Utilities::ToString(c.holder->tips));
+        } else {
+            cell["rings"] = json::array();
+            cell["tips"] = nullptr;
         }
         cells.push_back(std::move(cell));
     }

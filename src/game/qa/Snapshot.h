@@ -63,7 +63,9 @@ struct LevelView {
     int32_t moves = 0;
 };
 
-/// Reads the board and the tray of a built level scene; parts that are gone read as empty.
+/// Reads the board and the tray of a built level scene; parts that are gone read as empty. After
+/// the level's end the holders still standing on the board are shown on their cells, although the
+/// end has cleared the cells' occupants.
 BoardView ReadBoard(const Board::LevelSceneParts& parts);
 LevelView ReadLevel(const Board::LevelSceneParts& parts);
 
