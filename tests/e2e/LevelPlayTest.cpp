@@ -7,6 +7,7 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
 #include "engine/Camera.h"
+#include "engine/Container.h"
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -19,6 +20,7 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
+#include "game/board/FTileVisualManager.h"
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
@@ -26,8 +28,11 @@
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
+#include "game/board/RingHolderGenerator.h"
+#include "game/board/TapInput.h"
 #include "game/feedback/HapticManager.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/LevelManager.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -49,6 +54,8 @@ protected:
         feedback::HapticManager::ResetState();
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
+        Main::Scripts::Managers::Level::PlayingLevel = false;
+        CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         // The start scene's remote set-up: no backend, so every record takes its default text.
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
         CV::Velk::Analytics::AnalyticsManager::ClearReports();
@@ -129,6 +136,7 @@ TEST_F(LevelPlayTest, TheWorkedExampleLeavesTwoHoldersAndAFreeCell) {
     EXPECT_EQ(parts.dragInput->MoveCount, 1);
     EXPECT_FALSE(parts.level->HasEnded());
     EXPECT_TRUE(parts.dragInput->IsActive());
+    EXPECT_TRUE(Main::Scripts::Managers::Level::PlayingLevel); // started with the scene, still on
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 
@@ -143,10 +151,12 @@ TEST_F(LevelPlayTest, BlastingUpToTheGoalWinsTheLevel) {
     EXPECT_EQ(parts.level->Result(), "success");
     EXPECT_FLOAT_EQ(CV::Velk::Economy::GameEconomy::PlayerMoney(), 100.f);
     const auto& reports = CV::Velk::Analytics::AnalyticsManager::Reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].kind, "complete");
-    EXPECT_EQ(CV::Velk::Analytics::AnalyticsManager::ToText(reports[0].parameters[1].second), "1"); // move_count
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].kind, "start"); // the level started with its scene
+    EXPECT_EQ(reports[1].kind, "complete");
+    EXPECT_EQ(CV::Velk::Analytics::AnalyticsManager::ToText(reports[1].parameters[1].second), "1"); // move_count
     EXPECT_FALSE(parts.dragInput->IsActive());
+    EXPECT_FALSE(Main::Scripts::Managers::Level::PlayingLevel);
     EXPECT_TRUE(Cell(0, 0).IsEmpty());
     EXPECT_TRUE(Cell(1, 0).IsEmpty());
     auto ui = CV::Velk::UI::UIManager::Instance();
@@ -162,8 +172,9 @@ TEST_F(LevelPlayTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
     DragToCell(0, 1, 0);
     EXPECT_EQ(parts.level->Result(), "fail");
     const auto& reports = CV::Velk::Analytics::AnalyticsManager::Reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].kind, "fail");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].kind, "start");
+    EXPECT_EQ(reports[1].kind, "fail");
     EXPECT_FALSE(parts.dragInput->IsActive());
     EXPECT_EQ(CV::Velk::UI::UIManager::Instance()->shownPanel(), "fail");
     EXPECT_EQ(shell::StoredKeys::CurrentLevel(), 1);
@@ -195,6 +206,30 @@ TEST_F(LevelPlayTest, SixRedAndSixBlueOnOneHolderAdvanceTheBarTwiceAHundredMilli
     EXPECT_GE(steps[1].second - steps[0].second, 0.1 - 1e-6);
     EXPECT_TRUE(Cell(0, 0).IsEmpty());
     EXPECT_FALSE(parts.level->HasEnded());
+}
+
+TEST_F(LevelPlayTest, TheInstallerHandsTheNineComponentsToTheScenesContainer) {
+    Load(R"({"board": {"width": 2, "height": 2}, "traySlots": 3})");
+    engine::Container& container = engine::SceneManager::GetActiveScene()->container();
+    EXPECT_EQ(container.Resolve<Main::Scripts::Managers::Level>().get(), parts.level.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::Grid::FTileVisualManager>().get(), parts.tileVisuals.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::Grid::FGrid>().get(), parts.grid.get());
+    EXPECT_EQ(container.Resolve<RingPooler>().get(), parts.ringPooler.get());
+    EXPECT_EQ(container.Resolve<MatchManager>().get(), parts.matchManager.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::Input::DragInput>().get(), parts.dragInput.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::Input::TapInput>().get(), parts.tapInput.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::RingHolders::RingHolderGenerator>().get(), parts.generator.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::UI::LevelProgressBar>().get(), parts.progressBar.get());
+    // the components that ask for them got these instances, the generator's holders too
+    EXPECT_EQ(parts.matchManager->_fGrid.get(), parts.grid.get());
+    EXPECT_EQ(parts.matchManager->_level.get(), parts.level.get());
+    EXPECT_EQ(parts.grid->_levelProgressBar.get(), parts.progressBar.get());
+    EXPECT_EQ(parts.progressBar->_level.get(), parts.level.get());
+    EXPECT_EQ(parts.level->_dragInput.get(), parts.dragInput.get());
+    ASSERT_NE(TrayHolder(0), nullptr);
+    EXPECT_EQ(TrayHolder(0)->_fGrid.get(), parts.grid.get());
+    EXPECT_EQ(TrayHolder(0)->_ringPooler.get(), parts.ringPooler.get());
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 
 TEST_F(LevelPlayTest, TheShippedLevelsAreRegisteredAndFramedForAPortraitScreen) {

@@ -23,9 +23,10 @@ namespace {
 
 constexpr size_t kNoCell = std::numeric_limits<size_t>::max();
 
-// The colour of a holder's first or last ring (callers check that it has rings).
-MatchColor FirstColor(const RingHolder& h) { return h.Rings.front()->Color; }
-MatchColor LastColor(const RingHolder& h) { return h.Rings.back()->Color; }
+// The outermost ring at a holder's start or end, or null: no rings, or a ring destroyed elsewhere
+// (it shows no colour, as the holder's own HasViableColor treats it).
+const Ring* FirstRing(const RingHolder& h) { return h.Rings.empty() ? nullptr : h.Rings.front().get(); }
+const Ring* LastRing(const RingHolder& h) { return h.Rings.empty() ? nullptr : h.Rings.back().get(); }
 
 glm::ivec2 CellOf(const RingHolder& h) {
     const FTile* cell = h.PlacedCell();
@@ -62,10 +63,13 @@ MatchManager::Ends MatchManager::Ends::Of(const RingHolder& holder) {
     e.hasRings = !holder.Rings.empty();
     if (!e.hasRings) return e;
     const auto& tips = holder.Tips();
-    e.startOpen = tips.StartOpen();
-    e.endOpen = tips.EndOpen();
-    e.first = FirstColor(holder);
-    e.last = LastColor(holder);
+    const Ring* first = FirstRing(holder);
+    const Ring* last = LastRing(holder);
+    // An end shows a colour when it is open and its outermost ring is there.
+    e.startOpen = tips.StartOpen() && first;
+    e.endOpen = tips.EndOpen() && last;
+    if (first) e.first = first->Color;
+    if (last) e.last = last->Color;
     return e;
 }
 
@@ -253,10 +257,12 @@ engine::Task<> MatchManager::PlayMatchWithAnim(engine::Handle<RingHolder> a, eng
     RingHolder* giver = a.get();
     RingHolder* receiver = b.get();
     if (!giver || !receiver || giver->Rings.empty() || receiver->Rings.empty()) co_return;
-    const MatchColor s = FirstColor(*giver);
-    const MatchColor e = LastColor(*giver);
-    const bool sOk = receiver->HasViableColor(s);
-    const bool eOk = receiver->HasViableColor(e);
+    const Ring* first = FirstRing(*giver);
+    const Ring* last = LastRing(*giver);
+    const MatchColor s = first ? first->Color : MatchColor::Red;
+    const MatchColor e = last ? last->Color : MatchColor::Red;
+    const bool sOk = first && receiver->HasViableColor(s);
+    const bool eOk = last && receiver->HasViableColor(e);
     const auto& tips = giver->Tips();
     bool pass = false;
     MatchColor color = s;
@@ -281,10 +287,12 @@ engine::Task<> MatchManager::TryMatch(engine::Handle<RingHolder> a, engine::Hand
     if (!giver || !receiver || receiver->Rings.empty()) co_return;
     _ringsToTransfer = giver->GetRingsByColor(c);
     RingHolder::RingList run = _ringsToTransfer;
+    const Ring* first = FirstRing(*receiver);
+    const Ring* last = LastRing(*receiver);
     bool toStart = false;
-    if (receiver->Tips().StartOpen() && FirstColor(*receiver) == c) {
+    if (receiver->Tips().StartOpen() && first && first->Color == c) {
         toStart = true;
-    } else if (receiver->Tips().EndOpen() && LastColor(*receiver) == c) {
+    } else if (receiver->Tips().EndOpen() && last && last->Color == c) {
         toStart = false;
     } else {
         co_return;

@@ -110,7 +110,7 @@ private:
     std::optional<engine::Task<>> _merging;
     bool _isMerging = false;
     /// What the scan needs of a cell's holder, read once per cell and scan: the colours its open
-    /// ends show.
+    /// ends show (startOpen / endOpen: that end is open and a ring stands there).
     struct Ends {
         bool matchable = false;
         bool hasRings = false;

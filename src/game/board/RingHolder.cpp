@@ -75,8 +75,11 @@ engine::Transform& RingHolder::RingsParent() const {
 }
 
 RingHolderTips& RingHolder::Tips() {
-    if (auto* tips = GetComponent<RingHolderTips>()) return *tips;
-    return gameObject().AddComponent<RingHolderTips>();
+    if (RingHolderTips* cached = _tips.get()) return *cached;
+    RingHolderTips* tips = GetComponent<RingHolderTips>();
+    if (!tips) tips = &gameObject().AddComponent<RingHolderTips>();
+    _tips = engine::Handle<RingHolderTips>(tips);
+    return *tips;
 }
 
 const RingHolderTips& RingHolder::Tips() const { return const_cast<RingHolder*>(this)->Tips(); }

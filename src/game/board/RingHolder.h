@@ -161,6 +161,9 @@ private:
     int32_t _localTsLength = -1;
     std::array<int32_t, 6> _amounts{};
     engine::Handle<engine::Collider> _collider;
+    // The end caps, looked up once: merge resolution asks every holder for them on every scan, and
+    // a component look-up per call was most of a scan's cost. A copy finds its own.
+    mutable engine::Handle<RingHolderTips> _tips;
 
     int IndexOf(const Ring& ring) const;
     void PlaceRingOnCurve(Ring& ring, float t, bool withRotation);

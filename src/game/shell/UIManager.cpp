@@ -1,10 +1,21 @@
 #include "game/shell/UIManager.h"
 
 #include "engine/Log.h"
+#include "game/board/Level.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/LevelManager.h"
 
 namespace CV::Velk::UI {
+
+// The in-game panel starts its level at once, without waiting for a tap.
+void UIManager::Awake() { TapToStart(); }
+
+void UIManager::TapToStart() {
+    if (_isStarted) return;
+    Main::Scripts::Managers::Level::PlayingLevel = true;
+    _isStarted = true;
+    SceneManagement::LevelManager::StartLevel();
+}
 
 void UIManager::SuccessGame() {
     if (_isContinueOrFailed) return;

@@ -4,6 +4,7 @@
 
 #include "MatchFixture.h"
 #include "engine/UI.h"
+#include "game/shell/LevelManager.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -94,14 +95,52 @@ TEST_F(LevelRulesTest, TheResultGoesToTheInterfaceRootWhichAdvancesTheStoredLeve
     shell::StoredKeys::SetGainInitialPrize(false);
     shell::StoredKeys::SetCurrentLevel(5);
     shell::StoredKeys::SetReachedLevel(5);
-    auto& ui = engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
     MakeLevel(10);
+    Main::Scripts::Managers::Level::PlayingLevel = false;
+    CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
+    // The interface root starts the level as soon as its object is made.
+    auto& ui = engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+    EXPECT_TRUE(ui.isStarted());
+    EXPECT_TRUE(Main::Scripts::Managers::Level::PlayingLevel);
+    EXPECT_TRUE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
+    ASSERT_EQ(AnalyticsManager::Reports().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::Reports()[0].kind, "start");
+    EXPECT_EQ(AnalyticsManager::Reports()[0].level, 5); // the stored ReachedLevel
+
     bar->UpdateFill(12, {});
     EXPECT_EQ(ui.shownPanel(), "success");
     EXPECT_EQ(shell::StoredKeys::CurrentLevel(), 6);
     EXPECT_EQ(shell::StoredKeys::ReachedLevel(), 6);
     EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 100.f);
-    EXPECT_EQ(AnalyticsManager::Reports()[0].level, 5); // reported before the numbers advanced
+    EXPECT_FALSE(Main::Scripts::Managers::Level::PlayingLevel);
+    EXPECT_FALSE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
+    ASSERT_EQ(AnalyticsManager::Reports().size(), 2u);
+    EXPECT_EQ(AnalyticsManager::Reports()[1].kind, "complete");
+    EXPECT_EQ(AnalyticsManager::Reports()[1].level, 5); // reported before the numbers advanced
+}
+
+TEST_F(LevelRulesTest, AnInstallerReferenceLeftUnsetIsLoggedByNameAndTheOthersAreStillBound) {
+    MakeLevel();
+    std::vector<std::string> errors;
+    const int id = engine::Log::Subscribe([&](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind == engine::LogKind::Error) errors.push_back(text);
+    });
+    auto& installer = engine::GameObject::Create("Installer").AddComponent<Main::Scripts::Installers::MainInstaller>();
+    installer.level = level;
+    installer.fGrid = grid;
+    installer.ringPooler = rings;
+    installer.matchManager = matches;
+    installer.dragInput = drag;
+    installer.levelProgressBar = bar;
+    engine::Container container;
+    installer.InstallBindings(container);
+    engine::Log::Unsubscribe(id);
+    EXPECT_EQ(errors, (std::vector<std::string>{"MainInstaller: the reference 'FTileVisualManager' is not set",
+                                                "MainInstaller: the reference 'TapInput' is not set",
+                                                "MainInstaller: the reference 'RingHolderGenerator' is not set"}));
+    EXPECT_EQ(container.Resolve<MatchManager>().get(), matches.get());
+    EXPECT_EQ(container.Resolve<Main::Scripts::UI::LevelProgressBar>().get(), bar.get());
+    EXPECT_FALSE(container.HasBinding<Main::Scripts::Input::TapInput>());
 }
 
 struct StartPrizeCase {
@@ -153,14 +192,29 @@ TEST_F(LevelRulesTest, TheBarShowsTheGoalAndTotalFillsAndTakesTheFlyingRingBack)
     RingHolder& h = PlaceHolder(0, 0, {R});
     const engine::Handle<Ring> ring = h.Rings[0];
     h.RemoveRing(*ring);
+    auto* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const float depth = glm::distance(cam->transform().position(), ring->transform().position());
     uiBar.UpdateFill(10, ring);
     EXPECT_EQ(current.text(), "10");
     EXPECT_EQ(ring->transform().parent(), nullptr); // no longer on a holder
     eng.RunFrames(18);
     EXPECT_NEAR(fill.fillAmount(), 0.25f, 1e-4f);
     ASSERT_TRUE(eng.RunUntil([&] { return !ring->gameObject().activeInHierarchy(); }, 60));
+    // It landed on the bar's screen point, as far from the camera as it started, and went back to
+    // its pool on arrival.
+    const glm::vec3 landed = cam->WorldToScreenPoint(ring->transform().position());
+    EXPECT_NEAR(landed.x, uiBar.ScreenTarget().x, 0.5f);
+    EXPECT_NEAR(landed.y, uiBar.ScreenTarget().y, 0.5f);
+    EXPECT_NEAR(glm::distance(cam->transform().position(), ring->transform().position()), depth, 1e-3f);
     EXPECT_GE(HapticCount(CV::Velk::Haptic::HapticType::RigidImpact), 1);
-    eng.RunFrames(12); // the counter's punch is over
+    // the counter's parent punches, then is back at scale 1
+    float largest = 0.f;
+    for (int i = 0; i < 12; ++i) {
+        eng.Frame();
+        largest = std::max(largest, texts.transform().localScale().x);
+    }
+    EXPECT_GT(largest, 1.1f);
     EXPECT_EQ(texts.transform().localScale(), glm::vec3(1.f));
 }
 

@@ -2,7 +2,11 @@
 // and their groups play, and the single running chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "MatchFixture.h"
+#include "game/board/PlaceableDragObject.h"
 
 namespace boardtest {
 namespace {
@@ -252,6 +256,200 @@ TEST_F(MatchFixture, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailure
     EXPECT_EQ(ColorsAt(0, 0), (V{R, R, R}));
     EXPECT_TRUE(grid->GetFTile(1, 0)->IsEmpty());
     EXPECT_FALSE(level->HasEnded());
+}
+
+TEST_F(MatchFixture, AChainThatFinishedAtOnceInTheSlotDoesNotKeepTheFailureCheckAway) {
+    MakeBoard(3, 1);
+    PlaceHolder(0, 0, {R});
+    PlaceHolder(1, 0, {R});
+    PlaceHolder(2, 0, {G});
+    matches->Check(true); // (0, 0) <- (1, 0) starts to play
+    matches->Check(true); // a second placement's scan finds the same chain and waits for it
+    // The step, the sweep (it frees (1, 0)) and a fresh scan that finds nothing: MatchEnd. Then the
+    // waiting scan wakes to an empty slot and starts its stale chain, which has nothing left to move
+    // and is over at once; its own fresh scan raises MatchEnd again.
+    ASSERT_TRUE(Settle(2));
+    eng.RunFrames(30);
+    EXPECT_EQ(matchEnds, 2);
+    EXPECT_EQ(ColorsAt(0, 0), (V{R, R}));
+    EXPECT_TRUE(grid->GetFTile(1, 0)->IsEmpty());
+    EXPECT_FALSE(level->HasEnded());
+
+    // The finished chain is still in the slot. The last free cell taken by a holder that matches
+    // nothing must still end resolution, and the full board must fail the level.
+    PlaceHolder(1, 0, {B});
+    matches->Check(true);
+    EXPECT_EQ(matchEnds, 3);
+    EXPECT_EQ(level->Result(), "fail");
+}
+
+TEST_F(MatchFixture, ARingDestroyedElsewhereShowsNoColourToTheScanOrThePairStep) {
+    MakeBoard(2, 1);
+    RingHolder& a = PlaceHolder(0, 0, {R, B});
+    RingHolder& b = PlaceHolder(1, 0, {B});
+    engine::Destroy(&a.Rings.back()->gameObject()); // its handle stays in a's list
+    eng.Frame();
+    ASSERT_EQ(a.Rings.size(), 2u);
+    EXPECT_FALSE(MatchManager::HasMatchBetween(a, b));
+    EXPECT_FALSE(MatchManager::HasMatchBetween(b, a));
+    matches->Check(true);
+    EXPECT_EQ(matchEnds, 1); // the scan went through and found nothing
+    engine::Task<> step = matches->PlayMatchWithAnim(engine::Handle<RingHolder>(&a), engine::Handle<RingHolder>(&b));
+    eng.RunFrames(30);
+    EXPECT_TRUE(step.IsCompleted());
+    EXPECT_TRUE(transfers.empty());
+}
+
+// ---------------------------------------------------------------- the scan against its list form
+
+// The chain search exactly as the rules state it, with plain lists searched from the front: every
+// cell of the board in row order as the candidate bases, a list of the cells taken as givers, the
+// matched neighbours east, west, north, south, recursion depth first. The manager keeps per-cell
+// marks instead of lists; its chains must be the same, chain for chain, group for group, giver for
+// giver.
+class ListScan {
+public:
+    using Cell = Main::Scripts::Grid::FTile;
+    using Chain = std::vector<std::string>; // "xy< x'y' x''y''" per group
+
+    std::vector<Chain> Run(const Main::Scripts::Grid::FGrid& grid) {
+        chains_.clear();
+        temp_.clear();
+        gonna_.clear();
+        for (const auto& cell : grid.FGridSoTiles()) temp_.push_back(cell.get());
+        const std::vector<Cell*> copy = temp_;
+        for (Cell* cell : copy) Grow(grid, cell, -1);
+        return chains_;
+    }
+
+private:
+    static bool Contains(const std::vector<Cell*>& list, const Cell* cell) {
+        return std::find(list.begin(), list.end(), cell) != list.end();
+    }
+    static const RingHolder* Matchable(const Cell& cell) { return cell.IsActive ? cell.PlacedRingHolder() : nullptr; }
+    // The colours at a's open ends; the pair matches when b accepts one of them.
+    static bool Match(const RingHolder& a, const RingHolder& b) {
+        if (a.Rings.empty() || b.Rings.empty()) return false;
+        const Ring* first = a.Rings.front().get();
+        const Ring* last = a.Rings.back().get();
+        if (a.Tips().StartOpen() && first && b.HasViableColor(first->Color)) return true;
+        return a.Tips().EndOpen() && last && b.HasViableColor(last->Color);
+    }
+    static std::vector<Cell*> MatchedNeighbours(const Main::Scripts::Grid::FGrid& grid, const Cell& cell) {
+        std::vector<Cell*> out;
+        const RingHolder* own = cell.PlacedRingHolder();
+        for (glm::ivec2 d : {glm::ivec2{1, 0}, glm::ivec2{-1, 0}, glm::ivec2{0, 1}, glm::ivec2{0, -1}}) {
+            Cell* n = grid.GetTile(cell, d.x, d.y);
+            if (!n || !own) continue;
+            const RingHolder* other = Matchable(*n);
+            if (!other || !Match(*own, *other)) continue;
+            out.push_back(n);
+        }
+        return out;
+    }
+    static std::string Name(const Cell* c) { return std::to_string(c->XIndex) + "," + std::to_string(c->YIndex); }
+    void Grow(const Main::Scripts::Grid::FGrid& grid, Cell* base, int chain) {
+        if (!Contains(temp_, base) || !Matchable(*base)) return;
+        std::vector<Cell*> candidates;
+        for (Cell* n : MatchedNeighbours(grid, *base))
+            if (Contains(temp_, n) && !Contains(gonna_, n)) candidates.push_back(n);
+        if (candidates.empty()) return;
+        std::string group = Name(base) + "<";
+        for (Cell* c : candidates) group += " " + Name(c);
+        if (chain < 0) {
+            chains_.emplace_back();
+            chain = static_cast<int>(chains_.size()) - 1;
+        }
+        chains_[static_cast<size_t>(chain)].push_back(group);
+        temp_.erase(std::find(temp_.begin(), temp_.end(), base));
+        gonna_.insert(gonna_.end(), candidates.begin(), candidates.end());
+        for (Cell* c : candidates) Grow(grid, c, chain);
+    }
+
+    std::vector<Chain> chains_;
+    std::vector<Cell*> temp_;
+    std::vector<Cell*> gonna_;
+};
+
+std::vector<ListScan::Chain> ChainsOf(const MatchManager& matches) {
+    std::vector<ListScan::Chain> out;
+    auto name = [](const engine::Handle<Main::Scripts::Grid::FTile>& c) {
+        return std::to_string(c->XIndex) + "," + std::to_string(c->YIndex);
+    };
+    for (const auto& chain : matches.allMergeList) {
+        ListScan::Chain groups;
+        for (const MergeGroup& g : chain->MergeList) {
+            std::string text = name(g.BaseCell) + "<";
+            for (const auto& giver : g.GonnaMergeCells) text += " " + name(giver);
+            groups.push_back(text);
+        }
+        out.push_back(groups);
+    }
+    return out;
+}
+
+TEST_F(MatchFixture, TheScanFindsTheSameChainsInTheSameOrderAsTheListForm) {
+    namespace Gr = Main::Scripts::Grid;
+    MakeBoard(1, 1);
+    std::mt19937 random(4711);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const T kTips[] = {T::BothOpen, T::BothOpen, T::BothOpen, T::StartClosed, T::EndClosed, T::BothClosed};
+    std::vector<engine::Handle<engine::GameObject>> made;
+    size_t chainsSeen = 0, groupsSeen = 0, longestChain = 0;
+    for (int trial = 0; trial < 160; ++trial) {
+        for (const auto& go : made)
+            if (go) engine::Destroy(go.get());
+        made.clear();
+        // boards from a single cell to 9 × 9, the odd one long and thin, with holes
+        const int width = trial % 20 == 0 ? 24 : 1 + below(9);
+        const int height = trial % 20 == 0 ? 2 : 1 + below(9);
+        std::vector<glm::ivec2> holes;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (below(100) < 15) holes.push_back({x, y});
+        if (static_cast<int>(holes.size()) == width * height) holes.pop_back();
+        auto& gridGo = engine::GameObject::Create("Random board");
+        made.emplace_back(&gridGo);
+        auto& board = gridGo.AddComponent<Gr::FGrid>(Gr::FGridSo::Rectangle(width, height, holes));
+        eng.Frame(); // the board loads its layout
+        ASSERT_TRUE(board.Initialized());
+        matches->_fGrid = engine::Handle<Gr::FGrid>(&board);
+
+        // two or three colours, so that chains grow long; some holders without rings, some on
+        // holes, some cells blocked by a bare occupant
+        const int colours = 1 + below(3);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                Gr::FTile& cell = *board.GetFTile(x, y);
+                Gr::IPlaceableTile* tiles[] = {&cell};
+                const int roll = below(100);
+                if (roll < 8) {
+                    auto& blocker = engine::GameObject::Create("Blocker").AddComponent<Gr::PlaceableDragObject>();
+                    made.emplace_back(&blocker.gameObject());
+                    blocker.Place(tiles);
+                } else if (roll < 78) {
+                    V rings(static_cast<size_t>(1 + below(4)));
+                    for (MatchColor& c : rings) c = static_cast<MatchColor>(below(colours));
+                    RingHolder& holder = MakeHolder(rings, kTips[below(6)], cell.WorldPos());
+                    made.emplace_back(&holder.gameObject());
+                    if (below(100) < 5) holder.RemoveAllRings();
+                    holder.Place(tiles);
+                }
+            }
+        }
+        const std::vector<ListScan::Chain> expected = ListScan().Run(board);
+        matches->FindPossibleMerges();
+        ASSERT_EQ(ChainsOf(*matches), expected) << "trial " << trial << ", " << width << " x " << height;
+        chainsSeen += expected.size();
+        for (const auto& chain : expected) {
+            groupsSeen += chain.size();
+            longestChain = std::max(longestChain, chain.size());
+        }
+    }
+    // the boards were varied enough to mean something
+    EXPECT_GT(chainsSeen, 200u) << groupsSeen << " groups";
+    EXPECT_GT(groupsSeen, 600u);
+    EXPECT_GE(longestChain, 10u);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // sweep's order, and the removal of emptied and hammered holders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "MatchFixture.h"
 
 namespace boardtest {
@@ -96,13 +99,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, PopFlyingRingTest,
 
 TEST_F(MatchFixture, SixRedAndSixBlueBlastTogetherAndTheBarAdvancesTwiceAHundredMillisecondsApart) {
     MakeBoard(1, 1);
-    PlaceHolder(0, 0, Concat(Times(6, R), Times(6, B)));
+    RingHolder& h = PlaceHolder(0, 0, Concat(Times(6, R), Times(6, B)));
+    eng.RunFrames(120); // the rings have settled on the curve
+    std::vector<glm::vec3> ringPlaces;
+    for (const auto& r : h.Rings) ringPlaces.push_back(r->transform().position());
     engine::Task<> sweep = grid->CheckEveryTile(false);
     // both colours start blasting in the same call
     ASSERT_EQ(blasts.size(), 2u);
     EXPECT_EQ(blasts[0].color, R);
     EXPECT_EQ(blasts[1].color, B);
-    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted(); }, 300));
+    // each burst shows the effect "Blast " + its colour's name where a ring stood
+    std::map<std::string, int> bursts;
+    auto watch = [&] {
+        for (const char* tag : {"Blast Red", "Blast Green", "Blast Blue"})
+            for (const auto& ps : particles->PoolDictionary[tag]) {
+                if (!ps || !ps->gameObject().activeInHierarchy()) continue;
+                const glm::vec3 at = ps->transform().position();
+                const bool onARing = std::any_of(ringPlaces.begin(), ringPlaces.end(),
+                                                 [&](const glm::vec3& p) { return glm::distance(p, at) < 0.02f; });
+                bursts[tag] += onARing ? 1 : 1000;
+            }
+        return sweep.IsCompleted();
+    };
+    ASSERT_TRUE(eng.RunUntil(watch, 300));
+    EXPECT_GT(bursts["Blast Red"], 0);
+    EXPECT_LT(bursts["Blast Red"], 1000);
+    EXPECT_GT(bursts["Blast Blue"], 0);
+    EXPECT_LT(bursts["Blast Blue"], 1000);
+    EXPECT_EQ(bursts["Blast Green"], 0);
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_FLOAT_EQ(progress[0].total, 6.f);
     EXPECT_FLOAT_EQ(progress[1].total, 12.f);
@@ -145,6 +169,21 @@ TEST_F(MatchFixture, AHammeredHolderBlastsAllItsRingsTowardTheGoal) {
     EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 4.f);
     ASSERT_EQ(progress.size(), 1u); // counted once
     EXPECT_GE(HapticCount(HapticType::HeavyImpact), 1);
+}
+
+TEST_F(MatchFixture, AHammeredHolderWithABlastableColourCountsEachRingOnce) {
+    // Its destruction blasts all its rings; the sweep gives it no pop check of its own, which would
+    // blast the six Reds a second time and count them twice.
+    MakeBoard(2, 1);
+    RingHolder& h = PlaceHolder(0, 0, Concat(Times(6, R), {B}));
+    const engine::Handle<engine::GameObject> object(&h.gameObject());
+    h.MarkToGetDestroyed();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return !object.get() && sweep.IsCompleted(); }, 300));
+    eng.RunFrames(60); // the flight to the bar ends
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 7.f);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(SoundCount("blast_burst"), 0); // a hammered holder bursts without the blast sound
 }
 
 TEST_F(MatchFixture, DestroyingAHolderWithoutRingsGivesTheBarNothing) {
