@@ -167,6 +167,14 @@ TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0]["result"], "success");
     EXPECT_LE(blasts[0]["frame"], progress[0]["frame"]);
+    // the total that reached the goal is reported before the level's end it caused
+    int progressAt = -1, endAt = -1, i = 0;
+    for (const auto& e : r.document["events"]) {
+        if (e["type"] == "progress") progressAt = i;
+        if (e["type"] == "levelEnd") endAt = i;
+        ++i;
+    }
+    EXPECT_LT(progressAt, endAt);
 
     const json& s = Snapshot(r, "end");
     EXPECT_EQ(s["level"]["state"], "success");

@@ -79,8 +79,11 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
     const bool ended = level && level->HasEnded();
     if (!ended) {
         _currentMergeAmount += static_cast<float>(count);
-        if (_currentMergeAmount >= goal) {
-            _currentMergeAmount = goal;
+        const bool reached = _currentMergeAmount >= goal;
+        if (reached) _currentMergeAmount = goal;
+        // observers hear of the new total before the level's end that it may cause
+        Board::BoardEvents::Progress.Invoke(_currentMergeAmount);
+        if (reached) {
             if (level) level->SuccessLevel();
             if (auto* input = _dragInput.get()) {
                 input->FingerUp.Invoke();
@@ -99,7 +102,6 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
                 fraction, FillDuration);
         }
         if (auto* text = currentAmountText.get()) text->SetText(WholeNumber(_currentMergeAmount));
-        Board::BoardEvents::Progress.Invoke(_currentMergeAmount);
     }
 
     Ring* ring = lastRing.get();
