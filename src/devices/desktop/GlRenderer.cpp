@@ -450,6 +450,20 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
     gl::FrontFace(GL_CCW);
 }
 
+// Blended world-space strips and dots: depth-tested against the opaque scene, never writing depth.
+void GlRenderer::FlushBlendedInWorld(int mode, const glm::mat4& vp) {
+    if (batch_.empty()) return;
+    gl::UseProgram(colorProgram_.id);
+    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_FALSE);
+    FlushColor(mode, 0);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+}
+
 void GlRenderer::FlushColor(int mode, unsigned int texture) {
     if (batch_.empty()) return;
     gl::BindVertexArray(colorVao_);
@@ -497,16 +511,7 @@ void GlRenderer::DrawTrails(const engine::Camera& camera, const glm::mat4& vp) {
             ++stats_.trailSegments;
         }
     }
-    if (batch_.empty()) return;
-    gl::UseProgram(colorProgram_.id);
-    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
-    gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthMask(GL_FALSE);
-    FlushColor(0, 0);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
+    FlushBlendedInWorld(0, vp);
 }
 
 void GlRenderer::DrawParticles(const engine::Camera& camera, const glm::mat4& vp) {
@@ -524,16 +529,7 @@ void GlRenderer::DrawParticles(const engine::Camera& camera, const glm::mat4& vp
             ++stats_.particles;
         }
     }
-    if (batch_.empty()) return;
-    gl::UseProgram(colorProgram_.id);
-    gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
-    gl::Enable(GL_BLEND);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthMask(GL_FALSE);
-    FlushColor(1, 0);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
+    FlushBlendedInWorld(1, vp);
 }
 
 // ---------------------------------------------------------------- interface

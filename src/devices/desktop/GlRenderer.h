@@ -111,6 +111,7 @@ private:
     void AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
     void FlushColor(int mode, unsigned int texture);
+    void FlushBlendedInWorld(int mode, const glm::mat4& viewProjection);
     void EvictMeshes();
 
     GlslDialect dialect_ = GlslDialect::Desktop330;
