@@ -32,6 +32,7 @@ std::string WholeNumber(float value) { return fmt::format("{}", static_cast<long
 void GiveBack(engine::Handle<Ring> ringHandle) {
     Ring* ring = ringHandle.get();
     if (!ring) return;
+    ring->SetTrail(false);
     if (auto pooler = RingPooler::Instance())
         pooler->EnqueueFromPool(std::string(Utilities::ToString(ring->Color)), ring);
 }
@@ -116,6 +117,7 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
     const glm::vec3 target = cam->ScreenToWorldPoint(glm::vec3(screen, depth));
     engine::Handle<engine::Transform> ringTransform(&ring->transform());
     engine::Handle<LevelProgressBar> self(this);
+    ring->SetTrail(true); // the streak shows the ring's way up into the bar
     engine::Tweens::To(
         ring->transform(), [ringTransform] { return ringTransform ? ringTransform->position() : glm::vec3(0.f); },
         [ringTransform](glm::vec3 v) {
