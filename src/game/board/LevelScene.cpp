@@ -35,6 +35,8 @@
 namespace Main::Scripts::Board {
 
 namespace {
+// Half the width of a holder on its slot: arch half-length 0.42 + ring radius 0.2 + tube 0.065, rounded up.
+constexpr float kTrayHolderHalfWidth = 0.75f;
 
 // The interface is laid out for a portrait phone and scaled to the real screen.
 constexpr glm::vec2 kReferenceResolution{540.f, 960.f};
@@ -167,9 +169,11 @@ LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const L
     const float trayZ = board.min.z - s.trayGap;
     const float trayHalf = static_cast<float>(slotCount - 1) * 0.5f * s.slotSpacing;
 
+    // A tray holder reaches past its slot by the arch's half-length plus a ring: keep all of it in view.
+    const float holderHalf = std::max(layout.Size * 0.5f, kTrayHolderHalfWidth);
     Bounds view = board;
-    view.Add({-trayHalf - layout.Size * 0.5f, 0.f, trayZ - layout.Size * 0.6f});
-    view.Add({trayHalf + layout.Size * 0.5f, 0.f, trayZ});
+    view.Add({-trayHalf - holderHalf, 0.f, trayZ - layout.Size * 0.6f});
+    view.Add({trayHalf + holderHalf, 0.f, trayZ});
     view.Add({board.min.x - layout.Size * 0.5f, 0.f, board.min.z});
     // Room above the board for the progress bar at the top of the screen.
     view.Add({board.max.x + layout.Size * 0.5f, 0.f, board.max.z + layout.Size * 1.6f});
