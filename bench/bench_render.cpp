@@ -36,6 +36,20 @@
 
 namespace {
 
+// Runs the timed frames, each drawn and waited for, and reports the rate and what was drawn.
+void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::DesktopDevice& device) {
+    for (auto _ : state) {
+        eng.Frame();
+        device.Finish();
+    }
+    const auto& stats = device.renderer().stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["meshes"] = stats.meshDraws;
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    state.SetLabel(device.glDescription());
+}
+
 #ifdef RINGBOARD_HAS_DESKTOP
 
 /// Per-frame cost of the renderer with nothing but a camera: clearing, resolving, reading back.
@@ -81,17 +95,7 @@ void BusyBoard(benchmark::State& state) {
         scene.effects = true;
         devices::demo::BuildDemoScene(scene);
         eng.RunFrames(5); // buffers made, label textures rasterised
-        for (auto _ : state) {
-            eng.Frame();
-            device->Finish();
-        }
-        const auto& stats = device->renderer().stats();
-        state.counters["fps"] =
-            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["meshes"] = stats.meshDraws;
-        state.counters["drawCalls"] = stats.drawCalls;
-        state.counters["triangles"] = static_cast<double>(stats.triangles);
-        state.SetLabel(device->glDescription());
+        TimeDrawnFrames(state, eng, *device);
     }
 }
 BENCHMARK(BusyBoard)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -143,17 +147,7 @@ void BusyLevel(benchmark::State& state) {
         engine::SceneManager::LoadScene("BusyLevel");
         eng.RunFrames(180); // the designer's holders take their cells, the tray fills, bursts fade
         if (const char* png = std::getenv("RINGBOARD_BENCH_PNG")) device->Screenshot(png); // to look at it
-        for (auto _ : state) {
-            eng.Frame();
-            device->Finish();
-        }
-        const auto& stats = device->renderer().stats();
-        state.counters["fps"] =
-            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["meshes"] = stats.meshDraws;
-        state.counters["drawCalls"] = stats.drawCalls;
-        state.counters["triangles"] = static_cast<double>(stats.triangles);
-        state.SetLabel(device->glDescription());
+        TimeDrawnFrames(state, eng, *device);
         engine::SceneManager::ClearRegistry();
     }
     engine::Prefs::Use(nullptr);
