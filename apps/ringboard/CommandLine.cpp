@@ -11,11 +11,20 @@
 #include "engine/Log.h"
 
 namespace ringboard {
+namespace {
+// from_chars reads a leading minus but no plus: a plus is taken off here, and a sign after it
+// ("+-1", "++1") leaves nothing to read.
+std::string_view Unsigned(std::string_view text) {
+    if (text.empty() || text.front() != '+') return text;
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return {};
+    return text;
+}
+} // namespace
 
 std::optional<int64_t> ParseWholeNumber(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+') return std::nullopt;
+    std::string_view digits = Unsigned(text);
+    if (digits.empty()) return std::nullopt;
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -23,9 +32,8 @@ std::optional<int64_t> ParseWholeNumber(std::string_view text) {
 }
 
 std::optional<double> ParseFiniteNumber(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+') return std::nullopt;
+    std::string_view digits = Unsigned(text);
+    if (digits.empty()) return std::nullopt;
     double value = 0;
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);

@@ -143,12 +143,17 @@ int main(int argc, char** argv) {
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
                  "display the bot plays instead."};
     app.require_subcommand(0, 1);
+    app.footer("The game's content (levels, boards, default settings) comes from the folder named by "
+               "RINGBOARD_CONTENT_DIR when it is set, else from share/ringboard/content beside the installed "
+               "program's bin folder, else from the source tree the program was built from. Log lines go to the "
+               "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
 
     CLI::App* autoplay = app.add_subcommand(
-        "autoplay", "A bot plays real levels on the headless device through the pointer and reports each level "
-                    "(name, result, moves, rings blasted / goal, simulated seconds, real milliseconds) and a summary");
+        "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "
+                    "(level number and name, result, moves, rings blasted / goal, simulated seconds, real "
+                    "milliseconds) and a summary");
     AddCommon(*autoplay, common);
     int levels = 5;
     std::string level;
