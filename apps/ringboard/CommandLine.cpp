@@ -37,7 +37,8 @@ std::optional<double> ParseFiniteNumber(std::string_view text) {
     double value = 0;
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -50,18 +51,20 @@ std::string CheckWholeNumber(std::string_view text, int64_t min, int64_t max, st
 std::string CheckStep(std::string_view text) {
     const std::optional<double> value = ParseFiniteNumber(text);
     if (value && *value >= CommandLineLimits::kMinStep && *value <= CommandLineLimits::kMaxStep) return {};
-    return fmt::format("the frame step is a number of seconds from {} to {} (the default is 1/60, about 0.0167), "
-                       "not '{}'",
-                       CommandLineLimits::kMinStep, CommandLineLimits::kMaxStep, text);
+    return fmt::format(
+        "the frame step is a number of seconds from {} to {} (the default is 1/60, about 0.0167), "
+        "not '{}'",
+        CommandLineLimits::kMinStep, CommandLineLimits::kMaxStep, text);
 }
 
-std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won, double meanMoves,
-                            double framesPerRealSecond, int32_t seed) {
+std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
+                            double meanMoves, double framesPerRealSecond, int32_t seed) {
     const std::set<std::pair<int32_t, std::string>> levels(played.begin(), played.end());
-    return fmt::format("{} attempt{} at {} level{}: {} won, mean {:.1f} moves, {:.0f} simulated frames per real "
-                       "second (seed {})",
-                       played.size(), played.size() == 1 ? "" : "s", levels.size(), levels.size() == 1 ? "" : "s",
-                       won, meanMoves, framesPerRealSecond, seed);
+    return fmt::format(
+        "{} attempt{} at {} level{}: {} won, mean {:.1f} moves, {:.0f} simulated frames per real "
+        "second (seed {})",
+        played.size(), played.size() == 1 ? "" : "s", levels.size(), levels.size() == 1 ? "" : "s", won,
+        meanMoves, framesPerRealSecond, seed);
 }
 
 void SendLogToErrorStream(bool verbose) {

@@ -40,8 +40,8 @@ std::string CheckStep(std::string_view text);
 
 /// "5 attempts at 4 levels: 4 won, mean 20.6 moves, 35020 simulated frames per real second (seed 2)".
 /// `played` holds each attempt's level number and content level's name, in order.
-std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won, double meanMoves,
-                            double framesPerRealSecond, int32_t seed);
+std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
+                            double meanMoves, double framesPerRealSecond, int32_t seed);
 
 /// Log lines go to the error stream, so the standard output holds only what a command produces:
 /// warnings, errors and exceptions always, the engine's and game's information lines only when

@@ -32,7 +32,8 @@ std::string ReadAll(const fs::path& file) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -52,8 +53,8 @@ protected:
     // Runs the program from a fresh working directory with these arguments (shell words), without
     // a content variable unless `env` sets one.
     Ran Run(const std::string& args, const std::string& env = "") {
-        const std::string command = "cd '" + dir.string() + "' && env -u RINGBOARD_CONTENT_DIR " + env + " '" +
-                                    RINGBOARD_PROGRAM + "' " + args + " >out.txt 2>err.txt";
+        const std::string command = "cd '" + dir.string() + "' && env -u RINGBOARD_CONTENT_DIR " + env +
+                                    " '" + RINGBOARD_PROGRAM + "' " + args + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         Ran ran;
         ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -130,7 +131,8 @@ TEST_F(ProgramTest, AutoplayPrintsOneLinePerAttemptAndASummaryAndLogsOnlyToTheEr
 TEST_F(ProgramTest, HelpSaysWhatEachNumberCountsAndWhereContentComesFrom) {
     const Ran top = Run("--help");
     EXPECT_EQ(top.code, 0);
-    EXPECT_THAT(top.out, HasSubstr("frames the game runs before the picture, from 1 to 100000 (default 120)"));
+    EXPECT_THAT(top.out,
+                HasSubstr("frames the game runs before the picture, from 1 to 100000 (default 120)"));
     EXPECT_THAT(top.out, HasSubstr("frames run after its last step, from 0 to 100000 (default 0)"));
     EXPECT_THAT(top.out, HasSubstr("in seconds, from 0.0001 to 1 (default 1/60)"));
     EXPECT_THAT(top.out, HasSubstr("RINGBOARD_CONTENT_DIR"));
@@ -143,7 +145,8 @@ TEST_F(ProgramTest, HelpSaysWhatEachNumberCountsAndWhereContentComesFrom) {
 
 TEST_F(ProgramTest, WithoutContentTheProgramSaysWhereItLooked) {
     std::ofstream(dir / "not-content.json") << "{}";
-    const Ran ran = Run("autoplay --levels 1", "RINGBOARD_CONTENT_DIR=" + (dir / "not-content.json").string());
+    const Ran ran =
+        Run("autoplay --levels 1", "RINGBOARD_CONTENT_DIR=" + (dir / "not-content.json").string());
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
     EXPECT_THAT(ran.err, HasSubstr("ringboard: no content folder found; looked at:"));
@@ -159,13 +162,15 @@ TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
     const std::string marker = "ringboard: content from ";
     const size_t at = where.err.find(marker);
     ASSERT_NE(at, std::string::npos) << where.err;
-    const std::string line = where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
+    const std::string line =
+        where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
     const fs::path source = line.substr(0, line.rfind(" ("));
     fs::copy(source, content, fs::copy_options::recursive);
     fs::copy_file(content / "levels" / "Tutorial2.json", content / "levels" / "Tutorial1.json",
                   fs::copy_options::overwrite_existing);
 
-    const Ran ran = Run("autoplay --levels 1 --seed 1 --verbose", "RINGBOARD_CONTENT_DIR=" + content.string());
+    const Ran ran =
+        Run("autoplay --levels 1 --seed 1 --verbose", "RINGBOARD_CONTENT_DIR=" + content.string());
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_THAT(ran.err, HasSubstr(marker + content.string() + " (RINGBOARD_CONTENT_DIR)"));
     // Tutorial2's goal is 24 rings; the shipped Tutorial1 asks for 12.
