@@ -24,6 +24,10 @@ public:
     /// The transform the animation scales.
     engine::Transform& Model() const;
 
+protected:
+    /// A copy scales its own model, not the template's.
+    void OnCloned(const engine::CloneMap& map) override { modelHolder = map.Remap(modelHolder); }
+
 private:
     int _stackIndex = 0;
 };
