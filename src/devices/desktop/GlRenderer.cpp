@@ -583,6 +583,10 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
         const engine::Material& m = image->materialForRendering();
         // the interface shader tints by the material's colour, as the game's materials expect
         if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
+        if (m.name().rfind("UI/Ring", 0) == 0) {
+            AddRing(corners, color, m.HasProperty("_R") ? m.GetFloat("_R") : 0.f);
+            return;
+        }
     }
     if (color.w <= 0.f) return;
     // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from
@@ -669,6 +673,24 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
         batch_.push_back({c, {0, 0}, color});
         batch_.push_back({p0, {0, 0}, color});
         batch_.push_back({p1, {0, 0}, color});
+    }
+}
+
+void GlRenderer::AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius) {
+    // the ring grows from the centre to the rectangle's edge and fades as it goes, a ripple's look
+    radius = std::clamp(radius, 0.f, 1.f);
+    color.w *= 1.f - radius * radius;
+    if (radius <= 0.f || color.w <= 0.f) return;
+    glm::vec3 centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
+    glm::vec3 ex = 0.5f * (corners[3] - corners[0]), ey = 0.5f * (corners[1] - corners[0]);
+    const float outer = radius, inner = std::max(0.f, radius - 0.14f);
+    constexpr int kSegments = 48;
+    auto at = [&](float r, float a) { return centre + ex * (r * std::cos(a)) + ey * (r * std::sin(a)); };
+    for (int i = 0; i < kSegments; ++i) {
+        float a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
+        ColorVertex o0{at(outer, a0), {0, 0}, color}, o1{at(outer, a1), {0, 0}, color};
+        ColorVertex i0{at(inner, a0), {0, 0}, color}, i1{at(inner, a1), {0, 0}, color};
+        batch_.insert(batch_.end(), {o0, o1, i1, o0, i1, i0});
     }
 }
 
