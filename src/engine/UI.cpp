@@ -90,7 +90,7 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) {
         const std::array<glm::vec2, 4> corners = ScreenCorners(*rt);
-        const Button* button = go.GetComponent<Button>();
+        const Button* button = go.GetComponentInParent<Button>(); // the nearest, which may target a child
         const Rect bounds = BoundsOf(corners);
         const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
                                          bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
