@@ -17,6 +17,7 @@
 #include "engine/Particles.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/ui/RoundedRect.h"
 
 namespace devices {
 namespace {
@@ -560,13 +561,18 @@ void GlRenderer::DrawInterface(const std::vector<const engine::UIDrawItem*>& ite
             if (!rt) continue;
             corners = rt->WorldCorners();
         }
+        if (screenSpace) ClipInterface(item);
+        auto* rounded = dynamic_cast<engine::Image*>(g);
         if (dynamic_cast<engine::Text*>(g))
             AddText(*item, corners, screenSpace);
+        else if (rounded && rounded->cornerRadius() > 0.f && rounded->type() != engine::Image::Type::Filled)
+            AddRoundedImage(*item, corners);
         else
             AddImage(*item, corners);
         ++stats_.uiItems;
     }
     FlushColor(2, batchTexture_);
+    if (screenSpace) ClipInterface(nullptr);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
@@ -694,6 +700,43 @@ void GlRenderer::AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 colo
     }
 }
 
+void GlRenderer::ClipInterface(const engine::UIDrawItem* item) {
+    const bool on = item && item->clipped;
+    if (on == clipOn_ && (!on || item->clip == clip_)) return;
+    FlushColor(2, batchTexture_);
+    clipOn_ = on;
+    if (!on) {
+        gl::Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    clip_ = item->clip;
+    // logical screen pixels to the picture's pixels
+    const float kx = static_cast<float>(targetSize_.x) / static_cast<float>(std::max(logical_.x, 1));
+    const float ky = static_cast<float>(targetSize_.y) / static_cast<float>(std::max(logical_.y, 1));
+    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)), y0 = static_cast<int>(std::floor(clip_.min.y * ky));
+    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)), y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void GlRenderer::AddRoundedImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners) {
+    if (batchTexture_ != 0) {
+        FlushColor(2, batchTexture_);
+        batchTexture_ = 0;
+    }
+    auto* image = dynamic_cast<engine::Image*>(item.graphic.get());
+    auto* rt = image ? image->GetComponent<engine::RectTransform>() : nullptr;
+    if (!image || !rt) return;
+    glm::vec4 color = item.color;
+    const engine::Material& m = image->materialForRendering();
+    if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
+    if (color.w <= 0.f) return;
+    glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
+    // corners drawn as ten pieces each: smooth at the sizes the panels use
+    for (const glm::vec2& uv : engine::RoundedRectTriangles(rt->rect().size(), image->cornerRadius(), 10))
+        batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+}
+
 void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,
                          bool screenSpace) {
     if (!textReady_) return;
@@ -727,7 +770,7 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
                                : TextCache::LineAlign::Right;
     int pixelSize = static_cast<int>(std::lround(label->fontSize() * raster));
     int wrap = static_cast<int>(std::floor(local.width() * raster));
-    const TextCache::Texture* tex = text_.Get(label->text(), pixelSize, wrap, align);
+    const TextCache::Texture* tex = text_.Get(label->text(), pixelSize, wrap, align, label->bold());
     if (!tex) return;
     if (batchTexture_ != tex->id) {
         FlushColor(2, batchTexture_);
