@@ -200,6 +200,9 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* keys = nullptr;
     mutable std::mutex mutex;
     Salvage salvage; // rows read from a damaged file, until they are stored in the fresh one
+    int depth = 0;           // open transactions
+    bool batchFailed = false; // a write of the open transaction was refused: none of it is kept
+    std::string notSaving;   // why the store is not saving; empty while it is
 
     ~Impl() { Close(); }
 
@@ -427,34 +430,102 @@ struct KeyValueStore::Impl {
         return def;
     }
 
+    // Marks the store as not saving; true the first time, when the player is to be told.
+    bool MarkNotSaving(std::string reason) {
+        if (!notSaving.empty()) return false;
+        notSaving = std::move(reason);
+        return true;
+    }
+
+    // A write inside a transaction that SQLite already gave up (a refused write can roll it back)
+    // would otherwise commit on its own.
+    bool BatchBroken() const { return depth > 0 && (batchFailed || sqlite3_get_autocommit(db)); }
+
+    // Records a refused write (under the lock): the error to log, and whether to tell the player.
+    void Refused(std::string& error, bool& tell, std::string_view what, std::string_view key) {
+        error = Error(what, key);
+        if (depth > 0) batchFailed = true;
+        tell = !file.empty() && MarkNotSaving(sqlite3_errmsg(db));
+    }
+
     template <class Bind> void Store(std::string_view key, Kind kind, Bind bind) {
         std::string error;
+        bool tell = false;
         {
             std::lock_guard lock(mutex);
             if (!set) return;
+            if (BatchBroken()) {
+                batchFailed = true;
+                return;
+            }
             StatementUse use(set);
             BindText(*use, 1, key);
             sqlite3_bind_int(*use, 2, static_cast<int>(kind));
             bind(*use, 3);
             if (sqlite3_step(*use) == SQLITE_DONE) return;
-            error = Error("store", key);
+            Refused(error, tell, "store", key);
         }
+        Reported(error, tell);
+    }
+
+    void Reported(const std::string& error, bool tell) const {
         Log::Error(error);
+        if (tell) OnNotSaving.Invoke(NotSavingLine());
+    }
+
+    std::string NotSavingLine() const {
+        return fmt::format("progress is not being saved (the settings file \"{}\" cannot be used: {})",
+                           file.string(), notSaving);
+    }
+
+    void Begin() {
+        std::string error;
+        bool tell = false;
+        {
+            std::lock_guard lock(mutex);
+            if (depth++ > 0 || !db) return;
+            batchFailed = false;
+            if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) Refused(error, tell, "begin a batch of", "*");
+        }
+        if (!error.empty()) Reported(error, tell);
+    }
+
+    void End(bool keep) {
+        std::string error;
+        bool tell = false;
+        {
+            std::lock_guard lock(mutex);
+            if (depth == 0 || --depth > 0 || !db) return;
+            if (keep && !batchFailed && !sqlite3_get_autocommit(db)) {
+                if (Exec("COMMIT") == SQLITE_OK) return;
+                Refused(error, tell, "commit a batch of", "*");
+            } else if (keep && batchFailed) {
+                error = "Settings: a write of a batch was refused; none of the batch is kept";
+            }
+            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+            batchFailed = false;
+        }
+        if (!error.empty()) Reported(error, tell);
     }
 
     // Runs a statement that returns no rows, with the key bound first when given.
     void Run(sqlite3_stmt* Impl::*which, std::string_view what, std::optional<std::string_view> key) {
         std::string error;
+        bool tell = false;
         {
             std::lock_guard lock(mutex);
             sqlite3_stmt* stmt = this->*which;
             if (!stmt) return;
+            if (BatchBroken()) {
+                batchFailed = true;
+                return;
+            }
             StatementUse use(stmt);
             if (key) BindText(*use, 1, *key);
             if (sqlite3_step(*use) == SQLITE_DONE) return;
-            error = Error(what, key.value_or("*"));
+            Refused(error, tell, what, key.value_or("*"));
         }
-        Log::Error(error);
+        Reported(error, tell);
     }
 };
 
@@ -522,6 +593,12 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     if (OpenError m = _impl->Open({}, true); m.status != OpenStatus::Ok)
         Log::Error(fmt::format("Settings: could not open an in-memory store: {}", m.reason));
     else _impl->RestoreSalvage(file);
+    // The store lives in memory for this run, but the file keeps its name in the line for the player.
+    _impl->file = file;
+    _impl->MarkNotSaving(e.reason);
+    std::string line = _impl->NotSavingLine();
+    _impl->file.clear();
+    OnNotSaving.Invoke(line);
 }
 
 KeyValueStore KeyValueStore::InMemory() {
@@ -627,6 +704,25 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
     for (const auto& e : errors)
         Log::Error(e);
     return out;
+}
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& store)
+    : _store(store), _exceptions(std::uncaught_exceptions()) {
+    _store._impl->Begin();
+}
+
+KeyValueStore::Transaction::~Transaction() {
+    _store._impl->End(std::uncaught_exceptions() == _exceptions);
+}
+
+bool KeyValueStore::IsSaving() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->notSaving.empty();
+}
+
+std::string KeyValueStore::NotSavingReason() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->notSaving;
 }
 
 const fs::path& KeyValueStore::File() const {

@@ -6,8 +6,14 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -464,6 +470,121 @@ TEST_F(KeyValueStoreTest, ADamagedStoreGivesEveryReadableKeyToTheFreshOne) {
     EXPECT_NE(warnings[0].find("lost"), std::string::npos) << warnings[0];
     // What was recovered is stored: it is there after a restart.
     EXPECT_EQ(KeyValueStore(file).Keys().size(), static_cast<size_t>(recovered));
+}
+
+
+TEST_F(KeyValueStoreTest, TheWritesOfATransactionReachTheFileTogether) {
+    KeyValueStore store(file);
+    KeyValueStore other(file); // another process's view of the file
+    store.SetInt("CurrentLevel", 4);
+    {
+        KeyValueStore::Transaction batch(store);
+        store.SetFloat("PlayerMoney", 100.f);
+        {
+            KeyValueStore::Transaction inner(store);
+            store.SetInt("CurrentLevel", 5);
+        }
+        store.DeleteKey("Gone");
+        EXPECT_EQ(store.GetInt("CurrentLevel"), 5) << "the batch reads its own writes";
+        EXPECT_EQ(other.GetInt("CurrentLevel"), 4);
+        EXPECT_FALSE(other.HasKey("PlayerMoney"));
+    }
+    EXPECT_EQ(other.GetInt("CurrentLevel"), 5);
+    EXPECT_EQ(other.GetFloat("PlayerMoney"), 100.f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(KeyValueStoreTest, ATransactionEndedByAnExceptionKeepsNothing) {
+    KeyValueStore store(file);
+    store.SetInt("CurrentLevel", 4);
+    try {
+        KeyValueStore::Transaction batch(store);
+        store.SetInt("CurrentLevel", 5);
+        store.SetFloat("PlayerMoney", 100.f);
+        throw std::runtime_error("level parameters missing");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
+    EXPECT_FALSE(store.HasKey("PlayerMoney"));
+    store.SetInt("After", 1); // the store goes on as before
+    EXPECT_EQ(KeyValueStore(file).GetInt("After"), 1);
+}
+
+TEST_F(KeyValueStoreTest, AProcessKilledInsideATransactionLeavesNoneOfIt) {
+    { KeyValueStore(file).SetInt("CurrentLevel", 4); }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore store(file);
+        KeyValueStore::Transaction batch(store);
+        store.SetFloat("PlayerMoney", 100.f);
+        store.SetInt("CurrentLevel", 5);
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
+    EXPECT_FALSE(store.HasKey("PlayerMoney"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Files of this process may not grow beyond `bytes` while it lives: a full disk.
+class DiskFull {
+public:
+    explicit DiskFull(rlim_t bytes) {
+        _signal = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &_before);
+        rlimit limit = _before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFull() {
+        setrlimit(RLIMIT_FSIZE, &_before);
+        signal(SIGXFSZ, _signal);
+    }
+
+private:
+    rlimit _before{};
+    void (*_signal)(int);
+};
+
+TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
+    std::vector<std::string> told;
+    const uint64_t id = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
+    {
+        KeyValueStore store(file);
+        store.SetInt("CurrentLevel", 4);
+        EXPECT_TRUE(store.IsSaving());
+        {
+            DiskFull full(1);
+            store.SetInt("CurrentLevel", 5);
+            store.SetInt("CurrentLevel", 6);
+            KeyValueStore::Transaction batch(store);
+            store.SetFloat("PlayerMoney", 100.f);
+            store.SetInt("ReachedLevel", 7);
+        }
+        EXPECT_FALSE(store.IsSaving());
+        EXPECT_FALSE(store.NotSavingReason().empty());
+        EXPECT_FALSE(store.HasKey("ReachedLevel")) << "a refused batch keeps none of its writes";
+        EXPECT_FALSE(store.HasKey("PlayerMoney"));
+        EXPECT_FALSE(errors.empty()) << "every refused write is still logged";
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("progress is not being saved"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
+    EXPECT_EQ(KeyValueStore(file).GetInt("CurrentLevel"), 4);
+
+    // A store that cannot use its file at all lives in memory and says so too.
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    KeyValueStore memory(file);
+    EXPECT_FALSE(memory.IsSaving());
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_TRUE(KeyValueStore::InMemory().IsSaving()) << "a store meant to live in memory is not at fault";
+    KeyValueStore::OnNotSaving.Remove(id);
 }
 
 } // namespace
