@@ -28,8 +28,10 @@ public:
     };
 
     /// Opens (or creates) the database file. A corrupt or foreign file is moved aside to
-    /// `<file>.corrupt-<n>` and a fresh store is used; if no file can be used at all, the store lives
-    /// in memory for this run. Both are logged as errors.
+    /// `<file>.corrupt-<n>` and a fresh store is used; every row of a damaged store that can still be
+    /// read is first copied into the fresh one (a warning names what was recovered and what was
+    /// lost). If no file can be used at all, the store lives in memory for this run and is not
+    /// saving. Both are logged as errors.
     explicit KeyValueStore(std::filesystem::path file);
     /// A store that lives in memory only (tests).
     static KeyValueStore InMemory();
