@@ -136,7 +136,8 @@ std::optional<float> ColumnFloat(sqlite3_stmt* stmt, int column, std::string& wh
         return static_cast<float>(sqlite3_column_int64(stmt, column));
     case SQLITE_FLOAT: {
         double value = sqlite3_column_double(stmt, column);
-        if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        if (std::isfinite(value) &&
+            std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
             why = fmt::format("{}, beyond the float range", value);
             return std::nullopt;
         }
@@ -199,10 +200,10 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* keys = nullptr;
     mutable std::mutex mutex;
-    Salvage salvage; // rows read from a damaged file, until they are stored in the fresh one
-    int depth = 0;           // open transactions
+    Salvage salvage;          // rows read from a damaged file, until they are stored in the fresh one
+    int depth = 0;            // open transactions
     bool batchFailed = false; // a write of the open transaction was refused: none of it is kept
-    std::string notSaving;   // why the store is not saving; empty while it is
+    std::string notSaving;    // why the store is not saving; empty while it is
 
     ~Impl() { Close(); }
 
@@ -225,7 +226,8 @@ struct KeyValueStore::Impl {
         if (OpenError e = Validate(); e.status != OpenStatus::Ok) {
             if (e.damaged) ReadReadableRows();
             // Closing must not write the log into a damaged file: it is moved aside as it is.
-            if (e.status == OpenStatus::Corrupt) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (e.status == OpenStatus::Corrupt)
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             return Fail(e);
         }
         if (!inMemory) {
@@ -311,7 +313,8 @@ struct KeyValueStore::Impl {
             sqlite3_bind_int64(*use, 2, row.kind);
             sqlite3_bind_value(*use, 3, row.value.get());
             if (sqlite3_step(*use) != SQLITE_DONE) {
-                salvage.lost.push_back(fmt::format("\"{}\" (could not be stored: {})", row.key, sqlite3_errmsg(db)));
+                salvage.lost.push_back(
+                    fmt::format("\"{}\" (could not be stored: {})", row.key, sqlite3_errmsg(db)));
                 continue;
             }
             keys.push_back(fmt::format("\"{}\"", row.key));
@@ -324,9 +327,11 @@ struct KeyValueStore::Impl {
             keys.clear();
         }
         std::sort(keys.begin(), keys.end());
-        Log::Warning(fmt::format("Settings: recovered {} keys from the damaged database \"{}\" ({}); lost: {}", restored,
-                                 from.string(), fmt::join(keys, ", "),
-                                 salvage.lost.empty() ? std::string("nothing") : fmt::format("{}", fmt::join(salvage.lost, "; "))));
+        Log::Warning(
+            fmt::format("Settings: recovered {} keys from the damaged database \"{}\" ({}); lost: {}",
+                        restored, from.string(), fmt::join(keys, ", "),
+                        salvage.lost.empty() ? std::string("nothing")
+                                             : fmt::format("{}", fmt::join(salvage.lost, "; "))));
         salvage = {};
     }
 
@@ -418,8 +423,8 @@ struct KeyValueStore::Impl {
                 if (KindFromInt(sqlite3_column_int64(*use, 0)) != kind) return def;
                 std::string why;
                 if (auto value = read(*use, 1, why)) return std::move(*value);
-                error = fmt::format("Settings: \"{}\" holds {} where {} is stored; the default is used", key, why,
-                                    KindName(kind));
+                error = fmt::format("Settings: \"{}\" holds {} where {} is stored; the default is used", key,
+                                    why, KindName(kind));
             } else if (rc == SQLITE_DONE) {
                 return def;
             } else {
@@ -592,7 +597,8 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     }
     if (OpenError m = _impl->Open({}, true); m.status != OpenStatus::Ok)
         Log::Error(fmt::format("Settings: could not open an in-memory store: {}", m.reason));
-    else _impl->RestoreSalvage(file);
+    else
+        _impl->RestoreSalvage(file);
     // The store lives in memory for this run, but the file keeps its name in the line for the player.
     _impl->file = file;
     _impl->MarkNotSaving(e.reason);
@@ -693,8 +699,8 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
                 break;
             }
             if (!read) {
-                errors.push_back(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped", entry.key,
-                                             why, KindName(*kind)));
+                errors.push_back(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped",
+                                             entry.key, why, KindName(*kind)));
                 continue;
             }
             out.push_back(std::move(entry));

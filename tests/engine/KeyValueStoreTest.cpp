@@ -331,7 +331,6 @@ TEST_F(KeyValueStoreTest, PrefsWithoutAStoreOpenTheSettingsFileOfTheDataDirector
     EXPECT_EQ(Prefs::Current().File(), dir / "other" / "settings.sqlite3");
 }
 
-
 // Values put in the file by hand or by another program: a value that does not fit its reader, or is
 // not of its kind at all, is a logged error and reads as the caller's default, never cut or wrapped.
 TEST_F(KeyValueStoreTest, AStoredValueThatDoesNotFitItsKindReadsAsTheDefaultWithAnError) {
@@ -348,9 +347,12 @@ TEST_F(KeyValueStoreTest, AStoredValueThatDoesNotFitItsKindReadsAsTheDefaultWith
         const char* key;
         int value; // -7: the default
     };
-    const Case ints[] = {{"max", 2147483647}, {"min", -2147483647 - 1}, {"2^40", -7}, {"4294967301", -7},
-                         {"2^31", -7},        {"below", -7},            {"text", -7}, {"digits", -7},
-                         {"real", -7},        {"null", -7},             {"blob", -7}};
+    const Case ints[] = {{"max", 2147483647}, {"min", -2147483647 - 1},
+                         {"2^40", -7},        {"4294967301", -7},
+                         {"2^31", -7},        {"below", -7},
+                         {"text", -7},        {"digits", -7},
+                         {"real", -7},        {"null", -7},
+                         {"blob", -7}};
     KeyValueStore store(file);
     for (const Case& c : ints) {
         SCOPED_TRACE(c.key);
@@ -427,8 +429,8 @@ void DamageOnePage(const fs::path& file, int count) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;", nullptr, nullptr,
-                           nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     std::string bytes = ReadBytes(file);
@@ -466,12 +468,12 @@ TEST_F(KeyValueStoreTest, ADamagedStoreGivesEveryReadableKeyToTheFreshOne) {
     EXPECT_GT(recovered, count * 8 / 10) << "most rows of a store with one damaged page are readable";
     EXPECT_LT(recovered, count) << "the damaged page's rows cannot be read";
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(fmt::format("recovered {} keys", recovered)), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(fmt::format("recovered {} keys", recovered)), std::string::npos)
+        << warnings[0];
     EXPECT_NE(warnings[0].find("lost"), std::string::npos) << warnings[0];
     // What was recovered is stored: it is there after a restart.
     EXPECT_EQ(KeyValueStore(file).Keys().size(), static_cast<size_t>(recovered));
 }
-
 
 TEST_F(KeyValueStoreTest, TheWritesOfATransactionReachTheFileTogether) {
     KeyValueStore store(file);

@@ -3,7 +3,8 @@
 // half-made schema, nothing moved aside, and money that is exactly what the stored progress earned.
 //
 // RINGBOARD_KILLS sets the number of kills (default 40); RINGBOARD_KILL_SEED the random seed (default
-// the clock, printed). The long campaign: RINGBOARD_KILLS=600 build/<preset>/tests/kill_tests
+// the clock, printed); RINGBOARD_KILL_PROGRAM another ringboard program to kill. The long campaign:
+// RINGBOARD_KILLS=600 build/<preset>/tests/kill_tests
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -47,7 +48,9 @@ pid_t StartAutoplay(const fs::path& dataDir, int seed) {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         const std::string dir = dataDir.string(), s = std::to_string(seed);
-        execl(RINGBOARD_BIN, RINGBOARD_BIN, "autoplay", "--levels", "100000", "--seed", s.c_str(), "--data-dir",
+        const char* program = std::getenv("RINGBOARD_KILL_PROGRAM"); // another build of the program
+        if (!program || !*program) program = RINGBOARD_BIN;
+        execl(program, program, "autoplay", "--levels", "100000", "--seed", s.c_str(), "--data-dir",
               dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -79,10 +82,10 @@ Stored ReadStore(const fs::path& file) {
             read(stmt);
         sqlite3_finalize(stmt);
     };
-    one("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
-        s.integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    });
-    one("SELECT count(*) FROM sqlite_master", [&](sqlite3_stmt* st) { s.objects = sqlite3_column_int64(st, 0); });
+    one("PRAGMA integrity_check",
+        [&](sqlite3_stmt* st) { s.integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
+    one("SELECT count(*) FROM sqlite_master",
+        [&](sqlite3_stmt* st) { s.objects = sqlite3_column_int64(st, 0); });
     one("PRAGMA application_id", [&](sqlite3_stmt* st) { s.applicationId = sqlite3_column_int64(st, 0); });
     one("PRAGMA user_version", [&](sqlite3_stmt* st) { s.version = sqlite3_column_int64(st, 0); });
     if (s.objects > 0) {
@@ -102,8 +105,8 @@ Stored ReadStore(const fs::path& file) {
 TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgress) {
     const int kills = EnvInt("RINGBOARD_KILLS", 40);
     const auto seed = static_cast<uint32_t>(
-        EnvInt("RINGBOARD_KILL_SEED", static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() &
-                                                       0x7fffffff)));
+        EnvInt("RINGBOARD_KILL_SEED",
+               static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff)));
     std::printf("kill campaign: %d kills, seed %u\n", kills, seed);
     std::mt19937 random(seed);
     const Prizes prizes = ReadPrizes();
@@ -130,10 +133,11 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_FALSE(WIFEXITED(status)) << "autoplay ended on its own (status " << WEXITSTATUS(status)
-                                        << ") before kill " << k;
+        ASSERT_FALSE(WIFEXITED(status))
+            << "autoplay ended on its own (status " << WEXITSTATUS(status) << ") before kill " << k;
 
-        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(delayMs) + " ms in " + dir.string());
+        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(delayMs) + " ms in " +
+                     dir.string());
         if (!fs::exists(dir)) continue; // killed before the program made its directory
         for (const auto& entry : fs::directory_iterator(dir))
             ASSERT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
@@ -150,12 +154,14 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
         const long long won = s.currentLevel - 1;
         ASSERT_GE(won, 0);
         ASSERT_EQ(s.reachedLevel, s.currentLevel);
-        const double expected = (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.eachLevelCoin * won;
+        const double expected =
+            (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.eachLevelCoin * won;
         ASSERT_EQ(s.money, expected) << won << " levels won, GainInitialPrize " << s.gainInitialPrize;
         mostWon = std::max(mostWon, won);
     }
-    std::printf("kill campaign: %d kills (%d in a first start), up to %lld levels won in one data directory\n",
-                kills, firstStarts, mostWon);
+    std::printf(
+        "kill campaign: %d kills (%d in a first start), up to %lld levels won in one data directory\n", kills,
+        firstStarts, mostWon);
     EXPECT_GT(mostWon, 0) << "no level was ever won: the kills checked nothing of the prize rule";
     fs::remove_all(root);
 }
