@@ -22,8 +22,8 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
-#include "game/board/LevelScene.h"
-#include "game/qa/ScenarioRunner.h"
+#include "game/shell/LevelScene.h"
+#include "tools/qa/ScenarioRunner.h"
 #include "game/shell/ResultOverlay.h"
 #endif
 

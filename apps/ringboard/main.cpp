@@ -17,8 +17,8 @@
 #include "Window.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
-#include "game/qa/AutoplayBot.h"
-#include "game/qa/ScenarioRunner.h"
+#include "tools/qa/AutoplayBot.h"
+#include "tools/qa/ScenarioRunner.h"
 
 namespace {
 

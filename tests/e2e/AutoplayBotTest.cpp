@@ -10,9 +10,9 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelContent.h"
 #include "game/board/MatchManager.h"
-#include "game/qa/AutoplayBot.h"
-#include "game/qa/ScenarioRunner.h"
-#include "game/qa/Session.h"
+#include "tools/qa/AutoplayBot.h"
+#include "tools/qa/ScenarioRunner.h"
+#include "tools/qa/Session.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"

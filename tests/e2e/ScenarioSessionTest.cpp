@@ -9,8 +9,8 @@
 #include "engine/Time.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/MatchManager.h"
-#include "game/qa/Session.h"
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/Snapshot.h"
 
 namespace {
 

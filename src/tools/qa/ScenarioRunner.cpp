@@ -1,4 +1,4 @@
-#include "game/qa/ScenarioRunner.h"
+#include "tools/qa/ScenarioRunner.h"
 
 #include <cmath>
 #include <limits>
@@ -22,8 +22,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
-#include "game/qa/Session.h"
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/shell/GameEconomy.h"
 

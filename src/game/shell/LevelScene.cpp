@@ -1,4 +1,4 @@
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 
 #include <algorithm>
 #include <cmath>

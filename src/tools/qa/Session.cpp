@@ -1,4 +1,4 @@
-#include "game/qa/Session.h"
+#include "tools/qa/Session.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/qa/AutoplayBot.h"
+#include "tools/qa/AutoplayBot.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,9 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
-#include "game/qa/Session.h"
+#include "tools/qa/Session.h"
 #include "game/shell/StoredKeys.h"
 
 namespace Main::Scripts::QA {

@@ -24,7 +24,7 @@
 #include "engine/Event.h"
 #include "engine/KeyValueStore.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 
 namespace Main::Scripts::QA {
 
