@@ -1,5 +1,6 @@
 #pragma once
-// Builds a level scene from a content level: the camera looking down on the board at a slight
+// Builds a level scene from a content level, part by part (LevelParts, run in the order of
+// kLevelParts; test fixtures build their boards from the same builders): the camera looking down on the board at a slight
 // angle (portrait; the tray below the board and the progress bar at the top both in view), the
 // board with its tile pictures and ray surfaces, the tray, the generator, the inputs, the pools, the
 // progress bar on a screen-space canvas, merge resolution, the level, the template curve, the
@@ -8,7 +9,10 @@
 //
 // Scene names: "TutorialScene<n>" for the tutorial levels and "GameScene<n>" for the game levels,
 // numbered from 1 in play order (content/levels/LevelList.json).
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,33 +22,16 @@
 #include "engine/Scene.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/LevelContent.h"
+#include "game/board/LevelParameters.h"
+#include "game/shell/MainInstaller.h"
 
-class MatchManager;
 class ParticlePooler;
 class ManualParticlePooler;
 namespace engine {
 class Camera;
 }
-namespace Main::Scripts::Managers {
-class Level;
-}
-namespace Main::Scripts::Grid {
-class FGrid;
-class FTileVisualManager;
-} // namespace Main::Scripts::Grid
-namespace Main::Scripts::Input {
-class DragInput;
-class TapInput;
-} // namespace Main::Scripts::Input
 namespace Main::Scripts::RingHolders {
-class RingHolderGenerator;
 class DragSlot;
-} // namespace Main::Scripts::RingHolders
-namespace Main::Scripts::UI {
-class LevelProgressBar;
-}
-namespace Main::Scripts::Installers {
-class MainInstaller;
 }
 
 namespace Main::Scripts::Board {
@@ -65,27 +52,75 @@ struct LevelSceneSettings {
     float barHeight = 36.f;
     /// Rings per colour made when the ring pool starts.
     int ringsPerColor = 24;
+    /// How close to a cell's centre a carried holder snaps or a tap picks; unset: 0.6 × the cell size.
+    std::optional<float> placeThreshold;
     BoardLook look;
 };
 
-/// Everything the builder made, for tests and tools.
-struct LevelSceneParts {
+/// What a level scene is built from: a level's content, or a test's own board, turned into the
+/// inputs of the part builders.
+struct LevelSceneInput {
+    std::string name;
+    std::shared_ptr<Grid::FGridSo> board;
+    int32_t traySlots = 3;
+    std::vector<Utilities::MatchColor> levelColors{Utilities::kAllMatchColors.begin(), Utilities::kAllMatchColors.end()};
+    /// The ring colours of the first three tray holders (the generator uses them when all three are set).
+    std::vector<Utilities::MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
+    Managers::LevelParameters parameters;
+    std::vector<Managers::PreplacedHolder> preplaced;
+
+    static LevelSceneInput FromContent(const Managers::LevelContent& content);
+};
+
+/// Everything the part builders made, for the builders that come after them, tests and tools. The
+/// nine main components come from MainBindings (the installer binds exactly those).
+struct LevelSceneParts : Installers::MainBindings {
     BoardTemplateSet templates;
     engine::Handle<engine::Camera> camera;
-    engine::Handle<Grid::FGrid> grid;
-    engine::Handle<Grid::FTileVisualManager> tileVisuals;
-    engine::Handle<Input::DragInput> dragInput;
-    engine::Handle<Input::TapInput> tapInput;
-    engine::Handle<RingHolders::RingHolderGenerator> generator;
     std::vector<engine::Handle<RingHolders::DragSlot>> slots;
-    engine::Handle<RingPooler> ringPooler;
     engine::Handle<ParticlePooler> particlePooler;
     engine::Handle<ManualParticlePooler> manualParticlePooler;
-    engine::Handle<UI::LevelProgressBar> progressBar;
-    engine::Handle<MatchManager> matchManager;
-    engine::Handle<Managers::Level> level;
     engine::Handle<Installers::MainInstaller> installer;
     std::vector<engine::Handle<engine::GameObject>> preplaced;
+};
+
+/// A part builder: makes one part of a level scene in the scene being built, reading the input, the
+/// settings and the parts made before it, and records what it made in `parts`.
+using LevelPartBuilder = void (*)(const LevelSceneInput& input, const LevelSceneSettings& settings,
+                                  LevelSceneParts& parts);
+
+/// The part builders of a level scene. A new part (a button row, a panel, an effect) is one more
+/// function here and one more entry in kLevelParts, after the parts it reads.
+namespace LevelParts {
+/// The camera over the board and the tray (computed from the layout, not from other parts).
+void Camera(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The template curve and the ring, particle and ring-add pools.
+void Pools(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The grid with its ray surfaces and tile pictures.
+void Board(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The tray's row of slots below the board.
+void Tray(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// Drag and tap input (reads the tray's slots).
+void Inputs(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The tray's holder generator.
+void Generator(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The progress bar on a screen-space canvas.
+void ProgressBar(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// Merge resolution and the level's rules.
+void Rules(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The interface manager.
+void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The designer's holders on their cells (reads the board).
+void Preplaced(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The installer with the nine bindings (reads every part that makes one of them).
+void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+} // namespace LevelParts
+
+/// The level scene's part builders in build order.
+inline constexpr LevelPartBuilder kLevelParts[] = {
+    LevelParts::Camera,    LevelParts::Pools,       LevelParts::Board, LevelParts::Tray,
+    LevelParts::Inputs,    LevelParts::Generator,   LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Interface, LevelParts::Preplaced,   LevelParts::Installer,
 };
 
 /// The scenes of the shipped levels, in play order.
@@ -98,6 +133,10 @@ class LevelScene {
 public:
     /// Builds the level's objects into the scene being built (call from a scene builder).
     static LevelSceneParts Build(const Managers::LevelContent& content, const LevelSceneSettings& settings = {});
+    /// Runs the part builders in order on `input`; the shared templates unless `templates` are given.
+    static LevelSceneParts Build(const LevelSceneInput& input, const LevelSceneSettings& settings,
+                                 const BoardTemplateSet* templates = nullptr,
+                                 std::span<const LevelPartBuilder> builders = kLevelParts);
     /// A scene builder for a content level read now (bad content is logged; the scene stays empty).
     static engine::SceneBuilder BuilderFor(std::string levelName, LevelSceneSettings settings = {});
     /// Registers one scene per level of content/levels/LevelList.json; nothing when the list is bad.

@@ -20,10 +20,7 @@ class LevelRulesTest : public MatchFixture {
 protected:
     void MakeLevel(int goal = 100) {
         MakeBoard(2, 1, goal);
-        auto& input = engine::GameObject::Create("Input").AddComponent<Main::Scripts::Input::DragInput>();
-        drag = engine::Handle<Main::Scripts::Input::DragInput>(&input);
-        level->_dragInput = drag;
-        bar->_dragInput = drag;
+        drag = parts.dragInput;
         Main::Scripts::Managers::Level::PlayingLevel = true;
     }
     void Sweep() {
@@ -126,12 +123,12 @@ TEST_F(LevelRulesTest, AnInstallerReferenceLeftUnsetIsLoggedByNameAndTheOthersAr
         if (kind == engine::LogKind::Error) errors.push_back(text);
     });
     auto& installer = engine::GameObject::Create("Installer").AddComponent<Main::Scripts::Installers::MainInstaller>();
-    installer.level = level;
-    installer.fGrid = grid;
-    installer.ringPooler = rings;
-    installer.matchManager = matches;
-    installer.dragInput = drag;
-    installer.levelProgressBar = bar;
+    installer.bindings.level = level;
+    installer.bindings.grid = grid;
+    installer.bindings.ringPooler = rings;
+    installer.bindings.matchManager = matches;
+    installer.bindings.dragInput = drag;
+    installer.bindings.progressBar = bar;
     engine::Container container;
     installer.InstallBindings(container);
     engine::Log::Unsubscribe(id);
