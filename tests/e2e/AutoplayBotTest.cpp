@@ -185,6 +185,9 @@ TEST(AutoplayBotTest, LevelNumbersPickTutorialsOnceThenCycleTheGameLevels) {
     EXPECT_EQ(LevelNameForNumber(1, {}, games), "G1");
     EXPECT_EQ(LevelNameForNumber(2, tutorials, {}), "T2");
     EXPECT_EQ(LevelNameForNumber(4, tutorials, {}), "");
+    // a stored level of 0 or less (a damaged store) plays level 1, as the result screen does
+    EXPECT_EQ(LevelNameForNumber(0, tutorials, games), "T1");
+    EXPECT_EQ(LevelNameForNumber(-5, tutorials, games), "T1");
 }
 
 TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
