@@ -6,6 +6,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/ProcessState.h"
 #include "engine/Camera.h"
 #include "engine/Container.h"
 #include "engine/Engine.h"
@@ -51,15 +52,11 @@ protected:
     LevelPlayTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
-        Main::Scripts::Managers::Level::PlayingLevel = false;
-        CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         // The start scene's remote set-up: no backend, so every record takes its default text.
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
-        CV::Velk::Analytics::AnalyticsManager::ClearReports();
-        BoardEvents::ClearAll();
         BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
         engine::SceneManager::ClearRegistry();
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
@@ -68,11 +65,9 @@ protected:
     }
     ~LevelPlayTest() override {
         engine::Log::Unsubscribe(logId);
-        BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Prefs::Use(nullptr);
-        engine::LayerMask::ResetLayerNames();
         engine::Log::SetConsole(true);
     }
 

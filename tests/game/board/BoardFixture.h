@@ -12,6 +12,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/ProcessState.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "game/board/DragInput.h"
@@ -85,15 +86,14 @@ protected:
         // BOARD_LOG=1 shows the engine's log while a test runs
         engine::Log::SetConsole(std::getenv("BOARD_LOG") != nullptr);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         BoardLayers::RegisterLayers();
         engine::Random::InitState(20240611);
         templates = BoardTemplates::CreateAll();
     }
     ~BoardFixture() override {
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Prefs::Use(nullptr);
-        engine::LayerMask::ResetLayerNames();
         engine::Log::SetConsole(true);
     }
 

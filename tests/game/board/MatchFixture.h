@@ -39,8 +39,6 @@ protected:
     using Row = Main::Remotes::Level_Remote::LevelRemote::LevelData;
 
     MatchFixture() {
-        Main::Scripts::Board::BoardEvents::ClearAll();
-        CV::Velk::Analytics::AnalyticsManager::ClearReports();
         using Main::Scripts::Board::BoardEvents;
         BoardEvents::Transfer.Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
             transfers.push_back({from, to, c, n, toStart, AnyRingInFlight()});
@@ -60,10 +58,7 @@ protected:
             log.push_back("X" + Cell(cell));
         });
     }
-    ~MatchFixture() override {
-        Main::Scripts::Board::BoardEvents::ClearAll();
-        engine::SceneManager::ClearRegistry();
-    }
+    ~MatchFixture() override { engine::SceneManager::ClearRegistry(); }
 
     /// The level scene's parts but the interface manager (it would start the level at once; the
     /// level tests start it themselves).
