@@ -237,7 +237,7 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                                   [] { return Main::Scripts::Managers::LevelContent::Load("Level1"); }));
     int drags = 0, resolutionsEnded = 0, transfers = 0;
     std::vector<std::string> early;
-    const uint64_t placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
+    engine::Subscription placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
         if (by != "drag") return;
         const MatchManager* matches = session.parts().matchManager.get();
         if (resolutionsEnded < drags || (matches && matches->IsMerging()))
@@ -245,14 +245,14 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                             std::to_string(cell.y));
         ++drags;
     });
-    const uint64_t ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
-    const uint64_t passed =
+    engine::Subscription ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
+    engine::Subscription passed =
         BoardEvents::Transfer.Add([&](glm::ivec2, glm::ivec2, MatchColor, int32_t, bool) { ++transfers; });
     session.engine().Frame();
     const LevelOutcome outcome = AutoplayBot::PlayLevel(session);
-    BoardEvents::Placed.Remove(placed);
-    BoardEvents::MatchEnd.Remove(ended);
-    BoardEvents::Transfer.Remove(passed);
+    placed.Reset();
+    ended.Reset();
+    passed.Reset();
 
     EXPECT_TRUE(outcome.result == "success" || outcome.result == "fail") << FormatLevelLine(outcome);
     EXPECT_EQ(drags, outcome.moves);

@@ -82,10 +82,9 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 }
 
 Session::~Session() {
-    using Board::BoardEvents;
-    BoardEvents::Placed.Remove(placedListener_);
-    BoardEvents::MatchEnd.Remove(matchEndListener_);
-    BoardEvents::LevelEnd.Remove(levelEndListener_);
+    placedListener_.Reset();
+    matchEndListener_.Reset();
+    levelEndListener_.Reset();
 
     pointer_.reset();
     engine_.reset();

@@ -111,7 +111,7 @@ private:
     bool awaitingMatchEnd_ = false;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
-    uint64_t placedListener_ = 0, matchEndListener_ = 0, levelEndListener_ = 0;
+    engine::Subscription placedListener_, matchEndListener_, levelEndListener_;
 };
 
 } // namespace Main::Scripts::QA

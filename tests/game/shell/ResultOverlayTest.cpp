@@ -49,7 +49,7 @@ protected:
         loadListener = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { ++loads; });
     }
     ~ResultOverlayTest() override {
-        engine::SceneManager::sceneLoaded().Remove(loadListener);
+        loadListener.Reset();
         engine::SceneManager::ClearRegistry();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
@@ -75,7 +75,7 @@ protected:
     engine::Engine engine;
     engine::KeyValueStore store;
     int loads = 0;
-    uint64_t loadListener = 0;
+    engine::Subscription loadListener;
 };
 
 // A won level: the overlay waits out its delay, fades in (taking no click meanwhile), and a click
