@@ -1,11 +1,11 @@
 #pragma once
 // Builds a level scene from a content level, part by part (LevelParts, run in the order of
-// kLevelParts; test fixtures build their boards from the same builders): the camera looking down on the board at a slight
-// angle (portrait; the tray below the board and the progress bar at the top both in view), the
-// board with its tile pictures and ray surfaces, the tray, the generator, the inputs, the pools, the
-// progress bar on a screen-space canvas, merge resolution, the level, the template curve, the
-// designer's pre-placed holders and the installer that hands the nine main components to the
-// scene's container.
+// kLevelParts; the test fixtures build their boards with the same builders): the camera looking
+// down on the board at a slight angle (portrait; the tray below the board and the progress bar at
+// the top both in view), the board with its tile pictures and ray surfaces, the tray, the
+// generator, the inputs, the pools, the progress bar on a screen-space canvas, merge resolution,
+// the level, the template curve, the designer's pre-placed holders and the installer that hands
+// the nine main components to the scene's container.
 //
 // Scene names: "TutorialScene<n>" for the tutorial levels and "GameScene<n>" for the game levels,
 // numbered from 1 in play order (content/levels/LevelList.json).
@@ -118,9 +118,9 @@ void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
 
 /// The level scene's part builders in build order.
 inline constexpr LevelPartBuilder kLevelParts[] = {
-    LevelParts::Camera,    LevelParts::Pools,       LevelParts::Board, LevelParts::Tray,
-    LevelParts::Inputs,    LevelParts::Generator,   LevelParts::ProgressBar, LevelParts::Rules,
-    LevelParts::Interface, LevelParts::Preplaced,   LevelParts::Installer,
+    LevelParts::Camera,      LevelParts::Pools, LevelParts::Board,     LevelParts::Tray,
+    LevelParts::Inputs,      LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Interface,   LevelParts::Preplaced, LevelParts::Installer,
 };
 
 /// The scenes of the shipped levels, in play order.
