@@ -85,7 +85,7 @@ TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
     engine::SceneManager::Register("Level", [&](engine::Scene&) { ++loaded; GameObject::Create("level"); });
     engine::SceneManager::LoadScene("Start");
     std::vector<std::string> names;
-    auto id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
+    engine::Subscription id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
     auto op = engine::SceneManager::LoadSceneAsync("Level");
     op->allowSceneActivation = false;
     engine.RunFrames(5);
@@ -103,7 +103,7 @@ TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
     ASSERT_EQ(scenes.size(), 2u);
     ASSERT_EQ(scenes.back()->rootObjects().size(), 1u);
     EXPECT_EQ(scenes.back()->rootObjects()[0]->name(), "keep");
-    engine::SceneManager::sceneLoaded().Remove(id);
+    id.Reset();
 }
 
 TEST_F(SceneTest, LaterLoadsQueueBehindAHeldBackOne) {

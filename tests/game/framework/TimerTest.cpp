@@ -44,7 +44,7 @@ TEST_F(TimerTest, CountedRunsComeOnePeriodApartAndTheEndOnePeriodAfterTheLast) {
         start = engine::Time::time();
         auto timer = Timer::Create([this] { log.push_back("run " + Now()); }, 1.f, std::string(c.name),
                                    c.iteration, c.triggerImmediately);
-        timer->OnTimerEnds.Add([this] { log.push_back("end " + Now()); });
+        auto listening47 = timer->OnTimerEnds.Add([this] { log.push_back("end " + Now()); });
         eng.RunFrames(20);
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(Timer::IsFuncActive(c.name), c.iteration < 0);
@@ -153,7 +153,7 @@ TEST_F(TimerTest, APassStepsEveryTimerOnceWhateverEndsOrStartsDuringIt) {
         0.25f, "second", 1);
     Timer::Create([&] { order.push_back("third"); }, 0.25f, "third", 1);
     Timer::Create([&] { order.push_back("fourth"); }, 0.25f, "fourth", 1);
-    Timer::GetTimer("first")->OnTimerEnds.Add([&] { order.push_back("first ends"); });
+    auto listening156 = Timer::GetTimer("first")->OnTimerEnds.Add([&] { order.push_back("first ends"); });
     eng.Frame();
     // "late" was appended during the pass, so the pass reached it: a zero period ends at once.
     EXPECT_EQ(order, (std::vector<std::string>{"first ends", "second", "fourth"}));
