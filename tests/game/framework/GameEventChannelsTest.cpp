@@ -74,6 +74,28 @@ TEST_F(GameEventChannelsTest, UnregisteringOrRegisteringDuringARaiseFollowsTheWa
     EXPECT_EQ(heard, (std::vector<std::string>{"D:2", "B:2", "A:2"}));
 }
 
+TEST_F(GameEventChannelsTest, AHandlerThatSwitchesOffAListenerBelowItHearsTheRaiseOnce) {
+    auto channel = std::make_shared<Events::IntEvent>();
+    auto& a = AddListener("A", channel);
+    AddListener("B", channel);
+    auto& c = AddListener("C", channel);
+    // C, reached first, switches A off: A is skipped, C is not reached a second time.
+    const engine::Subscription switchingA = c.OnEventResponse()->Add([&](const int&) { a.gameObject().SetActive(false); });
+    channel->Raise(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"C:1", "B:1"}));
+
+    // Switching off several listeners below, and the current one, still calls each remaining one once.
+    heard.clear();
+    a.gameObject().SetActive(true);      // A registers again, after C
+    auto& d = AddListener("D", channel); // walk: D, A, C, B
+    const engine::Subscription switchingCD = d.OnEventResponse()->Add([&](const int&) {
+        c.gameObject().SetActive(false);
+        d.gameObject().SetActive(false);
+    });
+    channel->Raise(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"D:2", "A:2", "B:2"}));
+}
+
 TEST_F(GameEventChannelsTest, ListenersWithoutAChannelOrResponseStayQuiet) {
     auto& orphan = GameObject::Create("orphan").AddComponent<Listeners::IntListener>();
     orphan.gameObject().SetActive(false);

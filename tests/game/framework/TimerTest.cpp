@@ -36,6 +36,9 @@ TEST_F(TimerTest, CountedRunsComeOnePeriodApartAndTheEndOnePeriodAfterTheLast) {
         {"three runs", 3, false, {"run 1.00", "run 2.00", "run 3.00", "end 4.00"}},
         {"no runs", 0, false, {"end 1.00"}},
         {"first run at creation", 3, true, {"run 0.00", "run 1.00", "run 2.00", "end 3.00"}},
+        // With no runs there is nothing to trigger: only the end is raised.
+        {"no runs, triggered at creation", 0, true, {"end 1.00"}},
+        {"one run at creation", 1, true, {"run 0.00", "end 1.00"}},
         {"endless", -1, false, {"run 1.00", "run 2.00", "run 3.00", "run 4.00", "run 5.00"}},
     };
     for (const Case& c : cases) {
