@@ -219,5 +219,8 @@ std::string Application::productName() { return ReadIdentity().productName; }
 std::string Application::companyName() { return ReadIdentity().companyName; }
 std::string Application::buildNumber() { return ReadIdentity().buildNumber; }
 std::string Application::engineVersion() { return "ringboard-engine 0.1.0"; }
+void Application::OpenURL(const std::string& url) {
+    if (Engine::HasCurrent()) Engine::Current().device().OpenURL(url);
+}
 
 } // namespace engine

@@ -77,6 +77,8 @@ public:
     static std::string buildNumber();
     /// The engine's own version text.
     static std::string engineVersion();
+    /// Opens a web page with the device's URL opener.
+    static void OpenURL(const std::string& url);
 };
 
 } // namespace engine
