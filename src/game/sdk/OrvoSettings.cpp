@@ -87,6 +87,12 @@ double OrvoSettings::RequestTimeoutSeconds() {
     return S().requestTimeout;
 }
 
+void OrvoSettings::SetTimeouts(double connectSeconds, double requestSeconds) {
+    ReadAsset();
+    if (connectSeconds > 0) S().connectTimeout = connectSeconds;
+    if (requestSeconds > 0) S().requestTimeout = requestSeconds;
+}
+
 std::string OrvoSettings::CheckBaseUrl(std::string_view url) {
     std::string u = Lower(url);
     std::string rest;

@@ -29,6 +29,8 @@ public:
     /// seconds; from the settings asset when it has them.
     static double ConnectTimeoutSeconds();
     static double RequestTimeoutSeconds();
+    /// Replaces both time-outs (a deployment's tools and tests).
+    static void SetTimeouts(double connectSeconds, double requestSeconds);
 
     /// Forgets everything read or set (tests).
     static void Reset();
