@@ -150,8 +150,8 @@ TEST_F(HttpTest, ARefusedConnectionAndASilentServerEndAsConnectionErrors) {
     EXPECT_EQ(refused.answer->status, 0);
     EXPECT_FALSE(refused.answer->error.empty());
 
+    std::atomic<bool> release{false}; // outlives the server, whose handler reads it
     LoopbackServer slow;
-    std::atomic<bool> release{false};
     slow.server.Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
         for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("late", "text/plain");
@@ -180,8 +180,8 @@ TEST_F(HttpTest, HttpsWithoutAValidCertificateIsRefused) {
 
 TEST(HttpEngineTest, AnEngineThatGoesWithATransferInFlightJoinsItsWorker) {
     engine::Log::SetConsole(false);
+    std::atomic<bool> release{false}; // outlives the server, whose handler reads it
     LoopbackServer slow;
-    std::atomic<bool> release{false};
     slow.server.Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
         for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("late", "text/plain");

@@ -9,6 +9,7 @@
 #include "game/sdk/OpenUrl.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
+#include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoMediationHandler.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/RemoteConfigs.h"
@@ -302,6 +303,23 @@ TEST_F(OrvoLifecycleTest, MediationHooksAndLinksAndConsentStatus) {
     EXPECT_EQ(OrvoBase::ConsentStatus, "Denied");
     EXPECT_TRUE(Orvo::isConsentSet);
     EXPECT_EQ(IDFAUtilities::GetType("whatever"), IDFAStatus::NotDetermined);
+}
+
+TEST_F(OrvoLifecycleTest, TheLoggerWritesOnlyWhileTheLogModeIsOnButWarningsAlways) {
+    LogLines log;
+    OrvoLogger::Log("before any component");
+    auto& orvo = AddOrvo();
+    orvo.isLogModeActive = false;
+    OrvoLogger::Log("quiet line");
+    OrvoLogger::LogWarning("loud line");
+    orvo.isLogModeActive = true;
+    OrvoLogger::Log("spoken line");
+    EXPECT_FALSE(log.Any("before any component"));
+    EXPECT_FALSE(log.Any("quiet line"));
+    EXPECT_TRUE(log.Any("spoken line"));
+    ASSERT_TRUE(log.Any("loud line"));
+    for (auto& [kind, text] : log.lines)
+        if (text == "loud line") EXPECT_EQ(kind, engine::LogKind::Error);
 }
 
 } // namespace
