@@ -5,7 +5,6 @@
 #include <cstring>
 
 #ifdef RINGBOARD_HAS_DESKTOP
-#include <algorithm>
 #include <memory>
 #include <system_error>
 
@@ -147,7 +146,7 @@ int ShootGame(const ScreenshotOptions& options) {
         // A fixed seed as the scenario runner has one: the same command, the same picture.
         engine::Random::InitState(options.seed.value_or(0));
         if (StartGame()) {
-            devices::RunDesktop(engine, *device, std::max(1, options.frames.value_or(ScreenshotOptions::kDefaultFrames)));
+            devices::RunDesktop(engine, *device, options.frames.value_or(ScreenshotOptions::kDefaultFrames));
             ok = Write(*device, options.out);
         }
     }
@@ -279,8 +278,13 @@ int TakeScreenshot(const ScreenshotOptions& options) {
         std::fprintf(stderr, "ringboard: --screenshot needs a file name\n");
         return 1;
     }
-    if (options.frames && *options.frames < 0) {
-        std::fprintf(stderr, "ringboard: --frames must be 0 or more\n");
+    // Without a scenario the picture is the last frame the game ran, so at least one must run.
+    const int fewest = options.scenario.empty() ? 1 : 0;
+    if (options.frames && *options.frames < fewest) {
+        std::fprintf(stderr, "ringboard: --frames: %s\n",
+                     options.scenario.empty()
+                         ? "without --scenario the game runs at least 1 frame before the picture (1 to 100000)"
+                         : "the frames run after the scenario are 0 or more (0 to 100000)");
         return 1;
     }
     return options.scenario.empty() ? ShootGame(options) : ShootScenario(options);

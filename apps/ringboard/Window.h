@@ -27,7 +27,7 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot);
 struct ScreenshotOptions {
     /// The PNG to write.
     std::filesystem::path out;
-    /// Without a scenario: frames the game runs before the picture (default kDefaultFrames).
+    /// Without a scenario: frames the game runs before the picture, at least 1 (default kDefaultFrames).
     /// With one: frames run after its last step (default none).
     std::optional<int> frames;
     /// A QA scenario (docs/scenario-format.md) to play before the picture; empty: the stored

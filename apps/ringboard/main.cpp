@@ -4,6 +4,7 @@
 //   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
 //   ringboard --screenshot FILE.png [--frames N] [--scenario FILE]
 //                                  a picture drawn offscreen (no display server needed)
+// What a command produces goes to the standard output; log lines go to the error stream.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,16 +15,31 @@
 
 #include <CLI/CLI.hpp>
 
+#include "CommandLine.h"
 #include "Window.h"
 #include "engine/Files.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "game/qa/AutoplayBot.h"
 #include "game/qa/ScenarioRunner.h"
 
 namespace {
 
+using ringboard::CommandLineLimits;
+
+// A CLI11 check from one of ours: empty text passes, any other is the reason, in words.
+CLI::Validator Allowed(std::string (*check)(std::string_view)) {
+    return CLI::Validator([check](std::string& text) { return check(text); }, "");
+}
+CLI::Validator WholeNumber(int64_t min, int64_t max, std::string what) {
+    return CLI::Validator(
+        [=](std::string& text) { return ringboard::CheckWholeNumber(text, min, max, what); }, "");
+}
+
 struct Common {
     std::string dataDir;
+    bool verbose = false;
     int32_t seed = 0;
     double step = 1.0 / 60.0;
     // The same options on the program and on each command: given anywhere, they count.
@@ -46,12 +62,17 @@ void AddCommon(CLI::App& app, Common& c) {
                    "player's own directory when this is not given; autoplay and scenario runs use a fresh "
                    "temporary one, so they never touch the player's data");
     c.seedOptions.push_back(app.add_option("--seed", c.seed,
-                                  "Seeds the engine's random source, so a run can be repeated exactly. Overrides a "
-                                  "scenario's own seed"));
+                                  "Seeds the engine's random source, so a run can be repeated exactly: a whole "
+                                  "number from -2147483648 to 2147483647. Overrides a scenario's own seed")
+                                ->check(WholeNumber(CommandLineLimits::kMinSeed, CommandLineLimits::kMaxSeed,
+                                                    "the seed")));
     c.stepOptions.push_back(app.add_option("--step", c.step,
-                                  "Fixed frame step of the headless device in seconds (default 1/60). Overrides a "
-                                  "scenario's own step")
-                             ->check(CLI::PositiveNumber));
+                                  "Fixed frame step of the headless device in seconds, from 0.0001 to 1 (default "
+                                  "1/60). Overrides a scenario's own step")
+                             ->check(Allowed(ringboard::CheckStep)));
+    app.add_flag("--verbose", c.verbose,
+                 "Also write the engine's and the game's information lines (to the error stream, like every log "
+                 "line)");
 }
 
 int Autoplay(const Common& c, int levels, const std::string& level) {
@@ -61,18 +82,16 @@ int Autoplay(const Common& c, int levels, const std::string& level) {
     options.step = c.step;
     options.dataDir = c.dataDir;
     if (!level.empty()) options.level = level;
-    // The game's own errors go to the error stream; the progress lines stay readable.
-    const int listener = engine::Log::Subscribe([](const std::string& text, const std::string&, engine::LogKind kind) {
-        if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception)
-            std::fprintf(stderr, "%s: %s\n", engine::ToString(kind), text.c_str());
-    });
     const Main::Scripts::QA::AutoplayReport report =
         Main::Scripts::QA::RunAutoplay(options, [](const Main::Scripts::QA::LevelOutcome& outcome) {
             std::printf("%s\n", Main::Scripts::QA::FormatLevelLine(outcome).c_str());
             std::fflush(stdout);
         });
-    engine::Log::Unsubscribe(listener);
-    std::printf("%s\n", Main::Scripts::QA::FormatSummary(report).c_str());
+    std::vector<std::pair<int32_t, std::string>> played;
+    for (const auto& l : report.levels) played.emplace_back(l.number, l.level);
+    std::printf("%s\n",
+                ringboard::AutoplaySummary(played, report.won, report.meanMoves, report.framesPerRealSecond, report.seed)
+                    .c_str());
     for (const auto& l : report.levels)
         if (l.result == "error") return 1;
     return 0;
@@ -104,7 +123,7 @@ int Play(const Common& c) {
     options.seed = c.Seed();
     std::string whyNot;
     if (std::optional<int> code = ringboard::RunWindow(options, &whyNot)) return *code;
-    std::printf("ringboard: no window (%s); the bot plays instead (ringboard autoplay)\n", whyNot.c_str());
+    std::fprintf(stderr, "ringboard: no window (%s); the bot plays instead (ringboard autoplay)\n", whyNot.c_str());
     return Autoplay(c, 5, {});
 }
 
@@ -122,19 +141,32 @@ int Screenshot(const Common& c, const std::string& out, std::optional<int> frame
 } // namespace
 
 int main(int argc, char** argv) {
+    // Said once, whatever the command: when the settings file cannot be written, the run's progress
+    // is lost, and the player must know.
+    engine::KeyValueStore::OnNotSaving.Add(
+        [](const std::string& line) { std::fprintf(stderr, "ringboard: %s\n", line.c_str()); });
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
                  "display the bot plays instead."};
     app.require_subcommand(0, 1);
+    app.footer("The game's content (levels, boards, default settings) comes from the folder named by "
+               "RINGBOARD_CONTENT_DIR when it is set, else from share/ringboard/content beside the installed "
+               "program's bin folder, else from the source tree the program was built from. Log lines go to the "
+               "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
 
     CLI::App* autoplay = app.add_subcommand(
-        "autoplay", "A bot plays real levels on the headless device through the pointer and reports each level "
-                    "(name, result, moves, rings blasted / goal, simulated seconds, real milliseconds) and a summary");
+        "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "
+                    "(level number and name, result, moves, rings blasted / goal, simulated seconds, real "
+                    "milliseconds) and a summary");
     AddCommon(*autoplay, common);
     int levels = 5;
     std::string level;
-    autoplay->add_option("--levels", levels, "How many levels to play (default 5)")->check(CLI::PositiveNumber);
+    autoplay->add_option("--levels", levels,
+                         "How many attempts to play, from 1 to 100000 (default 5): every level played counts once, so "
+                         "a lost level played again counts again")
+        ->check(WholeNumber(CommandLineLimits::kMinAttempts, CommandLineLimits::kMaxAttempts,
+                            "the number of attempts"));
     autoplay->add_option("--level", level,
                          "Play this content level (content/levels/NAME.json) every time instead of following the "
                          "stored level number");
@@ -156,16 +188,28 @@ int main(int argc, char** argv) {
         "is given)");
     CLI::Option* framesOption =
         app.add_option("--frames", frames,
-                       "With --screenshot: frames to run before the picture (default " +
+                       "With --screenshot: frames the game runs before the picture, from 1 to 100000 (default " +
                            std::to_string(ringboard::ScreenshotOptions::kDefaultFrames) +
-                           "); with --scenario: frames to run after its last step (default 0)")
-            ->check(CLI::NonNegativeNumber)
+                           "); with --scenario too: frames run after its last step, from 0 to 100000 (default 0)")
+            ->check(WholeNumber(0, CommandLineLimits::kMaxFrames, "the number of frames"))
             ->needs(screenshotOption);
     app.add_option("--scenario", shotScenario,
                    "With --screenshot: play this QA scenario (docs/scenario-format.md) first and draw its last frame")
         ->needs(screenshotOption);
 
     CLI11_PARSE(app, argc, argv);
+    ringboard::SendLogToErrorStream(common.verbose);
+
+    // One content folder for the whole run, or a clear no before anything starts.
+    const engine::ContentSearch content = engine::Resources::FindContent();
+    if (content.found.empty()) {
+        std::fprintf(stderr, "ringboard: %s\n", content.Describe().c_str());
+        return 1;
+    }
+    engine::Resources::SetContentDir(content.found);
+    if (common.verbose)
+        std::fprintf(stderr, "ringboard: content from %s (%s)\n", content.found.string().c_str(),
+                     content.places.back().what.c_str());
 
     if (screenshotOption->count() > 0 && (*autoplay || *scenario)) {
         std::fprintf(stderr, "ringboard: --screenshot goes without a command (use --scenario FILE to play a scenario)\n");

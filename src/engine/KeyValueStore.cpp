@@ -1,5 +1,6 @@
 #include "engine/KeyValueStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 
 #include "engine/DataDir.h"
@@ -20,10 +22,14 @@ namespace fs = std::filesystem;
 constexpr int kApplicationId = 0x52424b56;
 constexpr int kSchemaVersion = 1;
 
+// One transaction: a first start that dies half-way leaves an empty file, never a table without its
+// marks (which would read as another program's database).
 constexpr const char* kCreateSchema = R"sql(
+BEGIN IMMEDIATE;
 CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;
 PRAGMA application_id = 1380076374;
 PRAGMA user_version = 1;
+COMMIT;
 )sql";
 static_assert(kApplicationId == 1380076374);
 
@@ -35,6 +41,24 @@ enum class OpenStatus { Ok, Corrupt, Unusable };
 struct OpenError {
     OpenStatus status = OpenStatus::Ok;
     std::string reason;
+    // Damage inside one of our own databases: its readable rows are worth saving.
+    bool damaged = false;
+};
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+
+// One row read out of a damaged database, its value kept exactly as it was stored.
+struct SalvagedRow {
+    std::string key;
+    long long kind = 0;
+    std::unique_ptr<sqlite3_value, ValueFree> value;
+};
+
+struct Salvage {
+    std::vector<SalvagedRow> rows;
+    std::vector<std::string> lost;
 };
 
 OpenError FromSqlite(sqlite3* db, int rc, std::string_view step) {
@@ -42,7 +66,7 @@ OpenError FromSqlite(sqlite3* db, int rc, std::string_view step) {
     OpenStatus status =
         (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? OpenStatus::Corrupt : OpenStatus::Unusable;
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return {status, fmt::format("{}: {}", step, message)};
+    return {status, fmt::format("{}: {}", step, message), primary == SQLITE_CORRUPT};
 }
 
 // Clears a statement's state and bindings when a call is done with it (bound texts are not copied).
@@ -72,10 +96,78 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     return text ? std::string(text, static_cast<size_t>(size)) : std::string();
 }
 
-float ColumnFloat(sqlite3_stmt* stmt, int column) {
-    // SQLite stores a NaN as NULL.
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(sqlite3_column_double(stmt, column));
+const char* TypeName(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return "a real number";
+    case SQLITE_TEXT:
+        return "a text";
+    case SQLITE_BLOB:
+        return "a blob";
+    default:
+        return "no value";
+    }
+}
+
+// The value column read as its kind. A value that does not fit (an integer beyond 32 bits, a real
+// beyond the float range) or is of another type gives nothing and says why: it is never cut or
+// converted.
+std::optional<int> ColumnInt(sqlite3_stmt* stmt, int column, std::string& why) {
+    int type = sqlite3_column_type(stmt, column);
+    if (type != SQLITE_INTEGER) {
+        why = TypeName(type);
+        return std::nullopt;
+    }
+    long long value = sqlite3_column_int64(stmt, column);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        why = fmt::format("{}, beyond 32 bits", value);
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+std::optional<float> ColumnFloat(sqlite3_stmt* stmt, int column, std::string& why) {
+    switch (int type = sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: // SQLite stores a NaN as NULL.
+        return std::numeric_limits<float>::quiet_NaN();
+    case SQLITE_INTEGER:
+        return static_cast<float>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: {
+        double value = sqlite3_column_double(stmt, column);
+        if (std::isfinite(value) &&
+            std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+            why = fmt::format("{}, beyond the float range", value);
+            return std::nullopt;
+        }
+        return static_cast<float>(value);
+    }
+    default:
+        why = TypeName(type);
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> ColumnString(sqlite3_stmt* stmt, int column, std::string& why) {
+    int type = sqlite3_column_type(stmt, column);
+    if (type != SQLITE_TEXT) {
+        why = TypeName(type);
+        return std::nullopt;
+    }
+    return ColumnText(stmt, column);
+}
+
+const char* KindName(KeyValueStore::Kind kind) {
+    switch (kind) {
+    case KeyValueStore::Kind::Int:
+        return "an integer setting";
+    case KeyValueStore::Kind::Float:
+        return "a float setting";
+    case KeyValueStore::Kind::String:
+        return "a text setting";
+    }
+    return "a setting";
 }
 
 std::optional<KeyValueStore::Kind> KindFromInt(long long value) {
@@ -108,6 +200,10 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* delAll = nullptr;
     sqlite3_stmt* keys = nullptr;
     mutable std::mutex mutex;
+    Salvage salvage;          // rows read from a damaged file, until they are stored in the fresh one
+    int depth = 0;            // open transactions
+    bool batchFailed = false; // a write of the open transaction was refused: none of it is kept
+    std::string notSaving;    // why the store is not saving; empty while it is
 
     ~Impl() { Close(); }
 
@@ -127,7 +223,13 @@ struct KeyValueStore::Impl {
         sqlite3_extended_result_codes(db, 1);
         // Another process of the game holding the lock for a moment is not a reason to give up.
         sqlite3_busy_timeout(db, 2000);
-        if (OpenError e = Validate(); e.status != OpenStatus::Ok) return Fail(e);
+        if (OpenError e = Validate(); e.status != OpenStatus::Ok) {
+            if (e.damaged) ReadReadableRows();
+            // Closing must not write the log into a damaged file: it is moved aside as it is.
+            if (e.status == OpenStatus::Corrupt)
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            return Fail(e);
+        }
         if (!inMemory) {
             // WAL with synchronous=NORMAL: each write is its own committed transaction without an fsync
             // per write; a committed write survives the process dying.
@@ -151,6 +253,86 @@ struct KeyValueStore::Impl {
             if (prc != SQLITE_OK) return Fail(prc, "prepare");
         }
         return {};
+    }
+
+    // Reads every row of a damaged table that can still be read into `salvage`: in key order up to the
+    // first unreadable page, then backwards from the last key down to the damage.
+    void ReadReadableRows() {
+        salvage = {};
+        auto scan = [&](const char* sql, const std::string* stopAt, std::string& error) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+            std::string last;
+            while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                std::string key = ColumnText(stmt, 0);
+                if (stopAt && key <= *stopAt) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                last = key;
+                long long kind = sqlite3_column_int64(stmt, 1);
+                if (!KindFromInt(kind)) {
+                    salvage.lost.push_back(fmt::format("\"{}\" (unknown kind {})", key, kind));
+                    continue;
+                }
+                salvage.rows.push_back({std::move(key), kind,
+                                        std::unique_ptr<sqlite3_value, ValueFree>(
+                                            sqlite3_value_dup(sqlite3_column_value(stmt, 2)))});
+                rc = SQLITE_OK;
+            }
+            if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+            sqlite3_finalize(stmt);
+            return last;
+        };
+        std::string error;
+        const std::string lastForward = scan("SELECT key, kind, value FROM kv ORDER BY key", nullptr, error);
+        if (error.empty()) return;
+        const size_t forward = salvage.rows.size();
+        std::string backError;
+        const std::string firstBackward = scan("SELECT key, kind, value FROM kv ORDER BY key DESC",
+                                               forward > 0 ? &lastForward : nullptr, backError);
+        const bool backward = salvage.rows.size() > forward;
+        if (!forward && !backward) {
+            salvage.lost.push_back(fmt::format("every row ({})", error));
+            return;
+        }
+        salvage.lost.push_back(fmt::format(
+            "the rows {} {} ({})", forward ? fmt::format("after \"{}\"", lastForward) : "from the first key",
+            backward ? fmt::format("before \"{}\"", firstBackward) : "to the end", error));
+    }
+
+    // Stores the salvaged rows in one transaction and says what was recovered and what was lost.
+    void RestoreSalvage(const fs::path& from) {
+        if (salvage.rows.empty() && salvage.lost.empty()) return;
+        std::vector<std::string> keys;
+        int restored = 0;
+        Exec("BEGIN IMMEDIATE");
+        for (const SalvagedRow& row : salvage.rows) {
+            StatementUse use(set);
+            BindText(*use, 1, row.key);
+            sqlite3_bind_int64(*use, 2, row.kind);
+            sqlite3_bind_value(*use, 3, row.value.get());
+            if (sqlite3_step(*use) != SQLITE_DONE) {
+                salvage.lost.push_back(
+                    fmt::format("\"{}\" (could not be stored: {})", row.key, sqlite3_errmsg(db)));
+                continue;
+            }
+            keys.push_back(fmt::format("\"{}\"", row.key));
+            ++restored;
+        }
+        if (Exec("COMMIT") != SQLITE_OK) {
+            salvage.lost.push_back(fmt::format("all of it (could not be stored: {})", sqlite3_errmsg(db)));
+            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+            restored = 0;
+            keys.clear();
+        }
+        std::sort(keys.begin(), keys.end());
+        Log::Warning(
+            fmt::format("Settings: recovered {} keys from the damaged database \"{}\" ({}); lost: {}",
+                        restored, from.string(), fmt::join(keys, ", "),
+                        salvage.lost.empty() ? std::string("nothing")
+                                             : fmt::format("{}", fmt::join(salvage.lost, "; "))));
+        salvage = {};
     }
 
     OpenError Fail(int rc, std::string_view step) { return Fail(FromSqlite(db, rc, step)); }
@@ -181,7 +363,7 @@ struct KeyValueStore::Impl {
         if (int rc = QueryRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = ColumnText(s, 0); });
             rc != SQLITE_OK)
             return FromSqlite(db, rc, "integrity check");
-        if (check != "ok") return {OpenStatus::Corrupt, fmt::format("integrity check: {}", check)};
+        if (check != "ok") return {OpenStatus::Corrupt, fmt::format("integrity check: {}", check), true};
 
         long long objects = 0, applicationId = 0, version = 0;
         auto readInt = [](long long& out) {
@@ -195,7 +377,11 @@ struct KeyValueStore::Impl {
             return FromSqlite(db, rc, "read schema");
 
         if (objects == 0 && applicationId == 0 && version == 0) {
-            if (int rc = Exec(kCreateSchema); rc != SQLITE_OK) return FromSqlite(db, rc, "create schema");
+            if (int rc = Exec(kCreateSchema); rc != SQLITE_OK) {
+                OpenError e = FromSqlite(db, rc, "create schema");
+                if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+                return e;
+            }
             return {};
         }
         if (applicationId != kApplicationId)
@@ -223,7 +409,8 @@ struct KeyValueStore::Impl {
     // The calls below return errors rather than log them under the lock: log subscribers may store
     // settings themselves.
 
-    // Looks a key up; `read` gets the value column when the stored kind is `kind`.
+    // Looks a key up; `read` gets the value column when the stored kind is `kind`. A key of another
+    // kind reads as the default; a value that its kind's reader refuses is an error.
     template <class T, class Read> T Lookup(std::string_view key, Kind kind, T def, Read read) {
         std::string error;
         {
@@ -232,43 +419,118 @@ struct KeyValueStore::Impl {
             StatementUse use(get);
             BindText(*use, 1, key);
             int rc = sqlite3_step(*use);
-            if (rc == SQLITE_ROW)
-                return KindFromInt(sqlite3_column_int64(*use, 0)) == kind ? read(*use, 1) : def;
-            if (rc == SQLITE_DONE) return def;
-            error = Error("read", key);
+            if (rc == SQLITE_ROW) {
+                if (KindFromInt(sqlite3_column_int64(*use, 0)) != kind) return def;
+                std::string why;
+                if (auto value = read(*use, 1, why)) return std::move(*value);
+                error = fmt::format("Settings: \"{}\" holds {} where {} is stored; the default is used", key,
+                                    why, KindName(kind));
+            } else if (rc == SQLITE_DONE) {
+                return def;
+            } else {
+                error = Error("read", key);
+            }
         }
         Log::Error(error);
         return def;
     }
 
+    // Marks the store as not saving; true the first time, when the player is to be told.
+    bool MarkNotSaving(std::string reason) {
+        if (!notSaving.empty()) return false;
+        notSaving = std::move(reason);
+        return true;
+    }
+
+    // A write inside a transaction that SQLite already gave up (a refused write can roll it back)
+    // would otherwise commit on its own.
+    bool BatchBroken() const { return depth > 0 && (batchFailed || sqlite3_get_autocommit(db)); }
+
+    // Records a refused write (under the lock): the error to log, and whether to tell the player.
+    void Refused(std::string& error, bool& tell, std::string_view what, std::string_view key) {
+        error = Error(what, key);
+        if (depth > 0) batchFailed = true;
+        tell = !file.empty() && MarkNotSaving(sqlite3_errmsg(db));
+    }
+
     template <class Bind> void Store(std::string_view key, Kind kind, Bind bind) {
         std::string error;
+        bool tell = false;
         {
             std::lock_guard lock(mutex);
             if (!set) return;
+            if (BatchBroken()) {
+                batchFailed = true;
+                return;
+            }
             StatementUse use(set);
             BindText(*use, 1, key);
             sqlite3_bind_int(*use, 2, static_cast<int>(kind));
             bind(*use, 3);
             if (sqlite3_step(*use) == SQLITE_DONE) return;
-            error = Error("store", key);
+            Refused(error, tell, "store", key);
         }
+        Reported(error, tell);
+    }
+
+    void Reported(const std::string& error, bool tell) const {
         Log::Error(error);
+        if (tell) OnNotSaving.Invoke(NotSavingLine());
+    }
+
+    std::string NotSavingLine() const {
+        return fmt::format("progress is not being saved (the settings file \"{}\" cannot be used: {})",
+                           file.string(), notSaving);
+    }
+
+    void Begin() {
+        std::string error;
+        bool tell = false;
+        {
+            std::lock_guard lock(mutex);
+            if (depth++ > 0 || !db) return;
+            batchFailed = false;
+            if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) Refused(error, tell, "begin a batch of", "*");
+        }
+        if (!error.empty()) Reported(error, tell);
+    }
+
+    void End(bool keep) {
+        std::string error;
+        bool tell = false;
+        {
+            std::lock_guard lock(mutex);
+            if (depth == 0 || --depth > 0 || !db) return;
+            if (keep && !batchFailed && !sqlite3_get_autocommit(db)) {
+                if (Exec("COMMIT") == SQLITE_OK) return;
+                Refused(error, tell, "commit a batch of", "*");
+            } else if (keep && batchFailed) {
+                error = "Settings: a write of a batch was refused; none of the batch is kept";
+            }
+            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+            batchFailed = false;
+        }
+        if (!error.empty()) Reported(error, tell);
     }
 
     // Runs a statement that returns no rows, with the key bound first when given.
     void Run(sqlite3_stmt* Impl::*which, std::string_view what, std::optional<std::string_view> key) {
         std::string error;
+        bool tell = false;
         {
             std::lock_guard lock(mutex);
             sqlite3_stmt* stmt = this->*which;
             if (!stmt) return;
+            if (BatchBroken()) {
+                batchFailed = true;
+                return;
+            }
             StatementUse use(stmt);
             if (key) BindText(*use, 1, *key);
             if (sqlite3_step(*use) == SQLITE_DONE) return;
-            error = Error(what, key.value_or("*"));
+            Refused(error, tell, what, key.value_or("*"));
         }
-        Log::Error(error);
+        Reported(error, tell);
     }
 };
 
@@ -329,11 +591,20 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
                                file.string(), e.reason));
     }
     if (e.status == OpenStatus::Ok) {
+        _impl->RestoreSalvage(file);
         _impl->file = std::move(file);
         return;
     }
     if (OpenError m = _impl->Open({}, true); m.status != OpenStatus::Ok)
         Log::Error(fmt::format("Settings: could not open an in-memory store: {}", m.reason));
+    else
+        _impl->RestoreSalvage(file);
+    // The store lives in memory for this run, but the file keeps its name in the line for the player.
+    _impl->file = file;
+    _impl->MarkNotSaving(e.reason);
+    std::string line = _impl->NotSavingLine();
+    _impl->file.clear();
+    OnNotSaving.Invoke(line);
 }
 
 KeyValueStore KeyValueStore::InMemory() {
@@ -348,8 +619,7 @@ KeyValueStore& KeyValueStore::operator=(KeyValueStore&&) noexcept = default;
 KeyValueStore::~KeyValueStore() = default;
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
-    return _impl->Lookup(key, Kind::Int, def,
-                         [](sqlite3_stmt* s, int c) { return static_cast<int>(sqlite3_column_int64(s, c)); });
+    return _impl->Lookup(key, Kind::Int, def, ColumnInt);
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float def) const {
@@ -357,7 +627,7 @@ float KeyValueStore::GetFloat(std::string_view key, float def) const {
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view def) const {
-    return _impl->Lookup(key, Kind::String, std::string(def), ColumnText);
+    return _impl->Lookup(key, Kind::String, std::string(def), ColumnString);
 }
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
@@ -415,16 +685,23 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
                 continue;
             }
             entry.kind = *kind;
+            std::string why;
+            bool read = false;
             switch (*kind) {
             case Kind::Int:
-                entry.value = static_cast<int>(sqlite3_column_int64(*use, 2));
+                if (auto v = ColumnInt(*use, 2, why)) entry.value = *v, read = true;
                 break;
             case Kind::Float:
-                entry.value = ColumnFloat(*use, 2);
+                if (auto v = ColumnFloat(*use, 2, why)) entry.value = *v, read = true;
                 break;
             case Kind::String:
-                entry.value = ColumnText(*use, 2);
+                if (auto v = ColumnString(*use, 2, why)) entry.value = std::move(*v), read = true;
                 break;
+            }
+            if (!read) {
+                errors.push_back(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped",
+                                             entry.key, why, KindName(*kind)));
+                continue;
             }
             out.push_back(std::move(entry));
         }
@@ -433,6 +710,25 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
     for (const auto& e : errors)
         Log::Error(e);
     return out;
+}
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& store)
+    : _store(store), _exceptions(std::uncaught_exceptions()) {
+    _store._impl->Begin();
+}
+
+KeyValueStore::Transaction::~Transaction() {
+    _store._impl->End(std::uncaught_exceptions() == _exceptions);
+}
+
+bool KeyValueStore::IsSaving() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->notSaving.empty();
+}
+
+std::string KeyValueStore::NotSavingReason() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->notSaving;
 }
 
 const fs::path& KeyValueStore::File() const {

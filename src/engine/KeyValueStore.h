@@ -1,12 +1,15 @@
 #pragma once
 // Stored key-value settings: integers, floats and texts by key, kept in an SQLite file in the data
-// directory. Every write is committed at once, so nothing is lost if the process dies.
+// directory. Every write is committed at once, so nothing is lost if the process dies; the writes of
+// one Transaction are committed together, so a process that dies leaves all of them or none.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "engine/Event.h"
 
 namespace engine {
 
@@ -25,8 +28,10 @@ public:
     };
 
     /// Opens (or creates) the database file. A corrupt or foreign file is moved aside to
-    /// `<file>.corrupt-<n>` and a fresh store is used; if no file can be used at all, the store lives
-    /// in memory for this run. Both are logged as errors.
+    /// `<file>.corrupt-<n>` and a fresh store is used; every row of a damaged store that can still be
+    /// read is first copied into the fresh one (a warning names what was recovered and what was
+    /// lost). If no file can be used at all, the store lives in memory for this run and is not
+    /// saving. Both are logged as errors.
     explicit KeyValueStore(std::filesystem::path file);
     /// A store that lives in memory only (tests).
     static KeyValueStore InMemory();
@@ -35,7 +40,9 @@ public:
     KeyValueStore& operator=(KeyValueStore&&) noexcept;
     ~KeyValueStore();
 
-    /// Reading a missing key, or a key that holds another kind, gives `def`.
+    /// Reading a missing key, or a key that holds another kind, gives `def`. A stored value that its
+    /// kind cannot hold (an integer beyond 32 bits, a real beyond the float range, a value of another
+    /// type written by hand) is a logged error and gives `def` as well: it is never cut or wrapped.
     int GetInt(std::string_view key, int def = 0) const;
     float GetFloat(std::string_view key, float def = 0.f) const;
     std::string GetString(std::string_view key, std::string_view def = {}) const;
@@ -49,8 +56,35 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    /// Every setting, sorted by key (byte order).
+    /// Every setting, sorted by key (byte order); a value that cannot be read as its kind is left out
+    /// with a logged error.
     std::vector<Entry> Keys() const;
+
+    /// Groups writes: those made while a Transaction of the store is open reach the file together
+    /// when the outermost one ends, and a process that dies before leaves none of them. Reads see
+    /// the group's writes at once. If a write of the group is refused, or the group ends by an
+    /// exception, none of it is kept. Main thread only: writes of other threads would join it.
+    class Transaction {
+    public:
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        KeyValueStore& _store;
+        int _exceptions;
+    };
+
+    /// False once the settings cannot be kept: the file could not be used (the store lives in
+    /// memory) or a write to it was refused (read-only, locked, disk full). It stays false for the
+    /// rest of the run, since some of the run's progress is already lost.
+    bool IsSaving() const;
+    /// Why the store is not saving; empty while it is.
+    std::string NotSavingReason() const;
+    /// Raised once per store, the first time it stops saving, with a line for the player ("progress
+    /// is not being saved: ..."). The game shows it; the tools print it.
+    static inline Event<std::string> OnNotSaving;
 
     /// The database file; empty when the store lives in memory.
     const std::filesystem::path& File() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <glm/glm.hpp>
+
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -62,7 +64,22 @@ GroupState Apply(GroupState s, const GameObject& go) {
     return s;
 }
 
-void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable,
+// The clip of the masks above an element: none, or a screen rectangle (possibly empty).
+struct Clip {
+    bool on = false;
+    Rect rect;
+};
+
+Rect BoundsOf(const std::array<glm::vec2, 4>& corners) {
+    Rect r{corners[0], corners[0]};
+    for (const glm::vec2& c : corners) {
+        r.min = glm::min(r.min, c);
+        r.max = glm::max(r.max, c);
+    }
+    return r;
+}
+
+void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip,
              std::vector<UIDrawItem>& out) {
     if (!go.activeSelf()) return;
     if (&go != &entry.canvas->gameObject()) {
@@ -72,21 +89,39 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
     state = Apply(state, go);
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) {
+        const std::array<glm::vec2, 4> corners = ScreenCorners(*rt);
+        const Button* button = go.GetComponentInParent<Button>(); // the nearest, which may target a child
+        const Rect bounds = BoundsOf(corners);
+        const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
+                                         bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
         for (auto* g : go.GetComponents<Graphic>()) {
-            if (!g->enabled()) continue;
+            if (!g->enabled() || outside) continue;
             UIDrawItem item;
             item.graphic = Handle<Graphic>(g);
             item.canvas = Handle<Canvas>(entry.canvas);
-            item.corners = ScreenCorners(*rt);
+            item.corners = corners;
             item.color = g->color();
+            if (button && button->enabled() && button->Tints(*g)) item.color *= button->CurrentTint();
             item.color.w *= state.alpha;
             item.raycastable = raycastable && state.blocksRaycasts && g->raycastTarget();
+            item.clipped = clip.on;
+            item.clip = clip.rect;
             out.push_back(item);
+        }
+        for (auto* mask : go.GetComponents<RectMask2D>()) {
+            if (!mask->enabled()) continue;
+            if (!clip.on) {
+                clip = {true, bounds};
+            } else {
+                clip.rect.min = glm::max(clip.rect.min, bounds.min);
+                clip.rect.max = glm::max(clip.rect.min, glm::min(clip.rect.max, bounds.max));
+            }
+            break;
         }
     }
     Transform& tr = go.transform();
     for (int i = 0; i < tr.childCount(); ++i)
-        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, out);
+        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, out);
 }
 
 UIModule* Module() {
@@ -171,7 +206,7 @@ std::vector<UIDrawItem> UI::DrawList() {
         bool raycastable = e.canvas->rootCanvas().renderMode() != RenderMode::WorldSpace;
         for (auto* r : e.canvas->gameObject().GetComponents<GraphicRaycaster>())
             if (!r->enabled()) raycastable = false;
-        Collect(e.canvas->gameObject(), e, above, raycastable, out);
+        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, out);
     }
     return out;
 }
@@ -181,6 +216,7 @@ std::vector<UIRaycastResult> UI::RaycastAll(glm::vec2 screen) {
     auto items = DrawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->raycastable) continue;
+        if (it->clipped && !it->clip.Contains(screen)) continue;
         Graphic* g = it->graphic.get();
         if (!g) continue;
         auto* rt = g->GetComponent<RectTransform>();

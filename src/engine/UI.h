@@ -3,7 +3,12 @@
 //
 // Elements: Canvas, CanvasScaler, CanvasGroup, GraphicRaycaster (ui/Canvas.h), RectTransform
 // (ui/RectTransform.h), Graphic, Image, Text (ui/Graphic.h), Material (ui/Material.h), Button
-// (ui/Button.h), EventTrigger and PointerEventData (ui/EventTrigger.h).
+// (ui/Button.h), EventTrigger and PointerEventData (ui/EventTrigger.h), RectMask2D and ScrollRect
+// (ui/ScrollRect.h).
+//
+// A graphic below a RectMask2D is drawn and hit only inside the mask's rectangle (one wholly
+// outside is left out of the draw list); a button's colour-tint transition is applied to the colour
+// of its target graphic in the draw list.
 //
 // Dispatch, once per pointer event of the frame, in the input phase after the input module:
 // - the topmost raycast target under the point receives: canvases by render mode (overlays over
@@ -36,6 +41,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Material.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace engine {
 
@@ -44,8 +50,10 @@ struct UIDrawItem {
     Handle<Graphic> graphic;
     Handle<Canvas> canvas;            // the canvas it sorts with
     std::array<glm::vec2, 4> corners; // screen: bottom-left, top-left, top-right, bottom-right
-    glm::vec4 color{1.f};             // with the canvas groups' alpha applied
+    glm::vec4 color{1.f};             // with the canvas groups' alpha and a button's tint applied
     bool raycastable = false;         // the pointer can hit it
+    bool clipped = false;             // a RectMask2D above limits it to `clip`
+    Rect clip;                        // screen pixels
 };
 
 /// A graphic under a screen point.

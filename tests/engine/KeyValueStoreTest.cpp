@@ -6,9 +6,16 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -29,6 +36,10 @@ std::string ReadBytes(const fs::path& file) {
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string fmt_key(int i) {
+    return fmt::format("key{:04}", i);
 }
 
 // Builds a real SQLite file with the given SQL, to stand for a database of some other program.
@@ -318,6 +329,264 @@ TEST_F(KeyValueStoreTest, PrefsWithoutAStoreOpenTheSettingsFileOfTheDataDirector
     Prefs::Use(nullptr);
     EXPECT_EQ(Prefs::GetInt("CurrentLevel", -1), -1);
     EXPECT_EQ(Prefs::Current().File(), dir / "other" / "settings.sqlite3");
+}
+
+// Values put in the file by hand or by another program: a value that does not fit its reader, or is
+// not of its kind at all, is a logged error and reads as the caller's default, never cut or wrapped.
+TEST_F(KeyValueStoreTest, AStoredValueThatDoesNotFitItsKindReadsAsTheDefaultWithAnError) {
+    { KeyValueStore store(file); }
+    MakeDatabase(file, R"sql(
+        INSERT INTO kv VALUES ('max', 0, 2147483647), ('min', 0, -2147483648),
+            ('2^40', 0, 1099511627776), ('4294967301', 0, 4294967301), ('2^31', 0, 2147483648),
+            ('below', 0, -2147483649), ('text', 0, 'abc'), ('digits', 0, '12'), ('real', 0, 1.5),
+            ('null', 0, NULL), ('blob', 0, x'0102'),
+            ('f ok', 1, 0.25), ('f whole', 1, 3), ('f huge', 1, 1e300), ('f text', 1, 'abc'),
+            ('s ok', 2, 'x'), ('s number', 2, 12);
+    )sql");
+    struct Case {
+        const char* key;
+        int value; // -7: the default
+    };
+    const Case ints[] = {{"max", 2147483647}, {"min", -2147483647 - 1},
+                         {"2^40", -7},        {"4294967301", -7},
+                         {"2^31", -7},        {"below", -7},
+                         {"text", -7},        {"digits", -7},
+                         {"real", -7},        {"null", -7},
+                         {"blob", -7}};
+    KeyValueStore store(file);
+    for (const Case& c : ints) {
+        SCOPED_TRACE(c.key);
+        errors.clear();
+        EXPECT_EQ(store.GetInt(c.key, -7), c.value);
+        if (c.value == -7) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(std::string("\"") + c.key + "\""), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+    errors.clear();
+    EXPECT_EQ(store.GetFloat("f ok", -7.f), 0.25f);
+    EXPECT_EQ(store.GetFloat("f whole", -7.f), 3.f);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(store.GetFloat("f huge", -7.f), -7.f);
+    EXPECT_EQ(store.GetFloat("f text", -7.f), -7.f);
+    EXPECT_EQ(errors.size(), 2u);
+    errors.clear();
+    EXPECT_EQ(store.GetString("s ok", "d"), "x");
+    EXPECT_EQ(store.GetString("s number", "d"), "d");
+    EXPECT_EQ(errors.size(), 1u);
+
+    // A listing leaves out what cannot be read as its kind, naming each.
+    errors.clear();
+    std::vector<std::string> listed;
+    for (const auto& e : store.Keys())
+        listed.push_back(e.key);
+    EXPECT_EQ(listed, (std::vector<std::string>{"f ok", "f whole", "max", "min", "s ok"}));
+    EXPECT_EQ(errors.size(), 12u);
+}
+
+// The schema is made in one transaction: a first start that dies at any point leaves either no
+// schema or all of it, never a half-made file that the next start takes for another program's.
+namespace firststart {
+int commitsLeft = -1; // the commit that fails (standing for the process dying there); -1: none
+int FailingCommit(void*) {
+    if (commitsLeft < 0) return 0;
+    return commitsLeft-- == 0 ? 1 : 0;
+}
+int InstallHook(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, FailingCommit, nullptr);
+    return SQLITE_OK;
+}
+} // namespace firststart
+
+TEST_F(KeyValueStoreTest, AFirstStartThatDiesWhileMakingTheSchemaLeavesNothingHalfMade) {
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(firststart::InstallHook)), SQLITE_OK);
+    for (int failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        firststart::commitsLeft = failing;
+        { KeyValueStore dying(file); }
+        firststart::commitsLeft = -1;
+        errors.clear();
+        KeyValueStore store(file);
+        EXPECT_FALSE(store.IsInMemory());
+        EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt-1")) << "the next start found a foreign file";
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        store.SetInt("CurrentLevel", 2);
+        EXPECT_EQ(KeyValueStore(file).GetInt("CurrentLevel"), 2);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(firststart::InstallHook));
+}
+
+// Flips one byte in the middle of the file (a damaged page) after filling a store with `count` keys.
+void DamageOnePage(const fs::path& file, int count) {
+    {
+        KeyValueStore store(file);
+        for (int i = 0; i < count; ++i)
+            store.SetString(fmt_key(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes = ReadBytes(file);
+    const size_t page = 4096;
+    const size_t pages = bytes.size() / page;
+    ASSERT_GT(pages, 8u);
+    // A leaf page in the middle: overwrite its cell pointers so the page cannot be read.
+    const size_t at = (pages / 2) * page;
+    for (size_t i = 8; i < 40; ++i)
+        bytes[at + i] = '\xff';
+    WriteBytes(file, bytes);
+}
+
+TEST_F(KeyValueStoreTest, ADamagedStoreGivesEveryReadableKeyToTheFreshOne) {
+    const int count = 300;
+    DamageOnePage(file, count);
+    const std::string original = ReadBytes(file);
+    std::vector<std::string> warnings;
+    const int id = Log::Subscribe([&](const std::string& text, const std::string&, LogKind kind) {
+        if (kind == LogKind::Warning) warnings.push_back(text);
+    });
+    KeyValueStore store(file);
+    Log::Unsubscribe(id);
+    EXPECT_EQ(ReadBytes(fs::path(file) += ".corrupt-1"), original) << "the damaged file is kept as it was";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("moved it to"), std::string::npos) << errors[0];
+
+    int recovered = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string value = store.GetString(fmt_key(i), "lost");
+        if (value == "lost") continue;
+        EXPECT_EQ(value, std::string(200, static_cast<char>('a' + i % 26)));
+        ++recovered;
+    }
+    EXPECT_GT(recovered, count * 8 / 10) << "most rows of a store with one damaged page are readable";
+    EXPECT_LT(recovered, count) << "the damaged page's rows cannot be read";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(fmt::format("recovered {} keys", recovered)), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("lost"), std::string::npos) << warnings[0];
+    // What was recovered is stored: it is there after a restart.
+    EXPECT_EQ(KeyValueStore(file).Keys().size(), static_cast<size_t>(recovered));
+}
+
+TEST_F(KeyValueStoreTest, TheWritesOfATransactionReachTheFileTogether) {
+    KeyValueStore store(file);
+    KeyValueStore other(file); // another process's view of the file
+    store.SetInt("CurrentLevel", 4);
+    {
+        KeyValueStore::Transaction batch(store);
+        store.SetFloat("PlayerMoney", 100.f);
+        {
+            KeyValueStore::Transaction inner(store);
+            store.SetInt("CurrentLevel", 5);
+        }
+        store.DeleteKey("Gone");
+        EXPECT_EQ(store.GetInt("CurrentLevel"), 5) << "the batch reads its own writes";
+        EXPECT_EQ(other.GetInt("CurrentLevel"), 4);
+        EXPECT_FALSE(other.HasKey("PlayerMoney"));
+    }
+    EXPECT_EQ(other.GetInt("CurrentLevel"), 5);
+    EXPECT_EQ(other.GetFloat("PlayerMoney"), 100.f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(KeyValueStoreTest, ATransactionEndedByAnExceptionKeepsNothing) {
+    KeyValueStore store(file);
+    store.SetInt("CurrentLevel", 4);
+    try {
+        KeyValueStore::Transaction batch(store);
+        store.SetInt("CurrentLevel", 5);
+        store.SetFloat("PlayerMoney", 100.f);
+        throw std::runtime_error("level parameters missing");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
+    EXPECT_FALSE(store.HasKey("PlayerMoney"));
+    store.SetInt("After", 1); // the store goes on as before
+    EXPECT_EQ(KeyValueStore(file).GetInt("After"), 1);
+}
+
+TEST_F(KeyValueStoreTest, AProcessKilledInsideATransactionLeavesNoneOfIt) {
+    { KeyValueStore(file).SetInt("CurrentLevel", 4); }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore store(file);
+        KeyValueStore::Transaction batch(store);
+        store.SetFloat("PlayerMoney", 100.f);
+        store.SetInt("CurrentLevel", 5);
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
+    EXPECT_FALSE(store.HasKey("PlayerMoney"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Files of this process may not grow beyond `bytes` while it lives: a full disk.
+class DiskFull {
+public:
+    explicit DiskFull(rlim_t bytes) {
+        _signal = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &_before);
+        rlimit limit = _before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFull() {
+        setrlimit(RLIMIT_FSIZE, &_before);
+        signal(SIGXFSZ, _signal);
+    }
+
+private:
+    rlimit _before{};
+    void (*_signal)(int);
+};
+
+TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
+    std::vector<std::string> told;
+    const uint64_t id = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
+    {
+        KeyValueStore store(file);
+        store.SetInt("CurrentLevel", 4);
+        EXPECT_TRUE(store.IsSaving());
+        {
+            DiskFull full(1);
+            store.SetInt("CurrentLevel", 5);
+            store.SetInt("CurrentLevel", 6);
+            KeyValueStore::Transaction batch(store);
+            store.SetFloat("PlayerMoney", 100.f);
+            store.SetInt("ReachedLevel", 7);
+        }
+        EXPECT_FALSE(store.IsSaving());
+        EXPECT_FALSE(store.NotSavingReason().empty());
+        EXPECT_FALSE(store.HasKey("ReachedLevel")) << "a refused batch keeps none of its writes";
+        EXPECT_FALSE(store.HasKey("PlayerMoney"));
+        EXPECT_FALSE(errors.empty()) << "every refused write is still logged";
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("progress is not being saved"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
+    EXPECT_EQ(KeyValueStore(file).GetInt("CurrentLevel"), 4);
+
+    // A store that cannot use its file at all lives in memory and says so too.
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    KeyValueStore memory(file);
+    EXPECT_FALSE(memory.IsSaving());
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_TRUE(KeyValueStore::InMemory().IsSaving()) << "a store meant to live in memory is not at fault";
+    KeyValueStore::OnNotSaving.Remove(id);
 }
 
 } // namespace

@@ -110,15 +110,83 @@ TEST_F(ResourcesTest, JsonIsParsedAndAParseErrorNamesTheResource) {
     EXPECT_EQ(Resources::LoadJson("Missing"), std::nullopt);
 }
 
-TEST_F(ResourcesTest, TheContentFolderComesFromTheSetterThenTheEnvironmentThenTheBuild) {
+TEST_F(ResourcesTest, TheContentFolderComesFromTheSetterThenTheSearch) {
+    fs::create_directories(root / "from-env");
     setenv("RINGBOARD_CONTENT_DIR", (root / "from-env").c_str(), 1);
     EXPECT_EQ(Resources::ContentDir(), content);
     Resources::SetContentDir({});
     EXPECT_EQ(Resources::ContentDir(), root / "from-env");
     unsetenv("RINGBOARD_CONTENT_DIR");
-    fs::path built = Resources::ContentDir();
-    EXPECT_EQ(built.filename(), "content");
-    EXPECT_TRUE(built.is_absolute());
+    // Tests run from the build tree: nothing is installed next to them, so the source tree's folder.
+    const ContentSearch search = Resources::FindContent();
+    EXPECT_EQ(Resources::ContentDir(), search.found);
+    ASSERT_EQ(search.places.size(), 3u) << search.Describe();
+    EXPECT_EQ(search.places[2].what, "the source tree");
+    EXPECT_EQ(search.found.filename(), "content");
+    EXPECT_TRUE(search.found.is_absolute());
+    EXPECT_TRUE(fs::is_directory(search.found / "levels"));
+}
+
+TEST_F(ResourcesTest, TheSearchTakesTheVariableThenTheInstalledFolderThenTheSourceTree) {
+    // An installed layout under root/prefix and a source tree under root/src.
+    const fs::path program = root / "prefix" / "bin" / "ringboard";
+    const fs::path installed = root / "prefix" / "share" / "ringboard" / "content";
+    const fs::path source = root / "src" / "content";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "";
+    const fs::path variable = root / "chosen";
+    const fs::path notAFolder = root / "secret.json";
+
+    struct Case {
+        const char* label;
+        bool makeVariable, makeInstalled, makeSource;
+        std::optional<fs::path> variable;
+        fs::path found;
+        std::vector<std::string> whyNot; // per place looked at, in order; "" = taken
+    };
+    const Case cases[] = {
+        {"all there, no variable: the installed copy", false, true, true, std::nullopt, installed, {"not set", ""}},
+        {"not installed: the source tree", false, false, true, std::nullopt, source, {"not set", "does not exist", ""}},
+        {"nothing anywhere", false, false, false, std::nullopt, {}, {"not set", "does not exist", "does not exist"}},
+        {"the variable wins over both", true, true, true, variable, variable, {""}},
+        {"a variable naming nothing is not replaced", false, true, true, variable, {}, {"does not exist"}},
+        {"a variable naming a file", false, true, true, notAFolder, {}, {"is not a folder"}},
+        {"an empty variable counts as unset", false, true, true, fs::path(), installed, {"not set", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(variable);
+        fs::remove_all(installed);
+        fs::remove_all(source);
+        if (c.makeVariable) fs::create_directories(variable);
+        if (c.makeInstalled) fs::create_directories(installed);
+        if (c.makeSource) fs::create_directories(source);
+        const std::string value = c.variable ? c.variable->string() : std::string();
+        const ContentSearch search = Resources::FindContent(c.variable ? value.c_str() : nullptr, program, source);
+        EXPECT_EQ(search.found, c.found) << search.Describe();
+        ASSERT_EQ(search.places.size(), c.whyNot.size()) << search.Describe();
+        for (size_t i = 0; i < c.whyNot.size(); ++i) EXPECT_EQ(search.places[i].whyNot, c.whyNot[i]) << i;
+    }
+}
+
+TEST_F(ResourcesTest, AFailedSearchNamesEveryPlaceItLookedAt) {
+    const fs::path program = root / "prefix" / "bin" / "ringboard";
+    const ContentSearch search = Resources::FindContent(nullptr, program, root / "src" / "content");
+    EXPECT_TRUE(search.found.empty());
+    EXPECT_EQ(search.Describe(), "no content folder found; looked at:\n"
+                                 "  RINGBOARD_CONTENT_DIR (not set)\n"
+                                 "  next to the program: " + (root / "prefix/share/ringboard/content").string() +
+                                     " (does not exist)\n"
+                                     "  the source tree: " + (root / "src/content").string() + " (does not exist)");
+
+    // With no folder found a resource is an error that says where it was looked for.
+    Resources::SetContentDir({});
+    setenv("RINGBOARD_CONTENT_DIR", (root / "nowhere").c_str(), 1);
+    EXPECT_EQ(Resources::LoadText("GameSettings"), std::nullopt);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, LogKind::Error);
+    EXPECT_NE(logged[0].second.find((root / "nowhere").string() + " (does not exist)"), std::string::npos)
+        << logged[0].second;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "engine/Particles.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/ui/RoundedRect.h"
 
 namespace devices {
 namespace {
@@ -560,13 +561,18 @@ void GlRenderer::DrawInterface(const std::vector<const engine::UIDrawItem*>& ite
             if (!rt) continue;
             corners = rt->WorldCorners();
         }
+        if (screenSpace) ClipInterface(item);
+        auto* rounded = dynamic_cast<engine::Image*>(g);
         if (dynamic_cast<engine::Text*>(g))
             AddText(*item, corners, screenSpace);
+        else if (rounded && rounded->cornerRadius() > 0.f && rounded->type() != engine::Image::Type::Filled)
+            AddRoundedImage(*item, corners);
         else
             AddImage(*item, corners);
         ++stats_.uiItems;
     }
     FlushColor(2, batchTexture_);
+    if (screenSpace) ClipInterface(nullptr);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
@@ -583,6 +589,10 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
         const engine::Material& m = image->materialForRendering();
         // the interface shader tints by the material's colour, as the game's materials expect
         if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
+        if (m.name().rfind("UI/Ring", 0) == 0) {
+            AddRing(corners, color, m.HasProperty("_R") ? m.GetFloat("_R") : 0.f);
+            return;
+        }
     }
     if (color.w <= 0.f) return;
     // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from
@@ -672,6 +682,61 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
     }
 }
 
+void GlRenderer::AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius) {
+    // the ring grows from the centre to the rectangle's edge and fades as it goes, a ripple's look
+    radius = std::clamp(radius, 0.f, 1.f);
+    color.w *= 1.f - radius * radius;
+    if (radius <= 0.f || color.w <= 0.f) return;
+    glm::vec3 centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
+    glm::vec3 ex = 0.5f * (corners[3] - corners[0]), ey = 0.5f * (corners[1] - corners[0]);
+    const float outer = radius, inner = std::max(0.f, radius - 0.14f);
+    constexpr int kSegments = 48;
+    auto at = [&](float r, float a) { return centre + ex * (r * std::cos(a)) + ey * (r * std::sin(a)); };
+    for (int i = 0; i < kSegments; ++i) {
+        float a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
+        ColorVertex o0{at(outer, a0), {0, 0}, color}, o1{at(outer, a1), {0, 0}, color};
+        ColorVertex i0{at(inner, a0), {0, 0}, color}, i1{at(inner, a1), {0, 0}, color};
+        batch_.insert(batch_.end(), {o0, o1, i1, o0, i1, i0});
+    }
+}
+
+void GlRenderer::ClipInterface(const engine::UIDrawItem* item) {
+    const bool on = item && item->clipped;
+    if (on == clipOn_ && (!on || item->clip == clip_)) return;
+    FlushColor(2, batchTexture_);
+    clipOn_ = on;
+    if (!on) {
+        gl::Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    clip_ = item->clip;
+    // logical screen pixels to the picture's pixels
+    const float kx = static_cast<float>(targetSize_.x) / static_cast<float>(std::max(logical_.x, 1));
+    const float ky = static_cast<float>(targetSize_.y) / static_cast<float>(std::max(logical_.y, 1));
+    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)), y0 = static_cast<int>(std::floor(clip_.min.y * ky));
+    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)), y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void GlRenderer::AddRoundedImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners) {
+    if (batchTexture_ != 0) {
+        FlushColor(2, batchTexture_);
+        batchTexture_ = 0;
+    }
+    auto* image = dynamic_cast<engine::Image*>(item.graphic.get());
+    auto* rt = image ? image->GetComponent<engine::RectTransform>() : nullptr;
+    if (!image || !rt) return;
+    glm::vec4 color = item.color;
+    const engine::Material& m = image->materialForRendering();
+    if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
+    if (color.w <= 0.f) return;
+    glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
+    // corners drawn as ten pieces each: smooth at the sizes the panels use
+    for (const glm::vec2& uv : engine::RoundedRectTriangles(rt->rect().size(), image->cornerRadius(), 10))
+        batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+}
+
 void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,
                          bool screenSpace) {
     if (!textReady_) return;
@@ -705,7 +770,7 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
                                : TextCache::LineAlign::Right;
     int pixelSize = static_cast<int>(std::lround(label->fontSize() * raster));
     int wrap = static_cast<int>(std::floor(local.width() * raster));
-    const TextCache::Texture* tex = text_.Get(label->text(), pixelSize, wrap, align);
+    const TextCache::Texture* tex = text_.Get(label->text(), pixelSize, wrap, align, label->bold());
     if (!tex) return;
     if (batchTexture_ != tex->id) {
         FlushColor(2, batchTexture_);

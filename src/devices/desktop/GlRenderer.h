@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/ui/RectTransform.h"
 #include "devices/desktop/Png.h"
 #include "devices/desktop/Shaders.h"
 #include "devices/desktop/TextCache.h"
@@ -109,7 +110,13 @@ private:
     void DrawInterface(const std::vector<const engine::UIDrawItem*>& items, const glm::mat4& viewProjection,
                        bool screenSpace, glm::ivec2 logical);
     void AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
+    /// A simple image with rounded corners (Image::cornerRadius).
+    void AddRoundedImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
+    /// Clips the screen interface to a RectMask2D's rectangle (none: the whole picture).
+    void ClipInterface(const engine::UIDrawItem* item);
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
+    /// The ring material ("UI/Ring"): a ring of radius "_R" (0..1 of the half side) in the colour.
+    void AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius);
     void FlushColor(int mode, unsigned int texture);
     void FlushBlendedInWorld(int mode, const glm::mat4& viewProjection);
     void EvictMeshes();
@@ -131,6 +138,8 @@ private:
     std::map<std::tuple<int, float, float>, std::shared_ptr<const engine::Mesh>> builtins_; // by kind, radii
     std::vector<ColorVertex> batch_;
     unsigned int batchTexture_ = 0;
+    bool clipOn_ = false;     // the screen interface is clipped to clip_ (logical pixels)
+    engine::Rect clip_;
     uint64_t frame_ = 0;
     bool warnedNoCamera_ = false;
     Stats stats_;

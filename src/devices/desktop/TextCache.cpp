@@ -17,6 +17,8 @@ TextCache::~TextCache() {
         gl::DeleteTextures(1, &e.texture.id);
     for (auto& [size, font] : fonts_)
         TTF_CloseFont(font);
+    for (auto& [size, font] : boldFonts_)
+        TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -34,7 +36,21 @@ bool TextCache::Init(std::string fontPath, std::string* error) {
     return true;
 }
 
-TTF_Font* TextCache::Font(int pixelSize) {
+TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+    if (bold) {
+        auto b = boldFonts_.find(pixelSize);
+        if (b != boldFonts_.end()) return b->second;
+        // "DejaVuSans.ttf" has its bold face in "DejaVuSans-Bold.ttf"
+        std::string boldPath = fontPath_;
+        if (auto dot = boldPath.rfind(".ttf"); dot != std::string::npos) boldPath.insert(dot, "-Bold");
+        TTF_Font* font = TTF_OpenFont(boldPath.c_str(), pixelSize);
+        if (!font) {
+            font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+            if (font) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        }
+        if (font) boldFonts_[pixelSize] = font;
+        return font;
+    }
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
@@ -43,18 +59,18 @@ TTF_Font* TextCache::Font(int pixelSize) {
 }
 
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
-                                         LineAlign align) {
+                                         LineAlign align, bool bold) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 512);
     wrapWidth = std::max(wrapWidth, 0);
     std::string key = std::to_string(pixelSize) + '/' + std::to_string(wrapWidth) + '/' +
-                      std::to_string(static_cast<int>(align)) + '/' + text;
+                      std::to_string(static_cast<int>(align)) + (bold ? "/b/" : "/") + text;
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;
         return &it->second.texture;
     }
-    TTF_Font* font = Font(pixelSize);
+    TTF_Font* font = Font(pixelSize, bold);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, align == LineAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == LineAlign::Center ? TTF_WRAPPED_ALIGN_CENTER

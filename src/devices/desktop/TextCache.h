@@ -27,7 +27,7 @@ public:
     bool Init(std::string fontPath, std::string* error);
     /// The texture of a text (white, alpha from the glyphs); null for an empty text or when
     /// rasterising fails (logged once per text). wrapWidth 0 breaks lines only at line breaks.
-    const Texture* Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align);
+    const Texture* Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align, bool bold = false);
     /// Ends a frame: releases textures unused for `keepFrames` frames.
     void EndFrame(int keepFrames = 120);
     size_t size() const { return entries_.size(); }
@@ -37,11 +37,12 @@ private:
         Texture texture;
         uint64_t lastUsed = 0;
     };
-    TTF_Font* Font(int pixelSize);
+    TTF_Font* Font(int pixelSize, bool bold = false);
 
     std::string fontPath_;
     bool ttfStarted_ = false;
     std::map<int, TTF_Font*> fonts_;
+    std::map<int, TTF_Font*> boldFonts_; // the font's bold face beside it, else the font made bold
     std::unordered_map<std::string, Entry> entries_;
     uint64_t frame_ = 0;
     bool failedLogged_ = false;

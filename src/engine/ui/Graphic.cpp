@@ -43,7 +43,7 @@ Canvas* Graphic::canvas() const {
 Image::Image(const Image& other)
     : Graphic(other), sprite_(other.sprite_), type_(other.type_), fillMethod_(other.fillMethod_),
       fillOrigin_(other.fillOrigin_), fillClockwise_(other.fillClockwise_), fillAmount_(other.fillAmount_),
-      preserveAspect_(other.preserveAspect_), shared_(other.shared_),
+      preserveAspect_(other.preserveAspect_), cornerRadius_(other.cornerRadius_), shared_(other.shared_),
       instance_(other.instance_ ? std::make_unique<Material>(*other.instance_) : nullptr) {}
 
 void Image::SetFillAmount(float amount) {
@@ -52,6 +52,14 @@ void Image::SetFillAmount(float amount) {
         return;
     }
     fillAmount_ = std::clamp(amount, 0.f, 1.f);
+}
+
+void Image::SetCornerRadius(float radius) {
+    if (std::isnan(radius) || radius < 0.f) {
+        Log::Error(fmt::format("Image on '{}': corner radius {} is not a length", gameObject().name(), radius));
+        return;
+    }
+    cornerRadius_ = radius;
 }
 
 void Image::SetSharedMaterial(std::shared_ptr<const Material> material) {

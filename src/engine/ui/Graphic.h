@@ -78,6 +78,11 @@ public:
     void SetFillAmount(float amount);
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool v) { preserveAspect_ = v; }
+    /// Rounds the corners of a simple image by this radius in its own units (0: square corners);
+    /// at most half its shorter side is used (RoundedRectTriangles).
+    float cornerRadius() const { return cornerRadius_; }
+    /// Negative and NaN radii are logged errors and keep the old value.
+    void SetCornerRadius(float radius);
 
     /// The material shared with other images (null: the default interface material).
     const std::shared_ptr<const Material>& sharedMaterial() const { return shared_; }
@@ -98,6 +103,7 @@ private:
     bool fillClockwise_ = true;
     float fillAmount_ = 1.f;
     bool preserveAspect_ = false;
+    float cornerRadius_ = 0.f;
     std::shared_ptr<const Material> shared_;
     std::unique_ptr<Material> instance_;
 };
@@ -128,10 +134,14 @@ public:
     void SetFontSize(int size);
     Anchor alignment() const { return alignment_; }
     void SetAlignment(Anchor a) { alignment_ = a; }
+    /// Drawn in the bold face of the font.
+    bool bold() const { return bold_; }
+    void SetBold(bool v) { bold_ = v; }
 
 private:
     std::string text_;
     int fontSize_ = 14;
+    bool bold_ = false;
     Anchor alignment_ = Anchor::UpperLeft;
 };
 

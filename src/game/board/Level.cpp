@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/Container.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
@@ -43,6 +44,9 @@ engine::Routine Level::StartLevelSequence() {
     if (shell::StoredKeys::GainInitialPrize()) {
         const int32_t coins = InitialCoin();
         engine::Log::Info(fmt::format("InitialCoin: {}", coins));
+        // The money and the cleared flag are stored together: one without the other would pay the
+        // starting money on every start.
+        engine::KeyValueStore::Transaction paying(engine::Prefs::Current());
         AddMoney(static_cast<float>(coins));
         shell::StoredKeys::SetGainInitialPrize(false);
     }
@@ -52,13 +56,19 @@ void Level::SuccessLevel() {
     if (_ended) return;
     _ended = true;
     _result = "success";
-    AddMoney(static_cast<float>(CashPrize()));
-    const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
-    CV::Velk::Analytics::AnalyticsManager::LogLevelCompleteEvent(
-        shell::StoredKeys::CurrentLevel(), {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
-    OnLevelEnd();
-    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
-    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
+    {
+        // The prize and the level numbers that the success panel advances are stored together: a
+        // prize stored without them would be paid again when the level is replayed.
+        engine::KeyValueStore::Transaction winning(engine::Prefs::Current());
+        AddMoney(static_cast<float>(CashPrize()));
+        const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
+        CV::Velk::Analytics::AnalyticsManager::LogLevelCompleteEvent(
+            shell::StoredKeys::CurrentLevel(),
+            {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
+        OnLevelEnd();
+        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
+        if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
+    }
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }
 

@@ -12,9 +12,11 @@ public:
     /// Raised after every change of the stored money.
     static inline engine::Event<> OnPlayerMoneyUpdate;
 
-    /// The stored money, 0 when absent.
+    /// The stored money, 0 when absent; a stored value that is negative or not a finite number is a
+    /// logged error and reads 0.
     static float PlayerMoney();
-    /// Stores max(0, money + amount), then raises OnPlayerMoneyUpdate.
+    /// Stores max(0, money + amount) (at most the largest float), then raises OnPlayerMoneyUpdate.
+    /// An amount that is not a finite number is a logged error and changes nothing.
     static void AdjustPlayerMoney(float amount);
     static bool HasPlayerEnoughMoney(float amount);
 };

@@ -3,18 +3,54 @@
 #include "engine/Log.h"
 #include "game/board/Level.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/InGameUI.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/SettingsUI.h"
 
 namespace CV::Velk::UI {
 
-// The in-game panel starts its level at once, without waiting for a tap.
-void UIManager::Awake() { TapToStart(); }
+void UIManager::Awake() { Initialize(); }
 
-void UIManager::TapToStart() {
-    if (_isStarted) return;
+void UIManager::Initialize() {
+    if (auto* inGame = inGameUI.get())
+        inGame->Initialize();
+    else
+        StartWithoutPanel();
+    if (auto* settings = settingsUI.get()) settings->Initialize();
+    _defaultCanvasValues.clear();
+    for (const auto& panel : focusablePanels)
+        _defaultCanvasValues.push_back(panel && panel->IsCanvasEnable());
+}
+
+void UIManager::StartWithoutPanel() {
+    if (_startedWithoutPanel) return;
+    _startedWithoutPanel = true;
     Main::Scripts::Managers::Level::PlayingLevel = true;
-    _isStarted = true;
     SceneManagement::LevelManager::StartLevel();
+}
+
+InGame::InGameUI* UIManager::InGameUI() const { return inGameUI.get(); }
+UI::SettingsUI* UIManager::SettingsUI() const { return settingsUI.get(); }
+
+bool UIManager::isStarted() const {
+    if (const auto* inGame = inGameUI.get()) return inGame->isStarted;
+    return _startedWithoutPanel;
+}
+
+void UIManager::FocusPanel(std::type_index type) {
+    for (const auto& h : focusablePanels)
+        if (UIPanel* panel = h.get()) panel->SetCanvasEnable(std::type_index(typeid(*panel)) == type);
+    _focusingPanelType = type;
+    _isFocusingPanel = true;
+    OnPanelFocus.Invoke(type);
+}
+
+void UIManager::UnfocusPanel() {
+    for (size_t i = 0; i < focusablePanels.size() && i < _defaultCanvasValues.size(); ++i)
+        if (UIPanel* panel = focusablePanels[i].get()) panel->SetCanvasEnable(_defaultCanvasValues[i]);
+    _isFocusingPanel = false;
+    if (_focusingPanelType) OnPanelUnfocus.Invoke(*_focusingPanelType);
+    _focusingPanelType.reset();
 }
 
 void UIManager::SuccessGame() {
@@ -22,7 +58,7 @@ void UIManager::SuccessGame() {
     SceneManagement::LevelManager::InitLevelComplete();
     _isContinueOrFailed = true;
     _shownPanel = "success";
-    engine::Log::Info("UIManager: success panel");
+    if (auto* inGame = inGameUI.get()) inGame->OpenSuccessPanel();
 }
 
 void UIManager::FailGame() {
@@ -30,7 +66,7 @@ void UIManager::FailGame() {
     SceneManagement::LevelManager::InitLevelFail();
     _isContinueOrFailed = true;
     _shownPanel = "fail";
-    engine::Log::Info("UIManager: fail panel");
+    if (auto* inGame = inGameUI.get()) inGame->OpenFailPanel();
 }
 
 void UIManager::AddMoney(float amount, bool) { Economy::GameEconomy::AdjustPlayerMoney(amount); }

@@ -1,20 +1,50 @@
 #pragma once
-// The interface root of a level scene — minimal form: it starts the level at once when its object
-// is created (what the in-game panel's tap-to-start does: the level is marked as playing and the
-// level manager reports the start), carries the two result calls of the level (only the first
-// result of a scene goes through, to the level manager) and the money panel's plain add. The panels
-// themselves (in-game, success and failure screens, money counter, settings) come with the
-// interface work; until then a result is recorded here and logged.
+// The interface root of a level scene: initialises the in-game and settings panels, brings one
+// panel to the front (and back), and carries the level's two results: only the first result of a
+// scene goes through, to the level manager, and opens the success or failure screen.
+#include <optional>
 #include <string>
+#include <typeindex>
+#include <vector>
 
+#include "engine/Event.h"
 #include "engine/Singleton.h"
 
 namespace CV::Velk::UI {
 
+class UIPanel;
+class SettingsUI;
+namespace InGame {
+class InGameUI;
+}
+
 class UIManager : public engine::Singleton<UIManager> {
 public:
     UIManager() = default;
-    UIManager(const UIManager& other) : engine::Singleton<UIManager>(other) {}
+    UIManager(const UIManager& other)
+        : engine::Singleton<UIManager>(other), settingsUI(other.settingsUI), inGameUI(other.inGameUI),
+          focusablePanels(other.focusablePanels) {}
+
+    engine::Handle<SettingsUI> settingsUI;
+    engine::Handle<InGame::InGameUI> inGameUI;
+    /// The panels FocusPanel switches, in order.
+    std::vector<engine::Handle<UIPanel>> focusablePanels;
+
+    engine::Event<std::type_index> OnPanelFocus;
+    engine::Event<std::type_index> OnPanelUnfocus;
+
+    InGame::InGameUI* InGameUI() const;
+    UI::SettingsUI* SettingsUI() const;
+    bool IsFocusingPanel() const { return _isFocusingPanel; }
+    /// The class of the panel in front, if any.
+    std::optional<std::type_index> focusingPanelType() const { return _focusingPanelType; }
+    /// The canvas states recorded at the scene's start, in focusablePanels order.
+    const std::vector<bool>& defaultCanvasValues() const { return _defaultCanvasValues; }
+
+    /// Switches on exactly the canvases of the focusable panels of class `type`.
+    void FocusPanel(std::type_index type);
+    /// Gives every focusable panel's canvas back its state at the scene's start.
+    void UnfocusPanel();
 
     /// The first result of the scene: LevelManager.InitLevelComplete, then the success screen.
     void SuccessGame();
@@ -23,8 +53,8 @@ public:
     /// The money panel's add: stores the money at once (the counter animation is the panel's).
     void AddMoney(float amount, bool isAnimated);
 
-    /// The level of the scene was started (once, when the object was created).
-    bool isStarted() const { return _isStarted; }
+    /// The level of the scene was started.
+    bool isStarted() const;
     /// A result went through in this scene.
     bool isContinueOrFailed() const { return _isContinueOrFailed; }
     /// "success", "fail", or empty.
@@ -34,11 +64,15 @@ protected:
     void Awake() override;
 
 private:
-    /// The in-game panel's start: Level.PlayingLevel, then LevelManager.StartLevel (once).
-    void TapToStart();
+    void Initialize();
+    /// Without an in-game panel the root starts the level itself, as the panel's tap-to-start would.
+    void StartWithoutPanel();
 
-    bool _isStarted = false;
+    std::vector<bool> _defaultCanvasValues;
+    bool _isFocusingPanel = false;
+    std::optional<std::type_index> _focusingPanelType;
     bool _isContinueOrFailed = false;
+    bool _startedWithoutPanel = false;
     std::string _shownPanel;
 };
 

@@ -1,8 +1,14 @@
 // Level rules and progress: the start prize, winning at the goal (once), failing, and what the
 // progress bar shows.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "MatchFixture.h"
+#include "engine/KeyValueStore.h"
 #include "engine/UI.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/StoredKeys.h"
@@ -162,6 +168,82 @@ TEST_P(LevelStartPrizeTest, TheFirstLevelStartOnADevicePaysTheStartingMoneyOnceA
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelStartPrizeTest,
                          ::testing::Values(StartPrizeCase{true, 100.f}, StartPrizeCase{false, 0.f}));
+
+// The settings in a file of their own for one test, with a second connection that sees the file as
+// the next start would: what a process killed at that moment would leave.
+class FileSettings {
+public:
+    FileSettings() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "level-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        _dir = pattern;
+        _store.emplace(_dir / "settings.sqlite3");
+        engine::Prefs::Use(&*_store);
+    }
+    ~FileSettings() {
+        engine::Prefs::Use(nullptr);
+        _store.reset();
+        std::filesystem::remove_all(_dir);
+    }
+    struct View {
+        float money;
+        int currentLevel, reachedLevel, gainInitialPrize;
+        bool operator==(const View&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& out, const View& v) {
+        return out << "money " << v.money << ", CurrentLevel " << v.currentLevel << ", ReachedLevel "
+                   << v.reachedLevel << ", GainInitialPrize " << v.gainInitialPrize;
+    }
+    /// The stored progress as another process reads it from the file now.
+    View AfterAKill() const {
+        engine::KeyValueStore next(_dir / "settings.sqlite3");
+        return {next.GetFloat("PlayerMoney", 0.f), next.GetInt("CurrentLevel", 1), next.GetInt("ReachedLevel", 1),
+                next.GetInt("GainInitialPrize", 1)};
+    }
+
+private:
+    std::filesystem::path _dir;
+    std::optional<engine::KeyValueStore> _store;
+};
+
+// A kill between the prize and the level numbers would pay the prize again when the level is
+// replayed: the file holds both or neither.
+TEST_F(LevelRulesTest, ALevelsPrizeAndItsLevelNumbersAreStoredTogether) {
+    FileSettings settings;
+    shell::StoredKeys::SetGainInitialPrize(false);
+    shell::StoredKeys::SetCurrentLevel(5);
+    shell::StoredKeys::SetReachedLevel(5);
+    MakeLevel(10);
+    engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+    std::vector<FileSettings::View> between; // seen from the file while the level's end is being stored
+    const uint64_t paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
+    const uint64_t completed = CV::Velk::SceneManagement::LevelManager::LevelComplete.Add(
+        [&] { between.push_back(settings.AfterAKill()); });
+
+    bar->UpdateFill(12, {});
+    GameEconomy::OnPlayerMoneyUpdate.Remove(paid);
+    CV::Velk::SceneManagement::LevelManager::LevelComplete.Remove(completed);
+
+    const FileSettings::View before{0.f, 5, 5, 0};
+    ASSERT_EQ(between.size(), 2u);
+    EXPECT_EQ(between[0], before);
+    EXPECT_EQ(between[1], before);
+    EXPECT_EQ(settings.AfterAKill(), (FileSettings::View{100.f, 6, 6, 0}));
+}
+
+// A kill between paying the starting money and clearing its flag would pay it on every restart.
+TEST_F(LevelRulesTest, TheStartingMoneyAndItsFlagAreStoredTogether) {
+    FileSettings settings;
+    shell::StoredKeys::SetGainInitialPrize(true);
+    MakeLevel();
+    std::vector<FileSettings::View> between;
+    const uint64_t paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
+    eng.RunFrames(40);
+    GameEconomy::OnPlayerMoneyUpdate.Remove(paid);
+    ASSERT_EQ(between.size(), 1u);
+    EXPECT_EQ(between[0], (FileSettings::View{0.f, 1, 1, 1}));
+    EXPECT_EQ(settings.AfterAKill(), (FileSettings::View{100.f, 1, 1, 0}));
+}
 
 TEST_F(LevelRulesTest, TheBarShowsTheGoalAndTotalFillsAndTakesTheFlyingRingBack) {
     shell::StoredKeys::SetGainInitialPrize(false);

@@ -1,0 +1,51 @@
+#pragma once
+// The command line's numbers and words: what each numeric option allows, checked on the text as
+// given (never wrapped, never rounded), the autoplay summary, and where log lines go.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ringboard {
+
+struct CommandLineLimits {
+    /// Autoplay attempts: each level played counts once, a lost level played again counts again.
+    static constexpr int64_t kMinAttempts = 1;
+    static constexpr int64_t kMaxAttempts = 100000;
+    /// The headless and offscreen frame step, in seconds. Below the minimum a short wait would take
+    /// billions of frames; above the maximum the game's motion would jump through whole animations.
+    static constexpr double kMinStep = 1e-4;
+    static constexpr double kMaxStep = 1.0;
+    /// Frames around a picture: 100,000 is nearly half an hour of game time at 1/60 s.
+    static constexpr int64_t kMaxFrames = 100000;
+    /// The engine's random source takes a 32-bit seed.
+    static constexpr int64_t kMinSeed = INT32_MIN;
+    static constexpr int64_t kMaxSeed = INT32_MAX;
+};
+
+/// A whole number in decimal ("-12", "+3", "40"), the text and nothing else; nullopt for anything
+/// else ("1.5", "1e3", "0x10", " 4", "") and for a number beyond the 64-bit range.
+std::optional<int64_t> ParseWholeNumber(std::string_view text);
+/// A finite decimal number ("0.02", "1e-3", "5"), the text and nothing else; nullopt for anything
+/// else ("nan", "inf", "1/60", "") and for one beyond the double range ("1e400").
+std::optional<double> ParseFiniteNumber(std::string_view text);
+
+/// Empty when `text` is a whole number from min to max; otherwise what is allowed, in words:
+/// "<what> is a whole number from <min> to <max>, not '<text>'".
+std::string CheckWholeNumber(std::string_view text, int64_t min, int64_t max, std::string_view what);
+/// Empty when `text` is a frame step the game can run on; otherwise what is allowed, in words.
+std::string CheckStep(std::string_view text);
+
+/// "5 attempts at 4 levels: 4 won, mean 20.6 moves, 35020 simulated frames per real second (seed 2)".
+/// `played` holds each attempt's level number and content level's name, in order.
+std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
+                            double meanMoves, double framesPerRealSecond, int32_t seed);
+
+/// Log lines go to the error stream, so the standard output holds only what a command produces:
+/// warnings, errors and exceptions always, the engine's and game's information lines only when
+/// `verbose`. Replaces the engine's own console echo for the life of the process.
+void SendLogToErrorStream(bool verbose);
+
+} // namespace ringboard

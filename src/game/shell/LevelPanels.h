@@ -1,0 +1,32 @@
+#pragma once
+// The interface part of a level scene: the interface root (UIManager) with the in-game panel (top
+// bar with the level label, the restart and settings buttons; the tap-to-start area; the success
+// and failure screens) and the settings panel (over a dimmed board: vibration and sound switches,
+// the level-map button, a close button). Call it from a scene builder.
+#include "engine/Object.h"
+#include "game/shell/ShellLook.h"
+
+namespace CV::Velk::UI {
+class UIManager;
+class SettingsUI;
+namespace InGame {
+class InGameUI;
+}
+} // namespace CV::Velk::UI
+
+namespace shell {
+
+struct LevelPanelParts {
+    engine::Handle<CV::Velk::UI::UIManager> uiManager;
+    engine::Handle<CV::Velk::UI::InGame::InGameUI> inGameUI;
+    engine::Handle<CV::Velk::UI::SettingsUI> settingsUI;
+};
+
+class LevelPanels {
+public:
+    /// Adds the panels to the UIManager object if the scene has one (its root object named
+    /// "UIManager"), else makes that object.
+    static LevelPanelParts Build(const ShellLook& look = {});
+};
+
+} // namespace shell

@@ -1,0 +1,69 @@
+#pragma once
+// The level map of the level-select scene: one entry per level (two rounds of the game scenes),
+// each showing whether the level was won, is the one to play, or is still locked; a tap on an
+// unlocked entry plays that level (the first tap only).
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class RectTransform;
+class Text;
+} // namespace engine
+
+namespace CV::Velk::UI::LevelScene {
+
+enum class LevelUIStage { Success = 0, CurrentLevel = 1, Locked = 2 };
+
+class LevelUIController;
+
+class LevelUI : public engine::Component {
+public:
+    LevelUI() = default;
+    LevelUI(const LevelUI& other) : engine::Component(other) {}
+
+    int32_t levelID = 0;
+    engine::Handle<LevelUIController> controller;
+    engine::Handle<engine::Text> levelText;
+    engine::Handle<engine::GameObject> successPanel;
+    engine::Handle<engine::GameObject> currentLevelPanel;
+    engine::Handle<engine::GameObject> lockedPanel;
+    engine::Handle<engine::Button> button;
+
+    /// Shows the entry for a level; a stage outside the three is an out-of-range error naming "stage".
+    void Setup(int32_t id, LevelUIController& owner, LevelUIStage stage);
+
+protected:
+    void Awake() override;
+};
+
+class LevelUIController : public engine::Component {
+public:
+    LevelUIController() = default;
+    LevelUIController(const LevelUIController& other)
+        : engine::Component(other), templateEntry(other.templateEntry), UnlockAll(other.UnlockAll),
+          spacing(other.spacing), zigzag(other.zigzag) {}
+
+    /// The entry copied once per level (inactive on the scene).
+    engine::Handle<LevelUI> templateEntry;
+    bool UnlockAll = false;
+    /// The entries' parent (the template's parent).
+    engine::Handle<engine::RectTransform> content;
+    bool isLoadingScene = false;
+    /// Distance between entries down the map, and how far they swing left and right.
+    float spacing = 130.f;
+    float zigzag = 90.f;
+
+    /// Stores CurrentLevel = buttonId and loads that level's scene (the first tap only).
+    void OnLevelUIClicked(int32_t buttonId);
+    /// The stage of a level given the stored ReachedLevel.
+    static LevelUIStage StageOf(int32_t levelID, int32_t reachedLevel, bool unlockAll);
+
+protected:
+    void Start() override;
+};
+
+} // namespace CV::Velk::UI::LevelScene

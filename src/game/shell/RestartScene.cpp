@@ -1,0 +1,25 @@
+#include "game/shell/RestartScene.h"
+
+#include "engine/Log.h"
+#include "engine/UI.h"
+#include "game/shell/GameManager.h"
+
+namespace CV::Velk::SceneManagement {
+
+void RestartScene::Awake() {
+    auto* button = GetComponent<engine::Button>();
+    if (!button) return;
+    button->onClick.Add(
+        [this] {
+            // one load per scene, like the panels' buttons
+            if (_loading) return;
+            _loading = true;
+            if (auto manager = GameManager::Instance())
+                manager->LoadCurrentLevelScene(false);
+            else
+                engine::Log::Error("RestartScene: no GameManager; the level cannot be restarted");
+        },
+        this);
+}
+
+} // namespace CV::Velk::SceneManagement

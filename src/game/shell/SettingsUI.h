@@ -1,0 +1,42 @@
+#pragma once
+// The settings panel: opened by the settings button over a dimmed board (it comes to the front
+// and the in-game panel steps back), closed by its close button. Two switches: vibration (stored
+// "VibrationState") and sound (the stored sound and music switches together). Its map button
+// opens the level map.
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "game/shell/UIPanel.h"
+
+namespace engine {
+class Button;
+}
+
+namespace CV::Velk::UI {
+
+class SwitchButton;
+
+class SettingsUI : public UIPanel {
+public:
+    SettingsUI() = default;
+    SettingsUI(const SettingsUI& other) : UIPanel(other) {}
+
+    engine::Handle<engine::Button> settingsButton;
+    engine::Handle<engine::Button> closeButton;
+    engine::Handle<SwitchButton> vibrationSwitch;
+    engine::Handle<SwitchButton> soundSwitch;
+    /// Opens the level map (once per scene).
+    engine::Handle<engine::Button> levelMapButton;
+    engine::Event<> OnSettingsLayoutDisplay;
+    engine::Event<> OnSettingsLayoutConceal;
+
+    void Initialize() override;
+    void HandleSettingsButtonClick();
+    void HandleCloseButtonClick();
+    void HandleLevelMapButtonClick();
+
+private:
+    bool _wired = false;
+    bool _loadingMap = false;
+};
+
+} // namespace CV::Velk::UI

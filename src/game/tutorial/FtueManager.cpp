@@ -1,0 +1,264 @@
+#include "game/tutorial/FtueManager.h"
+
+#include "engine/Camera.h"
+#include "engine/Container.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/UI.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "engine/TweenManager.h"
+#include "engine/TweenShortcuts.h"
+#include "game/board/DragInput.h"
+#include "game/board/DragSlot.h"
+#include "game/board/FGrid.h"
+#include "game/board/FTile.h"
+#include "game/board/FTileVisual.h"
+#include "game/board/FTileVisualManager.h"
+#include "game/board/PlaceableDragObject.h"
+#include "game/board/RingHolder.h"
+#include "game/feedback/TapFeedback.h"
+
+namespace Main::Scripts::Ftue {
+
+namespace {
+constexpr float kPressPause = 0.5f; // the hand rests pressed on the slot
+constexpr float kIdlePause = 1.f;   // and open over the arrow
+constexpr float kMoveTime = 1.f;
+
+glm::vec3 ScreenPoint(const glm::vec3& world) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return glm::vec3(0.f);
+    glm::vec3 s = cam->WorldToScreenPoint(world);
+    return {s.x, s.y, 0.f};
+}
+} // namespace
+
+FtueManager::FtueManager(const FtueManager& other)
+    : engine::Component(other), sprites(other.sprites), dragSprites(other.dragSprites), ftueArrow(other.ftueArrow),
+      ftueHand(other.ftueHand), ftueHandImage(other.ftueHandImage), ftueHandClick(other.ftueHandClick),
+      ftueHandIdle(other.ftueHandIdle), darkColor(other.darkColor), normalColor(other.normalColor),
+      placeOverCells(other.placeOverCells) {}
+
+glm::ivec2 FtueManager::BlockedCell(int index) {
+    switch (index) {
+    case 0: return {0, 2};
+    case 1: return {0, 0};
+    case 2: return {2, 0};
+    case 3: return {2, 2};
+    default: return {0, 0};
+    }
+}
+
+void FtueManager::OnInject(engine::Container& container) {
+    _fGrid = container.Resolve<Grid::FGrid>("FtueManager");
+    _fTileVisualManager = container.Resolve<Grid::FTileVisualManager>("FtueManager");
+    _dragInput = container.Resolve<Input::DragInput>("FtueManager");
+}
+
+void FtueManager::Start() {
+    // made after the scene was filled in (not through the container): find the board's parts
+    if (!_fGrid) _fGrid = engine::Handle<Grid::FGrid>(engine::FindObjectOfType<Grid::FGrid>());
+    if (!_fTileVisualManager)
+        _fTileVisualManager = engine::Handle<Grid::FTileVisualManager>(engine::FindObjectOfType<Grid::FTileVisualManager>());
+    if (!_dragInput) _dragInput = engine::Handle<Input::DragInput>(engine::FindObjectOfType<Input::DragInput>());
+    // the level starts with its scene (the interface root starts it when created)
+    StartRoutine(TutorialSequence());
+}
+
+void FtueManager::OnDestroy() {
+    // leaving the scene mid-tutorial must not leave bare occupants behind on shared cells
+    if (_state == State::Guiding) Restore();
+}
+
+void FtueManager::Report(const std::string& step) {
+    engine::Log::Info("Tutorial: " + step);
+    TutorialStep.Invoke(step);
+}
+
+bool FtueManager::CentreTaken() const {
+    Grid::FGrid* grid = _fGrid.get();
+    Grid::FTile* centre = grid ? grid->GetFTile(kCentre.x, kCentre.y) : nullptr;
+    return centre && !centre->IsEmpty();
+}
+
+int FtueManager::GuidedSlot() const {
+    Input::DragInput* input = _dragInput.get();
+    if (!input) return -1;
+    const auto& slots = input->DragSlots();
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (RingHolders::DragSlot* s = slots[i].get(); s && !s->IsEmpty && s->PlacedDragObj()) return static_cast<int>(i);
+    return -1;
+}
+
+void FtueManager::ApplyPickRestriction(bool restore) {
+    Input::DragInput* input = _dragInput.get();
+    if (!input) return;
+    const int guided = GuidedSlot();
+    const auto& slots = input->DragSlots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        RingHolders::DragSlot* s = slots[i].get();
+        if (!s || s->IsEmpty) continue;
+        auto* holder = dynamic_cast<RingHolders::RingHolder*>(s->PlacedDragObj());
+        engine::Collider* pick = holder ? holder->Collider() : nullptr;
+        if (pick) pick->SetEnabled(restore || static_cast<int>(i) == guided);
+    }
+}
+
+void FtueManager::SetHandVisible(bool visible) {
+    if (engine::RectTransform* hand = ftueHand.get()) hand->gameObject().SetActive(visible);
+    if (engine::GameObject* arrow = ftueArrow.get()) arrow->SetActive(visible);
+}
+
+engine::Routine FtueManager::TutorialSequence() {
+    Report("tutorial_started");
+    // the board and the tray's first fill
+    engine::WaitUntil ready{[this] { return _fGrid && _fGrid->Initialized() && GuidedSlot() >= 0; }};
+    co_await ready;
+
+    _state = State::Guiding;
+    if (placeOverCells) PlaceOverCells();
+    SetHandVisible(true);
+    if (engine::RectTransform* hand = ftueHand.get()) {
+        const auto& slots = _dragInput->DragSlots();
+        hand->transform().SetPosition(ScreenPoint(slots[static_cast<size_t>(GuidedSlot())]->Pos()));
+    }
+    _handLoop = StartRoutine(HandLoop());
+    ApplyPickRestriction(false);
+    for (auto& p : dragSprites)
+        if (engine::MeshRenderer* r = p.get()) r->color = darkColor;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        glm::ivec2 at = BlockedCell(static_cast<int>(i));
+        Grid::FTile* cell = _fGrid->GetFTile(at.x, at.y);
+        if (!cell) continue;
+        if (cell->IsEmpty()) {
+            auto& blocker = engine::GameObject::Create("FtueBlocker", &transform());
+            auto& occupant = blocker.AddComponent<Grid::PlaceableDragObject>();
+            cell->SetPlacedObject(occupant);
+            _blockers.emplace_back(&blocker);
+        }
+        if (Grid::FTileVisualManager* visuals = _fTileVisualManager.get())
+            if (Grid::FTileVisual* picture = visuals->GetVisual(cell)) picture->SetColor(darkColor);
+        _blocked.push_back(at);
+    }
+
+    // a holder dropped elsewhere leaves the next filled slot to be guided, so the tutorial never
+    // runs out of holders to place
+    while (!CentreTaken()) {
+        ApplyPickRestriction(false);
+        engine::NextFrame frame;
+        co_await frame;
+    }
+    Restore();
+    Report("tutorial_completed");
+}
+
+void FtueManager::PlaceOverCells() {
+    const float size = _fGrid->size();
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        glm::ivec2 at = BlockedCell(static_cast<int>(i));
+        Grid::FTile* cell = _fGrid->GetFTile(at.x, at.y);
+        engine::MeshRenderer* mark = sprites[i].get();
+        if (!cell || !mark) continue;
+        mark->transform().SetPosition(cell->WorldPos() + glm::vec3(0.f, 0.03f, 0.f));
+        mark->transform().SetLocalScale({0.5f * size, 0.02f, 0.5f * size});
+    }
+    Grid::FTile* centre = _fGrid->GetFTile(kCentre.x, kCentre.y);
+    if (engine::GameObject* arrow = ftueArrow.get(); arrow && centre)
+        arrow->transform().SetPosition(centre->WorldPos() + glm::vec3(0.f, 0.9f * size, 0.f));
+}
+
+void FtueManager::Restore() {
+    if (_handLoop) StopRoutine(_handLoop);
+    _handLoop = {};
+    if (engine::RectTransform* hand = ftueHand.get()) engine::Tweens::Kill(hand->transform());
+    SetHandVisible(false);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        glm::ivec2 at = BlockedCell(static_cast<int>(i));
+        Grid::FTile* cell = _fGrid ? _fGrid->GetFTile(at.x, at.y) : nullptr;
+        if (cell) {
+            if (Grid::FTileVisualManager* visuals = _fTileVisualManager.get())
+                if (Grid::FTileVisual* picture = visuals->GetVisual(cell)) picture->EndHover();
+            // only our own blockers leave; a holder that stood there before stays
+            if (cell->PlacedObject && !cell->PlacedRingHolder()) cell->SetPlacedObjectNull();
+        }
+        if (engine::MeshRenderer* picture = sprites[i].get()) picture->gameObject().SetActive(false);
+    }
+    for (auto& b : _blockers)
+        engine::Destroy(b);
+    _blockers.clear();
+    _blocked.clear();
+    ApplyPickRestriction(true);
+    for (auto& p : dragSprites)
+        if (engine::MeshRenderer* r = p.get()) r->color = normalColor;
+    _state = State::Done;
+}
+
+engine::Routine FtueManager::HandLoop() {
+    while (!CentreTaken()) {
+        engine::RectTransform* hand = ftueHand.get();
+        engine::GameObject* arrow = ftueArrow.get();
+        if (!hand || !arrow || !_dragInput) co_return;
+        const int slot = GuidedSlot();
+        if (slot < 0) {
+            engine::NextFrame frame;
+            co_await frame;
+            continue;
+        }
+        const glm::vec3 from = ScreenPoint(_dragInput->DragSlots()[static_cast<size_t>(slot)]->Pos());
+        if (engine::Image* image = ftueHandImage.get()) image->SetSprite(ftueHandClick);
+        // the hand's press on the slot shows as a tap
+        if (auto* ripples = engine::FindObjectOfType<CV::Velk::UI::TapFeedback::TapFeedbackController>())
+            ripples->PlayParticle(hand->transform().position());
+        engine::Tween toArrow =
+            engine::TweenMove(hand->transform(), ScreenPoint(arrow->transform().position()), kMoveTime).SetDelay(kPressPause);
+        auto reached = toArrow.WaitForCompletion();
+        co_await reached;
+        if (engine::Image* image = ftueHandImage.get()) image->SetSprite(ftueHandIdle);
+        hand = ftueHand.get();
+        if (!hand) co_return;
+        engine::Tween back = engine::TweenMove(hand->transform(), from, kMoveTime).SetDelay(kIdlePause);
+        auto returned = back.WaitForCompletion();
+        co_await returned;
+    }
+}
+
+FtueManager& FtueManager::CreateDefault() {
+    auto& root = engine::GameObject::Create("Ftue");
+    root.SetActive(false); // filled in before its creation hook
+    auto& manager = root.AddComponent<FtueManager>();
+    manager.placeOverCells = true;
+    for (int i = 0; i < 4; ++i) {
+        auto& mark = engine::GameObject::Create("BlockedMark " + std::to_string(i), &root.transform());
+        mark.transform().SetLocalScale({0.5f, 0.02f, 0.5f});
+        auto& r = mark.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cylinder(), glm::vec4(0.3f, 0.3f, 0.36f, 1.f));
+        manager.sprites.emplace_back(&r);
+    }
+    auto& arrow = engine::GameObject::Create("FtueArrow", &root.transform());
+    auto& shaft = engine::GameObject::Create("Shaft", &arrow.transform());
+    shaft.transform().SetLocalPosition({0.f, 0.35f, 0.f});
+    shaft.transform().SetLocalScale({0.14f, 0.35f, 0.14f});
+    shaft.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cube(), glm::vec4(1.f, 0.82f, 0.25f, 1.f));
+    auto& head = engine::GameObject::Create("Head", &arrow.transform());
+    head.transform().SetLocalScale({0.32f, 0.32f, 0.32f});
+    head.AddComponent<engine::MeshRenderer>(engine::MeshRef::Sphere(), glm::vec4(1.f, 0.82f, 0.25f, 1.f));
+    manager.ftueArrow = engine::Handle<engine::GameObject>(&arrow);
+    auto& canvasGo = engine::UI::CreateElement("FtueCanvas", &root.transform());
+    canvasGo.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, 800);
+    auto& handGo = engine::UI::CreateElement("FtueHand", &canvasGo.transform());
+    auto& handRect = engine::RectTransform::Of(handGo);
+    handRect.SetAnchors({0.f, 0.f}, {0.f, 0.f});
+    handRect.SetPivot({0.3f, 0.9f}); // the fingertip is at the hand's position
+    handRect.SetSizeDelta({96.f, 120.f});
+    auto& handImage = handGo.AddComponent<engine::Image>(manager.ftueHandIdle);
+    handImage.SetRaycastTarget(false);
+    manager.ftueHand = engine::Handle<engine::RectTransform>(&handRect);
+    manager.ftueHandImage = engine::Handle<engine::Image>(&handImage);
+    if (!engine::FindObjectOfType<CV::Velk::UI::TapFeedback::TapFeedbackController>())
+        CV::Velk::UI::TapFeedback::TapFeedbackController::CreateDefault();
+    root.SetActive(true);
+    return manager;
+}
+
+} // namespace Main::Scripts::Ftue

@@ -1,0 +1,190 @@
+// The built program run as a player or a tester runs it: what it prints where, and how it refuses
+// what it cannot do.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifndef RINGBOARD_PROGRAM
+#error "RINGBOARD_PROGRAM must name the built program"
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ringboard-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    struct Ran {
+        int code = -1;
+        std::string out, err;
+    };
+    // Runs the program from a fresh working directory with these arguments (shell words), without
+    // a content variable unless `env` sets one.
+    Ran Run(const std::string& args, const std::string& env = "") {
+        const std::string command = "cd '" + dir.string() + "' && env -u RINGBOARD_CONTENT_DIR " + env +
+                                    " '" + RINGBOARD_PROGRAM + "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        Ran ran;
+        ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ran.out = ReadAll(dir / "out.txt");
+        ran.err = ReadAll(dir / "err.txt");
+        return ran;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ProgramTest, NumbersOutsideWhatAnOptionAllowsAreRefusedInWords) {
+    const std::string attempts = "the number of attempts is a whole number from 1 to 100000";
+    const std::string step = "the frame step is a number of seconds from 0.0001 to 1";
+    const std::string seed = "the seed is a whole number from -2147483648 to 2147483647";
+    const std::string frames = "the number of frames is a whole number from 0 to 100000";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"autoplay --levels 0", "--levels: " + attempts + ", not '0'"},
+        {"autoplay --levels 100001", "--levels: " + attempts + ", not '100001'"},
+        {"autoplay --levels 2.5", "--levels: " + attempts + ", not '2.5'"},
+        {"autoplay --levels many", "--levels: " + attempts + ", not 'many'"},
+        {"autoplay --step 0", "--step: " + step},
+        {"autoplay --step -0.5", "--step: " + step},
+        {"autoplay --step nan", "--step: " + step + " (the default is 1/60, about 0.0167), not 'nan'"},
+        {"autoplay --step inf", "--step: " + step},
+        {"autoplay --step 1e-300", "--step: " + step},
+        {"autoplay --step 1e400", "--step: " + step},
+        {"autoplay --step 2", "--step: " + step},
+        {"scenario x.json --step nan", "--step: " + step},
+        {"--step 0 autoplay", "--step: " + step},
+        {"autoplay --seed 9223372036854775808", "--seed: " + seed + ", not '9223372036854775808'"},
+        {"autoplay --seed 99999999999999999999", "--seed: " + seed},
+        {"autoplay --seed 2147483648", "--seed: " + seed},
+        {"autoplay --seed=-2147483649", "--seed: " + seed},
+        {"autoplay --seed 1.5", "--seed: " + seed},
+        {"--screenshot x.png --frames 100001", "--frames: " + frames + ", not '100001'"},
+        {"--screenshot x.png --frames -1", "--frames: " + frames},
+        {"--screenshot x.png --frames 0", "--frames: without --scenario the game runs at least 1 frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran ran = Run(c.args);
+        EXPECT_NE(ran.code, 0);
+        EXPECT_THAT(ran.err, HasSubstr(c.message));
+        EXPECT_THAT(ran.err, Not(HasSubstr("179769313486231570814527423731704356798070567525844996598917")));
+        EXPECT_EQ(ran.out, "");
+        EXPECT_FALSE(fs::exists(dir / "x.png"));
+    }
+}
+
+TEST_F(ProgramTest, AutoplayPrintsOneLinePerAttemptAndASummaryAndLogsOnlyToTheErrorStream) {
+    const Ran ran = Run("autoplay --levels 2 --seed 3");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::vector<std::string> lines = Lines(ran.out);
+    ASSERT_EQ(lines.size(), 3u) << ran.out;
+    EXPECT_THAT(lines[0], StartsWith("level 1 Tutorial1: "));
+    EXPECT_THAT(lines[1], StartsWith("level 2 Tutorial2: "));
+    EXPECT_THAT(lines[2], AllOf(StartsWith("2 attempts at 2 levels: "), HasSubstr("(seed 3)")));
+    // Information lines only with --verbose.
+    EXPECT_EQ(ran.err, "");
+
+    const Ran verbose = Run("autoplay --levels 1 --seed 3 --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_EQ(Lines(verbose.out).size(), 2u) << verbose.out;
+    EXPECT_THAT(verbose.err, HasSubstr("ringboard: content from "));
+    EXPECT_THAT(verbose.err, HasSubstr("Analytics: level start 1"));
+    EXPECT_THAT(verbose.out, Not(HasSubstr("Analytics")));
+}
+
+TEST_F(ProgramTest, HelpSaysWhatEachNumberCountsAndWhereContentComesFrom) {
+    const Ran top = Run("--help");
+    EXPECT_EQ(top.code, 0);
+    EXPECT_THAT(top.out,
+                HasSubstr("frames the game runs before the picture, from 1 to 100000 (default 120)"));
+    EXPECT_THAT(top.out, HasSubstr("frames run after its last step, from 0 to 100000 (default 0)"));
+    EXPECT_THAT(top.out, HasSubstr("in seconds, from 0.0001 to 1 (default 1/60)"));
+    EXPECT_THAT(top.out, HasSubstr("RINGBOARD_CONTENT_DIR"));
+    EXPECT_THAT(top.out, HasSubstr("share/ringboard/content"));
+    const Ran autoplay = Run("autoplay --help");
+    EXPECT_EQ(autoplay.code, 0);
+    EXPECT_THAT(autoplay.out, HasSubstr("How many attempts to play, from 1 to 100000 (default 5)"));
+    EXPECT_THAT(autoplay.out, HasSubstr("a lost level played again counts again"));
+}
+
+TEST_F(ProgramTest, WithoutContentTheProgramSaysWhereItLooked) {
+    std::ofstream(dir / "not-content.json") << "{}";
+    const Ran ran =
+        Run("autoplay --levels 1", "RINGBOARD_CONTENT_DIR=" + (dir / "not-content.json").string());
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_THAT(ran.err, HasSubstr("ringboard: no content folder found; looked at:"));
+    EXPECT_THAT(ran.err, HasSubstr("RINGBOARD_CONTENT_DIR: " + (dir / "not-content.json").string() +
+                                   " (is not a folder)"));
+}
+
+TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
+    // A copy of the content with one level changed: the bot plays what the named folder holds.
+    const fs::path content = dir / "my-content";
+    const Ran where = Run("autoplay --levels 1 --verbose");
+    ASSERT_EQ(where.code, 0) << where.err;
+    const std::string marker = "ringboard: content from ";
+    const size_t at = where.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << where.err;
+    const std::string line =
+        where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
+    const fs::path source = line.substr(0, line.rfind(" ("));
+    fs::copy(source, content, fs::copy_options::recursive);
+    fs::copy_file(content / "levels" / "Tutorial2.json", content / "levels" / "Tutorial1.json",
+                  fs::copy_options::overwrite_existing);
+
+    const Ran ran =
+        Run("autoplay --levels 1 --seed 1 --verbose", "RINGBOARD_CONTENT_DIR=" + content.string());
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_THAT(ran.err, HasSubstr(marker + content.string() + " (RINGBOARD_CONTENT_DIR)"));
+    // Tutorial2's goal is 24 rings; the shipped Tutorial1 asks for 12.
+    EXPECT_THAT(ran.out, HasSubstr("/24 rings"));
+}
+
+#ifdef RINGBOARD_HAS_DESKTOP
+TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput) {
+    const Ran ran = Run("--screenshot shot.png --frames 5");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ran.out, "ringboard: wrote shot.png\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_GT(fs::file_size(dir / "shot.png"), 1000u);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and plays the installed program from another folder:
+# it must find the content installed beside it (not the source tree's), also after the whole
+# prefix has been moved.
+#   installed-program.sh BUILD_DIR CMAKE HAS_DESKTOP(0|1)
+set -euo pipefail
+build="$1"
+cmake="$2"
+has_desktop="$3"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/ringboard-install-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
+work="$scratch/elsewhere"
+mkdir -p "$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/out.txt "$work"/err.txt; do
+    [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log" >&2; fail "install"; }
+[ -x "$prefix/bin/ringboard" ] || fail "no $prefix/bin/ringboard"
+[ -f "$prefix/share/ringboard/content/levels/LevelList.json" ] || fail "no content under $prefix/share/ringboard"
+
+# Only the installed copy holds this change: its first level becomes the second one (24 rings to
+# blast instead of 12), so the level line shows which content was played.
+content="$prefix/share/ringboard/content"
+cp "$content/levels/Tutorial2.json" "$content/levels/Tutorial1.json"
+
+# Plays one attempt from $work with the program at $1; the content must come from $2.
+play() {
+  local program="$1" expected="$2"
+  (cd "$work" && env -u RINGBOARD_CONTENT_DIR "$program" autoplay --levels 1 --seed 1 --verbose \
+    >"$work/out.txt" 2>"$work/err.txt") || fail "autoplay exited $?"
+  grep -qF "ringboard: content from $expected (next to the program)" "$work/err.txt" ||
+    fail "the content did not come from $expected"
+  grep -q '^level 1 Tutorial1: .*/24 rings' "$work/out.txt" || fail "the installed level was not played"
+  grep -q '^1 attempt at 1 level: ' "$work/out.txt" || fail "no summary"
+}
+
+play "$prefix/bin/ringboard" "$content"
+
+if [ "$has_desktop" = 1 ]; then
+  (cd "$work" && env -u RINGBOARD_CONTENT_DIR "$prefix/bin/ringboard" --screenshot shot.png --frames 5 --verbose \
+    >"$work/out.txt" 2>"$work/err.txt") || fail "screenshot exited $?"
+  grep -qF "ringboard: content from $content (next to the program)" "$work/err.txt" ||
+    fail "the screenshot's content did not come from $content"
+  [ "$(head -c 4 "$work/shot.png" | tail -c 3)" = PNG ] || fail "no PNG written"
+fi
+
+# An install can be moved as a whole: the content is found relative to the program.
+mv "$prefix" "$scratch/moved"
+play "$scratch/moved/bin/ringboard" "$scratch/moved/share/ringboard/content"
+echo "installed program ran from $work"
