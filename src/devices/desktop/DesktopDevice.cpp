@@ -395,6 +395,23 @@ void DesktopDevice::OpenURL(const std::string& url) {
         engine::Log::Warning("DesktopDevice: " + url + " could not be opened: " + SDL_GetError());
 }
 
+engine::DeviceFacts DesktopDevice::Facts() const {
+    engine::DeviceFacts f = engine::DeviceFacts::FromHost();
+    int percent = -1;
+    switch (SDL_GetPowerInfo(nullptr, &percent)) {
+    case SDL_POWERSTATE_ON_BATTERY: f.batteryStatus = engine::BatteryStatus::Discharging; break;
+    case SDL_POWERSTATE_CHARGING: f.batteryStatus = engine::BatteryStatus::Charging; break;
+    case SDL_POWERSTATE_CHARGED: f.batteryStatus = engine::BatteryStatus::Full; break;
+    case SDL_POWERSTATE_NO_BATTERY: f.batteryStatus = engine::BatteryStatus::NotCharging; break;
+    default: f.batteryStatus = engine::BatteryStatus::Unknown; break;
+    }
+    // a machine on mains power without a battery counts as full
+    f.batteryLevel = percent >= 0 ? static_cast<float>(percent) / 100.f
+                     : f.batteryStatus == engine::BatteryStatus::NotCharging ? 1.f
+                                                                              : -1.f;
+    return f;
+}
+
 // ---------------------------------------------------------------- loop
 
 int RunDesktop(engine::Engine& engine, DesktopDevice& device, int maxFrames,

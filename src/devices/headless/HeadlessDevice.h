@@ -1,10 +1,13 @@
 #pragma once
 // The headless device: no window, a fixed time step that advances both clocks, scripted pointer
 // input, silent audio and haptics that only record what was asked.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Device.h"
+#include "engine/DeviceInfo.h"
+#include "engine/Http.h"
 
 namespace devices {
 
@@ -29,6 +32,31 @@ public:
     void SetAndroid(bool android) { android_ = android; }
     std::string Platform() const override { return android_ ? "android" : "headless"; }
     void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
+
+    /// The machine's facts, set by tests: a fixed identifier, "Headless" system and model,
+    /// English, UTC, a full battery, a local network.
+    engine::DeviceFacts facts = DefaultFacts();
+    static engine::DeviceFacts DefaultFacts();
+    engine::DeviceFacts Facts() const override { return facts; }
+    /// The device's reachability (scenario "network" steps).
+    void SetNetworkReachable(bool reachable) {
+        facts.reachability = reachable ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                       : engine::NetworkReachability::NotReachable;
+    }
+
+    // HTTP answer table. Until a row or a responder is set, requests go to the network; after
+    // that, never: a request is answered by the first row whose path its URL ends with (a row
+    // with `times` left), else by the responder, else with a connection error.
+    struct HttpAnswer {
+        std::string urlEnding;
+        engine::HttpResponse response;
+        int times = -1; // answers left; negative: every time
+    };
+    void AddHttpAnswer(std::string urlEnding, engine::HttpResponse response, int times = -1);
+    void SetHttpResponder(std::function<engine::HttpResponse(const engine::HttpRequest&)> responder);
+    /// Every request the table answered, oldest first.
+    std::vector<engine::HttpRequest> httpRequests;
+    bool AnswerHttp(const engine::HttpRequest& request, engine::HttpResponse& response) override;
 
     struct SoundPlay {
         uint64_t source;
@@ -61,6 +89,9 @@ private:
     glm::ivec2 screen_;
     bool android_ = false;
     std::vector<engine::PointerEvent> pending_;
+    bool answering_ = false;
+    std::vector<HttpAnswer> httpAnswers_;
+    std::function<engine::HttpResponse(const engine::HttpRequest&)> responder_;
 };
 
 } // namespace devices
