@@ -1,9 +1,17 @@
 #include "game/sdk/Orvo.h"
 
+#include <algorithm>
+
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Http.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/sdk/AdConfigs.h"
+#include "game/sdk/MonitoringSystem.h"
+#include "game/sdk/ProgressionTracker.h"
+#include "game/sdk/bridge/OrvoController.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
@@ -49,9 +57,27 @@ void Orvo::Start() {
     if (!initManually) Init();
 }
 
+void Orvo::OnEnable() {
+    if (_duplicate || _logSubscription) return;
+    _logSubscription = engine::Log::Subscribe(
+        [](const std::string& text, const std::string& stack, engine::LogKind kind) { HandleLog(text, stack, kind); });
+}
+
+void Orvo::OnDisable() {
+    if (!_logSubscription) return;
+    engine::Log::Unsubscribe(_logSubscription);
+    _logSubscription = 0;
+}
+
+void Orvo::Update() {
+    if (_duplicate) return;
+    MonitoringSystem::RecordFPS();
+}
+
 void Orvo::LateUpdate() {
     if (_duplicate) return;
     RequestQueueSystem::ProcessQueues(false);
+    RequestQueueSystem::PersistIfDue();
 }
 
 void Orvo::OnApplicationFocus(bool hasFocus) {
@@ -59,11 +85,16 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
     if (hasFocus) {
         OrvoLogger::Log("Focus Gained");
         OrvoBase::SetCurrentSession(SessionData::CreateSessionData());
+        if (ProgressionTracker::LastPostedProgressionEvent == LevelEvent::Pause) {
+            ProgressionTracker::AddPausedDuration();
+            ProgressionTracker::IsLevelPlaying = true;
+        }
         RequestQueueSystem::RebuildQueue();
         RequestQueueSystem::processQueues = true;
         return;
     }
     RequestQueueSystem::processQueues = false;
+    ProgressionTracker::HandlePausedTime();
     if (IsInit()) {
         SendSessionData();
         RequestQueueSystem::ForceProcessQueue();
@@ -78,6 +109,7 @@ void Orvo::Init() {
     initStarted_ = true;
     if (OrvoBase::AppID().empty()) {
         engine::Log::Error("(Orvo) APP ID empty");
+        abandoned_ = true;
         return;
     }
     StartRoutine(StartUp());
@@ -255,21 +287,106 @@ void Orvo::SendCustomEvent(const std::string& type, const std::string& jsonData)
     OrvoBase::Event(type, jsonData);
 }
 
+void Orvo::SendProgressionData(LevelEvent eventType, const CustomData* customData) {
+    if (!CheckInit()) return;
+    OrvoLogger::Log(std::string(ToString(eventType)) + " Type Progression Data");
+    OrvoBase::HandleProgressionData(eventType, customData);
+    OrvoBase::HandleMonitoringData(eventType);
+}
+
+void Orvo::SendProgressionData(LevelEvent eventType, const std::string& customProgressionLevel,
+                               const CustomData* customData) {
+    if (!CheckInit()) return;
+    OrvoLogger::Log(std::string(ToString(eventType)) + " Type Progression Data");
+    OrvoLogger::Log(customProgressionLevel + " Name Progression Data");
+    ProgressionTracker::SetPlayerLevel(customProgressionLevel);
+    OrvoBase::HandleProgressionData(eventType, customData);
+    OrvoBase::HandleMonitoringData(eventType);
+}
+
+void Orvo::SendTransactionEvent(const std::string& type, int64_t amount, int64_t final_amount,
+                                const std::string& source) {
+    if (!CheckInit()) return;
+    OrvoBase::Transaction(type, amount, final_amount, source);
+}
+
+void Orvo::SendMmpEvent(const std::string& mmpUserId) { OrvoBase::MmpEvent(mmpUserId); }
+
+std::string Orvo::ErrorReportKey(const std::string& kind, const std::string& message, const std::string& level) {
+    std::string part = message.substr(0, std::min(message.size(), kMaxReportedMessageBytes));
+    // never cut inside a UTF-8 sequence
+    if (part.size() < message.size())
+        while (!part.empty() && (static_cast<unsigned char>(message[part.size()]) & 0xC0) == 0x80) part.pop_back();
+    return kind + "_" + part + "_" + level + "_reported";
+}
+
+void Orvo::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogKind type) {
+    if (type != engine::LogKind::Error && type != engine::LogKind::Exception) return;
+    // a report made while reporting (a failing store, say) is not reported again
+    static bool reporting = false;
+    if (reporting || !engine::Engine::HasCurrent()) return;
+    reporting = true;
+    const std::string kind = type == engine::LogKind::Error ? "error" : "exception";
+    const std::string key = ErrorReportKey(kind, logString, ProgressionTracker::GetPlayerLevel());
+    if (!engine::Prefs::HasKey(key)) {
+        LogData data;
+        data.log_string = logString;
+        data.stack_trace = stackTrace;
+        OrvoBase::MonitoringData(kind, ToJsonText(data));
+        // the keys are bounded: the oldest is forgotten once kMaxErrorReportKeys are kept
+        std::vector<std::string> keys;
+        const nlohmann::json stored = nlohmann::json::parse(engine::Prefs::GetString(kErrorReportKeysKey, "[]"), nullptr, false);
+        if (stored.is_array())
+            for (const auto& k : stored)
+                if (k.is_string()) keys.push_back(k.get<std::string>());
+        keys.push_back(key);
+        while (keys.size() > kMaxErrorReportKeys) {
+            engine::Prefs::DeleteKey(keys.front());
+            keys.erase(keys.begin());
+        }
+        engine::Prefs::SetInt(key, 1);
+        engine::Prefs::SetString(kErrorReportKeysKey, nlohmann::json(keys).dump());
+    }
+    reporting = false;
+}
+
+std::string Orvo::NetworkBusyReason() {
+    std::string why;
+    auto add = [&why](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
+    if (IsInitStarted() && !IsInit() && !IsInitAbandoned()) add("the SDK's start-up is under way");
+    if (int n = engine::Engine::HasCurrent() ? engine::Http::InFlight() : 0; n > 0)
+        add(std::to_string(n) + " transfers in flight");
+    if (OrvoNetwork::directCallsInFlight > 0) add("a start-up call is in flight");
+    if (int n = OrvoController::PendingPosts(); n > 0) add(std::to_string(n) + " queued posts await their answer");
+    if (IsInit() && OrvoNetwork::isOpenRequestSuccess && RequestQueueSystem::processQueues &&
+        !RequestQueueSystem::requestQueue.empty())
+        add(std::to_string(RequestQueueSystem::requestQueue.size()) + " requests wait to be sent");
+    return why;
+}
+
 void Orvo::ResetStatics() {
     initStarted_ = false;
     init_ = false;
+    abandoned_ = false;
     isConsentSet = false;
     isComplianceRequired = false;
     instance_ = {};
 }
 
 void ResetSdkState() {
+    ResetSdkRunState();
+    OrvoSettings::Reset();
+}
+
+void ResetSdkRunState() {
     Orvo::ResetStatics();
+    ProgressionTracker::Reset();
+    MonitoringSystem::ResetSystem();
     OrvoBase::Reset();
     OrvoNetwork::Reset();
     RequestQueueSystem::Reset();
     OrvoAndroidPlugin::Reset();
-    OrvoSettings::Reset();
+    OrvoController::ForgetPending();
     OrvoMediationHandler::Reset();
     AdConfigs::Reset();
     RemoteConfigs::Clear();

@@ -46,6 +46,8 @@ public:
     static constexpr int64_t kMaxStepFrames = 100'000'000;
     /// Frames over which a drag moves the finger from the holder to its target.
     static constexpr int kDragMoveFrames = 8;
+    /// The longest a "waitNetwork" step waits, in real seconds.
+    static constexpr double kNetworkWaitSeconds = 60.0;
 
     static ScenarioResult Run(const nlohmann::json& scenario, const ScenarioOptions& options = {});
     /// Reads and runs a scenario file; an unreadable or malformed file gives a result holding one

@@ -13,7 +13,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteManager.h"
+#include "game/sdk/Orvo.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -71,6 +74,14 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     // The remote-info records as the start-up leaves them without a backend: their defaults.
     for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
         if (so) so->LoadRemoteValues();
+
+    // With a backend named (--backend, RINGBOARD_SDK_BASE_URL) the run has the SDK as the start
+    // scene has it, and the application starts with focus.
+    if (!OrvoSDK::OrvoSettings::BaseUrl().empty()) {
+        CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
+        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
+        engine_->SetFocus(true);
+    }
 
     using Board::BoardEvents;
     placedListener_ =
