@@ -76,10 +76,7 @@ void AddCommon(CLI::App& app, Common& c) {
                    "The analytics backend's base URL (its path ends in /new/v2): https, or http on a loopback "
                    "address (127.0.0.1, ::1, localhost) for local development. Overrides RINGBOARD_SDK_BASE_URL")
         ->check(CLI::Validator(
-            [](std::string& text) {
-                const std::string why = OrvoSDK::OrvoSettings::CheckBaseUrl(text);
-                return why.empty() ? std::string() : "--backend: " + why;
-            },
+            [](std::string& text) { return OrvoSDK::OrvoSettings::CheckBaseUrl(text); },
             "URL"));
     app.add_flag("--verbose", c.verbose,
                  "Also write the engine's and the game's information lines (to the error stream, like every log "

@@ -97,6 +97,8 @@ TEST_F(ProgramTest, NumbersOutsideWhatAnOptionAllowsAreRefusedInWords) {
         {"--screenshot x.png --frames 100001", "--frames: " + frames + ", not '100001'"},
         {"--screenshot x.png --frames -1", "--frames: " + frames},
         {"--screenshot x.png --frames 0", "--frames: without --scenario the game runs at least 1 frame"},
+        {"autoplay --backend http://example.com/new/v2", "--backend: the backend URL must use https"},
+        {"--backend ftp://127.0.0.1/new/v2 autoplay", "--backend: the backend URL must start with https://"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
