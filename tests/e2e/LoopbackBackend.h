@@ -34,8 +34,8 @@ public:
         server.set_keep_alive_max_count(1);
         auto handler = [this](const std::string& answer) {
             return [this, answer](const httplib::Request& req, httplib::Response& res) {
-                Call c{req.path, req.body, req.get_header_value("Content-Type"), req.get_header_value("x-app-id"),
-                       req.get_header_value("x-authorization")};
+                Call c{req.path, req.body, req.get_header_value("Content-Type"),
+                       req.get_header_value("x-app-id"), req.get_header_value("x-authorization")};
                 c.signatureOk = c.signature == engine::Hmac::Sha256Hex(kSecret, req.body);
                 {
                     std::lock_guard lock(mutex);
@@ -43,7 +43,8 @@ public:
                 }
                 if (silent) {
                     // accepts the request and never answers (until the test ends)
-                    for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    for (int i = 0; i < 1000 && !release; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     return;
                 }
                 if (!c.signatureOk || c.appId != kAppId) {
@@ -61,7 +62,8 @@ public:
             server.Post(path, handler("{\"ok\":true}"));
         port = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Backend() {
         release = true;
@@ -77,6 +79,5 @@ public:
 private:
     std::thread thread_;
 };
-
 
 } // namespace sdktest

@@ -25,7 +25,8 @@ protected:
         ::unsetenv("RINGBOARD_SDK_APP_ID");
         ::unsetenv("RINGBOARD_SDK_APP_SECRET");
     }
-    static std::vector<nlohmann::ordered_json> Events(const nlohmann::ordered_json& doc, const std::string& type) {
+    static std::vector<nlohmann::ordered_json> Events(const nlohmann::ordered_json& doc,
+                                                      const std::string& type) {
         std::vector<nlohmann::ordered_json> out;
         for (const auto& e : doc["events"])
             if (e["type"] == type) out.push_back(e);
@@ -45,7 +46,8 @@ TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
     const auto queued = Events(r.document, "sdk");
     const auto sent = Events(r.document, "sdkSent");
     std::string kinds;
-    for (const auto& q : queued) kinds += q["kind"].get<std::string>() + " " + q["body"].value("type", "") + "; ";
+    for (const auto& q : queued)
+        kinds += q["kind"].get<std::string>() + " " + q["body"].value("type", "") + "; ";
     // the level's start, made while the handshake ran, then the two sessions
     ASSERT_EQ(queued.size(), 3u) << kinds;
     EXPECT_EQ(queued[0]["kind"], "PROGRESSION");
@@ -60,7 +62,8 @@ TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
     EXPECT_EQ(sent[1]["kind"], "SESSION");
     // the handshake and both sessions reached the server
     std::vector<std::string> paths;
-    for (const auto& c : backend.Calls()) paths.push_back(c.path);
+    for (const auto& c : backend.Calls())
+        paths.push_back(c.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/new/v2/user", "/new/v2/open/init", "/new/v2/open",
                                                "/new/v2/data/progression", "/new/v2/data/session",
                                                "/new/v2/data/session"}));

@@ -17,16 +17,25 @@ int32_t Clamped(const std::vector<int32_t>& list, int32_t index) {
 bool saidNoAdService = false;
 } // namespace
 
-std::string UserJourneyReporter::UserJourneyLatestReport() { return engine::Prefs::GetString(kLatestReportKey, ""); }
+std::string UserJourneyReporter::UserJourneyLatestReport() {
+    return engine::Prefs::GetString(kLatestReportKey, "");
+}
 
-int32_t UserJourneyReporter::GetRegularInterDuration() { return Clamped(RegularInterTimerDuration, JourneyLevel - 3); }
-int32_t UserJourneyReporter::GetRegularInterDelayDuration() { return Clamped(RegularInterDelay, JourneyLevel - 3); }
+int32_t UserJourneyReporter::GetRegularInterDuration() {
+    return Clamped(RegularInterTimerDuration, JourneyLevel - 3);
+}
+int32_t UserJourneyReporter::GetRegularInterDelayDuration() {
+    return Clamped(RegularInterDelay, JourneyLevel - 3);
+}
 
 int32_t UserJourneyReporter::LimitOf(Step step) {
     switch (step) {
-    case Step::RateUs: return RateUsTimerDuration;
-    case Step::FirstInter: return FirstInterTimerDuration;
-    case Step::RegularInter: return GetRegularInterDuration();
+    case Step::RateUs:
+        return RateUsTimerDuration;
+    case Step::FirstInter:
+        return FirstInterTimerDuration;
+    case Step::RegularInter:
+        return GetRegularInterDuration();
     }
     return 0;
 }
@@ -36,7 +45,9 @@ void UserJourneyReporter::StopTimers() {
     isCorRunning = false;
 }
 
-void UserJourneyReporter::StartTimer(Step step) { StartRoutine(StepTimer(step)); }
+void UserJourneyReporter::StartTimer(Step step) {
+    StartRoutine(StepTimer(step));
+}
 
 void UserJourneyReporter::Setup() {
     const std::string report = UserJourneyLatestReport();
@@ -45,7 +56,8 @@ void UserJourneyReporter::Setup() {
         const size_t first = report.find('_');
         const size_t second = first == std::string::npos ? std::string::npos : report.find('_', first + 1);
         int32_t level = 0;
-        if (second != std::string::npos) level = std::atoi(report.substr(first + 1, second - first - 1).c_str());
+        if (second != std::string::npos)
+            level = std::atoi(report.substr(first + 1, second - first - 1).c_str());
         JourneyLevel = level <= 0 ? 1 : level;
         if (report.find("_Started") != std::string::npos) {
             // the interrupted step runs again from a count of zero
@@ -75,14 +87,23 @@ void UserJourneyReporter::LogUserJourneyCompleteEvent() {
 }
 
 void UserJourneyReporter::SelectNextJourneyType() {
-    if (JourneyLevel == 1) RateUsTimer();
-    else if (JourneyLevel == 2) FirstInterTimer();
-    else RegularInterTimer();
+    if (JourneyLevel == 1)
+        RateUsTimer();
+    else if (JourneyLevel == 2)
+        FirstInterTimer();
+    else
+        RegularInterTimer();
 }
 
-void UserJourneyReporter::RateUsTimer() { StartTimer(Step::RateUs); }
-void UserJourneyReporter::FirstInterTimer() { StartTimer(Step::FirstInter); }
-void UserJourneyReporter::RegularInterTimer() { StartTimer(Step::RegularInter); }
+void UserJourneyReporter::RateUsTimer() {
+    StartTimer(Step::RateUs);
+}
+void UserJourneyReporter::FirstInterTimer() {
+    StartTimer(Step::FirstInter);
+}
+void UserJourneyReporter::RegularInterTimer() {
+    StartTimer(Step::RegularInter);
+}
 
 engine::Routine UserJourneyReporter::StepTimer(Step step) {
     if (isCorRunning) co_return;
@@ -114,15 +135,20 @@ engine::Routine UserJourneyReporter::StepTimer(Step step) {
 
 void UserJourneyReporter::ResetTimer() {
     float cap = 0.f;
-    if (JourneyLevel == 2) cap = static_cast<float>(FirstInterTimerDuration - FirstInterDelay);
-    else if (JourneyLevel == 1) cap = static_cast<float>(RateUsTimerDuration - RateUsDelay);
-    else cap = static_cast<float>(GetRegularInterDuration() - GetRegularInterDelayDuration());
+    if (JourneyLevel == 2)
+        cap = static_cast<float>(FirstInterTimerDuration - FirstInterDelay);
+    else if (JourneyLevel == 1)
+        cap = static_cast<float>(RateUsTimerDuration - RateUsDelay);
+    else
+        cap = static_cast<float>(GetRegularInterDuration() - GetRegularInterDelayDuration());
     if (elapsedTime > cap) elapsedTime = cap;
     StopTimers();
     SelectNextJourneyType();
 }
 
-void UserJourneyReporter::Pause() { StopTimers(); }
+void UserJourneyReporter::Pause() {
+    StopTimers();
+}
 
 void UserJourneyReporter::Continue() {
     StopTimers();
@@ -133,7 +159,9 @@ void UserJourneyReporter::PauseTimer() {
     elapsedDuration += (Utilities::TimeUtilities::Timestamp() - journeyStartTime) * timeMultiplier;
 }
 
-void UserJourneyReporter::PlayTimer() { journeyStartTime = Utilities::TimeUtilities::Timestamp(); }
+void UserJourneyReporter::PlayTimer() {
+    journeyStartTime = Utilities::TimeUtilities::Timestamp();
+}
 
 double UserJourneyReporter::GetUserJourneyDuration() {
     const double now = Utilities::TimeUtilities::Timestamp();

@@ -71,6 +71,7 @@ private:
     void StartTimer(Step step);
 };
 
-inline const engine::ProcessReset kUserJourneyReset{"user journey", [] { UserJourneyReporter::ResetStatics(); }};
+inline const engine::ProcessReset kUserJourneyReset{"user journey",
+                                                    [] { UserJourneyReporter::ResetStatics(); }};
 
 } // namespace CV::Velk::Analytics

@@ -15,7 +15,9 @@
 namespace OrvoSDK {
 
 namespace {
-double RoundTenth(double v) { return std::nearbyint(v * 10.0) / 10.0; } // ties to even
+double RoundTenth(double v) {
+    return std::nearbyint(v * 10.0) / 10.0;
+} // ties to even
 
 struct FPSData {
     double fps = 0;
@@ -24,7 +26,9 @@ struct FPSData {
 };
 } // namespace
 
-std::string MonitoringSystem::ReportedKey(const std::string& level) { return "low_avg_fps_" + level + "_reported"; }
+std::string MonitoringSystem::ReportedKey(const std::string& level) {
+    return "low_avg_fps_" + level + "_reported";
+}
 
 void MonitoringSystem::ResetSystem() {
     isRecordFPSOn = false;

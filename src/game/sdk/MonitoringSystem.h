@@ -30,6 +30,7 @@ public:
     static std::string ReportedKey(const std::string& level);
 };
 
-inline const engine::ProcessReset kMonitoringSystemReset{"fps monitoring", [] { MonitoringSystem::ResetSystem(); }};
+inline const engine::ProcessReset kMonitoringSystemReset{"fps monitoring",
+                                                         [] { MonitoringSystem::ResetSystem(); }};
 
 } // namespace OrvoSDK

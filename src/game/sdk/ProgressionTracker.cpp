@@ -1,7 +1,7 @@
 #include "game/sdk/ProgressionTracker.h"
 
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,24 +12,34 @@
 namespace OrvoSDK {
 
 namespace {
-double RoundTenth(double v) { return std::nearbyint(v * 10.0) / 10.0; } // ties to even
+double RoundTenth(double v) {
+    return std::nearbyint(v * 10.0) / 10.0;
+} // ties to even
 } // namespace
 
-std::string ProgressionTracker::GetPlayerLevel() { return engine::Prefs::GetString(kPlayerLevelKey, "1"); }
+std::string ProgressionTracker::GetPlayerLevel() {
+    return engine::Prefs::GetString(kPlayerLevelKey, "1");
+}
 
 std::string ProgressionTracker::TryCountKey(const std::string& level) {
     return std::string(kPlayerLevelKey) + "_" + level + "_Try_Count";
 }
 
-int32_t ProgressionTracker::CurrentLevelTryCount() { return engine::Prefs::GetInt(TryCountKey(GetPlayerLevel()), 0); }
+int32_t ProgressionTracker::CurrentLevelTryCount() {
+    return engine::Prefs::GetInt(TryCountKey(GetPlayerLevel()), 0);
+}
 
-void ProgressionTracker::SetPlayerLevel(const std::string& value) { engine::Prefs::SetString(kPlayerLevelKey, value); }
+void ProgressionTracker::SetPlayerLevel(const std::string& value) {
+    engine::Prefs::SetString(kPlayerLevelKey, value);
+}
 
 void ProgressionTracker::IncrementLevelTryCount() {
     engine::Prefs::SetInt(TryCountKey(GetPlayerLevel()), CurrentLevelTryCount() + 1);
 }
 
-double ProgressionTracker::GameClock() { return engine::Engine::HasCurrent() ? engine::Time::timeAsDouble() : 0.0; }
+double ProgressionTracker::GameClock() {
+    return engine::Engine::HasCurrent() ? engine::Time::timeAsDouble() : 0.0;
+}
 
 void ProgressionTracker::StartLevelDurationRecord() {
     if (IsLevelPlaying) return;
@@ -55,7 +65,9 @@ void ProgressionTracker::HandlePausedTime() {
     CalculateLevelDuration();
 }
 
-void ProgressionTracker::RecordPausedTime() { PausedTime = GameClock(); }
+void ProgressionTracker::RecordPausedTime() {
+    PausedTime = GameClock();
+}
 
 void ProgressionTracker::AddPausedDuration() {
     if (PausedTime > 0) PausedLevelDuration += GameClock() - PausedTime;
@@ -70,8 +82,10 @@ void ProgressionTracker::IncrementPlayerLevel() {
     char* end = nullptr;
     errno = 0;
     const long long n = std::strtoll(begin, &end, 10);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (end != begin && end && *end == '\0' && errno == 0 && n < INT64_MAX) SetPlayerLevel(std::to_string(n + 1));
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end != begin && end && *end == '\0' && errno == 0 && n < INT64_MAX)
+        SetPlayerLevel(std::to_string(n + 1));
     LastLevelIncrementTime = now;
 }
 

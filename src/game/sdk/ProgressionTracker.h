@@ -49,6 +49,7 @@ public:
     static void Reset();
 };
 
-inline const engine::ProcessReset kProgressionTrackerReset{"progression tracker", [] { ProgressionTracker::Reset(); }};
+inline const engine::ProcessReset kProgressionTrackerReset{"progression tracker",
+                                                           [] { ProgressionTracker::Reset(); }};
 
 } // namespace OrvoSDK

@@ -66,7 +66,8 @@ TEST_F(UserJourneyReporterTest, TheStoredReportResumesOrAdvancesTheJourney) {
         int32_t level;
         const char* report;
     };
-    for (const Case& c : {Case{"Journey_2_Started", 2, "Journey_2_Started"}, Case{"Journey_5_Completed", 6, "Journey_6_Started"},
+    for (const Case& c : {Case{"Journey_2_Started", 2, "Journey_2_Started"},
+                          Case{"Journey_5_Completed", 6, "Journey_6_Started"},
                           Case{"Journey_0_Started", 1, "Journey_0_Started"}}) {
         UserJourneyReporter::ResetStatics();
         auto& r = Make(c.stored);

@@ -107,7 +107,8 @@ TEST_F(RecordingTest, AFocusLossPausesTheLevelsDuration) {
     Orvo::SendProgressionData(LevelEvent::Fail); // passes: the last event was the pause
     ASSERT_EQ(Progression().size(), 1u) << "the start went to the file at the focus loss";
     EXPECT_EQ(Progression()[0]["type"], "fail");
-    EXPECT_DOUBLE_EQ(Progression()[0]["level_duration"].get<double>(), 3.0) << "2 s before the pause, 1 s after";
+    EXPECT_DOUBLE_EQ(Progression()[0]["level_duration"].get<double>(), 3.0)
+        << "2 s before the pause, 1 s after";
 }
 
 TEST_F(RecordingTest, ALowFrameRateIsReportedOncePerPlayerLevel) {
@@ -156,7 +157,8 @@ TEST_F(RecordingTest, AnErrorIsReportedOncePerMessageAndPlayerLevelAndTheKeysAre
     auto reports = Queued(OrvoRequest::RequestType::MONITORING);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]["type"], "error");
-    EXPECT_EQ(reports[0]["log_data"].get<std::string>(), "{\"log_string\":\"the board lost a ring\",\"stack_trace\":\"\"}");
+    EXPECT_EQ(reports[0]["log_data"].get<std::string>(),
+              "{\"log_string\":\"the board lost a ring\",\"stack_trace\":\"\"}");
     EXPECT_TRUE(engine::Prefs::HasKey("error_the board lost a ring_1_reported"));
     ProgressionTracker::SetPlayerLevel("2");
     engine::Log::Error("the board lost a ring");
@@ -166,7 +168,8 @@ TEST_F(RecordingTest, AnErrorIsReportedOncePerMessageAndPlayerLevelAndTheKeysAre
     const std::string longMessage(5000, 'x');
     EXPECT_EQ(Orvo::ErrorReportKey("error", longMessage, "2").size(),
               std::string("error__2_reported").size() + Orvo::kMaxReportedMessageBytes);
-    for (size_t i = 0; i < Orvo::kMaxErrorReportKeys + 10; ++i) engine::Log::Error("message " + std::to_string(i));
+    for (size_t i = 0; i < Orvo::kMaxErrorReportKeys + 10; ++i)
+        engine::Log::Error("message " + std::to_string(i));
     EXPECT_FALSE(engine::Prefs::HasKey("error_the board lost a ring_1_reported"));
     EXPECT_TRUE(engine::Prefs::HasKey("error_message 209_2_reported"));
     size_t reportKeys = 0;
@@ -178,21 +181,25 @@ TEST_F(RecordingTest, AnErrorIsReportedOncePerMessageAndPlayerLevelAndTheKeysAre
 TEST_F(RecordingTest, TheBridgeTurnsParameterListsIntoCustomJsonByType) {
     AddOrvo();
     LogLines log;
-    AnalyticsManager::LogLevelFailEvent(7, {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
+    AnalyticsManager::LogLevelFailEvent(7,
+                                        {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
     auto records = Progression();
     ASSERT_EQ(records.size(), 0u) << "a fail without a start is dropped by the filter";
     AnalyticsManager::LogLevelStartEvent(7);
-    AnalyticsManager::LogLevelFailEvent(7, {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
+    AnalyticsManager::LogLevelFailEvent(7,
+                                        {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
     records = Progression();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1]["type"], "fail");
     EXPECT_EQ(records[1]["level"], "7");
-    EXPECT_EQ(records[1]["custom_data"], "{\"total_goal_count\": \"100\",\"goal_count\": \"37\",\"move_count\": \"12\"}");
+    EXPECT_EQ(records[1]["custom_data"],
+              "{\"total_goal_count\": \"100\",\"goal_count\": \"37\",\"move_count\": \"12\"}");
 
-    AnalyticsManager::CustomEvent("hammer_clicked", EventParameters{{"speed", 1.5f},
-                                                                    {"level_no", 3},
-                                                                    {"list", CV::Velk::Analytics::ParameterList{"a"}},
-                                                                    {"kind", CV::Velk::Analytics::EnumName{"Hammer"}}});
+    AnalyticsManager::CustomEvent("hammer_clicked",
+                                  EventParameters{{"speed", 1.5f},
+                                                  {"level_no", 3},
+                                                  {"list", CV::Velk::Analytics::ParameterList{"a"}},
+                                                  {"kind", CV::Velk::Analytics::EnumName{"Hammer"}}});
     auto events = Queued(OrvoRequest::RequestType::EVENT);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["type"], "hammer_clicked");
@@ -242,12 +249,14 @@ TEST_F(RecordingTest, OneRequestPerFrameAForcedPassSendsAllAndTheFailedListIsBou
     ASSERT_TRUE(RunUntilInit());
     engine->Frame();
     const size_t before = device->httpRequests.size();
-    for (int i = 0; i < 3; ++i) RequestQueueSystem::AddToQueue(Request(i));
+    for (int i = 0; i < 3; ++i)
+        RequestQueueSystem::AddToQueue(Request(i));
     engine->Frame();
     EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 2u);
     engine->Frame();
     EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u);
-    for (int i = 0; i < 10; ++i) RequestQueueSystem::AddToQueue(Request(10 + i));
+    for (int i = 0; i < 10; ++i)
+        RequestQueueSystem::AddToQueue(Request(10 + i));
     const int pending = OrvoController::PendingPosts();
     RequestQueueSystem::ForceProcessQueue();
     EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
@@ -256,7 +265,8 @@ TEST_F(RecordingTest, OneRequestPerFrameAForcedPassSendsAllAndTheFailedListIsBou
     EXPECT_EQ(device->httpRequests.size(), before + 13);
 
     LogLines log;
-    for (int i = 0; i < 100; ++i) EXPECT_TRUE(RequestQueueSystem::TryAddFailedRequest(Request(100 + i, 1, 0)));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(RequestQueueSystem::TryAddFailedRequest(Request(100 + i, 1, 0)));
     EXPECT_FALSE(RequestQueueSystem::TryAddFailedRequest(Request(300)));
     EXPECT_TRUE(log.Any("Failed Queue size -> 100"));
 }
@@ -276,7 +286,8 @@ TEST_F(RecordingTest, AFailedRequestIsReleasedAfterItsBackOffAndSentByALaterPass
     now += 1;
     RequestQueueSystem::ProcessQueues(true);
     EXPECT_TRUE(RequestQueueSystem::failedRequestQueue.empty());
-    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u) << "released, not sent by the pass that released it";
+    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u)
+        << "released, not sent by the pass that released it";
     RequestQueueSystem::ProcessQueues(true);
     EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
 }
@@ -285,7 +296,8 @@ TEST_F(RecordingTest, OneHundredFiftyRecordsMadeOfflineAreSavedWholeAndSentByThe
     device->AddHttpAnswer("/user", {engine::HttpResult::ConnectionError, 0, "", "Could not connect"});
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
-    for (int i = 0; i < 150; ++i) Orvo::SendCustomEvent("offline_" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 150; ++i)
+        Orvo::SendCustomEvent("offline_" + std::to_string(i), std::to_string(i));
     engine->SetFocus(false);
     std::optional<QueueData> file;
     ASSERT_TRUE(Utilities::TryJsonConvertByFileName(RequestQueueSystem::QUEUE_DATA_FILE, file));
@@ -308,7 +320,8 @@ TEST_F(RecordingTest, OneHundredFiftyRecordsMadeOfflineAreSavedWholeAndSentByThe
     EXPECT_EQ(OrvoController::PendingPosts(), 0);
     // each body is signed as sent
     for (const auto& r : device->httpRequests)
-        if (r.url.ends_with("/data/event")) EXPECT_EQ(r.headers[1].second, Utilities::SignString(r.body, kSecret));
+        if (r.url.ends_with("/data/event"))
+            EXPECT_EQ(r.headers[1].second, Utilities::SignString(r.body, kSecret));
 }
 
 TEST_F(RecordingTest, TheFileFollowsTheQueueBetweenFocusLossesWithinASecond) {
@@ -325,8 +338,10 @@ TEST_F(RecordingTest, TheFileFollowsTheQueueBetweenFocusLossesWithinASecond) {
     engine->SetFocus(false);
     engine->SetFocus(true);
     int kept = 0;
-    for (const auto& r : RequestQueueSystem::failedRequestQueue) kept += r.data.find("\"kept\"") != std::string::npos;
-    for (const auto& r : RequestQueueSystem::requestQueue) kept += r.data.find("\"kept\"") != std::string::npos;
+    for (const auto& r : RequestQueueSystem::failedRequestQueue)
+        kept += r.data.find("\"kept\"") != std::string::npos;
+    for (const auto& r : RequestQueueSystem::requestQueue)
+        kept += r.data.find("\"kept\"") != std::string::npos;
     EXPECT_EQ(kept, 1);
 }
 
