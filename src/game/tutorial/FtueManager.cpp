@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/TweenManager.h"
 #include "engine/TweenShortcuts.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -74,6 +75,7 @@ void FtueManager::OnDestroy() {
 
 void FtueManager::Report(const std::string& step) {
     engine::Log::Info("Tutorial: " + step);
+    CV::Velk::Analytics::AnalyticsManager::LogRandomSkinUnlockEvent(step, 0);
     TutorialStep.Invoke(step);
 }
 
