@@ -439,7 +439,7 @@ engine::Task<> RingHolder::RemoveRingAnimated(engine::Handle<Ring> ring, bool fr
         while (t > 0.f) {
             t -= engine::Time::deltaTime() * RingAnimation::SpeedInRing;
             PlaceRingOnCurve(*r, t, true);
-            engine::Task<> frame = RingAnimation::NextFrame();
+            RingAnimation::FrameWait frame = RingAnimation::NextFrame();
             co_await frame;
             r = ring.get();
             if (!r) co_return;
@@ -448,7 +448,7 @@ engine::Task<> RingHolder::RemoveRingAnimated(engine::Handle<Ring> ring, bool fr
         while (t < 1.f) {
             t += engine::Time::deltaTime() * RingAnimation::SpeedInRing;
             PlaceRingOnCurve(*r, t, false);
-            engine::Task<> frame = RingAnimation::NextFrame();
+            RingAnimation::FrameWait frame = RingAnimation::NextFrame();
             co_await frame;
             r = ring.get();
             if (!r) co_return;
