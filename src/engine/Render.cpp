@@ -163,6 +163,17 @@ glm::vec3 Mesh::boundsMax() const {
 
 // ---------------------------------------------------------------- builders
 
+int MeshBuilder::SegmentsFor(float radius, float maxError, int minimum) {
+    constexpr int kMaximum = 64;
+    minimum = std::clamp(minimum, 3, kMaximum);
+    if (!(radius > 0.f) || !(maxError > 0.f)) return minimum;
+    if (maxError >= radius) return minimum;
+    // a chord of n segments lies radius * (1 - cos(pi / n)) inside the circle at its middle
+    const float half = std::acos(1.f - maxError / radius);
+    const int n = static_cast<int>(std::ceil(kPi / half));
+    return std::clamp(n, minimum, kMaximum);
+}
+
 std::shared_ptr<Mesh> MeshBuilder::Torus(float majorRadius, float minorRadius, int segments, int sides) {
     segments = std::max(segments, 3);
     sides = std::max(sides, 3);
@@ -428,7 +439,10 @@ std::shared_ptr<const Mesh> MeshBuilder::ForRef(const MeshRef& ref) {
     case MeshKind::Cylinder:
         return Cylinder(0.5f, 1.f);
     case MeshKind::Torus:
-        return Torus(ref.majorRadius, ref.minorRadius, 16, 8);
+        // Around the ring by its outer edge, whose outline against the background is what the eye
+        // follows (held to half the error); around the tube by the tube.
+        return Torus(ref.majorRadius, ref.minorRadius, SegmentsFor(ref.majorRadius + ref.minorRadius, kSilhouetteError / 2, 8),
+                     SegmentsFor(ref.minorRadius, kSilhouetteError, 6));
     case MeshKind::Quad:
         return Quad();
     case MeshKind::Plane:
