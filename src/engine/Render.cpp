@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -166,12 +167,13 @@ glm::vec3 Mesh::boundsMax() const {
 int MeshBuilder::SegmentsFor(float radius, float maxError, int minimum) {
     constexpr int kMaximum = 64;
     minimum = std::clamp(minimum, 3, kMaximum);
-    if (!(radius > 0.f) || !(maxError > 0.f)) return minimum;
-    if (maxError >= radius) return minimum;
-    // a chord of n segments lies radius * (1 - cos(pi / n)) inside the circle at its middle
-    const float half = std::acos(1.f - maxError / radius);
-    const int n = static_cast<int>(std::ceil(kPi / half));
-    return std::clamp(n, minimum, kMaximum);
+    if (!(radius > 0.f) || !(maxError > 0.f) || maxError >= radius) return minimum;
+    // A chord of n segments lies radius * (1 - cos(pi / n)) inside the circle at its middle. In
+    // double: for a tiny error over a large radius the cosine's argument rounds to 1 in float.
+    const double half = std::acos(1.0 - static_cast<double>(maxError) / static_cast<double>(radius));
+    if (!(half > 0.0)) return kMaximum;
+    const double n = std::ceil(std::numbers::pi / half);
+    return n >= kMaximum ? kMaximum : std::max(minimum, static_cast<int>(n));
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Torus(float majorRadius, float minorRadius, int segments, int sides) {
