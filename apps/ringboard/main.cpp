@@ -154,6 +154,10 @@ int main(int argc, char** argv) {
                "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
+    app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
+                                 "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "
+                                 "(default " + std::to_string(ringboard::kDefaultMultisampling) + ")")
+        ->check(CLI::IsMember({0, 2, 4, 8}));
 
     CLI::App* autoplay = app.add_subcommand(
         "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "
