@@ -196,7 +196,10 @@ int Simulate(const Common& c, const SimulateArgs& args) {
     int unfinished = 0;
     for (const QA::LevelStats& s : report.levels) unfinished += s.unfinished;
     if (unfinished > 0) std::printf("%d runs did not finish (timeout, stuck or error)\n", unfinished);
-    if (args.check && (!outside.empty() || !zero.empty() || unfinished > 0)) return 1;
+    // One loss at zero in a handful of runs says nothing about a rate of 1 in 100: that rule is
+    // judged from 100 runs a level up.
+    const bool judgeZero = report.runsPerLevel >= 100;
+    if (args.check && (!outside.empty() || (judgeZero && !zero.empty()) || unfinished > 0)) return 1;
     return 0;
 }
 
@@ -279,8 +282,8 @@ int main(int argc, char** argv) {
         ->check(WholeNumber(CommandLineLimits::kMinJobs, CommandLineLimits::kMaxJobs, "the number of jobs"));
     simulate->add_option("--plot", simulateArgs.plot, "Also draw the difficulty curve into this SVG file");
     simulate->add_flag("--check", simulateArgs.check,
-                       "Exit with 1 when a level's runs leave its win-rate band, a level is lost at zero rings "
-                       "blasted in more than 1 run of 100, or a run does not finish");
+                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or (with 100 "
+                       "runs or more) a level is lost at zero rings blasted in more than 1 run of 100");
 
     std::string screenshot, shotScenario;
     int frames = 0;
