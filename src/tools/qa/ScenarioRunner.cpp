@@ -22,6 +22,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/feedback/MessageSender.h"
+#include "game/feedback/TapFeedback.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
@@ -152,6 +154,22 @@ private:
         }));
     }
 
+    // What the player is shown beside the board: tap ripples (screen points) and toasts.
+    void ListenToFeedback() {
+        using CV::Velk::UI::TapFeedback::TapFeedbackController;
+        boardListeners_.push_back(TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) {
+            json e = Event("ripple");
+            e["x"] = NumberJson(at.x);
+            e["y"] = NumberJson(at.y);
+            events_.push_back(std::move(e));
+        }));
+        boardListeners_.push_back(MessageSender::MessageSpawned.Add([this](const std::string& text) {
+            json e = Event("toast");
+            e["text"] = text;
+            events_.push_back(std::move(e));
+        }));
+    }
+
     bool PlayInner(const nlohmann::json& scenario) {
         if (!scenario.is_object()) {
             Error("a scenario is a JSON object");
@@ -172,6 +190,7 @@ private:
         ApplyPrefs(scenario);
         ApplyRemote(scenario);
         ListenToBoard();
+        ListenToFeedback();
         if (!LoadLevel(scenario)) return false;
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.
