@@ -117,6 +117,8 @@ private:
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
     /// The ring material ("UI/Ring"): a ring of radius "_R" (0..1 of the half side) in the colour.
     void AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius);
+    /// The coin material ("UI/Coin"): a gold coin filling the rectangle, tinted by the colour.
+    void AddCoin(const std::array<glm::vec3, 4>& corners, glm::vec4 tint);
     void FlushColor(int mode, unsigned int texture);
     void FlushBlendedInWorld(int mode, const glm::mat4& viewProjection);
     void EvictMeshes();

@@ -11,6 +11,9 @@ public:
 
     /// Raised after every change of the stored money.
     static inline engine::Event<> OnPlayerMoneyUpdate;
+    /// Raised after every change of the stored money, just before OnPlayerMoneyUpdate, with the change
+    /// asked for and the money then stored (for observers such as the QA session).
+    static inline engine::Event<float, float> OnPlayerMoneyStored;
 
     /// The stored money, 0 when absent; a stored value that is negative or not a finite number is a
     /// logged error and reads 0.
