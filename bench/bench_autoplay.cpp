@@ -15,8 +15,8 @@
 
 #include "engine/Time.h"
 #include "game/board/LevelContent.h"
-#include "game/qa/AutoplayBot.h"
-#include "game/qa/Session.h"
+#include "tools/qa/AutoplayBot.h"
+#include "tools/qa/Session.h"
 
 // ---- heap allocations, counted by replacing the global allocation functions ----
 

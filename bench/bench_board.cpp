@@ -18,7 +18,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/FGridSo.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"

@@ -25,4 +25,35 @@ void BM_EmptyFrame1000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame1000Objects)->Unit(benchmark::kMicrosecond);
 
+struct Passive : engine::Component {
+    int value = 0;
+};
+struct Follower : engine::Component {
+    int n = 0;
+    void LateUpdate() override { ++n; }
+};
+struct Stepper : engine::Component {
+    int n = 0;
+    void FixedUpdate() override { ++n; }
+};
+
+// A level-like mix: 1,000 objects, each with its transform and a component without per-frame
+// hooks; one in four updates, one in eight follows in the late update, one in sixteen steps physics.
+void BM_MixedFrame1000Objects(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    for (int i = 0; i < 1000; ++i) {
+        auto& go = engine::GameObject::Create("o");
+        go.AddComponent<Passive>();
+        if (i % 4 == 0) go.AddComponent<Idle>();
+        if (i % 8 == 0) go.AddComponent<Follower>();
+        if (i % 16 == 0) go.AddComponent<Stepper>();
+    }
+    eng.RunFrames(3);
+    for (auto _ : state) eng.Frame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MixedFrame1000Objects)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -25,7 +25,7 @@
 #include "engine/Scene.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/ResultOverlay.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP

@@ -21,8 +21,8 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
-#include "game/board/LevelScene.h"
-#include "game/qa/ScenarioRunner.h"
+#include "game/shell/LevelScene.h"
+#include "tools/qa/ScenarioRunner.h"
 #include "game/shell/ResultOverlay.h"
 #endif
 
@@ -206,7 +206,7 @@ int ShootScenario(const ScreenshotOptions& options) {
     const uint64_t last = EndFrame(first);
 
     devices::DesktopDevice* target = device.get();
-    const uint64_t listener = engine::SceneManager::sceneLoaded().Add([target, last](const std::string&) {
+    engine::Subscription listener = engine::SceneManager::sceneLoaded().Add([target, last](const std::string&) {
         auto& picture = engine::Engine::Current().Module<PictureAtFrame>();
         picture.device = target;
         picture.frame = last;
@@ -221,7 +221,7 @@ int ShootScenario(const ScreenshotOptions& options) {
         devices::Picture picture;
         taken = device->ReadPicture(picture);
     }
-    engine::SceneManager::sceneLoaded().Remove(listener);
+    listener.Reset();
     if (!taken) {
         std::fprintf(stderr, "ringboard: the scenario's frame %llu was never drawn\n",
                      static_cast<unsigned long long>(last));

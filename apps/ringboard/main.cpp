@@ -21,8 +21,8 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
-#include "game/qa/AutoplayBot.h"
-#include "game/qa/ScenarioRunner.h"
+#include "tools/qa/AutoplayBot.h"
+#include "tools/qa/ScenarioRunner.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ int Screenshot(const Common& c, const std::string& out, std::optional<int> frame
 int main(int argc, char** argv) {
     // Said once, whatever the command: when the settings file cannot be written, the run's progress
     // is lost, and the player must know.
-    engine::KeyValueStore::OnNotSaving.Add(
+    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add(
         [](const std::string& line) { std::fprintf(stderr, "ringboard: %s\n", line.c_str()); });
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
                  "display the bot plays instead."};

@@ -2,8 +2,10 @@
 // Components: the behaviour attached to an object. The engine calls their hooks in a fixed order:
 // created (after injection), enabled, started (before the first update), update, late update,
 // physics step, disabled, destroyed, focus gained/lost.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -83,6 +85,22 @@ private:
     friend struct Lifecycle;
     using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
+    // The per-frame hooks a component type has its own version of, one bit per update phase; the
+    // engine calls a hook only on the components whose type has it.
+    enum HookBits : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllHooks = 7 };
+    /// Which hooks T declares (itself or through a base between it and Component). A hook whose
+    /// declaration cannot be seen from here (private or protected in T) counts as declared.
+    template <class T> static constexpr uint8_t HooksOf() {
+        uint8_t hooks = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            hooks |= kFixedUpdateHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; })
+            hooks |= kUpdateHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            hooks |= kLateUpdateHook;
+        return hooks;
+    }
+
     GameObject* gameObject_ = nullptr;
     CloneFn cloneFn_ = nullptr;
     bool enabled_ = true;
@@ -90,7 +108,8 @@ private:
     bool started_ = false;
     bool on_ = false;           // enabled hook ran and the disabled hook has not
     bool pendingStart_ = false;
-    bool inUpdateList_ = false;
+    bool inUpdateList_ = false; // in the update lists of its hooks
+    uint8_t hooks_ = kAllHooks;
     bool destroyed_ = false;
     bool injected_ = false;
 };

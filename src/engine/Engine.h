@@ -18,6 +18,9 @@ namespace engine {
 
 class Scene;
 class Component;
+namespace detail {
+struct EngineAccess;
+}
 
 /// Where a module's per-frame work goes.
 enum class FramePhase { Input, Tweens, AfterLateUpdate, EndOfFrame };
@@ -68,9 +71,10 @@ public:
     }
 
     struct Impl;
-    Impl& impl() { return *impl_; }
 
 private:
+    friend struct detail::EngineAccess;
+    Impl& impl() { return *impl_; }
     void RunPhase(FramePhase phase);
 
     Device& device_;

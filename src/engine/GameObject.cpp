@@ -28,7 +28,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(std::move(go));
     } else {
-        Scene& scene = Engine::Current().impl().ActiveOrDefault();
+        Scene& scene = detail::CurrentImpl().ActiveOrDefault();
         go->scene_ = &scene;
         scene.roots_.push_back(std::move(go));
     }
@@ -51,7 +51,7 @@ GameObject& GameObject::Instantiate(const GameObject& original, Transform* paren
 
 GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                                     Transform* parent) {
-    auto& impl = Engine::Current().impl();
+    auto& impl = detail::CurrentImpl();
     CloneMap map;
     std::vector<GameObject*> made;
     // copy the tree with every object inactive first, so no hook runs before the copy is whole
@@ -121,9 +121,10 @@ void GameObject::SetActive(bool active) {
     else if (was && !now) Lifecycle::DeactivateTree(*this);
 }
 
-Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn clone) {
+Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn clone, uint8_t hooks) {
     c->gameObject_ = this;
     c->cloneFn_ = clone;
+    c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (Lifecycle::Live(*this) && activeInHierarchy()) {
@@ -155,7 +156,7 @@ void GameObject::DontDestroyOnLoad() {
         Log::Warning("DontDestroyOnLoad only works for root objects");
         return;
     }
-    auto& impl = Engine::Current().impl();
+    auto& impl = detail::CurrentImpl();
     Scene& target = impl.Persistent();
     if (scene_ == &target || !scene_) return;
     auto& roots = scene_->roots_;
@@ -169,12 +170,12 @@ void GameObject::DontDestroyOnLoad() {
 
 void Destroy(GameObject* object) {
     if (!object || !Engine::HasCurrent()) return;
-    Engine::Current().impl().destroyQueue.push_back(object->Id());
+    detail::CurrentImpl().destroyQueue.push_back(object->Id());
 }
 
 void Destroy(Component* component) {
     if (!component || !Engine::HasCurrent()) return;
-    Engine::Current().impl().destroyQueue.push_back(component->Id());
+    detail::CurrentImpl().destroyQueue.push_back(component->Id());
 }
 
 void DestroyImmediate(GameObject* object) {
@@ -185,15 +186,18 @@ void DestroyImmediate(GameObject* object) {
 bool IsDestroyed(const GameObject* object) {
     if (!object) return true;
     if (!Engine::HasCurrent()) return false;
-    for (auto& id : Engine::Current().impl().destroyQueue)
+    for (auto& id : detail::CurrentImpl().destroyQueue)
         if (id == object->Id()) return true;
     return false;
 }
 
 // ---------------------------------------------------------------- components
 
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
-Component::~Component() = default;
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_), hooks_(other.hooks_) {}
+Component::~Component() {
+    // a component that goes without being disabled first still has to leave the update lists
+    if (inUpdateList_ && Engine::HasCurrent()) detail::CurrentImpl().updatingChanged = true;
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 Handle<GameObject> Component::gameObjectHandle() const { return Handle<GameObject>(gameObject_); }
@@ -213,12 +217,12 @@ void Component::SetEnabled(bool enabled) {
 bool Component::isActiveAndEnabled() const { return enabled_ && on_ && gameObject_->activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return Engine::Current().impl().StartRoutine(*this, std::move(routine));
+    return detail::CurrentImpl().StartRoutine(*this, std::move(routine));
 }
 void Component::StopRoutine(RoutineHandle handle) {
-    if (handle) Engine::Current().impl().StopRoutine(handle);
+    if (handle) detail::CurrentImpl().StopRoutine(handle);
 }
-void Component::StopAllRoutines() { Engine::Current().impl().StopAllRoutines(*this); }
+void Component::StopAllRoutines() { detail::CurrentImpl().StopAllRoutines(*this); }
 
 // ---------------------------------------------------------------- container
 
@@ -229,7 +233,7 @@ void Container::Inject(GameObject& object) {
 }
 
 GameObject& Container::Instantiate(const GameObject& original, Transform* parent) {
-    auto& impl = Engine::Current().impl();
+    auto& impl = detail::CurrentImpl();
     ++impl.deferDepth;
     GameObject* made = nullptr;
     bool wantActive = original.activeSelf();

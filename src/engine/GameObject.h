@@ -63,7 +63,7 @@ private:
     friend struct Lifecycle;
     friend class Templates;
 
-    Component& Attach(std::unique_ptr<Component> c, Component::CloneFn clone);
+    Component& Attach(std::unique_ptr<Component> c, Component::CloneFn clone, uint8_t hooks);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     std::unique_ptr<Transform> transform_;
@@ -96,7 +96,7 @@ template <class T, class... Args> T& GameObject::AddComponent(Args&&... args) {
             return std::make_unique<T>(static_cast<const T&>(src));
         };
     }
-    return static_cast<T&>(Attach(std::move(c), clone));
+    return static_cast<T&>(Attach(std::move(c), clone, Component::HooksOf<T>()));
 }
 
 template <class T> T* GameObject::GetComponent() const {

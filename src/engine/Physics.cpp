@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ProcessState.h"
 
 namespace engine {
 
@@ -101,6 +102,10 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
 
 void LayerMask::ResetLayerNames() {
     LayerNames() = BuiltInNames();
+}
+
+namespace {
+const ProcessReset kLayerNamesReset{"layer names", [] { LayerMask::ResetLayerNames(); }};
 }
 
 // ---------------------------------------------------------------- registry

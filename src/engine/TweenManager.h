@@ -17,6 +17,8 @@ class Object;
 
 namespace detail {
 
+struct TweenManagerAccess;
+
 /// What a tween animates. Begin reads the start value at the tween's first tick after its delay;
 /// Apply writes the value for a point in time. Implementations reach scene objects through
 /// handles only and do nothing once their object is gone.
@@ -62,9 +64,9 @@ public:
     int PooledRecords() const;
 
     struct Impl;
-    Impl& impl() { return *impl_; }
 
 private:
+    friend struct detail::TweenManagerAccess;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -10,9 +10,9 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelContent.h"
 #include "game/board/MatchManager.h"
-#include "game/qa/AutoplayBot.h"
-#include "game/qa/ScenarioRunner.h"
-#include "game/qa/Session.h"
+#include "tools/qa/AutoplayBot.h"
+#include "tools/qa/ScenarioRunner.h"
+#include "tools/qa/Session.h"
 
 namespace {
 
@@ -185,6 +185,9 @@ TEST(AutoplayBotTest, LevelNumbersPickTutorialsOnceThenCycleTheGameLevels) {
     EXPECT_EQ(LevelNameForNumber(1, {}, games), "G1");
     EXPECT_EQ(LevelNameForNumber(2, tutorials, {}), "T2");
     EXPECT_EQ(LevelNameForNumber(4, tutorials, {}), "");
+    // a stored level of 0 or less (a damaged store) plays level 1, as the result screen does
+    EXPECT_EQ(LevelNameForNumber(0, tutorials, games), "T1");
+    EXPECT_EQ(LevelNameForNumber(-5, tutorials, games), "T1");
 }
 
 TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
@@ -234,7 +237,7 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                                   [] { return Main::Scripts::Managers::LevelContent::Load("Level1"); }));
     int drags = 0, resolutionsEnded = 0, transfers = 0;
     std::vector<std::string> early;
-    const uint64_t placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
+    engine::Subscription placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
         if (by != "drag") return;
         const MatchManager* matches = session.parts().matchManager.get();
         if (resolutionsEnded < drags || (matches && matches->IsMerging()))
@@ -242,14 +245,14 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                             std::to_string(cell.y));
         ++drags;
     });
-    const uint64_t ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
-    const uint64_t passed =
+    engine::Subscription ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
+    engine::Subscription passed =
         BoardEvents::Transfer.Add([&](glm::ivec2, glm::ivec2, MatchColor, int32_t, bool) { ++transfers; });
     session.engine().Frame();
     const LevelOutcome outcome = AutoplayBot::PlayLevel(session);
-    BoardEvents::Placed.Remove(placed);
-    BoardEvents::MatchEnd.Remove(ended);
-    BoardEvents::Transfer.Remove(passed);
+    placed.Reset();
+    ended.Reset();
+    passed.Reset();
 
     EXPECT_TRUE(outcome.result == "success" || outcome.result == "fail") << FormatLevelLine(outcome);
     EXPECT_EQ(drags, outcome.moves);

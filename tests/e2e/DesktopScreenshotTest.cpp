@@ -346,7 +346,7 @@ TEST_F(DesktopScreenshotTest, ScriptedPointerReachesTheInterface) {
     go.GetComponent<engine::RectTransform>()->SetSizeDelta({100.f, 60.f});
     go.AddComponent<engine::Image>("button");
     int clicks = 0;
-    go.AddComponent<engine::Button>().onClick.Add([&clicks] { ++clicks; });
+    auto listening349 = go.AddComponent<engine::Button>().onClick.Add([&clicks] { ++clicks; });
     eng->Frame();
     device->PointerDown({270.f, 480.f}); // the screen's centre, where the button sits
     device->PointerUp({270.f, 480.f});

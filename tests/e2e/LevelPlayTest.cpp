@@ -6,6 +6,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/ProcessState.h"
 #include "engine/Camera.h"
 #include "engine/Container.h"
 #include "engine/Engine.h"
@@ -24,7 +25,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
@@ -51,16 +52,12 @@ protected:
     LevelPlayTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
-        Main::Scripts::Managers::Level::PlayingLevel = false;
-        CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         // The start scene's remote set-up: no backend, so every record takes its default text.
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
-        CV::Velk::Analytics::AnalyticsManager::ClearReports();
-        BoardEvents::ClearAll();
-        BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
+        matchEndListener = BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
         engine::SceneManager::ClearRegistry();
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
             if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
@@ -68,11 +65,9 @@ protected:
     }
     ~LevelPlayTest() override {
         engine::Log::Unsubscribe(logId);
-        BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Prefs::Use(nullptr);
-        engine::LayerMask::ResetLayerNames();
         engine::Log::SetConsole(true);
     }
 
@@ -120,6 +115,7 @@ protected:
     devices::PointerDriver pointer{device, eng};
     LevelSceneParts parts;
     int matchEnds = 0;
+    engine::Subscription matchEndListener;
     std::vector<std::string> errors;
     int logId = 0;
 };
@@ -192,7 +188,7 @@ TEST_F(LevelPlayTest, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailur
 
 TEST_F(LevelPlayTest, SixRedAndSixBlueOnOneHolderAdvanceTheBarTwiceAHundredMillisecondsApart) {
     std::vector<std::pair<float, double>> steps;
-    BoardEvents::Progress.Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
+    auto listening190 = BoardEvents::Progress.Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
     Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
              "firstColorSets": [["Red"], ["Green"], ["Green"]],
              "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red",

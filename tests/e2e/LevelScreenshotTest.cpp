@@ -39,9 +39,9 @@
 #include "game/board/Level.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Snapshot.h"
 #include "game/shell/ResultOverlay.h"
 #include "game/shell/StoredKeys.h"
 

@@ -25,11 +25,11 @@ protected:
         placedListener = Main::Scripts::Board::BoardEvents::Placed.Add(
             [this](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
     }
-    ~PlacementTest() override { Main::Scripts::Board::BoardEvents::Placed.Remove(placedListener); }
+    ~PlacementTest() override { placedListener.Reset(); }
 
     /// What the board's placed hook reported: (cell, by).
     std::vector<std::pair<glm::ivec2, std::string>> placed;
-    uint64_t placedListener = 0;
+    engine::Subscription placedListener;
 
     /// Presses on a tray holder, carries it to a cell in `frames` frames and lifts the finger.
     void DragToCell(const RingHolder& holder, const Main::Scripts::Grid::FTile& cell, int frames = 8) {
@@ -116,7 +116,7 @@ TEST_F(PlacementTest, TheLastTrayHolderPlacedBringsAFullNewTray) {
     for (size_t i = 0; i < 3; ++i) first.push_back(TrayHolder(i));
     // Nothing merges here, so each placement's scan ends at once: the tray as resolution sees it.
     std::vector<bool> trayFullAtMatchEnd;
-    matches->MatchEnd.Add([&] {
+    auto listening119 = matches->MatchEnd.Add([&] {
         bool full = true;
         for (const auto& slot : slots) full = full && !slot->IsEmpty;
         trayFullAtMatchEnd.push_back(full);
@@ -248,7 +248,7 @@ TEST_F(PlacementTest, PlacingNextToAMatchingHolderStartsMergeResolution) {
     DragToCell(*a, Cell(0, 0));
     pointer.Wait(10);
     int matchEnds = 0;
-    matches->MatchEnd.Add([&] { ++matchEnds; });
+    auto listening251 = matches->MatchEnd.Add([&] { ++matchEnds; });
 
     // b's open start shows green like a's open end: the chain is rooted at (0, 0), so b gives
     DragToCell(*b, Cell(1, 0));

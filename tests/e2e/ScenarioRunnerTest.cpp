@@ -10,7 +10,7 @@
 
 #include "engine/Files.h"
 #include "engine/Resources.h"
-#include "game/qa/ScenarioRunner.h"
+#include "tools/qa/ScenarioRunner.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/Time.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/MatchManager.h"
-#include "game/qa/Session.h"
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/Snapshot.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(ScenarioSessionTest, EveryPlacementIsReportedOnceWithWhoMadeIt) {
     options.seed = 1;
     Session s(options);
     std::vector<PlacedRecord> placed;
-    s.Placed.Add([&](glm::ivec2 cell, const std::string& by) { placed.push_back({cell, by}); });
+    auto listening46 = s.Placed.Add([&](glm::ivec2 cell, const std::string& by) { placed.push_back({cell, by}); });
     // The row with a designer's green holder on its middle cell: no placement beside it merges.
     auto withDesigner = [] {
         std::optional<Main::Scripts::Managers::LevelContent> level = Row();

@@ -52,7 +52,6 @@ protected:
         });
     }
     ~ShellFlowTest() override {
-        engine::SceneManager::sceneLoaded().Remove(loadedId);
         engine::Log::Unsubscribe(logId);
         Main::Scripts::Board::BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
@@ -123,7 +122,7 @@ protected:
     engine::KeyValueStore store;
     std::vector<std::string> loads;
     std::vector<std::string> errors;
-    uint64_t loadedId = 0;
+    engine::Subscription loadedId;
     uint64_t logId = 0;
 };
 

@@ -24,7 +24,7 @@
 #include "game/board/FTileVisualManager.h"
 #include "game/board/Level.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
@@ -55,7 +55,7 @@ protected:
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
         CV::Velk::Analytics::AnalyticsManager::ClearReports();
         BoardEvents::ClearAll();
-        BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
+        BoardEvents::MatchEnd.Add([this] { ++matchEnds; }, this);
         engine::SceneManager::ClearRegistry();
         stepId = FtueManager::TutorialStep.Add([this](const std::string& s) { steps.push_back(s); });
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
@@ -64,7 +64,6 @@ protected:
     }
     ~TutorialTest() override {
         engine::Log::Unsubscribe(logId);
-        FtueManager::TutorialStep.Remove(stepId);
         BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
         feedback::HapticManager::ResetState();
@@ -115,7 +114,7 @@ protected:
     std::vector<std::string> steps;
     std::vector<std::string> errors;
     int matchEnds = 0;
-    uint64_t stepId = 0;
+    engine::Subscription stepId;
     int logId = 0;
 };
 

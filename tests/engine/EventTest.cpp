@@ -14,15 +14,15 @@ using engine::Event;
 TEST(EventTest, ACallReachesTheListenersItStartedWith) {
     Event<int> event;
     std::vector<std::string> calls;
-    uint64_t third = 0;
-    event.Add([&](int n) {
+    engine::Subscription third;
+    auto first = event.Add([&](int n) {
         calls.push_back("first " + std::to_string(n));
         if (n == 1) {
-            event.Add([&](int m) { calls.push_back("added " + std::to_string(m)); });
-            event.Remove(third);
+            event.Add([&](int m) { calls.push_back("added " + std::to_string(m)); }, &calls);
+            third.Reset();
         }
     });
-    event.Add([&](int n) { calls.push_back("second " + std::to_string(n)); });
+    auto second = event.Add([&](int n) { calls.push_back("second " + std::to_string(n)); });
     third = event.Add([&](int n) { calls.push_back("third " + std::to_string(n)); });
 
     event.Invoke(1); // the listener added now is not called, the one removed now still is
@@ -36,23 +36,23 @@ TEST(EventTest, ACallReachesTheListenersItStartedWith) {
 TEST(EventTest, ANestedCallSeesTheListOfItsOwnStart) {
     Event<int> event;
     std::vector<std::string> calls;
-    event.Add([&](int depth) {
+    auto a = event.Add([&](int depth) {
         calls.push_back("a" + std::to_string(depth));
         if (depth == 0) {
-            event.Add([&](int d) { calls.push_back("c" + std::to_string(d)); });
+            event.Add([&](int d) { calls.push_back("c" + std::to_string(d)); }, &calls);
             event.Invoke(1); // starts after the add: reaches the new listener
         }
     });
-    event.Add([&](int depth) { calls.push_back("b" + std::to_string(depth)); });
+    auto b = event.Add([&](int depth) { calls.push_back("b" + std::to_string(depth)); });
     event.Invoke(0);
     EXPECT_EQ(calls, (std::vector<std::string>{"a0", "a1", "b1", "c1", "b0"}));
 }
 
 TEST(EventTest, RemovingByIdOwnerOrAllDuringACall) {
-    int owner = 0;
+    int owner = 0, calls = 0;
     Event<> event;
     int a = 0, b = 0, c = 0;
-    event.Add([&] {
+    auto clearing = event.Add([&] {
         ++a;
         event.RemoveAll(&owner);
         event.Clear();
@@ -68,7 +68,7 @@ TEST(EventTest, RemovingByIdOwnerOrAllDuringACall) {
     EXPECT_EQ(a + b + c, 3);
 
     event.Add([&] { ++b; }, &owner);
-    uint64_t id = event.Add([&] { ++c; });
+    const uint64_t id = event.Add([&] { ++c; }, &calls);
     event.RemoveAll(&owner);
     event.Remove(id);
     EXPECT_TRUE(event.Empty());
@@ -77,9 +77,9 @@ TEST(EventTest, RemovingByIdOwnerOrAllDuringACall) {
 TEST(EventTest, CopiesChangeIndependently) {
     Event<> original;
     int a = 0, b = 0;
-    original.Add([&] { ++a; });
+    auto first = original.Add([&] { ++a; });
     Event<> copy = original;
-    copy.Add([&] { ++b; });
+    auto second = copy.Add([&] { ++b; });
     original.Invoke();
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 0);
@@ -95,11 +95,63 @@ TEST(EventTest, CopiesChangeIndependently) {
 TEST(EventTest, AListenerMayDestroyTheEventItIsCalledFrom) {
     auto event = std::make_unique<Event<>>();
     int later = 0;
-    event->Add([&] { event.reset(); });
-    event->Add([&] { ++later; });
+    auto destroying = event->Add([&] { event.reset(); });
+    auto counting = event->Add([&] { ++later; });
     event->Invoke();
     EXPECT_EQ(event, nullptr);
     EXPECT_EQ(later, 1);
+}
+
+TEST(EventTest, ASubscriptionRemovesItsListenerWhenItGoes) {
+    Event<> event;
+    int a = 0, b = 0;
+    auto kept = event.Add([&] { ++a; });
+    {
+        auto brief = event.Add([&] { ++b; });
+        event.Invoke();
+    }
+    event.Invoke();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(event.Count(), 1u);
+
+    // moved: the new holder owns the listener, the old one removes nothing
+    engine::Subscription moved = std::move(kept);
+    kept.Reset();
+    EXPECT_EQ(event.Count(), 1u);
+    EXPECT_TRUE(moved.Active());
+    moved = engine::Subscription{};
+    EXPECT_TRUE(event.Empty());
+}
+
+TEST(EventTest, ASubscriptionMayOutliveItsEventAndLeaveDuringACall) {
+    engine::Subscription survivor;
+    {
+        Event<> event;
+        survivor = event.Add([] {});
+        EXPECT_TRUE(survivor.Active());
+    }
+    EXPECT_FALSE(survivor.Active());
+    survivor.Reset(); // the event is gone: nothing to do
+
+    Event<> event;
+    int later = 0;
+    engine::Subscription second;
+    auto first = event.Add([&] { second.Reset(); });
+    second = event.Add([&] { ++later; });
+    event.Invoke(); // removed during the call: this call still reaches it
+    event.Invoke();
+    EXPECT_EQ(later, 1);
+
+    // a copy of the event keeps its own listeners; the subscription leaves only the original
+    Event<> original;
+    int n = 0;
+    auto sub = original.Add([&] { ++n; });
+    Event<> copy = original;
+    sub.Reset();
+    original.Invoke();
+    copy.Invoke();
+    EXPECT_EQ(n, 1);
 }
 
 } // namespace

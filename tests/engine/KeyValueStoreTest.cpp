@@ -555,7 +555,7 @@ private:
 
 TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
     std::vector<std::string> told;
-    const uint64_t id = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
+    engine::Subscription listening = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
     {
         KeyValueStore store(file);
         store.SetInt("CurrentLevel", 4);
@@ -586,7 +586,6 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
     EXPECT_FALSE(memory.IsSaving());
     EXPECT_EQ(told.size(), 2u);
     EXPECT_TRUE(KeyValueStore::InMemory().IsSaving()) << "a store meant to live in memory is not at fault";
-    KeyValueStore::OnNotSaving.Remove(id);
 }
 
 } // namespace

@@ -155,11 +155,16 @@ TEST_F(LifecycleTest, ACallThroughADeadHandleIsALoggedErrorNotACrash) {
 TEST_F(LifecycleTest, FocusLostThenPausedAndTheReverseOnReturn) {
     Trace& t = trace;
     GameObject::Create("a").AddComponent<Recorder>(&t, "a");
+    GameObject::Create("b").AddComponent<Recorder>(&t, "b");
     engine.Frame();
     t.lines.clear();
+    // each report reaches every component before the next report goes out
     engine.SetFocus(false);
     engine.SetFocus(true);
-    EXPECT_EQ(t.Joined(), "a.blur a.pause a.resume a.focus");
+    EXPECT_EQ(t.Joined(), "a.blur b.blur a.pause b.pause a.resume b.resume a.focus b.focus");
+    t.lines.clear();
+    engine.SetFocus(true); // no change, no report
+    EXPECT_EQ(t.Joined(), "");
 }
 
 TEST_F(LifecycleTest, TemplatesGetNoHooksAndCopiesKeepComponentsAndSettings) {

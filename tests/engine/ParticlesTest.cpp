@@ -83,7 +83,7 @@ TEST_F(ParticlesTest, StopActionsRunOnceTheEffectHasStopped) {
         s.stopAction = action;
         auto& ps = Make(s);
         int stopped = 0;
-        ps.onStopped.Add([&] { ++stopped; });
+        auto listening86 = ps.onStopped.Add([&] { ++stopped; });
         engine::Handle<engine::GameObject> go(&ps.gameObject());
         engine.RunFrames(3);
         EXPECT_TRUE(go->activeSelf());
@@ -106,7 +106,7 @@ TEST_F(ParticlesTest, StopLetsTheParticlesLiveOutThenReportsOnce) {
     s.stopAction = ParticleSystemStopAction::Callback;
     auto& ps = Make(s);
     int stopped = 0;
-    ps.onStopped.Add([&] { ++stopped; });
+    auto listening109 = ps.onStopped.Add([&] { ++stopped; });
     engine.RunFrames(20);
     EXPECT_TRUE(ps.isPlaying());
     EXPECT_GT(ps.particleCount(), 0);
@@ -128,7 +128,7 @@ TEST_F(ParticlesTest, StopAndClearEndsAtOnce) {
     s.stopAction = ParticleSystemStopAction::Callback;
     auto& ps = Make(s);
     int stopped = 0;
-    ps.onStopped.Add([&] { ++stopped; });
+    auto listening131 = ps.onStopped.Add([&] { ++stopped; });
     engine.Frame();
     ASSERT_EQ(ps.particleCount(), 5);
     ps.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
@@ -142,7 +142,7 @@ TEST_F(ParticlesTest, AStopCallbackMayPlayTheEffectAgain) {
     s.stopAction = ParticleSystemStopAction::Callback;
     auto& ps = Make(s);
     int stopped = 0;
-    ps.onStopped.Add([&] {
+    auto listening145 = ps.onStopped.Add([&] {
         if (++stopped == 1) ps.Play();
     });
     EXPECT_EQ(FramesUntilStopped(&ps), 4); // 2 frames, then again 2 frames
@@ -301,7 +301,7 @@ TEST_F(ParticlesTest, SwitchingTheObjectOffEndsTheEffectWithoutItsStopAction) {
     s.stopAction = ParticleSystemStopAction::Callback;
     auto& ps = Make(s);
     int stopped = 0;
-    ps.onStopped.Add([&] { ++stopped; });
+    auto listening304 = ps.onStopped.Add([&] { ++stopped; });
     engine.Frame();
     ps.gameObject().SetActive(false);
     EXPECT_TRUE(ps.isStopped());
@@ -319,7 +319,7 @@ TEST_F(ParticlesTest, ACopyStartsFreshWithoutTheOriginalsListeners) {
     auto& original = tmpl.AddComponent<ParticleSystem>();
     original.settings = s;
     int stopped = 0;
-    original.onStopped.Add([&] { ++stopped; });
+    auto listening322 = original.onStopped.Add([&] { ++stopped; });
     auto* copy = engine::GameObject::Instantiate(tmpl).GetComponent<ParticleSystem>();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->settings.duration, 0.25f);

@@ -41,7 +41,8 @@ TEST_F(SceneTest, SceneObjectsAreAllCreatedBeforeAnyIsStartedAndFocusComesBetwee
         GameObject::Create("b").AddComponent<Recorder>(&t, "b");
     });
     engine::SceneManager::LoadScene("Level");
-    EXPECT_EQ(t.Joined(), "a.awake a.enable b.awake b.enable a.resume a.focus b.resume b.focus");
+    // the first report is focus gained alone: an application that was never paused is not resumed
+    EXPECT_EQ(t.Joined(), "a.awake a.enable b.awake b.enable a.focus b.focus");
     t.lines.clear();
     engine.Frame();
     EXPECT_EQ(t.Joined(), "a.start b.start a.update b.update a.late b.late");
@@ -85,7 +86,7 @@ TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
     engine::SceneManager::Register("Level", [&](engine::Scene&) { ++loaded; GameObject::Create("level"); });
     engine::SceneManager::LoadScene("Start");
     std::vector<std::string> names;
-    auto id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
+    engine::Subscription id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
     auto op = engine::SceneManager::LoadSceneAsync("Level");
     op->allowSceneActivation = false;
     engine.RunFrames(5);
@@ -103,7 +104,7 @@ TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
     ASSERT_EQ(scenes.size(), 2u);
     ASSERT_EQ(scenes.back()->rootObjects().size(), 1u);
     EXPECT_EQ(scenes.back()->rootObjects()[0]->name(), "keep");
-    engine::SceneManager::sceneLoaded().Remove(id);
+    id.Reset();
 }
 
 TEST_F(SceneTest, LaterLoadsQueueBehindAHeldBackOne) {
@@ -119,6 +120,67 @@ TEST_F(SceneTest, LaterLoadsQueueBehindAHeldBackOne) {
     EXPECT_TRUE(a->isDone());
     EXPECT_TRUE(b->isDone());
     EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "B");
+}
+
+/// Loads another scene from its own hooks and goes on using itself afterwards.
+struct SceneSwitcher : engine::Component {
+    Trace* trace = nullptr;
+    std::string target;
+    bool fromSequence = false;
+    void Start() override {
+        if (fromSequence) StartRoutine(Switch(this));
+    }
+    void Update() override {
+        if (fromSequence || target.empty()) return;
+        engine::SceneManager::LoadScene(target);
+        // still alive: the load waits for the end of the frame
+        trace->Add(gameObject().name() + ".after-load-in-" + gameObject().scene()->name());
+        target.clear();
+    }
+    void OnDestroy() override { trace->Add(gameObject().name() + ".destroy"); }
+    static engine::Routine Switch(SceneSwitcher* self) {
+        engine::NextFrame next;
+        co_await next;
+        engine::SceneManager::LoadScene(self->target);
+        self->trace->Add(self->gameObject().name() + ".after-load-in-" + self->gameObject().scene()->name());
+        co_await next;
+        self->trace->Add("sequence outlived its object");
+    }
+};
+
+TEST_F(SceneTest, LoadSceneFromAHookWaitsForTheEndOfTheFrame) {
+    for (bool fromSequence : {false, true}) {
+        SCOPED_TRACE(fromSequence ? "from a timed sequence" : "from an update");
+        Trace& t = trace;
+        t.lines.clear();
+        engine::SceneManager::Register("A", [&t, fromSequence](engine::Scene&) {
+            auto& go = GameObject::Create("s");
+            go.AddComponent<Recorder>(&t, "a");
+            auto& sw = go.AddComponent<SceneSwitcher>();
+            sw.trace = &t;
+            sw.target = "B";
+            sw.fromSequence = fromSequence;
+        });
+        engine::SceneManager::Register("B", [&t](engine::Scene&) { GameObject::Create("b").AddComponent<Recorder>(&t, "b"); });
+        engine::SceneManager::LoadScene("A");
+        engine.RunFrames(fromSequence ? 2 : 1);
+        // the rest of the frame runs on the old scene; the new one is created at its end
+        EXPECT_NE(t.Joined().find("s.after-load-in-A a.late a.disable a.destroy s.destroy b.awake b.enable"),
+                  std::string::npos)
+            << t.Joined();
+        EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "B");
+        t.lines.clear();
+        engine.RunFrames(2);
+        EXPECT_EQ(t.Joined().find("outlived"), std::string::npos);
+        EXPECT_EQ(t.Joined(), "b.start b.update b.late b.update b.late");
+    }
+}
+
+TEST_F(SceneTest, LoadSceneOutsideAFrameLoadsAtOnce) {
+    engine::SceneManager::Register("A", [](engine::Scene&) { GameObject::Create("a"); });
+    engine::SceneManager::LoadScene("A");
+    EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "A");
+    ASSERT_EQ(engine::SceneManager::GetActiveScene()->rootObjects().size(), 1u);
 }
 
 TEST_F(SceneTest, SingletonFindsTheFirstActiveInstanceCachesItAndCreatesNothing) {

@@ -123,7 +123,7 @@ TEST_F(UIScrollTintTest, ADragScrollsTheContentWithinItsBoundsAndCancelsTheTapOn
     entry.SetAnchors({0.5f, 1.f}, {0.5f, 1.f});
     entry.gameObject().AddComponent<Image>();
     int clicks = 0;
-    entry.gameObject().AddComponent<Button>().onClick.Add([&clicks] { ++clicks; });
+    const Subscription clicked = entry.gameObject().AddComponent<Button>().onClick.Add([&clicks] { ++clicks; });
     engine.Frame();
     EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1.f);
 

@@ -35,7 +35,7 @@ protected:
         auto& rt = MakeRect(name, parent, pos, size);
         rt.gameObject().AddComponent<Image>("button");
         auto& b = rt.gameObject().AddComponent<Button>();
-        b.onClick.Add([clicks] { ++*clicks; });
+        b.onClick.Add([clicks] { ++*clicks; }, this);
         return b;
     }
     void Tap(glm::vec2 p) {
@@ -306,7 +306,7 @@ TEST_F(UITest, ClickListenerThatDestroysItsButtonIsSafe) {
     int clicks = 0;
     Button& b = MakeButton("B", canvas.transform(), {0, 0}, {200, 200}, &clicks);
     GameObject* go = &b.gameObject();
-    b.onClick.Add([go] { DestroyImmediate(go); });
+    auto listening309 = b.onClick.Add([go] { DestroyImmediate(go); });
     Tap({500, 500});
     EXPECT_EQ(clicks, 1);
     Tap({500, 500});

@@ -104,7 +104,7 @@ TEST_F(VirtualCameraTest, APriorityChangeBlendsFrameByFrameOverTheBlendTime) {
     VirtualCamera& a = MakeVirtual("A", {0, 0, 0}, 10);
     VirtualCamera& b = MakeVirtual("B", {8, 0, 0}, 5);
     std::vector<std::string> activations;
-    brain.cameraActivated.Add([&](engine::Handle<VirtualCamera> to, engine::Handle<VirtualCamera> from) {
+    const engine::Subscription activated = brain.cameraActivated.Add([&](engine::Handle<VirtualCamera> to, engine::Handle<VirtualCamera> from) {
         activations.push_back((to ? to->gameObject().name() : "-") + "<" + (from ? from->gameObject().name() : "-"));
     });
 

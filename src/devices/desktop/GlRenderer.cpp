@@ -17,6 +17,7 @@
 #include "engine/Particles.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/ui/ImageGeometry.h"
 #include "engine/ui/RoundedRect.h"
 
 namespace devices {
@@ -44,19 +45,6 @@ unsigned int Compile(GLenum stage, const std::string& source, std::string* log) 
 
 bool InLayers(int mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
-}
-
-/// Where a ray from a point inside (or on the edge of) the unit square leaves it.
-glm::vec2 SquareExit(glm::vec2 from, float angle) {
-    glm::vec2 d(std::cos(angle), std::sin(angle));
-    float t = 1e30f;
-    for (int a = 0; a < 2; ++a) {
-        if (d[a] > 1e-6f)
-            t = std::min(t, (1.f - from[a]) / d[a]);
-        else if (d[a] < -1e-6f)
-            t = std::min(t, -from[a] / d[a]);
-    }
-    return glm::clamp(from + d * t, glm::vec2(0.f), glm::vec2(1.f));
 }
 
 } // namespace
@@ -602,88 +590,9 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
     // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from
     // its fractions u (left to right) and v (bottom to top)
     glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
-    auto at = [&](glm::vec2 uv) { return origin + ex * uv.x + ey * uv.y; };
-    auto quad = [&](glm::vec2 lo, glm::vec2 hi) {
-        ColorVertex a{at(lo), {0, 0}, color}, b{at({hi.x, lo.y}), {0, 0}, color};
-        ColorVertex c{at(hi), {0, 0}, color}, d{at({lo.x, hi.y}), {0, 0}, color};
-        batch_.insert(batch_.end(), {a, b, c, a, c, d});
-    };
-    using Method = engine::Image::FillMethod;
-    if (!image || image->type() != engine::Image::Type::Filled || image->fillAmount() >= 1.f) {
-        quad({0, 0}, {1, 1});
-        return;
-    }
-    float f = std::clamp(image->fillAmount(), 0.f, 1.f);
-    if (f <= 0.f) return;
-    int origin_ = image->fillOrigin();
-    switch (image->fillMethod()) {
-    case Method::Horizontal:
-        if (origin_ == 1)
-            quad({1 - f, 0}, {1, 1});
-        else
-            quad({0, 0}, {f, 1});
-        return;
-    case Method::Vertical:
-        if (origin_ == 1)
-            quad({0, 1 - f}, {1, 1});
-        else
-            quad({0, 0}, {1, f});
-        return;
-    default:
-        break;
-    }
-    // radial fills: a fan from the centre (or an edge's middle, or a corner) sweeping from the origin
-    glm::vec2 centre(0.5f);
-    float start = 0, sweep = 0;
-    bool cw = image->fillClockwise();
-    if (image->fillMethod() == Method::Radial360) {
-        static const float kStart[4] = {-0.5f * kPi, 0.f, 0.5f * kPi, kPi}; // bottom, right, top, left
-        start = kStart[std::clamp(origin_, 0, 3)];
-        sweep = (cw ? -1.f : 1.f) * 2 * kPi * f;
-    } else {
-        bool half = image->fillMethod() == Method::Radial180;
-        int o = std::clamp(origin_, 0, 3);
-        float inward;
-        if (half) {
-            static const glm::vec2 kCentre[4] = {
-                {0.5f, 0.f}, {0.f, 0.5f}, {0.5f, 1.f}, {1.f, 0.5f}}; // bottom, left, top, right
-            static const float kInward[4] = {0.5f * kPi, 0.f, -0.5f * kPi, kPi};
-            centre = kCentre[o];
-            inward = kInward[o];
-        } else {
-            static const glm::vec2 kCentre[4] = {
-                {0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}}; // corners from bottom-left
-            static const float kInward[4] = {0.25f * kPi, -0.25f * kPi, -0.75f * kPi, 0.75f * kPi};
-            centre = kCentre[o];
-            inward = kInward[o];
-        }
-        float span = half ? kPi : 0.5f * kPi;
-        start = inward + (cw ? 0.5f : -0.5f) * span;
-        sweep = (cw ? -1.f : 1.f) * span * f;
-    }
-    // angles along the sweep, with the square's corners added so the edge stays straight
-    std::vector<float> steps;
-    int n = std::max(2, static_cast<int>(std::ceil(64.f * std::abs(sweep) / (2 * kPi))));
-    for (int i = 0; i <= n; ++i)
-        steps.push_back(sweep * i / n);
-    for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
-        glm::vec2 d = corner - centre;
-        if (glm::length(d) < 1e-6f) continue;
-        float a = std::atan2(d.y, d.x) - start;
-        // the corner's angle measured along the sweep's direction, in 0..2π
-        float along = sweep < 0 ? -a : a;
-        along = std::fmod(std::fmod(along, 2 * kPi) + 2 * kPi, 2 * kPi);
-        if (along < std::abs(sweep)) steps.push_back(sweep < 0 ? -along : along);
-    }
-    std::sort(steps.begin(), steps.end(), [&](float a, float b) { return sweep < 0 ? a > b : a < b; });
-    glm::vec3 c = at(centre);
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        glm::vec3 p0 = at(SquareExit(centre, start + steps[i])),
-                  p1 = at(SquareExit(centre, start + steps[i + 1]));
-        batch_.push_back({c, {0, 0}, color});
-        batch_.push_back({p0, {0, 0}, color});
-        batch_.push_back({p1, {0, 0}, color});
-    }
+    imageTriangles_.clear();
+    engine::AppendImageTriangles(image, imageTriangles_);
+    for (glm::vec2 uv : imageTriangles_) batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
 }
 
 void GlRenderer::AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius) {

@@ -139,6 +139,7 @@ private:
     std::unordered_map<uint64_t, GpuMesh> meshes_;                                          // by mesh uid
     std::map<std::tuple<int, float, float>, std::shared_ptr<const engine::Mesh>> builtins_; // by kind, radii
     std::vector<ColorVertex> batch_;
+    std::vector<glm::vec2> imageTriangles_; // an image's shape in fractions of its rectangle
     unsigned int batchTexture_ = 0;
     bool clipOn_ = false;     // the screen interface is clipped to clip_ (logical pixels)
     engine::Rect clip_;

@@ -1,22 +1,39 @@
 #pragma once
 // Internal state of the engine shared by its own source files; not for the game.
+//   Engine.cpp          creation, shutdown, modules, focus reports
+//   EngineFrame.cpp     the frame loop: physics steps, starts, update phases, end of frame
+//   Lifecycle.cpp       component hooks: created, enabled, disabled, destroyed
+//   SceneLoading.cpp    the scene list, loading and unloading scenes, templates
+//   RoutineScheduler.cpp timed sequences
+//   TaskScheduler.cpp   task frames and real-time delays
+//   MainThread.cpp      the main-thread queue
+#include <array>
+#include <atomic>
 #include <coroutine>
+#include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Task.h"
 
 namespace engine {
+
+/// The per-frame hooks that have an update list of their own, in the order of Component::Hook bits.
+enum class UpdatePhase : uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr size_t kUpdatePhaseCount = 3;
 
 /// Runs the lifecycle hooks of components; every hook call is guarded so that an exception in game
 /// code is logged and the frame goes on.
@@ -34,7 +51,27 @@ struct Lifecycle {
     static bool Live(const GameObject& go);
     static void PreOrder(GameObject& go, const std::function<void(GameObject&)>& visit);
     template <class F> static void Guard(const char* hook, Component& c, F&& f);
+    /// Game code (a hook, a timed sequence, a task) is running on the main thread.
+    static bool InGameCode() { return gameCodeDepth > 0; }
+
+    /// Marks game code running for as long as it lives.
+    struct GameCodeScope {
+        GameCodeScope() { ++gameCodeDepth; }
+        ~GameCodeScope() { --gameCodeDepth; }
+        GameCodeScope(const GameCodeScope&) = delete;
+    };
+    static inline int gameCodeDepth = 0;
 };
+
+template <class F> void Lifecycle::Guard(const char* hook, Component& c, F&& f) {
+    GameCodeScope scope;
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Exception(std::string(e.what()) + " (in " + hook + " of " + detail::TypeName(typeid(c)) + " on '" +
+                       c.gameObject().name() + "')");
+    }
+}
 
 struct RoutineState {
     uint64_t id = 0;
@@ -75,9 +112,14 @@ struct Engine::Impl {
     int deferDepth = 0;
     bool firstFocusReported = false;
     bool shuttingDown = false;
+    bool inFrame = false;
     std::deque<PendingLoad> loads;
-    // lifecycle lists
-    std::vector<Handle<Component>> updating;
+    std::vector<std::string> deferredLoads; // LoadScene calls made while game code ran
+    // lifecycle lists: per update phase, the enabled components that have that hook, in the order
+    // they were enabled; a component leaves them once it is found disabled or gone at the end of a
+    // frame in which some component was disabled or destroyed
+    std::array<std::vector<Handle<Component>>, kUpdatePhaseCount> updating;
+    bool updatingChanged = false;
     std::vector<Handle<Component>> pendingStart;
     std::vector<ObjectId> destroyQueue;
     // timed sequences
@@ -92,14 +134,18 @@ struct Engine::Impl {
 
     Scene& ActiveOrDefault();
     Scene& Persistent();
-    void UpdatePhase(int which); // 0 fixed, 1 update, 2 late
+    void RunUpdatePhase(UpdatePhase phase);
     void StartPhase();
     void RoutinePhase();
     void TaskPhase();
+    void RunMainQueue();
     void EndOfFrame();
+    void AddToUpdateLists(Component& c);
+    void CompactUpdating();
+    /// Loads now, or at the end of the frame when game code or a frame is running.
+    void RequestLoad(const std::string& name);
     void PerformLoad(const std::string& name);
     void UnloadScene(Scene& scene);
-    void CompactUpdating();
 
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void ResumeRoutine(RoutineState& s);
@@ -114,10 +160,26 @@ struct Engine::Impl {
     void Shutdown();
 };
 
-/// The process-wide main-thread queue.
+namespace detail {
+/// The engine's own files reach its state through here.
+struct EngineAccess {
+    static Engine::Impl& Of(Engine& engine) { return engine.impl(); }
+};
+inline Engine::Impl& CurrentImpl() { return EngineAccess::Of(Engine::Current()); }
+} // namespace detail
+
+/// The process-wide main-thread queue. Each post carries the generation of the engine it was made
+/// for; the queue runs only the running engine's work and drops the rest.
 struct MainQueue {
+    struct Work {
+        uint64_t generation;
+        std::function<void()> run;
+    };
     std::mutex mutex;
-    std::vector<std::function<void()>> work;
+    std::vector<Work> work;
+    std::atomic<uint64_t> generation{0}; // of the running engine; 0 while none runs
+    uint64_t lastGeneration = 0;
+    std::thread::id mainThread;
     static MainQueue& Get();
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "engine/ProcessState.h"
 
 namespace CV::Velk::Analytics {
 
@@ -37,5 +38,7 @@ private:
     static void Record(std::string kind, int level, const EventParameters& parameters);
     static inline std::vector<Report> reports_;
 };
+
+inline const engine::ProcessReset kAnalyticsReportsReset{"analytics reports", [] { AnalyticsManager::ClearReports(); }};
 
 } // namespace CV::Velk::Analytics

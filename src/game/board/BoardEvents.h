@@ -11,6 +11,7 @@
 
 #include "engine/Event.h"
 #include "game/board/MatchColor.h"
+#include "engine/ProcessState.h"
 
 namespace Main::Scripts::Board {
 
@@ -43,5 +44,8 @@ struct BoardEvents {
         LevelEnd.Clear();
     }
 };
+
+/// Listeners outlive scenes; a fresh process has none.
+inline const engine::ProcessReset kBoardEventsReset{"board events", [] { BoardEvents::ClearAll(); }};
 
 } // namespace Main::Scripts::Board

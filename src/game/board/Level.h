@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "game/board/LevelParameters.h"
+#include "engine/ProcessState.h"
 
 namespace Main::Scripts::Grid {
 class FGrid;
@@ -79,5 +80,7 @@ private:
     bool _ended = false;
     std::string _result;
 };
+
+inline const engine::ProcessReset kPlayingLevelReset{"playing level", [] { Level::PlayingLevel = false; }};
 
 } // namespace Main::Scripts::Managers

@@ -5,6 +5,7 @@
 // HapticManager's per-frame step, so one must live (its object survives scene loads).
 #include "engine/Component.h"
 #include "game/feedback/HapticType.h"
+#include "engine/ProcessState.h"
 
 namespace feedback {
 
@@ -44,5 +45,7 @@ private:
     static inline bool isContinuousHapticContinue_ = false;
     static inline float continuousDurationTime_ = 1.f;
 };
+
+inline const engine::ProcessReset kHapticReset{"haptic manager", [] { HapticManager::ResetState(); }};
 
 } // namespace feedback

@@ -28,15 +28,23 @@ public:
     BaseGameEvent(const BaseGameEvent&) = delete;
     BaseGameEvent& operator=(const BaseGameEvent&) = delete;
 
-    /// Calls every registered listener, last registered first. The starting index is fixed before the
-    /// first call: a listener that unregisters itself leaves only lower indexes to go, and one that
-    /// registers during the walk lands beyond the start and waits for the next raise.
+    /// Calls every registered listener, last registered first. The walk goes over the listeners
+    /// registered when it began: one that registers during the walk waits for the next raise, and
+    /// one that leaves before its turn (a handler switched it off) is skipped, so whatever a
+    /// handler does to the list, no listener is called twice.
     void Raise(const T& item) {
-        for (size_t i = _eventListeners.size(); i-- > 0;) {
-            // Someone else may have left the list during the call; never read past its end.
-            if (i >= _eventListeners.size()) continue;
-            _eventListeners[i]->OnEventRaised(item);
+        _raising.assign(_eventListeners.begin(), _eventListeners.end());
+        std::vector<IGameEventListener<T>*> walk;
+        walk.swap(_raising); // a raise from inside a handler gets a list of its own
+        for (size_t i = walk.size(); i-- > 0;) {
+            IGameEventListener<T>* listener = walk[i];
+            // Compared by address only: a listener that left may already be gone.
+            if (std::find(_eventListeners.begin(), _eventListeners.end(), listener) == _eventListeners.end())
+                continue;
+            listener->OnEventRaised(item);
         }
+        walk.clear();
+        if (walk.capacity() > _raising.capacity()) walk.swap(_raising); // keep the storage for the next raise
     }
 
     /// Appends the listener unless it is already there.
@@ -55,6 +63,7 @@ public:
 
 private:
     std::vector<IGameEventListener<T>*> _eventListeners;
+    std::vector<IGameEventListener<T>*> _raising; // spare storage for a raise's snapshot
 };
 
 } // namespace CVVelk::GameEvents::Scripts::Events

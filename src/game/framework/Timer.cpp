@@ -35,7 +35,9 @@ std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string 
                                      bool triggerImmediately) {
     InitIfNeeded();
     if (stopAllWithSameID) StopAllTimers(functionID);
-    if (triggerImmediately) {
+    // A timer with no runs has nothing to trigger: it only raises its end. Counting its run at
+    // creation would take 0 to -1, which repeats for ever.
+    if (triggerImmediately && iteration != 0) {
         if (action) action();
         CountDown(iteration);
     }

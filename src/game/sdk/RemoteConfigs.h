@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/JsonRecord.h"
+#include "engine/ProcessState.h"
 
 namespace OrvoSDK {
 
@@ -118,5 +119,7 @@ public:
         return true;
     }
 };
+
+inline const engine::ProcessReset kRemoteConfigsReset{"remote configs", [] { RemoteConfigs::Clear(); }};
 
 } // namespace OrvoSDK

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/Event.h"
+#include "engine/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 
@@ -24,5 +25,7 @@ public:
     /// Not playing; LevelFail. The stored numbers stay.
     static void InitLevelFail(std::optional<int> score = std::nullopt);
 };
+
+inline const engine::ProcessReset kLevelPlayingReset{"level manager", [] { LevelManager::IsLevelPlaying = false; }};
 
 } // namespace CV::Velk::SceneManagement

@@ -23,15 +23,7 @@ template <class T> void Bind(engine::Container& container, const engine::Handle<
 } // namespace
 
 void MainInstaller::InstallBindings(engine::Container& container) {
-    Bind(container, level, "Level");
-    Bind(container, fTileVisualManager, "FTileVisualManager");
-    Bind(container, fGrid, "FGrid");
-    Bind(container, ringPooler, "RingPooler");
-    Bind(container, matchManager, "MatchManager");
-    Bind(container, dragInput, "DragInput");
-    Bind(container, tapInput, "TapInput");
-    Bind(container, ringHolderGenerator, "RingHolderGenerator");
-    Bind(container, levelProgressBar, "LevelProgressBar");
+    bindings.ForEach([&container](const auto& reference, const char* name) { Bind(container, reference, name); });
 }
 
 } // namespace Main::Scripts::Installers

@@ -29,17 +29,37 @@ class LevelProgressBar;
 
 namespace Main::Scripts::Installers {
 
-class MainInstaller : public engine::Installer {
-public:
+/// The nine references the installer binds, in binding order. This is the one list of them: the
+/// level scene's parts carry them (LevelSceneParts derives from this) and the installer binds
+/// whatever ForEach visits.
+struct MainBindings {
     engine::Handle<Managers::Level> level;
-    engine::Handle<Grid::FTileVisualManager> fTileVisualManager;
-    engine::Handle<Grid::FGrid> fGrid;
+    engine::Handle<Grid::FTileVisualManager> tileVisuals;
+    engine::Handle<Grid::FGrid> grid;
     engine::Handle<RingPooler> ringPooler;
     engine::Handle<MatchManager> matchManager;
     engine::Handle<Input::DragInput> dragInput;
     engine::Handle<Input::TapInput> tapInput;
-    engine::Handle<RingHolders::RingHolderGenerator> ringHolderGenerator;
-    engine::Handle<UI::LevelProgressBar> levelProgressBar;
+    engine::Handle<RingHolders::RingHolderGenerator> generator;
+    engine::Handle<UI::LevelProgressBar> progressBar;
+
+    /// Calls fn(handle, type name) for each of the nine, in binding order.
+    template <class Fn> void ForEach(Fn&& fn) const {
+        fn(level, "Level");
+        fn(tileVisuals, "FTileVisualManager");
+        fn(grid, "FGrid");
+        fn(ringPooler, "RingPooler");
+        fn(matchManager, "MatchManager");
+        fn(dragInput, "DragInput");
+        fn(tapInput, "TapInput");
+        fn(generator, "RingHolderGenerator");
+        fn(progressBar, "LevelProgressBar");
+    }
+};
+
+class MainInstaller : public engine::Installer {
+public:
+    MainBindings bindings;
 
     /// Binds the nine; a reference left unset is a configuration error, logged with its type.
     void InstallBindings(engine::Container& container) override;

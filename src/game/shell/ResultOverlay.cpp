@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/board/BoardEvents.h"
+#include "game/shell/LevelOrder.h"
 #include "game/shell/StoredKeys.h"
 
 namespace shell {
@@ -39,20 +40,7 @@ engine::Text& MakeLabel(const std::string& name, engine::Transform& parent, floa
 
 std::string ResultOverlay::SceneForLevel(int32_t level, const std::vector<std::string>& tutorialScenes,
                                          const std::vector<std::string>& gameScenes) {
-    // Levels up to the tutorial count are the tutorial's; later ones count on in the game list,
-    // which starts again after its last entry.
-    const auto t = static_cast<int64_t>(tutorialScenes.size());
-    int64_t l = level;
-    const std::vector<std::string>* list = &tutorialScenes;
-    if (l > t) {
-        l -= t;
-        list = &gameScenes;
-    }
-    const auto n = static_cast<int64_t>(list->size());
-    if (n == 0) return {};
-    int64_t r = ((l % n) + n) % n;
-    if (r == 0) r = n;
-    return (*list)[static_cast<size_t>(r - 1)];
+    return EntryForLevel(level, tutorialScenes, gameScenes);
 }
 
 ResultOverlay& ResultOverlay::Create(std::vector<std::string> tutorialScenes, std::vector<std::string> gameScenes,

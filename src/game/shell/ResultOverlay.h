@@ -53,9 +53,8 @@ public:
         : engine::Component(other), settings(other.settings), tutorialScenes(other.tutorialScenes),
           gameScenes(other.gameScenes) {}
 
-    /// The scene of a level number as the level flow picks it: levels up to the tutorial count play
-    /// the tutorial scenes in order, later levels the game scenes in a cycle. Empty when the list
-    /// in question is empty.
+    /// The scene of a level number as the level flow picks it (shell::PlaceOfLevel). Empty when the
+    /// list in question is empty.
     static std::string SceneForLevel(int32_t level, const std::vector<std::string>& tutorialScenes,
                                      const std::vector<std::string>& gameScenes);
 

@@ -10,7 +10,7 @@
 #include "game/analytics/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelPanels.h"
@@ -155,9 +155,11 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
                                              {46.f, -60.f});
     auto& backBtn = look::TextButton(back, "\u2039", 40, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);
-    backBtn.onClick.Add([owner] {
-        if (auto* c = owner.get()) c->OnLevelUIClicked(StoredKeys::CurrentLevel());
-    });
+    backBtn.onClick.Add(
+        [owner] {
+            if (auto* c = owner.get()) c->OnLevelUIClicked(StoredKeys::CurrentLevel());
+        },
+        &controller);
 }
 
 bool ShellScenes::Register(const ShellLook& look) {

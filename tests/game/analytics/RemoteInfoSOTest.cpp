@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ProcessState.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/analytics/PowerUpsRemote.h"
@@ -47,7 +48,7 @@ class RemoteInfoSOTest : public ::testing::Test {
 protected:
     RemoteInfoSOTest() { engine::Log::SetConsole(false); }
     ~RemoteInfoSOTest() override {
-        RemoteConfigs::Clear();
+        engine::ResetProcessState();
         engine::Log::SetConsole(true);
     }
     void Remote(std::vector<OrvoSDK::DataModels::RemoteConfigData> configs) {

@@ -12,6 +12,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/ProcessState.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "game/board/DragInput.h"
@@ -27,7 +28,7 @@
 #include "game/board/MatchManager.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/TapInput.h"
-#include "game/shell/MainInstaller.h"
+#include "game/shell/LevelScene.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
@@ -85,15 +86,14 @@ protected:
         // BOARD_LOG=1 shows the engine's log while a test runs
         engine::Log::SetConsole(std::getenv("BOARD_LOG") != nullptr);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         BoardLayers::RegisterLayers();
         engine::Random::InitState(20240611);
         templates = BoardTemplates::CreateAll();
     }
     ~BoardFixture() override {
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Prefs::Use(nullptr);
-        engine::LayerMask::ResetLayerNames();
         engine::Log::SetConsole(true);
     }
 
@@ -157,8 +157,8 @@ struct BoardSceneSpec {
     float placeThreshold = 0.6f;
 };
 
-/// A small level scene built from the real components: camera looking down at the board, the grid
-/// with its tile pictures and ray surfaces, tray slots, generator, drag and tap inputs, pools, merge
+/// A small level scene built by the level scene's own part builders: camera, board with its tile
+/// pictures and ray surfaces, tray slots, generator, drag and tap inputs, pools, progress bar, merge
 /// resolution, the level and the installer that hands them to the scene's container.
 class BoardSceneFixture : public BoardFixture {
 protected:
@@ -166,89 +166,35 @@ protected:
 
     /// Builds and loads the scene, then runs one frame (the grid loads, the tray fills).
     void LoadBoard(const BoardSceneSpec& spec = {}) {
-        namespace G = Main::Scripts::Grid;
-        namespace RH = Main::Scripts::RingHolders;
-        namespace In = Main::Scripts::Input;
+        Main::Scripts::Board::LevelSceneInput input;
+        input.name = "BoardTest";
+        input.board = spec.board;
+        input.traySlots = spec.traySlots;
+        input.levelColors = spec.levelColors;
+        input.firstColorSet = spec.firstColorSet;
+        input.firstColorSet2 = spec.firstColorSet2;
+        input.firstColorSet3 = spec.firstColorSet3;
+        input.parameters.levelDataOverride = spec.row;
+        if (spec.parameters) input.parameters = *spec.parameters;
+        Main::Scripts::Board::LevelSceneSettings settings;
+        settings.placeThreshold = spec.placeThreshold;
+        settings.ringsPerColor = 12;
         engine::SceneManager::ClearRegistry();
-        engine::SceneManager::Register("BoardTest", [this, spec](engine::Scene&) {
-            auto& camGo = engine::GameObject::Create("Main Camera");
-            camGo.SetTag("MainCamera");
-            auto& cam = camGo.AddComponent<engine::Camera>();
-            camGo.transform().SetPosition({0.f, 9.f, -5.5f});
-            camGo.transform().LookAt({0.f, 0.f, -0.7f});
-            camera = engine::Handle<engine::Camera>(&cam);
-
-            BoardTemplates::CreateBezierManager();
-            rings = engine::Handle<RingPooler>(&BoardTemplates::CreateRingPooler(templates, 12));
-            particles = engine::Handle<ParticlePooler>(&BoardTemplates::CreateParticlePooler(templates, 4));
-            manualParticles =
-                engine::Handle<ManualParticlePooler>(&BoardTemplates::CreateManualParticlePooler(templates, 6));
-
-            auto& gridGo = engine::GameObject::Create("Board");
-            auto& fGrid = gridGo.AddComponent<G::FGrid>(spec.board);
-            grid = engine::Handle<G::FGrid>(&fGrid);
-            BoardTemplates::CreateSurfaces(fGrid);
-            auto& tilesGo = engine::GameObject::Create("Tiles");
-            auto& visuals = tilesGo.AddComponent<G::FTileVisualManager>();
-            tileVisuals = engine::Handle<G::FTileVisualManager>(&visuals);
-            BoardTemplates::CreateTileVisuals(fGrid, visuals, *templates.tileVisual);
-
-            auto& trayGo = engine::GameObject::Create("Tray");
-            slots.clear();
-            for (int i = 0; i < spec.traySlots; ++i) {
-                auto& slotGo = engine::GameObject::Create("Slot " + std::to_string(i), &trayGo.transform());
-                const float x = (static_cast<float>(i) - static_cast<float>(spec.traySlots - 1) * 0.5f) * 1.3f;
-                slotGo.transform().SetPosition({x, 0.f, -2.6f});
-                slots.emplace_back(&slotGo.AddComponent<RH::DragSlot>());
-            }
-
-            auto& inputGo = engine::GameObject::Create("Input");
-            auto& dragInput = inputGo.AddComponent<In::DragInput>();
-            dragInput.placeThreshold = spec.placeThreshold;
-            dragInput.dragSlots = slots;
-            dragInput.defaultLayer = BoardLayers::HolderMask();
-            dragInput.dragLayer = BoardLayers::DragSurfaceMask();
-            dragInput.gridLayer = BoardLayers::GridMask();
-            drag = engine::Handle<In::DragInput>(&dragInput);
-            auto& tapInput = inputGo.AddComponent<In::TapInput>();
-            tapInput.pickThreshold = spec.placeThreshold;
-            tapInput.gridLayer = BoardLayers::GridMask();
-            tap = engine::Handle<In::TapInput>(&tapInput);
-
-            auto& genGo = engine::GameObject::Create("Generator");
-            auto& gen = genGo.AddComponent<RH::RingHolderGenerator>();
-            gen.ringHolderTemplate = templates.holder;
-            gen.levelColors = spec.levelColors;
-            gen.firstColorSet = spec.firstColorSet;
-            gen.firstColorSet2 = spec.firstColorSet2;
-            gen.firstColorSet3 = spec.firstColorSet3;
-            generator = engine::Handle<RH::RingHolderGenerator>(&gen);
-
-            auto& matchGo = engine::GameObject::Create("MatchManager");
-            matches = engine::Handle<MatchManager>(&matchGo.AddComponent<MatchManager>());
-
-            Main::Scripts::Managers::LevelParameters parameters;
-            parameters.levelDataOverride = spec.row;
-            if (spec.parameters) parameters = *spec.parameters;
-            auto& levelGo = engine::GameObject::Create("Level");
-            level = engine::Handle<Main::Scripts::Managers::Level>(
-                &levelGo.AddComponent<Main::Scripts::Managers::Level>(parameters));
-
-            auto& barGo = engine::GameObject::Create("LevelProgressBar");
-            progressBar = engine::Handle<Main::Scripts::UI::LevelProgressBar>(
-                &barGo.AddComponent<Main::Scripts::UI::LevelProgressBar>());
-
-            auto& installerGo = engine::GameObject::Create("Installer");
-            auto& installer = installerGo.AddComponent<Main::Scripts::Installers::MainInstaller>();
-            installer.level = level;
-            installer.fTileVisualManager = tileVisuals;
-            installer.fGrid = grid;
-            installer.ringPooler = rings;
-            installer.matchManager = matches;
-            installer.dragInput = drag;
-            installer.tapInput = tap;
-            installer.ringHolderGenerator = generator;
-            installer.levelProgressBar = progressBar;
+        engine::SceneManager::Register("BoardTest", [this, input, settings](engine::Scene&) {
+            parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates);
+            camera = parts.camera;
+            rings = parts.ringPooler;
+            particles = parts.particlePooler;
+            manualParticles = parts.manualParticlePooler;
+            grid = parts.grid;
+            tileVisuals = parts.tileVisuals;
+            slots = parts.slots;
+            drag = parts.dragInput;
+            tap = parts.tapInput;
+            generator = parts.generator;
+            matches = parts.matchManager;
+            level = parts.level;
+            progressBar = parts.progressBar;
         });
         engine::SceneManager::LoadScene("BoardTest");
         eng.Frame();
@@ -267,6 +213,7 @@ protected:
         return devices::PointerDriver::ScreenPointOf(cell.WorldPos());
     }
 
+    Main::Scripts::Board::LevelSceneParts parts;
     engine::Handle<engine::Camera> camera;
     engine::Handle<Main::Scripts::Grid::FGrid> grid;
     engine::Handle<Main::Scripts::Grid::FTileVisualManager> tileVisuals;

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ProcessState.h"
 #include "game/board/FGrid.h"
 #include "game/board/IPlaceableObject.h"
 
@@ -74,8 +75,14 @@ public:
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : device(1.0 / 60.0), eng(device) { engine::Log::SetConsole(false); }
-    ~EngineFixture() override { engine::Log::SetConsole(true); }
+    EngineFixture() : device(1.0 / 60.0), eng(device) {
+        engine::Log::SetConsole(false);
+        engine::ResetProcessState();
+    }
+    ~EngineFixture() override {
+        engine::ResetProcessState();
+        engine::Log::SetConsole(true);
+    }
 
     /// A started grid on its own object at `position`.
     Main::Scripts::Grid::FGrid& MakeGrid(std::shared_ptr<Main::Scripts::Grid::FGridSo> so,

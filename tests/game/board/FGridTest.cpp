@@ -188,9 +188,9 @@ TEST_F(FGridTest, GetFTileOutOfRangeLogsWhichIndex) {
 TEST_F(FGridTest, LoadingSharesTheAssetCellsAndAnnouncesTheGrid) {
     auto so = Board(4, 3, {{3, 2}});
     std::vector<FGrid*> announced;
-    uint64_t id = FGrid::OnFGridInitialized.Add([&](FGrid& g) { announced.push_back(&g); });
+    engine::Subscription id = FGrid::OnFGridInitialized.Add([&](FGrid& g) { announced.push_back(&g); });
     FGrid& grid = MakeGrid(so, {5, 0, 5});
-    FGrid::OnFGridInitialized.Remove(id);
+    id.Reset();
 
     ASSERT_EQ(announced, std::vector<FGrid*>{&grid});
     EXPECT_TRUE(grid.Initialized());
@@ -209,7 +209,7 @@ TEST_F(FGridTest, LoadingSharesTheAssetCellsAndAnnouncesTheGrid) {
 
 TEST_F(FGridTest, AGridWithoutAUsableLayoutStaysUninitialised) {
     bool announced = false;
-    uint64_t id = FGrid::OnFGridInitialized.Add([&](FGrid&) { announced = true; });
+    engine::Subscription id = FGrid::OnFGridInitialized.Add([&](FGrid&) { announced = true; });
     {
         LogLines log;
         FGrid& grid = MakeGrid(nullptr);
@@ -226,7 +226,7 @@ TEST_F(FGridTest, AGridWithoutAUsableLayoutStaysUninitialised) {
         EXPECT_FALSE(grid.Initialized());
         EXPECT_TRUE(log.Has(LogKind::Error, "7 cells for a 3 x 3 board")) << log.All();
     }
-    FGrid::OnFGridInitialized.Remove(id);
+    id.Reset();
     EXPECT_FALSE(announced);
 }
 
@@ -238,7 +238,7 @@ TEST_F(FGridTest, OccupancyEndsWithResetOrWithTheOccupantsObject) {
     std::vector<IPlaceableTile*> cellsA = {grid.GetFTile(0, 0), grid.GetFTile(1, 0)};
     std::vector<IPlaceableTile*> cellsB = {grid.GetFTile(2, 2)};
     int placed = 0;
-    grid.OnObjectPlacedOnTileInGrid.Add(
+    auto listening241 = grid.OnObjectPlacedOnTileInGrid.Add(
         [&](IPlaceableObject& o, IPlaceableTile&) { placed += &o == &a ? 1 : 0; });
     a.Place(cellsA);
     b.Place(cellsB);
@@ -314,7 +314,7 @@ TEST_F(FGridTest, AuthoredGridSavesIntoItsAssetAndLoadsBack) {
 
 TEST_F(FGridTest, ACopiedGridKeepsItsSettingsButNotTheListeners) {
     FGrid& grid = MakeGrid(Board(2, 2));
-    grid.OnObjectPlacedOnTileInGrid.Add([](IPlaceableObject&, IPlaceableTile&) {});
+    auto listening317 = grid.OnObjectPlacedOnTileInGrid.Add([](IPlaceableObject&, IPlaceableTile&) {});
     EXPECT_EQ(grid.OnObjectPlacedOnTileInGrid.Count(), 2u); // its own handler and ours
     auto& copy = engine::GameObject::Instantiate(grid.gameObject());
     eng.Frame();

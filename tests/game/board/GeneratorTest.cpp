@@ -306,12 +306,12 @@ TEST_F(LevelRingHolderTest, TakesTheCellUnderItOnceTheBoardHasLoaded) {
     RingHolder& h = Designer("Designer", Cell(2, 1).WorldPos() + glm::vec3(0.2f, 0.f, -0.3f), {B, G});
     h._ringPooler = rings;
     std::vector<std::pair<glm::ivec2, std::string>> placed;
-    const uint64_t id = Main::Scripts::Board::BoardEvents::Placed.Add(
+    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed.Add(
         [&](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
     eng.RunFrames(2);
     EXPECT_FALSE(h.IsPlaced()) << "it waits 0.1 s first";
     eng.RunFrames(10);
-    Main::Scripts::Board::BoardEvents::Placed.Remove(id);
+    id.Reset();
     EXPECT_THAT(placed, ElementsAre(std::pair{glm::ivec2(2, 1), std::string("level")}));
     EXPECT_EQ(Cell(2, 1).PlacedObject.get(), &h);
     EXPECT_EQ(h.transform().position(), Cell(2, 1).WorldPos());
@@ -330,12 +330,12 @@ TEST_F(LevelRingHolderTest, AnOccupiedCellIsReportedAndTheHolderStaysOff) {
 
     LogLines log;
     int placed = 0;
-    const uint64_t id = Main::Scripts::Board::BoardEvents::Placed.Add([&](glm::ivec2, const std::string&) { ++placed; });
+    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed.Add([&](glm::ivec2, const std::string&) { ++placed; });
     const glm::vec3 at = Cell(0, 0).WorldPos() + glm::vec3(0.1f, 0.f, 0.1f);
     RingHolder& second = Designer("Late", at, {G});
     second._ringPooler = rings;
     eng.RunFrames(12);
-    Main::Scripts::Board::BoardEvents::Placed.Remove(id);
+    id.Reset();
     EXPECT_EQ(placed, 0) << "a refused holder is no placement";
     EXPECT_TRUE(log.Has(engine::LogKind::Error, "This tile is already occupied by Rock"));
     EXPECT_FALSE(second.IsPlaced());

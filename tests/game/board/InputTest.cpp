@@ -90,9 +90,9 @@ TEST_F(InputTest, TapsReportFreeCellsAndHoldersButNotBlockersOrHoles) {
     int taps = 0;
     std::vector<const FTile*> tiles;
     std::vector<const RingHolder*> holders;
-    tap->FingerTap.Add([&] { ++taps; });
-    tap->FingerTappedTile.Add([&](FTile& c) { tiles.push_back(&c); });
-    tap->FingerTappedRingHolder.Add([&](RingHolder& h) { holders.push_back(&h); });
+    auto listening93 = tap->FingerTap.Add([&] { ++taps; });
+    auto listening94 = tap->FingerTappedTile.Add([&](FTile& c) { tiles.push_back(&c); });
+    auto listening95 = tap->FingerTappedRingHolder.Add([&](RingHolder& h) { holders.push_back(&h); });
 
     struct Case {
         const char* what;
@@ -188,8 +188,8 @@ TEST_F(InputTest, GetVisualReportsMissingPicturesCellsAndQueries) {
 TEST_F(InputTest, TheGenericOccupantTakesAndLeavesCellsLikeAHolder) {
     LoadBoard();
     int placedEvents = 0, removedEvents = 0;
-    grid->OnObjectPlacedOnTileInGrid.Add([&](auto&, auto&) { ++placedEvents; });
-    grid->OnObjectRemovedOnTileInGrid.Add([&](auto&, auto&) { ++removedEvents; });
+    auto listening191 = grid->OnObjectPlacedOnTileInGrid.Add([&](auto&, auto&) { ++placedEvents; });
+    auto listening192 = grid->OnObjectRemovedOnTileInGrid.Add([&](auto&, auto&) { ++removedEvents; });
     auto& blocker = engine::GameObject::Create("Blocker").AddComponent<PlaceableDragObject>();
     Main::Scripts::Grid::IPlaceableTile* cells[] = {&Cell(0, 0), &Cell(0, 1)};
     blocker.Place(cells);

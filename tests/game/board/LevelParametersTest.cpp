@@ -26,7 +26,7 @@ protected:
         params.prizeRemoteSo = prizeSo;
     }
     ~LevelParametersTest() override {
-        RemoteConfigs::Clear();
+        engine::ResetProcessState();
         engine::Log::SetConsole(true);
     }
     void Load() {

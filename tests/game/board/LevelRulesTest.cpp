@@ -26,10 +26,7 @@ class LevelRulesTest : public MatchFixture {
 protected:
     void MakeLevel(int goal = 100) {
         MakeBoard(2, 1, goal);
-        auto& input = engine::GameObject::Create("Input").AddComponent<Main::Scripts::Input::DragInput>();
-        drag = engine::Handle<Main::Scripts::Input::DragInput>(&input);
-        level->_dragInput = drag;
-        bar->_dragInput = drag;
+        drag = parts.dragInput;
         Main::Scripts::Managers::Level::PlayingLevel = true;
     }
     void Sweep() {
@@ -132,12 +129,12 @@ TEST_F(LevelRulesTest, AnInstallerReferenceLeftUnsetIsLoggedByNameAndTheOthersAr
         if (kind == engine::LogKind::Error) errors.push_back(text);
     });
     auto& installer = engine::GameObject::Create("Installer").AddComponent<Main::Scripts::Installers::MainInstaller>();
-    installer.level = level;
-    installer.fGrid = grid;
-    installer.ringPooler = rings;
-    installer.matchManager = matches;
-    installer.dragInput = drag;
-    installer.levelProgressBar = bar;
+    installer.bindings.level = level;
+    installer.bindings.grid = grid;
+    installer.bindings.ringPooler = rings;
+    installer.bindings.matchManager = matches;
+    installer.bindings.dragInput = drag;
+    installer.bindings.progressBar = bar;
     engine::Container container;
     installer.InstallBindings(container);
     engine::Log::Unsubscribe(id);
@@ -216,13 +213,13 @@ TEST_F(LevelRulesTest, ALevelsPrizeAndItsLevelNumbersAreStoredTogether) {
     MakeLevel(10);
     engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
     std::vector<FileSettings::View> between; // seen from the file while the level's end is being stored
-    const uint64_t paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
-    const uint64_t completed = CV::Velk::SceneManagement::LevelManager::LevelComplete.Add(
+    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription completed = CV::Velk::SceneManagement::LevelManager::LevelComplete.Add(
         [&] { between.push_back(settings.AfterAKill()); });
 
     bar->UpdateFill(12, {});
-    GameEconomy::OnPlayerMoneyUpdate.Remove(paid);
-    CV::Velk::SceneManagement::LevelManager::LevelComplete.Remove(completed);
+    paid.Reset();
+    completed.Reset();
 
     const FileSettings::View before{0.f, 5, 5, 0};
     ASSERT_EQ(between.size(), 2u);
@@ -237,9 +234,9 @@ TEST_F(LevelRulesTest, TheStartingMoneyAndItsFlagAreStoredTogether) {
     shell::StoredKeys::SetGainInitialPrize(true);
     MakeLevel();
     std::vector<FileSettings::View> between;
-    const uint64_t paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
     eng.RunFrames(40);
-    GameEconomy::OnPlayerMoneyUpdate.Remove(paid);
+    paid.Reset();
     ASSERT_EQ(between.size(), 1u);
     EXPECT_EQ(between[0], (FileSettings::View{0.f, 1, 1, 1}));
     EXPECT_EQ(settings.AfterAKill(), (FileSettings::View{100.f, 1, 1, 0}));

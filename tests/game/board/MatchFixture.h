@@ -1,6 +1,6 @@
 #pragma once
-// A small board for the merge, pop and level tests: a grid, the pools, merge resolution, the level
-// and its progress bar wired by hand (no scene installer), and holders placed straight onto cells.
+// A small board for the merge, pop and level tests: a level scene made by the level scene's part
+// builders (its tray fills as in a game), and holders placed straight onto cells.
 // Board events are recorded with the real time at which they happened.
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/LevelScene.h"
 
 namespace boardtest {
 
@@ -38,55 +39,60 @@ protected:
     using Row = Main::Remotes::Level_Remote::LevelRemote::LevelData;
 
     MatchFixture() {
-        Main::Scripts::Board::BoardEvents::ClearAll();
-        CV::Velk::Analytics::AnalyticsManager::ClearReports();
         using Main::Scripts::Board::BoardEvents;
-        BoardEvents::Transfer.Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
+        listening.push_back(BoardEvents::Transfer.Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
             transfers.push_back({from, to, c, n, toStart, AnyRingInFlight()});
             log.push_back("T" + Cell(from) + Cell(to));
-        });
-        BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor c, int32_t n) {
+        }));
+        listening.push_back(BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor c, int32_t n) {
             blasts.push_back({cell, c, n});
             log.push_back("B" + Cell(cell));
-        });
-        BoardEvents::Progress.Add([this](float total) {
+        }));
+        listening.push_back(BoardEvents::Progress.Add([this](float total) {
             progress.push_back({total, engine::Time::realtimeSinceStartup()});
             log.push_back("P" + std::to_string(static_cast<int>(total)));
-        });
-        BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
-        BoardEvents::Removed.Add([this](glm::ivec2 cell) {
+        }));
+        listening.push_back(BoardEvents::MatchEnd.Add([this] { ++matchEnds; }));
+        listening.push_back(BoardEvents::Removed.Add([this](glm::ivec2 cell) {
             removed.push_back(cell);
             log.push_back("X" + Cell(cell));
-        });
+        }));
     }
-    ~MatchFixture() override { Main::Scripts::Board::BoardEvents::ClearAll(); }
+    ~MatchFixture() override { engine::SceneManager::ClearRegistry(); }
 
-    /// Grid, pools, feedback, merge manager, level (goal, threshold) and bar, then one frame.
+    /// The level scene's parts but the interface manager (it would start the level at once; the
+    /// level tests start it themselves).
+    static constexpr Main::Scripts::Board::LevelPartBuilder kParts[] = {
+        Main::Scripts::Board::LevelParts::Camera,      Main::Scripts::Board::LevelParts::Pools,
+        Main::Scripts::Board::LevelParts::Board,       Main::Scripts::Board::LevelParts::Tray,
+        Main::Scripts::Board::LevelParts::Inputs,      Main::Scripts::Board::LevelParts::Generator,
+        Main::Scripts::Board::LevelParts::ProgressBar, Main::Scripts::Board::LevelParts::Rules,
+        Main::Scripts::Board::LevelParts::Preplaced,   Main::Scripts::Board::LevelParts::Installer,
+    };
+
+    /// A level scene of a width × height board from the level scene's part builders, with the
+    /// feedback managers, the level's goal and blast threshold; loaded, then one frame.
     void MakeBoard(int width, int height, int goal = 100, int threshold = 6) {
-        namespace G = Main::Scripts::Grid;
-        MakePools();
-        MakeFeedback();
-        BoardTemplates::CreateBezierManager();
-        auto& gridGo = engine::GameObject::Create("Board");
-        grid = engine::Handle<G::FGrid>(&gridGo.AddComponent<G::FGrid>(G::FGridSo::Rectangle(width, height)));
-
-        Main::Scripts::Managers::LevelParameters parameters;
-        parameters.levelDataOverride = Row{goal, 40, 0, 2, 4};
-        parameters.sameColorAmountToBlastOverride = threshold;
-        level = engine::Handle<Main::Scripts::Managers::Level>(
-            &engine::GameObject::Create("Level").AddComponent<Main::Scripts::Managers::Level>(parameters));
-        bar = engine::Handle<Main::Scripts::UI::LevelProgressBar>(
-            &engine::GameObject::Create("LevelBar").AddComponent<Main::Scripts::UI::LevelProgressBar>());
-        matches = engine::Handle<MatchManager>(&engine::GameObject::Create("MatchManager").AddComponent<MatchManager>());
-
-        matches->_fGrid = grid;
-        matches->_level = level;
-        grid->_matchManager = matches;
-        grid->_ringPooler = rings;
-        grid->_levelProgressBar = bar;
-        bar->_level = level;
-        level->_fGrid = grid;
-        level->_levelProgress = bar;
+        Main::Scripts::Board::LevelSceneInput input;
+        input.name = "MatchTest";
+        input.board = Main::Scripts::Grid::FGridSo::Rectangle(width, height);
+        input.parameters.levelDataOverride = Row{goal, 40, 0, 2, 4};
+        input.parameters.sameColorAmountToBlastOverride = threshold;
+        Main::Scripts::Board::LevelSceneSettings settings;
+        settings.ringsPerColor = 8;
+        engine::SceneManager::ClearRegistry();
+        engine::SceneManager::Register("MatchTest", [this, input, settings](engine::Scene&) {
+            MakeFeedback();
+            parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kParts);
+            rings = parts.ringPooler;
+            particles = parts.particlePooler;
+            manualParticles = parts.manualParticlePooler;
+            grid = parts.grid;
+            level = parts.level;
+            bar = parts.progressBar;
+            matches = parts.matchManager;
+        });
+        engine::SceneManager::LoadScene("MatchTest");
         eng.Frame();
     }
 
@@ -121,11 +127,14 @@ protected:
         return false;
     }
 
+    Main::Scripts::Board::LevelSceneParts parts;
     engine::Handle<Main::Scripts::Grid::FGrid> grid;
     engine::Handle<MatchManager> matches;
     engine::Handle<Main::Scripts::Managers::Level> level;
     engine::Handle<Main::Scripts::UI::LevelProgressBar> bar;
 
+    /// The fixture's board listeners, removed with it.
+    std::vector<engine::Subscription> listening;
     std::vector<TransferSeen> transfers;
     std::vector<BlastSeen> blasts;
     std::vector<ProgressSeen> progress;

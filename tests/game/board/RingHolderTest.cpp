@@ -112,7 +112,7 @@ TEST_F(RingHolderTest, TipPredicatesFollowTheType) {
     };
     auto& tips = engine::GameObject::Create("tips").AddComponent<RingHolderTips>();
     std::vector<RingHolderTipsType> raised;
-    tips.RingHolderTipsChanged.Add([&](RingHolderTipsType t) { raised.push_back(t); });
+    auto listening115 = tips.RingHolderTipsChanged.Add([&](RingHolderTipsType t) { raised.push_back(t); });
     for (const auto& r : rows) {
         tips.SetRingHolderTips(r.type);
         EXPECT_EQ(tips.StartOpen(), r.startOpen);
@@ -129,7 +129,7 @@ TEST_F(RingHolderTest, TipPredicatesFollowTheType) {
 TEST_F(RingHolderTest, AddFromStartKeepsTheOrderAndRecountsEveryColour) {
     RingHolder& h = MakeHolder({R, B, B});
     std::vector<std::pair<MatchColor, bool>> placed;
-    auto listen = [&](Ring& r) { r.OnRingPlaced.Add([&placed, c = r.Color](bool n) { placed.emplace_back(c, n); }); };
+    auto listen = [&](Ring& r) { r.OnRingPlaced.Add([&placed, c = r.Color](bool n) { placed.emplace_back(c, n); }, &placed); };
     for (auto& r : h.Rings) listen(*r);
     Ring& green = SpawnRing(G);
     listen(green);
@@ -260,8 +260,8 @@ TEST_F(RingHolderTest, PlaceAndRemoveTakeTheCellsAndRaiseTheGridEvents) {
     auto& grid = gridGo.AddComponent<Main::Scripts::Grid::FGrid>(Main::Scripts::Grid::FGridSo::Rectangle(2, 2));
     eng.Frame();
     int placedEvents = 0, removedEvents = 0;
-    grid.OnObjectPlacedOnTileInGrid.Add([&](auto&, auto&) { ++placedEvents; });
-    grid.OnObjectRemovedOnTileInGrid.Add([&](auto&, auto&) { ++removedEvents; });
+    auto listening263 = grid.OnObjectPlacedOnTileInGrid.Add([&](auto&, auto&) { ++placedEvents; });
+    auto listening264 = grid.OnObjectRemovedOnTileInGrid.Add([&](auto&, auto&) { ++removedEvents; });
     RingHolder& h = MakeHolder({R});
     Main::Scripts::Grid::FTile* a = grid.GetFTile(0, 0);
     Main::Scripts::Grid::FTile* b = grid.GetFTile(1, 0);
@@ -442,7 +442,7 @@ TEST_F(RingHolderTest, AFlyingRingSlidesOutTurnsAndJumpsOneUnitHighInThreeTenths
     eng.Frame();
     Ring& ring = *from.Rings[1];
     std::vector<bool> placedAs;
-    ring.OnRingPlaced.Add([&](bool newRing) { placedAs.push_back(newRing); });
+    auto listening445 = ring.OnRingPlaced.Add([&](bool newRing) { placedAs.push_back(newRing); });
 
     engine::Task<> transfer = from.TransferRings(from.GetRingsByColor(B), false, engine::Handle<RingHolder>(&to));
     struct Sample {

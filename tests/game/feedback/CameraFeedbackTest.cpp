@@ -65,7 +65,7 @@ TEST_F(CameraFeedbackTest, ANonSmoothShakeHoldsItsGainForItsDurationThenRests) {
     EXPECT_EQ(shake.perlin.get(), &noise);
     EXPECT_FLOAT_EQ(noise.amplitudeGain, 0.f) << "at rest until shaken";
     int completed = 0;
-    shake.OnComplete.Add([&] { ++completed; });
+    const engine::Subscription listening0 = shake.OnComplete.Add([&] { ++completed; });
     engine.Frame();
 
     noise.frequencyGain = 3.f;
@@ -153,8 +153,8 @@ TEST_F(CameraFeedbackTest, ACameraSwitchBlendsOverItsTime) {
     auto& m = MakeManager(brain);
     engine.Frame();
     std::vector<std::string> events;
-    m.StartCameraBlend.Add([&] { events.push_back("start " + std::to_string(engine::Time::frameCount())); });
-    m.EndCameraBlend.Add([&] { events.push_back("end " + std::to_string(engine::Time::frameCount())); });
+    const engine::Subscription listening1 = m.StartCameraBlend.Add([&] { events.push_back("start " + std::to_string(engine::Time::frameCount())); });
+    const engine::Subscription listening2 = m.EndCameraBlend.Add([&] { events.push_back("end " + std::to_string(engine::Time::frameCount())); });
 
     m.AssignCamera("Tray", 1.f, 0.25f, CameraBlendStyle::Linear);
     engine.RunFrames(7); // the delay, in real time: it ends in the frame whose clock reaches it
@@ -184,8 +184,8 @@ TEST_F(CameraFeedbackTest, ASecondSwitchStopsTheFirstWhereItIs) {
     auto& m = MakeManager(brain);
     engine.Frame();
     int starts = 0, ends = 0;
-    m.StartCameraBlend.Add([&] { ++starts; });
-    m.EndCameraBlend.Add([&] { ++ends; });
+    const engine::Subscription listening3 = m.StartCameraBlend.Add([&] { ++starts; });
+    const engine::Subscription listening4 = m.EndCameraBlend.Add([&] { ++ends; });
 
     m.AssignCamera("Tray", 1.f, 0.f, CameraBlendStyle::Linear);
     engine.RunFrames(17); // one frame for the delay, then halfway to the tray

@@ -27,7 +27,7 @@ protected:
         h.initTransform = &leader->transform();
         h.stackObject = &tmpl;
         go.SetActive(true);
-        h.OnStackListUpdated.Add([this] { ++updates; });
+        h.OnStackListUpdated.Add([this] { ++updates; }, this);
         return h;
     }
     std::vector<int> Indexes(const CollectibleStackHandler& h) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
+#include "engine/ProcessState.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
@@ -21,10 +22,10 @@ protected:
     FeedbackTest() : device(1.0 / 32.0), engine(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
     }
     ~FeedbackTest() override {
-        feedback::HapticManager::ResetState();
+        engine::ResetProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

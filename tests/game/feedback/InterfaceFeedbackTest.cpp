@@ -78,7 +78,6 @@ protected:
     MessageSenderTest() {
         id = MessageSender::MessageSpawned.Add([this](const std::string& t) { spawned.push_back(t); });
     }
-    ~MessageSenderTest() override { MessageSender::MessageSpawned.Remove(id); }
     MessageSender& Make() {
         auto& s = MessageSender::CreateDefault();
         s.scaleUpDuration = 0.25f;
@@ -89,7 +88,7 @@ protected:
         return s;
     }
     std::vector<std::string> spawned;
-    uint64_t id = 0;
+    engine::Subscription id;
 };
 
 TEST_F(MessageSenderTest, AToastRisesGrowsWaitsFadesAndHides) {

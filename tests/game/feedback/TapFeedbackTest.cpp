@@ -22,7 +22,6 @@ protected:
         rippleId = TapFeedbackController::RipplePlayed.Add([this](glm::vec2 p) { ripples.push_back(p); });
     }
     ~TapFeedbackTest() override {
-        TapFeedbackController::RipplePlayed.Remove(rippleId);
         LevelManager::IsLevelPlaying = false;
     }
 
@@ -50,7 +49,7 @@ protected:
     }
 
     std::vector<glm::vec2> ripples;
-    uint64_t rippleId = 0;
+    engine::Subscription rippleId;
 };
 
 TEST_F(TapFeedbackTest, TheControllerMakesTenRestingRipplesWithItsSettings) {

@@ -19,7 +19,7 @@ protected:
     Listeners::IntListener& AddListener(const std::string& name, std::shared_ptr<Events::IntEvent> channel) {
         auto& listener = GameObject::Create(name).AddComponent<Listeners::IntListener>(channel);
         listener.OnEventResponse()->Add(
-            [this, name](const int& v) { heard.push_back(name + ":" + std::to_string(v)); });
+            [this, name](const int& v) { heard.push_back(name + ":" + std::to_string(v)); }, this);
         return listener;
     }
     std::vector<std::string> heard;
@@ -62,7 +62,7 @@ TEST_F(GameEventChannelsTest, UnregisteringOrRegisteringDuringARaiseFollowsTheWa
     auto& c = AddListener("C", channel);
     Listeners::IntListener* late = nullptr;
     // C switches itself off and brings in a new listener while the raise is at C.
-    c.OnEventResponse()->Add([&](const int&) {
+    auto listening65 = c.OnEventResponse()->Add([&](const int&) {
         c.gameObject().SetActive(false);
         if (!late) late = &AddListener("D", channel);
     });
@@ -72,6 +72,28 @@ TEST_F(GameEventChannelsTest, UnregisteringOrRegisteringDuringARaiseFollowsTheWa
     heard.clear();
     channel->Raise(2);
     EXPECT_EQ(heard, (std::vector<std::string>{"D:2", "B:2", "A:2"}));
+}
+
+TEST_F(GameEventChannelsTest, AHandlerThatSwitchesOffAListenerBelowItHearsTheRaiseOnce) {
+    auto channel = std::make_shared<Events::IntEvent>();
+    auto& a = AddListener("A", channel);
+    AddListener("B", channel);
+    auto& c = AddListener("C", channel);
+    // C, reached first, switches A off: A is skipped, C is not reached a second time.
+    const engine::Subscription switchingA = c.OnEventResponse()->Add([&](const int&) { a.gameObject().SetActive(false); });
+    channel->Raise(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"C:1", "B:1"}));
+
+    // Switching off several listeners below, and the current one, still calls each remaining one once.
+    heard.clear();
+    a.gameObject().SetActive(true);      // A registers again, after C
+    auto& d = AddListener("D", channel); // walk: D, A, C, B
+    const engine::Subscription switchingCD = d.OnEventResponse()->Add([&](const int&) {
+        c.gameObject().SetActive(false);
+        d.gameObject().SetActive(false);
+    });
+    channel->Raise(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"D:2", "A:2", "B:2"}));
 }
 
 TEST_F(GameEventChannelsTest, ListenersWithoutAChannelOrResponseStayQuiet) {
@@ -97,34 +119,34 @@ TEST_F(GameEventChannelsTest, EveryPayloadKindReachesItsResponse) {
 
     auto voidChannel = std::make_shared<Events::VoidEvent>();
     auto& v = GameObject::Create("v").AddComponent<Listeners::VoidListener>(voidChannel);
-    v.OnEventResponse()->Add([&](const DataType::Void&) { got.push_back("void"); });
+    auto listening100 = v.OnEventResponse()->Add([&](const DataType::Void&) { got.push_back("void"); });
     voidChannel->Raise();
 
     auto intChannel = std::make_shared<Events::IntEvent>();
     auto& i = GameObject::Create("i").AddComponent<Listeners::IntListener>(intChannel);
-    i.OnEventResponse()->Add([&](const int& x) { got.push_back("int " + std::to_string(x)); });
+    auto listening105 = i.OnEventResponse()->Add([&](const int& x) { got.push_back("int " + std::to_string(x)); });
     intChannel->Raise(-3);
 
     auto floatChannel = std::make_shared<Events::FloatEvent>();
     auto& f = GameObject::Create("f").AddComponent<Listeners::FloatListener>(floatChannel);
-    f.OnEventResponse()->Add([&](const float& x) { got.push_back(x == 2.5f ? "float 2.5" : "float ?"); });
+    auto listening110 = f.OnEventResponse()->Add([&](const float& x) { got.push_back(x == 2.5f ? "float 2.5" : "float ?"); });
     floatChannel->Raise(2.5f);
 
     auto stringChannel = std::make_shared<Events::StringEvent>();
     auto& s = GameObject::Create("s").AddComponent<Listeners::StringListener>(stringChannel);
-    s.OnEventResponse()->Add([&](const std::string& x) { got.push_back("string " + x); });
+    auto listening115 = s.OnEventResponse()->Add([&](const std::string& x) { got.push_back("string " + x); });
     stringChannel->Raise("hi");
 
     auto transformChannel = std::make_shared<Events::TransformEvent>();
     auto& t = GameObject::Create("t").AddComponent<Listeners::TransformListener>(transformChannel);
-    t.OnEventResponse()->Add([&](const engine::Handle<engine::Transform>& x) {
+    auto listening120 = t.OnEventResponse()->Add([&](const engine::Handle<engine::Transform>& x) {
         got.push_back("transform " + x->gameObject().name());
     });
     transformChannel->Raise(engine::Handle<engine::Transform>(&target.transform()));
 
     auto vectorChannel = std::make_shared<Events::Vector3Event>();
     auto& p = GameObject::Create("p").AddComponent<Listeners::Vector3Listener>(vectorChannel);
-    p.OnEventResponse()->Add(
+    auto listening127 = p.OnEventResponse()->Add(
         [&](const glm::vec3& x) { got.push_back(x == glm::vec3(1, 2, 3) ? "vector" : "vector ?"); });
     vectorChannel->Raise(glm::vec3(1, 2, 3));
 

@@ -36,6 +36,9 @@ TEST_F(TimerTest, CountedRunsComeOnePeriodApartAndTheEndOnePeriodAfterTheLast) {
         {"three runs", 3, false, {"run 1.00", "run 2.00", "run 3.00", "end 4.00"}},
         {"no runs", 0, false, {"end 1.00"}},
         {"first run at creation", 3, true, {"run 0.00", "run 1.00", "run 2.00", "end 3.00"}},
+        // With no runs there is nothing to trigger: only the end is raised.
+        {"no runs, triggered at creation", 0, true, {"end 1.00"}},
+        {"one run at creation", 1, true, {"run 0.00", "end 1.00"}},
         {"endless", -1, false, {"run 1.00", "run 2.00", "run 3.00", "run 4.00", "run 5.00"}},
     };
     for (const Case& c : cases) {
@@ -44,7 +47,7 @@ TEST_F(TimerTest, CountedRunsComeOnePeriodApartAndTheEndOnePeriodAfterTheLast) {
         start = engine::Time::time();
         auto timer = Timer::Create([this] { log.push_back("run " + Now()); }, 1.f, std::string(c.name),
                                    c.iteration, c.triggerImmediately);
-        timer->OnTimerEnds.Add([this] { log.push_back("end " + Now()); });
+        auto listening47 = timer->OnTimerEnds.Add([this] { log.push_back("end " + Now()); });
         eng.RunFrames(20);
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(Timer::IsFuncActive(c.name), c.iteration < 0);
@@ -153,7 +156,7 @@ TEST_F(TimerTest, APassStepsEveryTimerOnceWhateverEndsOrStartsDuringIt) {
         0.25f, "second", 1);
     Timer::Create([&] { order.push_back("third"); }, 0.25f, "third", 1);
     Timer::Create([&] { order.push_back("fourth"); }, 0.25f, "fourth", 1);
-    Timer::GetTimer("first")->OnTimerEnds.Add([&] { order.push_back("first ends"); });
+    auto listening156 = Timer::GetTimer("first")->OnTimerEnds.Add([&] { order.push_back("first ends"); });
     eng.Frame();
     // "late" was appended during the pass, so the pass reached it: a zero period ends at once.
     EXPECT_EQ(order, (std::vector<std::string>{"first ends", "second", "fourth"}));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ProcessState.h"
 #include "engine/Log.h"
 
 namespace OrvoSDK {
@@ -45,7 +46,7 @@ class RemoteConfigsTest : public ::testing::Test {
 protected:
     RemoteConfigsTest() { engine::Log::SetConsole(false); }
     ~RemoteConfigsTest() override {
-        RemoteConfigs::Clear();
+        engine::ResetProcessState();
         engine::Log::SetConsole(true);
     }
     void Set(std::vector<RemoteConfigData> configs) {

@@ -59,7 +59,7 @@ TEST_F(GameEconomyTest, MoneyStaysWithinWhatAFloatHolds) {
 
     // An amount that is no number changes nothing.
     int updates = 0;
-    const uint64_t id = GameEconomy::OnPlayerMoneyUpdate.Add([&] { ++updates; });
+    engine::Subscription id = GameEconomy::OnPlayerMoneyUpdate.Add([&] { ++updates; });
     Prefs::SetFloat("PlayerMoney", 40.f);
     GameEconomy::AdjustPlayerMoney(std::numeric_limits<float>::quiet_NaN());
     GameEconomy::AdjustPlayerMoney(kInf);
@@ -68,7 +68,7 @@ TEST_F(GameEconomyTest, MoneyStaysWithinWhatAFloatHolds) {
     GameEconomy::AdjustPlayerMoney(-100.f); // spending beyond the money stores 0, as ever
     EXPECT_EQ(Prefs::GetFloat("PlayerMoney"), 0.f);
     EXPECT_EQ(updates, 1);
-    GameEconomy::OnPlayerMoneyUpdate.Remove(id);
+    id.Reset();
 }
 
 } // namespace

@@ -28,13 +28,13 @@ TEST(ResultOverlaySceneChoice, TutorialScenesOnceThenTheGameScenesInACycle) {
     struct Case {
         int level;
         const char* scene;
-    } cases[] = {{1, "T1"}, {2, "T2"}, {3, "G1"}, {5, "G3"}, {6, "G1"}, {11, "G3"}, {0, "T2"}, {-1, "T1"}};
+    } cases[] = {{1, "T1"}, {2, "T2"}, {3, "G1"}, {5, "G3"}, {6, "G1"}, {11, "G3"}, {0, "T1"}, {-1, "T1"}};
     for (const Case& c : cases) EXPECT_EQ(ResultOverlay::SceneForLevel(c.level, tutorial, game), c.scene) << c.level;
     // without tutorial scenes the game list starts at level 1; an empty list gives nothing
     EXPECT_EQ(ResultOverlay::SceneForLevel(1, {}, game), "G1");
     EXPECT_EQ(ResultOverlay::SceneForLevel(4, {}, game), "G1");
     EXPECT_EQ(ResultOverlay::SceneForLevel(3, tutorial, {}), "");
-    EXPECT_EQ(ResultOverlay::SceneForLevel(0, {}, game), "");
+    EXPECT_EQ(ResultOverlay::SceneForLevel(0, {}, game), "G1");
 }
 
 class ResultOverlayTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
         loadListener = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { ++loads; });
     }
     ~ResultOverlayTest() override {
-        engine::SceneManager::sceneLoaded().Remove(loadListener);
+        loadListener.Reset();
         engine::SceneManager::ClearRegistry();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
@@ -75,7 +75,7 @@ protected:
     engine::Engine engine;
     engine::KeyValueStore store;
     int loads = 0;
-    uint64_t loadListener = 0;
+    engine::Subscription loadListener;
 };
 
 // A won level: the overlay waits out its delay, fades in (taking no click meanwhile), and a click

@@ -114,11 +114,11 @@ TEST_F(ShellStoreTest, CompletingAdvancesTheNumbersAndFailingKeepsThem) {
         StoredKeys::SetCurrentLevel(c.current);
         StoredKeys::SetReachedLevel(c.reached);
         int completes = 0;
-        const uint64_t id = LevelManager::LevelComplete.Add([&completes] { ++completes; });
+        engine::Subscription id = LevelManager::LevelComplete.Add([&completes] { ++completes; });
         LevelManager::StartLevel();
         EXPECT_TRUE(LevelManager::IsLevelPlaying);
         LevelManager::InitLevelComplete();
-        LevelManager::LevelComplete.Remove(id);
+        id.Reset();
         EXPECT_EQ(completes, 1);
         EXPECT_FALSE(LevelManager::IsLevelPlaying);
         EXPECT_EQ(StoredKeys::CurrentLevel(), c.afterCurrent);
@@ -171,7 +171,7 @@ TEST_F(ShellStoreTest, AFillBarTweensTowardItsShareAndDoesNothingWithoutAMaximum
     EXPECT_NEAR(image.fillAmount(), 0.5f, 1e-4f);
 
     int completes = 0;
-    bar.OnComplete.Add([&completes] { ++completes; });
+    const engine::Subscription completing = bar.OnComplete.Add([&completes] { ++completes; });
     bar.SetupFillBar(4.f, false);
     bar.SetFillBar(4.f, 0.2f);
     eng.RunFrames(20);

@@ -24,7 +24,7 @@
 #include "engine/Event.h"
 #include "engine/KeyValueStore.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 
 namespace Main::Scripts::QA {
 
@@ -111,7 +111,7 @@ private:
     bool awaitingMatchEnd_ = false;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
-    uint64_t placedListener_ = 0, matchEndListener_ = 0, levelEndListener_ = 0;
+    engine::Subscription placedListener_, matchEndListener_, levelEndListener_;
 };
 
 } // namespace Main::Scripts::QA

@@ -1,4 +1,4 @@
-#include "game/qa/Session.h"
+#include "tools/qa/Session.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "engine/DataDir.h"
 #include "engine/Log.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -41,14 +42,6 @@ std::filesystem::path MakeTempDir() {
     return pattern;
 }
 
-// Process-wide game state that a run must not inherit from an earlier run in the same process.
-void ResetGameStatics() {
-    Managers::Level::PlayingLevel = false;
-    CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
-    feedback::HapticManager::ResetState();
-    OrvoSDK::RemoteConfigs::Clear();
-}
-
 } // namespace
 
 Session::Session(const SessionOptions& options) : step_(options.step) {
@@ -69,7 +62,7 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
         engine::Prefs::Use(nullptr); // reopens settings.sqlite3 in the run's directory
     }
 
-    ResetGameStatics();
+    engine::ResetProcessState();
     engine::SceneManager::ClearRegistry();
     device_ = std::make_unique<devices::HeadlessDevice>(step_);
     engine_ = std::make_unique<engine::Engine>(*device_);
@@ -89,16 +82,15 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 }
 
 Session::~Session() {
-    using Board::BoardEvents;
-    BoardEvents::Placed.Remove(placedListener_);
-    BoardEvents::MatchEnd.Remove(matchEndListener_);
-    BoardEvents::LevelEnd.Remove(levelEndListener_);
+    placedListener_.Reset();
+    matchEndListener_.Reset();
+    levelEndListener_.Reset();
 
     pointer_.reset();
     engine_.reset();
     device_.reset();
     engine::SceneManager::ClearRegistry();
-    ResetGameStatics();
+    engine::ResetProcessState();
     for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
         if (so) so->LoadRemoteValues();
 

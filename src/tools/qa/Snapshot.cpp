@@ -1,4 +1,4 @@
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Snapshot.h"
 
 #include <cmath>
 #include <exception>
@@ -18,7 +18,7 @@
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/RingHolder.h"
 #include "game/shell/GameEconomy.h"
 

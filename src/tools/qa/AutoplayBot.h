@@ -19,7 +19,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Snapshot.h"
 
 namespace Main::Scripts::QA {
 

@@ -1,4 +1,4 @@
-#include "game/qa/AutoplayBot.h"
+#include "tools/qa/AutoplayBot.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,10 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "game/board/LevelContent.h"
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelOrder.h"
+#include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
-#include "game/qa/Session.h"
+#include "tools/qa/Session.h"
 #include "game/shell/StoredKeys.h"
 
 namespace Main::Scripts::QA {
@@ -251,17 +252,13 @@ struct LevelPick {
 };
 
 LevelPick PickLevel(int32_t number, const Managers::LevelList& list) {
-    const auto t = static_cast<int32_t>(list.tutorialLevels.size());
     LevelPick pick;
-    pick.name = LevelNameForNumber(number, list.tutorialLevels, list.gameLevels);
-    if (number >= 1 && number <= t) {
-        pick.scene = Board::LevelScene::TutorialSceneName(number);
-    } else if (!list.gameLevels.empty()) {
-        const auto n = static_cast<int32_t>(list.gameLevels.size());
-        int32_t r = (number - t) % n;
-        if (r <= 0) r += n;
-        pick.scene = Board::LevelScene::GameSceneName(r);
-    }
+    const std::optional<shell::LevelPlace> place =
+        shell::PlaceOfLevel(number, list.tutorialLevels.size(), list.gameLevels.size());
+    if (!place) return pick;
+    const int scene = static_cast<int>(place->index) + 1;
+    pick.name = (place->tutorial ? list.tutorialLevels : list.gameLevels)[place->index];
+    pick.scene = place->tutorial ? Board::LevelScene::TutorialSceneName(scene) : Board::LevelScene::GameSceneName(scene);
     return pick;
 }
 
@@ -328,13 +325,7 @@ bool WaitUntilStill(Session& session, double stillSeconds, double maxSeconds) {
 
 std::string LevelNameForNumber(int32_t number, const std::vector<std::string>& tutorialLevels,
                                const std::vector<std::string>& gameLevels) {
-    const auto t = static_cast<int32_t>(tutorialLevels.size());
-    if (number >= 1 && number <= t) return tutorialLevels[static_cast<size_t>(number - 1)];
-    if (gameLevels.empty()) return {};
-    const auto n = static_cast<int32_t>(gameLevels.size());
-    int32_t r = (number - t) % n;
-    if (r <= 0) r += n;
-    return gameLevels[static_cast<size_t>(r - 1)];
+    return shell::EntryForLevel(number, tutorialLevels, gameLevels);
 }
 
 std::optional<BotMove> AutoplayBot::ChooseMove(const BoardView& board, int32_t ringsToGoal, const BotSettings& settings) {

@@ -1,4 +1,4 @@
-#include "game/board/LevelScene.h"
+#include "game/shell/LevelScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +134,25 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     return bar;
 }
 
+// Where the tray's row of slots goes: below the board's near edge, centred on the board.
+struct TrayLayout {
+    Bounds board; // the board's extent (the grid stands at the origin)
+    int slots = 1;
+    float z = 0.f;
+    float half = 0.f; // from the middle of the row to its outer slots
+};
+
+TrayLayout LayOutTray(const LevelSceneInput& input, const LevelSceneSettings& s) {
+    TrayLayout tray;
+    for (const auto& cell : input.board->FTiles)
+        if (cell) tray.board.Add(cell->LocalPos);
+    if (input.board->FTiles.empty()) tray.board.Add(glm::vec3(0.f));
+    tray.slots = std::max(1, input.traySlots);
+    tray.z = tray.board.min.z - s.trayGap;
+    tray.half = static_cast<float>(tray.slots - 1) * 0.5f * s.slotSpacing;
+    return tray;
+}
+
 } // namespace
 
 void LevelScene::EnsurePersistentServices() {
@@ -145,62 +164,72 @@ void LevelScene::EnsurePersistentServices() {
     }
 }
 
-LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const LevelSceneSettings& s) {
-    namespace G = Main::Scripts::Grid;
-    namespace RH = Main::Scripts::RingHolders;
-    namespace In = Main::Scripts::Input;
+LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& content) {
+    LevelSceneInput input;
+    input.name = content.name;
+    input.board = content.board;
+    input.traySlots = content.traySlots;
+    input.levelColors = content.levelColors;
+    if (content.firstColorSets.size() > 0) input.firstColorSet = content.firstColorSets[0];
+    if (content.firstColorSets.size() > 1) input.firstColorSet2 = content.firstColorSets[1];
+    if (content.firstColorSets.size() > 2) input.firstColorSet3 = content.firstColorSets[2];
+    input.parameters = Managers::LevelParameters::FromContent(content);
+    input.preplaced = content.preplaced;
+    return input;
+}
 
-    LevelSceneParts parts;
-    BoardLayers::RegisterLayers();
-    parts.templates = Templates(s.look);
-    const BoardTemplateSet& t = parts.templates;
-    if (!content.board) {
-        engine::Log::Error(fmt::format("Level '{}' has no board; the scene stays empty", content.name));
-        return parts;
-    }
-    const G::FGridSo& layout = *content.board;
+namespace LevelParts {
 
-    // The board's extent (the grid stands at the origin) and the tray's row below it.
-    Bounds board;
-    for (const auto& cell : layout.FTiles)
-        if (cell) board.Add(cell->LocalPos);
-    if (layout.FTiles.empty()) board.Add(glm::vec3(0.f));
-    const int slotCount = std::max(1, content.traySlots);
-    const float trayZ = board.min.z - s.trayGap;
-    const float trayHalf = static_cast<float>(slotCount - 1) * 0.5f * s.slotSpacing;
+namespace G = Main::Scripts::Grid;
+namespace RH = Main::Scripts::RingHolders;
+namespace In = Main::Scripts::Input;
 
+void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
+    const TrayLayout tray = LayOutTray(input, s);
+    const G::FGridSo& layout = *input.board;
     // A tray holder reaches past its slot by the arch's half-length plus a ring: keep all of it in view.
     const float holderHalf = std::max(layout.Size * 0.5f, kTrayHolderHalfWidth);
-    Bounds view = board;
-    view.Add({-trayHalf - holderHalf, 0.f, trayZ - layout.Size * 0.6f});
-    view.Add({trayHalf + holderHalf, 0.f, trayZ});
-    view.Add({board.min.x - layout.Size * 0.5f, 0.f, board.min.z});
+    Bounds view = tray.board;
+    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f});
+    view.Add({tray.half + holderHalf, 0.f, tray.z});
+    view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
     // Room above the board for the progress bar at the top of the screen.
-    view.Add({board.max.x + layout.Size * 0.5f, 0.f, board.max.z + layout.Size * 1.6f});
+    view.Add({tray.board.max.x + layout.Size * 0.5f, 0.f, tray.board.max.z + layout.Size * 1.6f});
     parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
+}
 
+void Pools(const LevelSceneInput&, const LevelSceneSettings& s, LevelSceneParts& parts) {
+    const BoardTemplateSet& t = parts.templates;
     BoardTemplates::CreateBezierManager();
     parts.ringPooler = engine::Handle<RingPooler>(&BoardTemplates::CreateRingPooler(t, s.ringsPerColor));
     parts.particlePooler = engine::Handle<ParticlePooler>(&BoardTemplates::CreateParticlePooler(t));
     parts.manualParticlePooler = engine::Handle<ManualParticlePooler>(&BoardTemplates::CreateManualParticlePooler(t));
+}
 
+void Board(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
     auto& gridGo = engine::GameObject::Create("Board");
-    auto& grid = gridGo.AddComponent<G::FGrid>(content.board);
+    auto& grid = gridGo.AddComponent<G::FGrid>(input.board);
     parts.grid = engine::Handle<G::FGrid>(&grid);
     BoardTemplates::CreateSurfaces(grid, s.look);
     auto& tilesGo = engine::GameObject::Create("FTile Level");
     auto& visuals = tilesGo.AddComponent<G::FTileVisualManager>();
     parts.tileVisuals = engine::Handle<G::FTileVisualManager>(&visuals);
-    if (t.tileVisual) BoardTemplates::CreateTileVisuals(grid, visuals, *t.tileVisual);
+    if (parts.templates.tileVisual) BoardTemplates::CreateTileVisuals(grid, visuals, *parts.templates.tileVisual);
+}
 
+void Tray(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
+    const TrayLayout tray = LayOutTray(input, s);
     auto& trayGo = engine::GameObject::Create("Tray");
-    for (int i = 0; i < slotCount; ++i) {
+    parts.slots.clear();
+    for (int i = 0; i < tray.slots; ++i) {
         auto& slotGo = engine::GameObject::Create(fmt::format("DragSlot {}", i), &trayGo.transform());
-        slotGo.transform().SetPosition({static_cast<float>(i) * s.slotSpacing - trayHalf, 0.f, trayZ});
+        slotGo.transform().SetPosition({static_cast<float>(i) * s.slotSpacing - tray.half, 0.f, tray.z});
         parts.slots.emplace_back(&slotGo.AddComponent<RH::DragSlot>());
     }
+}
 
-    const float threshold = layout.Size * 0.6f;
+void Inputs(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
+    const float threshold = s.placeThreshold.value_or(input.board->Size * 0.6f);
     auto& inputGo = engine::GameObject::Create("Input");
     auto& drag = inputGo.AddComponent<In::DragInput>();
     drag.placeThreshold = threshold;
@@ -213,54 +242,75 @@ LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const L
     tap.pickThreshold = threshold;
     tap.gridLayer = BoardLayers::GridMask();
     parts.tapInput = engine::Handle<In::TapInput>(&tap);
+}
 
+void Generator(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
     auto& generatorGo = engine::GameObject::Create("RingHolderGenerator");
     auto& generator = generatorGo.AddComponent<RH::RingHolderGenerator>();
-    generator.ringHolderTemplate = t.holder;
-    generator.levelColors = content.levelColors;
-    if (content.firstColorSets.size() > 0) generator.firstColorSet = content.firstColorSets[0];
-    if (content.firstColorSets.size() > 1) generator.firstColorSet2 = content.firstColorSets[1];
-    if (content.firstColorSets.size() > 2) generator.firstColorSet3 = content.firstColorSets[2];
+    generator.ringHolderTemplate = parts.templates.holder;
+    generator.levelColors = input.levelColors;
+    generator.firstColorSet = input.firstColorSet;
+    generator.firstColorSet2 = input.firstColorSet2;
+    generator.firstColorSet3 = input.firstColorSet3;
     parts.generator = engine::Handle<RH::RingHolderGenerator>(&generator);
+}
 
+void ProgressBar(const LevelSceneInput&, const LevelSceneSettings& s, LevelSceneParts& parts) {
     parts.progressBar = engine::Handle<UI::LevelProgressBar>(&MakeProgressBar(s));
+}
 
+void Rules(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
     auto& matchGo = engine::GameObject::Create("MatchManager");
     parts.matchManager = engine::Handle<MatchManager>(&matchGo.AddComponent<MatchManager>());
-
     auto& levelGo = engine::GameObject::Create("Level");
-    parts.level = engine::Handle<Managers::Level>(
-        &levelGo.AddComponent<Managers::Level>(Managers::LevelParameters::FromContent(content)));
+    parts.level = engine::Handle<Managers::Level>(&levelGo.AddComponent<Managers::Level>(input.parameters));
+}
 
+void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&) {
     engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+}
 
+void Preplaced(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
     // The designer's holders: off the pick layer, so the player cannot carry them away.
-    for (const Managers::PreplacedHolder& p : content.preplaced) {
-        if (!t.holder) break;
+    const BoardTemplateSet& t = parts.templates;
+    G::FGrid* grid = parts.grid.get();
+    if (!t.holder || !grid) return;
+    for (const Managers::PreplacedHolder& p : input.preplaced) {
         const G::FTile* cell = nullptr;
-        for (const auto& c : layout.FTiles)
+        for (const auto& c : input.board->FTiles)
             if (c && c->XIndex == p.cell.x && c->YIndex == p.cell.y) cell = c.get();
         if (!cell) continue;
         auto& go = engine::GameObject::Instantiate(t.holder->gameObject());
         go.SetName(fmt::format("LevelRingHolder ({}, {})", p.cell.x, p.cell.y));
         go.SetLayer(0);
-        go.transform().SetPosition(gridGo.transform().position() + cell->LocalPos);
+        go.transform().SetPosition(grid->transform().position() + cell->LocalPos);
         go.AddComponent<RH::LevelRingHolder>(p.colors, p.tips);
         parts.preplaced.emplace_back(&go);
     }
+}
 
-    auto& installerGo = engine::GameObject::Create("MainInstaller");
-    auto& installer = installerGo.AddComponent<Installers::MainInstaller>();
-    installer.level = parts.level;
-    installer.fTileVisualManager = parts.tileVisuals;
-    installer.fGrid = parts.grid;
-    installer.ringPooler = parts.ringPooler;
-    installer.matchManager = parts.matchManager;
-    installer.dragInput = parts.dragInput;
-    installer.tapInput = parts.tapInput;
-    installer.ringHolderGenerator = parts.generator;
-    installer.levelProgressBar = parts.progressBar;
+void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts& parts) {
+    auto& installer = engine::GameObject::Create("MainInstaller").AddComponent<Installers::MainInstaller>();
+    installer.bindings = static_cast<const Installers::MainBindings&>(parts);
     parts.installer = engine::Handle<Installers::MainInstaller>(&installer);
+}
+
+} // namespace LevelParts
+
+LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const LevelSceneSettings& settings) {
+    return Build(LevelSceneInput::FromContent(content), settings);
+}
+
+LevelSceneParts LevelScene::Build(const LevelSceneInput& input, const LevelSceneSettings& settings,
+                                  const BoardTemplateSet* templates, std::span<const LevelPartBuilder> builders) {
+    LevelSceneParts parts;
+    BoardLayers::RegisterLayers();
+    parts.templates = templates ? *templates : Templates(settings.look);
+    if (!input.board) {
+        engine::Log::Error(fmt::format("Level '{}' has no board; the scene stays empty", input.name));
+        return parts;
+    }
+    for (LevelPartBuilder build : builders) build(input, settings, parts);
     return parts;
 }
 

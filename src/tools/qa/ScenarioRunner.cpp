@@ -1,4 +1,4 @@
-#include "game/qa/ScenarioRunner.h"
+#include "tools/qa/ScenarioRunner.h"
 
 #include <cmath>
 #include <limits>
@@ -22,8 +22,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
-#include "game/qa/Session.h"
-#include "game/qa/Snapshot.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/shell/GameEconomy.h"
 
@@ -74,14 +74,7 @@ public:
     }
     ~Run() {
         engine::Log::Unsubscribe(logListener_);
-        using Board::BoardEvents;
-        if (session_) session_->Placed.Remove(listeners_[0]);
-        BoardEvents::Transfer.Remove(listeners_[1]);
-        BoardEvents::Removed.Remove(listeners_[2]);
-        BoardEvents::Blast.Remove(listeners_[3]);
-        BoardEvents::Progress.Remove(listeners_[4]);
-        BoardEvents::MatchEnd.Remove(listeners_[5]);
-        BoardEvents::LevelEnd.Remove(listeners_[6]);
+        boardListeners_.clear(); // before the session goes: its end raises no event into this run
     }
 
     ScenarioResult Play(const nlohmann::json& scenario) {
@@ -118,13 +111,13 @@ private:
 
     void ListenToBoard() {
         using Board::BoardEvents;
-        listeners_[0] = session_->Placed.Add([this](glm::ivec2 cell, const std::string& by) {
+        boardListeners_.push_back(session_->Placed.Add([this](glm::ivec2 cell, const std::string& by) {
             json e = Event("placed");
             e["cell"] = CellJson(cell);
             e["by"] = by;
             events_.push_back(std::move(e));
-        });
-        listeners_[1] = BoardEvents::Transfer.Add(
+        }));
+        boardListeners_.push_back(BoardEvents::Transfer.Add(
             [this](glm::ivec2 from, glm::ivec2 to, MatchColor color, int32_t rings, bool toStart) {
                 json e = Event("transfer");
                 e["from"] = CellJson(from);
@@ -133,30 +126,30 @@ private:
                 e["rings"] = rings;
                 e["toStart"] = toStart;
                 events_.push_back(std::move(e));
-            });
-        listeners_[2] = BoardEvents::Removed.Add([this](glm::ivec2 cell) {
+            }));
+        boardListeners_.push_back(BoardEvents::Removed.Add([this](glm::ivec2 cell) {
             json e = Event("removed");
             e["cell"] = CellJson(cell);
             events_.push_back(std::move(e));
-        });
-        listeners_[3] = BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
+        }));
+        boardListeners_.push_back(BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
             json e = Event("blast");
             e["cell"] = CellJson(cell);
             e["color"] = std::string(Utilities::ToString(color));
             e["rings"] = rings;
             events_.push_back(std::move(e));
-        });
-        listeners_[4] = BoardEvents::Progress.Add([this](float total) {
+        }));
+        boardListeners_.push_back(BoardEvents::Progress.Add([this](float total) {
             json e = Event("progress");
             e["total"] = NumberJson(total);
             events_.push_back(std::move(e));
-        });
-        listeners_[5] = BoardEvents::MatchEnd.Add([this] { events_.push_back(Event("matchEnd")); });
-        listeners_[6] = BoardEvents::LevelEnd.Add([this](const std::string& r) {
+        }));
+        boardListeners_.push_back(BoardEvents::MatchEnd.Add([this] { events_.push_back(Event("matchEnd")); }));
+        boardListeners_.push_back(BoardEvents::LevelEnd.Add([this](const std::string& r) {
             json e = Event("levelEnd");
             e["result"] = r;
             events_.push_back(std::move(e));
-        });
+        }));
     }
 
     bool PlayInner(const nlohmann::json& scenario) {
@@ -507,7 +500,7 @@ private:
     json events_ = json::array();
     int step_ = -1;
     int logListener_ = 0;
-    uint64_t listeners_[7] = {};
+    std::vector<engine::Subscription> boardListeners_;
 };
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "game/shell/LevelOrder.h"
+
+namespace shell {
+
+std::optional<LevelPlace> PlaceOfLevel(int32_t number, std::size_t tutorialCount, std::size_t gameCount) {
+    // Unsigned from here on: no sign to wrap and no overflow at either end of the int range.
+    const std::size_t level = number < 1 ? 1u : static_cast<std::size_t>(number);
+    if (level <= tutorialCount) return LevelPlace{true, level - 1};
+    if (gameCount == 0) return std::nullopt;
+    return LevelPlace{false, (level - tutorialCount - 1) % gameCount};
+}
+
+std::string EntryForLevel(int32_t number, const std::vector<std::string>& tutorials,
+                          const std::vector<std::string>& games) {
+    const std::optional<LevelPlace> place = PlaceOfLevel(number, tutorials.size(), games.size());
+    if (!place) return {};
+    return (place->tutorial ? tutorials : games)[place->index];
+}
+
+} // namespace shell
