@@ -2,6 +2,7 @@
 // The player's money: one float in the stored settings ("PlayerMoney"), never negative after a change
 // made here. Money is stored first; panels animate it afterwards.
 #include "engine/Event.h"
+#include "engine/ProcessState.h"
 
 namespace CV::Velk::Economy {
 
@@ -23,5 +24,10 @@ public:
     static void AdjustPlayerMoney(float amount);
     static bool HasPlayerEnoughMoney(float amount);
 };
+
+inline const engine::ProcessReset kGameEconomyReset{"game economy", [] {
+                                                        GameEconomy::OnPlayerMoneyUpdate.Clear();
+                                                        GameEconomy::OnPlayerMoneyStored.Clear();
+                                                    }};
 
 } // namespace CV::Velk::Economy

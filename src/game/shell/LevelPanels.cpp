@@ -163,7 +163,7 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
     manager->focusablePanels = {engine::Handle<CV::Velk::UI::UIPanel>(&inGame),
                                 engine::Handle<CV::Velk::UI::UIPanel>(&settings)};
     return {engine::Handle<UIManager>(manager), engine::Handle<InGameUI>(&inGame),
-            engine::Handle<SettingsUI>(&settings)};
+            engine::Handle<SettingsUI>(&settings), engine::Handle<CV::Velk::UI::Currency::CurrencyUI>(&currency)};
 }
 
 } // namespace shell

@@ -13,6 +13,9 @@ class SettingsUI;
 namespace InGame {
 class InGameUI;
 }
+namespace Currency {
+class CurrencyUI;
+}
 } // namespace CV::Velk::UI
 
 namespace shell {
@@ -21,6 +24,7 @@ struct LevelPanelParts {
     engine::Handle<CV::Velk::UI::UIManager> uiManager;
     engine::Handle<CV::Velk::UI::InGame::InGameUI> inGameUI;
     engine::Handle<CV::Velk::UI::SettingsUI> settingsUI;
+    engine::Handle<CV::Velk::UI::Currency::CurrencyUI> currencyUI;
 };
 
 class LevelPanels {
