@@ -45,6 +45,7 @@ constexpr const char* kBurstSpinId = "moneyRotate";
 struct CurrencyUI::FlyingAdd {
     float current = 0.f;
     float next = 0.f;
+    uint64_t change = 0;
 };
 
 engine::Camera* CurrencyUI::cam() {
@@ -76,8 +77,17 @@ void CurrencyUI::Initialize() {
     transform().SetSiblingIndex(100);
 }
 
+uint64_t CurrencyUI::BeginChange() {
+    return ++_latestChange;
+}
+
+void CurrencyUI::ShowFor(uint64_t change, float amount) {
+    if (change == _latestChange) ShowMoney(amount);
+}
+
 void CurrencyUI::AddMoney(float amount, bool isAnimated) {
     engine::Tweens::Complete(kMoneyAnimationId);
+    const uint64_t change = BeginChange();
     currentMoney = GameEconomy::PlayerMoney();
     isMoneyCounting = true;
     nextMoney = currentMoney + amount;
@@ -85,23 +95,23 @@ void CurrencyUI::AddMoney(float amount, bool isAnimated) {
     // The money is stored before any animation, so a hidden panel (which runs no sequence) only
     // skips the show, never the money.
     if (gameObject().activeInHierarchy())
-        StartRoutine(AddMoneySequence(isAnimated));
+        StartRoutine(AddMoneySequence(isAnimated, change));
     else
-        FinishAdd();
+        FinishAdd(change);
 }
 
-engine::Routine CurrencyUI::AddMoneySequence(bool isAnimated) {
+engine::Routine CurrencyUI::AddMoneySequence(bool isAnimated, uint64_t change) {
     if (isAnimated) {
         if (MoneyIconGroup* group = moneyIconGroup.get()) group->Init();
         auto wait = BetterWaitForSeconds::WaitRealtime(moneyAnimationDuration - moneyAnimationDuration / 6.f);
         co_await wait;
     }
-    FinishAdd();
+    FinishAdd(change);
 }
 
-void CurrencyUI::FinishAdd() {
+void CurrencyUI::FinishAdd(uint64_t change) {
     if (engine::Text* text = moneyText.get()) Punch(text->transform(), kCounterPunch);
-    ShowMoney(nextMoney);
+    ShowFor(change, nextMoney);
     if (engine::Transform* t = target.get()) Punch(*t, kTargetPunch);
     isMoneyCounting = false;
 }
@@ -109,6 +119,7 @@ void CurrencyUI::FinishAdd() {
 void CurrencyUI::AddMoney(float amount, const glm::vec3& from, bool multiple) {
     if (amount == 0.f) return;
     auto add = std::make_shared<FlyingAdd>();
+    add->change = BeginChange();
     add->current = GameEconomy::PlayerMoney();
     add->next = add->current + amount;
     GameEconomy::AdjustPlayerMoney(amount);
@@ -141,7 +152,7 @@ engine::Routine CurrencyUI::AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add,
                     if (engine::Transform* t = targetHandle.get()) Punch(*t, kIconArrivalPunch);
                     if (engine::GameObject* go = iconHandle.get()) go->SetActive(false);
                     if (CurrencyUI* panel = self.get())
-                        panel->ShowMoney(add->current + (add->next - add->current) * 0.5f);
+                        panel->ShowFor(add->change, add->current + (add->next - add->current) * 0.5f);
                 });
         }
         auto stagger = BetterWaitForSeconds::WaitRealtime(kFlyingIconStagger);
@@ -149,7 +160,7 @@ engine::Routine CurrencyUI::AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add,
     }
     auto settle = BetterWaitForSeconds::WaitRealtime(moneyAnimationDuration);
     co_await settle;
-    ShowMoney(add->next);
+    ShowFor(add->change, add->next);
 }
 
 void CurrencyUI::Add100K() {
@@ -166,13 +177,14 @@ void CurrencyUI::SpendMoney(float amount, bool isAnimated) {
     isMoneyCounting = true;
     GameEconomy::AdjustPlayerMoney(-amount);
     engine::Tweens::Complete(kMoneyAnimationId);
+    const uint64_t change = BeginChange();
     const engine::Handle<CurrencyUI> self(this);
     engine::Tweens::To(
         gameObject(), [current] { return current; }, [](float) {}, next, moneyAnimationDuration)
         .SetEase(engine::Ease::OutCubic)
         .SetId(kMoneyAnimationId)
-        .OnUpdate([self, next] {
-            if (CurrencyUI* panel = self.get()) panel->ShowMoney(next);
+        .OnUpdate([self, next, change] {
+            if (CurrencyUI* panel = self.get()) panel->ShowFor(change, next);
         })
         .OnComplete([self] {
             if (CurrencyUI* panel = self.get()) panel->isMoneyCounting = false;

@@ -7,6 +7,7 @@
 //  - spend: the new amount counts in and up to six icons burst out of the target, spinning and fading.
 // The icons come from the pool "MoneyIcon" of 100 made when the panel starts, so no add or spend
 // makes an object.
+#include <cstdint>
 #include <memory>
 
 #include <glm/vec3.hpp>
@@ -72,15 +73,22 @@ public:
 
 private:
     struct FlyingAdd;
-    engine::Routine AddMoneySequence(bool isAnimated);
+    /// Changes overlap (flying adds run side by side with everything else); each one numbers itself
+    /// and what it shows later is shown only while no newer change has started, since the newer
+    /// one's amount already holds it. Otherwise the last to finish would show a stale amount.
+    uint64_t BeginChange();
+    void ShowFor(uint64_t change, float amount);
+    engine::Routine AddMoneySequence(bool isAnimated, uint64_t change);
     /// The plain add's end: both punches and the new amount.
-    void FinishAdd();
+    void FinishAdd(uint64_t change);
     engine::Routine AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add, float amount, glm::vec3 from,
                                          bool multiple);
     engine::Routine SpendBurstSequence(float amount);
     /// Completes the transform's tweens and punches its scale by `amount` (0.2 s, vibrato 2,
     /// elasticity 0.5).
     static void Punch(engine::Transform& transform, float amount);
+
+    uint64_t _latestChange = 0;
 };
 
 } // namespace CV::Velk::UI::Currency
