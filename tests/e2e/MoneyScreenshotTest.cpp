@@ -109,10 +109,71 @@ protected:
     int logListener = 0;
 };
 
+/// Gold pixels (the coin's face, rim or star) in a screen rectangle (bottom-left origin).
+int GoldPixels(const Picture& pic, const engine::Rect& r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
+        for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x) {
+            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) continue;
+            const uint8_t* px = pic.At(x, pic.height - 1 - y);
+            n += px[0] > 170 && px[1] > 100 && px[2] < 110 && px[0] > px[2] + 90;
+        }
+    return n;
+}
+
+engine::Rect ScreenRectOf(engine::Transform& t) {
+    engine::UI::UpdateLayout();
+    return t.gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+}
+
 TEST_F(MoneyScreenshotTest, TheCounterSitsInTheTopBarWithItsCoin) {
     engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, 1234.5f);
     Play(3);
-    Shoot("money-counter");
+    CurrencyUI& panel = *UIManager::Instance()->CurrencyUI();
+    const Picture pic = Shoot("money-counter");
+    const engine::Rect coin = ScreenRectOf(*panel.target);
+    EXPECT_GT(GoldPixels(pic, coin), static_cast<int>(0.5f * coin.width() * coin.height())) << "a gold coin";
+    EXPECT_EQ(panel.moneyText->text(), "1.23K");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(MoneyScreenshotTest, APunchSwellsTheCoinAndASpendBurstsCoinsBelowIt) {
+    engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, 500.f);
+    Play(3);
+    CurrencyUI& panel = *UIManager::Instance()->CurrencyUI();
+    const engine::Rect coin = ScreenRectOf(*panel.target);
+    const int still = GoldPixels(Shoot("money-still"), engine::Rect{coin.min - 20.f, coin.max + 20.f});
+    panel.AddMoney(100.f, false);
+    eng->RunFrames(3);
+    const int punched = GoldPixels(Shoot("money-punch"), engine::Rect{coin.min - 20.f, coin.max + 20.f});
+    EXPECT_GT(punched, still + still / 5) << "the punch swells the coin";
+
+    eng->RunFrames(30);
+    panel.SpendMoney(20.f, true);
+    eng->RunFrames(40); // four coins out, falling and spinning below the counter
+    const engine::Rect below{{coin.min.x - 140.f, coin.min.y - 330.f},
+                             {coin.max.x + 140.f, coin.min.y - 10.f}};
+    const int bursting = GoldPixels(Shoot("money-spend"), below);
+    EXPECT_GT(bursting, 800) << "coins below the counter";
+    eng->RunFrames(150);
+    EXPECT_LT(GoldPixels(Shoot("money-spent"), below), bursting / 10) << "they have faded out";
+    EXPECT_EQ(panel.moneyText->text(), "580 ");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(MoneyScreenshotTest, TheSuccessCardShowsThePrizeAndItsCoinsFlyToTheCounter) {
+    engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, 40.f);
+    Play(3);
+    engine::FindObjectOfType<Main::Scripts::Managers::Level>()->SuccessLevel();
+    eng->RunFrames(60); // the card has faded in and the coins are out
+    Shoot("money-success");
+    eng->RunFrames(75); // on their way
+    Shoot("money-success-flying");
+    eng->RunFrames(60);
+    const Picture after = Shoot("money-success-landed");
+    CurrencyUI& panel = *UIManager::Instance()->CurrencyUI();
+    EXPECT_EQ(panel.moneyText->text(), "140 ");
+    EXPECT_GT(GoldPixels(after, ScreenRectOf(*panel.target)), 0);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

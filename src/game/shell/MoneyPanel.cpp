@@ -28,7 +28,8 @@ constexpr float kCounterCoin = 54.f;
 constexpr float kIconSize = 48.f;
 // The pre-placed coins start around the success card's prize row.
 constexpr float kPrizeCoin = 40.f;
-const glm::vec2 kPrizeCoins[] = {{-118.f, 6.f}, {-84.f, 26.f}, {84.f, 26.f}, {118.f, 6.f}, {0.f, 46.f}};
+const glm::vec2 kPrizeCoins[] = {{-170.f, 4.f}, {-136.f, -10.f}, {-102.f, 6.f},
+                                 {102.f, 6.f},  {136.f, -10.f},  {170.f, 4.f}};
 
 std::shared_ptr<const engine::Material> CoinMaterial() {
     static const auto material = std::make_shared<const engine::Material>(MoneyPanel::kCoinMaterialName);

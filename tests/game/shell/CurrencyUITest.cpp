@@ -159,7 +159,7 @@ TEST_F(CurrencyUITest, StartingMakesTheIconPoolAndPutsThePanelOverItsSiblings) {
     ASSERT_NE(panel.moneyText.get(), nullptr);
     EXPECT_EQ(panel.moneyText->transform().parent()->gameObject().name(), "PlayerMoney");
     ASSERT_NE(panel.moneyIconGroup.get(), nullptr);
-    EXPECT_EQ(panel.moneyIconGroup->anims.size(), 5u);
+    EXPECT_EQ(panel.moneyIconGroup->anims.size(), 6u);
     EXPECT_EQ(Icons().size(), static_cast<size_t>(CurrencyUI::kMoneyIconPoolSize));
     EXPECT_EQ(ActiveIcons(), 0);
     engine::Transform* root = panel.transform().parent();
