@@ -186,6 +186,24 @@ TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
     EXPECT_EQ(s["level"]["goal"], 6);
     EXPECT_EQ(s["money"], 150.0) << "the level's prize of 100 is paid on top of the 50 stored";
     EXPECT_EQ(s["prefs"]["CurrentLevel"], 3);
+    // the prize is reported as a stored change, in the frame of the level's end
+    const auto money = EventsOf(r, "money");
+    ASSERT_EQ(money.size(), 1u) << r.Text();
+    EXPECT_EQ(money[0]["amount"], 100);
+    EXPECT_EQ(money[0]["balance"], 150);
+    EXPECT_EQ(money[0]["frame"], end[0]["frame"]);
+}
+
+TEST(ScenarioRunnerTest, TheStartingMoneyIsReportedAsAStoredChange) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"PlayerMoney": 20.5},
+      "level": {"board": {"width": 3, "height": 1}, "levelColors": ["Red", "Blue"]},
+      "steps": [{"wait": 1.0}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto money = EventsOf(r, "money");
+    ASSERT_EQ(money.size(), 1u) << r.Text();
+    EXPECT_EQ(money[0]["amount"], 100);
+    EXPECT_EQ(money[0]["balance"], 120.5);
 }
 
 TEST(ScenarioRunnerTest, SameScenarioAndSeedGiveAByteIdenticalResult) {

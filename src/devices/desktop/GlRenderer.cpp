@@ -589,6 +589,10 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
                 AddSprite(item, corners, texture, color);
                 return;
             }
+        if (m.name() == "UI/Coin") {
+            AddCoin(corners, color);
+            return;
+        }
     }
     if (color.w <= 0.f) return;
     // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from

@@ -122,6 +122,8 @@ private:
                    glm::vec4 color);
     /// The texture of a named picture, made when first asked for; 0 for a name without a picture.
     unsigned int SpriteTexture(const std::string& name);
+    /// The coin material ("UI/Coin"): a gold coin filling the rectangle, tinted by the colour.
+    void AddCoin(const std::array<glm::vec3, 4>& corners, glm::vec4 tint);
     void FlushColor(int mode, unsigned int texture);
     void FlushBlendedInWorld(int mode, const glm::mat4& viewProjection);
     void EvictMeshes();

@@ -152,6 +152,13 @@ private:
             e["result"] = r;
             events_.push_back(std::move(e));
         }));
+        boardListeners_.push_back(
+            CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored.Add([this](float amount, float balance) {
+                json e = Event("money");
+                e["amount"] = NumberJson(amount);
+                e["balance"] = NumberJson(balance);
+                events_.push_back(std::move(e));
+            }));
     }
 
     // What the player is shown beside the board: tap ripples (screen points) and toasts.
