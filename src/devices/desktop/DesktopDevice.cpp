@@ -6,6 +6,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <link.h>
 
 #include <SDL2/SDL.h>
@@ -70,7 +71,24 @@ glm::vec2 DesktopDevice::WindowToScreen(glm::vec2 p, glm::ivec2 windowSize, glm:
 
 // ---------------------------------------------------------------- life
 
+namespace {
+
+// The software rasteriser frees and takes back tens of megabytes of vertex and tile buffers every
+// frame; with glibc's default trim threshold each free hands the top of the heap back to the system
+// and the next frame faults it in again (most of the process's system time). Keeping up to 256 MB
+// of freed heap costs nothing the driver would not take again next frame.
+void KeepFreedHeapForTheNextFrame() {
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 std::unique_ptr<DesktopDevice> DesktopDevice::Create(const DesktopOptions& options, std::string* error) {
+    KeepFreedHeapForTheNextFrame();
     std::unique_ptr<DesktopDevice> device(new DesktopDevice());
     std::string why;
     if (!device->Open(options, &why)) {

@@ -2,9 +2,12 @@
 // The headless device: no window, a fixed time step that advances both clocks, scripted pointer
 // input, silent audio and haptics that only record what was asked.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Device.h"
@@ -12,6 +15,39 @@
 #include "engine/Http.h"
 
 namespace devices {
+
+/// What a headless device was asked for, most recent last: at least the last kKept entries (up to
+/// twice as many), so a long run keeps a bounded amount, and how many there were in all. Reads like
+/// the list of everything recorded for as long as fewer than kKept were.
+template <class T> class RecentHistory {
+public:
+    static constexpr size_t kKept = 512;
+
+    void push_back(T entry) {
+        if (entries_.size() == 2 * kKept) entries_.erase(entries_.begin(), entries_.begin() + kKept);
+        entries_.push_back(std::move(entry));
+        ++total_;
+    }
+    /// Forgets the entries; the count of all goes on.
+    void clear() { entries_.clear(); }
+    /// Every entry recorded since the device was made (or since ResetTotal).
+    uint64_t total() const { return total_; }
+    void ResetTotal() { total_ = entries_.size(); }
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const T& operator[](size_t i) const { return entries_[i]; }
+    const T& front() const { return entries_.front(); }
+    const T& back() const { return entries_.back(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    const std::vector<T>& recent() const { return entries_; }
+    bool operator==(const std::vector<T>& other) const { return entries_ == other; }
+
+private:
+    std::vector<T> entries_;
+    uint64_t total_ = 0;
+};
 
 class HeadlessDevice : public engine::Device {
 public:
@@ -81,10 +117,11 @@ public:
     void HapticInit() override { ++hapticInits; }
     void HapticPlay(int preset) override { haptics.push_back(preset); }
 
-    std::vector<SoundPlay> sounds;
-    std::vector<uint64_t> stoppedSources;
-    std::vector<VolumeChange> volumeChanges;
-    std::vector<int> haptics;
+    // What was played, stopped, changed and felt: the recent part and the counts.
+    RecentHistory<SoundPlay> sounds;
+    RecentHistory<uint64_t> stoppedSources;
+    RecentHistory<VolumeChange> volumeChanges;
+    RecentHistory<int> haptics;
     int hapticInits = 0;
     std::vector<std::string> openedUrls;
 

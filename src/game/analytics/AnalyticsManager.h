@@ -57,7 +57,9 @@ public:
     static void LogJourneyEvent(int journeyLevel, const std::string& type, double duration);
     /// These three send nothing.
     static void LogStoreClickedEvent() {}
-    static void LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice) {}
+    /// The skin-unlock hook: it sends nothing, only logs what it was given (the tutorial hands its
+    /// steps "tutorial_started" and "tutorial_completed" to it with a price of 0).
+    static void LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice);
     static void LogMoneyRewardedEvent() {}
 
     /// One AddParameter per pair, in list order.
