@@ -36,12 +36,16 @@ std::string AnalyticsManager::ToText(const EventValue& value) {
     return std::visit(Visitor{}, value);
 }
 
-void AnalyticsManager::Record(std::string kind, int level, const EventParameters& parameters) {
-    const bool progression = kind == "start" || kind == "fail" || kind == "complete";
-    std::string text = fmt::format("Analytics: {} {} {}", progression ? "level" : "event", kind, level);
-    for (const auto& [name, value] : parameters) text += fmt::format(" {}={}", name, ToText(value));
+void AnalyticsManager::Record(Report report) {
+    std::string text = report.kind == "custom" ? fmt::format("Analytics: event {}", report.name)
+                                               : fmt::format("Analytics: level {} {}", report.kind, report.level);
+    if (report.levelOnly) text += fmt::format(" {}", report.level);
+    for (const auto& [name, value] : report.parameters) text += fmt::format(" {}={}", name, ToText(value));
     engine::Log::Info(text);
-    reports_.push_back({std::move(kind), level, parameters});
+    reports_.push_back(std::move(report));
+    // A copy: a listener may make a report of its own, which grows the list.
+    const Report recorded = reports_.back();
+    OnReport.Invoke(recorded);
 }
 
 bool AnalyticsManager::HasSdk() {
@@ -78,50 +82,50 @@ CustomData AnalyticsManager::CreateCustomData(const EventParameters& eventParame
 }
 
 void AnalyticsManager::LogLevelStartEvent(int level) {
-    Record("start", level, {});
+    Record({"start", level, {}, {}, false});
     if (HasSdk()) Orvo::SendProgressionData(LevelEvent::Start, nullptr);
 }
 
 void AnalyticsManager::LogLevelFailEvent(int level, const EventParameters& eventParameters) {
-    Record("fail", level, eventParameters);
+    Record({"fail", level, eventParameters, {}, false});
     if (!HasSdk()) return;
     const CustomData cd = CreateCustomData(eventParameters);
     Orvo::SendProgressionData(LevelEvent::Fail, std::to_string(level), &cd);
 }
 
 void AnalyticsManager::LogLevelCompleteEvent(int level, const EventParameters& eventParameters) {
-    Record("complete", level, eventParameters);
+    Record({"complete", level, eventParameters, {}, false});
     if (!HasSdk()) return;
     const CustomData cd = CreateCustomData(eventParameters);
     Orvo::SendProgressionData(LevelEvent::Complete, std::to_string(level), &cd);
 }
 
 void AnalyticsManager::CustomEvent(const std::string& eventKey, int eventLevel) {
-    Record(eventKey, eventLevel, {});
+    Record({"custom", eventLevel, {}, eventKey, true});
     if (HasSdk()) Orvo::SendCustomEvent(eventKey, std::to_string(eventLevel));
 }
 
 void AnalyticsManager::CustomEvent(const std::string& eventKey, const EventParameters& eventParameters) {
-    Record(eventKey, 0, eventParameters);
+    Record({"custom", 0, eventParameters, eventKey, false});
     if (HasSdk()) Orvo::SendCustomEvent(eventKey, CreateCustomData(eventParameters));
 }
 
 void AnalyticsManager::LogPromptOfferedEvent(const std::string& promptID) {
     const int level = shell::StoredKeys::CurrentLevel();
-    Record("prompt_offered_" + promptID, level, {});
+    Record({"custom", level, {}, "prompt_offered_" + promptID, true});
     if (HasSdk()) Orvo::SendCustomEvent("prompt_offered_" + promptID, std::to_string(level));
 }
 
 void AnalyticsManager::LogPromptDeclinedEvent(const std::string& promptID) {
     const int level = shell::StoredKeys::CurrentLevel();
-    Record("prompt_decline_" + promptID, level, {});
+    Record({"custom", level, {}, "prompt_decline_" + promptID, true});
     if (HasSdk()) Orvo::SendCustomEvent("prompt_decline_" + promptID, std::to_string(level));
 }
 
 void AnalyticsManager::LogJourneyEvent(int journeyLevel, const std::string& type, double) {
     const int level = shell::StoredKeys::CurrentLevel();
     const std::string name = std::to_string(journeyLevel) + "_journey_" + type;
-    Record(name, level, {});
+    Record({"custom", level, {}, name, true});
     if (HasSdk()) Orvo::SendCustomEvent(name, std::to_string(level));
 }
 
@@ -158,6 +162,7 @@ void AnalyticsManager::CreateSdkObjects() {
 
 void AnalyticsManager::ResetState() {
     reports_.clear();
+    OnReport.Clear();
     saidNoSdk_ = false;
     saidNoSocialSdk_ = false;
 }

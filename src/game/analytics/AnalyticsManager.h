@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/ProcessState.h"
 
 namespace OrvoSDK::DataModels {
@@ -39,9 +40,13 @@ using EventParameters = std::vector<std::pair<std::string, EventValue>>;
 class AnalyticsManager {
 public:
     struct Report {
-        std::string kind; // "start", "complete", "fail", or a custom event's name
+        std::string kind; // "start", "complete", "fail", or "custom"
         int level = 0;
         EventParameters parameters;
+        /// The event key of a custom event ("hammer_clicked"); empty for the level reports.
+        std::string name;
+        /// A custom event sent with a bare level number (CustomEvent(eventKey, eventLevel)).
+        bool levelOnly = false;
     };
 
     static void LogLevelStartEvent(int level);
@@ -80,6 +85,9 @@ public:
     /// journey's; both survive scene loads. Nothing when they exist already.
     static void CreateSdkObjects();
 
+    /// Raised for every report, after it was recorded.
+    static inline engine::Event<const Report&> OnReport;
+
     /// The reports made so far in this process, oldest first.
     static const std::vector<Report>& Reports() { return reports_; }
     static void ClearReports() { reports_.clear(); }
@@ -89,7 +97,7 @@ public:
     static void ResetState();
 
 private:
-    static void Record(std::string kind, int level, const EventParameters& parameters);
+    static void Record(Report report);
     /// The SDK is there to take reports; otherwise says so once.
     static bool HasSdk();
     static inline std::vector<Report> reports_;
