@@ -141,7 +141,7 @@ Verdict CheckRequest(const Apps& apps, const Endpoint& endpoint, std::string_vie
     if (signature.empty()) return refuse(401, "no x-authorization");
     if (!engine::Hmac::VerifySha256Hex(app->second, body, signature)) return refuse(401, "bad signature");
     if (std::string error = ReadBody(endpoint.kind, body, v.body); !error.empty())
-        return refuse(400, "not a " + endpoint.name + " record: " + error);
+        return refuse(400, "bad " + endpoint.name + " record: " + error);
     return v;
 }
 
