@@ -122,7 +122,13 @@ bool Server::Start(std::string& error) {
         return false;
     }
     thread_ = std::thread([this] { http_->listen_after_bind(); });
-    while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!http_->is_running()) {
+        error = "the server did not start listening";
+        Stop();
+        return false;
+    }
     return true;
 }
 
