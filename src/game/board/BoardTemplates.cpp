@@ -205,20 +205,20 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
 }
 
 engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
-    // A dark block across the rod's end, taller and wider than a ring, with a light stripe along
-    // its top: a wall no ring passes, seen from the game's camera above as a bar across the end.
+    // A dark block across the rod's end, taller and wider than a ring, with a light edge on its
+    // near side (it reads against the dark background of the tray too): a wall no ring passes, seen from the game's camera above as a bar across the end.
     // It stands on the plate; RingHolderVisual moves its "Disc" just outside the curve's end.
     engine::GameObject& go = engine::Templates::Create("Tip");
     engine::GameObject& disc = engine::GameObject::Create("Disc", &go.transform());
     const float height = look.tipRadius * 1.7f;
     disc.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.13f, height, look.tipRadius * 2.2f}, 0.03f,
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, height, look.tipRadius * 2.2f}, 0.03f,
                                                                 QuarterSegments(0.025f))),
         kTipColor);
     engine::GameObject& stripe = engine::GameObject::Create("Stripe", &disc.transform());
-    stripe.transform().SetLocalPosition({0.f, height * 0.5f, 0.f});
+    stripe.transform().SetLocalPosition({0.f, height * 0.5f, look.tipRadius * 1.1f - 0.02f});
     auto& stripeRenderer = stripe.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.05f, 0.012f, look.tipRadius * 1.8f}, 0.005f, 1)),
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, 0.012f, 0.03f}, 0.005f, 1)),
         kTipRimColor);
     stripeRenderer.lit = false;
     return go;

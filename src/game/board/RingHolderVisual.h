@@ -27,7 +27,7 @@ public:
     /// carried; where it is dropped is still decided under the finger).
     glm::vec3 carryLift{0.f};
     /// How far a cap's disc stands outside the curve's end.
-    static constexpr float kCapOutset = 0.06f;
+    static constexpr float kCapOutset = 0.045f;
     /// How far a cap's block sits below the curve's end, so it stands on the plate.
     static constexpr float kCapDrop = -0.09f;
 
