@@ -30,10 +30,12 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
 }
 
 // The event types in order, leaving out log lines.
+// The board's events in order (the log and the shell's scene and level-manager events left out).
 std::vector<std::string> EventTypes(const ScenarioResult& r) {
     std::vector<std::string> out;
     for (const auto& e : r.document["events"])
-        if (e["type"] != "log") out.push_back(e["type"].get<std::string>());
+        if (e["type"] != "log" && e["type"] != "scene" && e["type"] != "levelManager")
+            out.push_back(e["type"].get<std::string>());
     return out;
 }
 
@@ -137,6 +139,13 @@ TEST(ScenarioRunnerTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
     EXPECT_EQ(types.back(), "levelEnd");
     EXPECT_EQ(EventsOf(r, "levelEnd")[0]["result"], "fail");
     EXPECT_TRUE(EventsOf(r, "blast").empty());
+    // the level manager started the level with the scene and kept both numbers on the loss
+    const auto manager = EventsOf(r, "levelManager");
+    ASSERT_EQ(manager.size(), 2u) << r.Text();
+    EXPECT_EQ(manager[0]["event"], "start");
+    EXPECT_EQ(manager[1]["event"], "fail");
+    EXPECT_EQ(manager[1]["currentLevel"], 4);
+    EXPECT_EQ(manager[1]["reachedLevel"], 1);
 
     const json& end = Snapshot(r, "end");
     EXPECT_EQ(end["level"]["state"], "fail");

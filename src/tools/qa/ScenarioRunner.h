@@ -44,6 +44,8 @@ public:
     static constexpr double kSettleLimitSeconds = 120.0;
     /// The most frames one "wait" or "frames" step runs.
     static constexpr int64_t kMaxStepFrames = 100'000'000;
+    /// The longest a "waitScene" step runs frames, in game seconds.
+    static constexpr double kWaitSceneSeconds = 30.0;
     /// Frames over which a drag moves the finger from the holder to its target.
     static constexpr int kDragMoveFrames = 8;
 
