@@ -101,9 +101,12 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     barRect.SetAnchors({0.5f, 1.f}, {0.5f, 1.f});
     barRect.SetPivot({0.5f, 0.5f});
     barRect.SetSizeDelta({s.barWidth, s.barHeight});
-    barRect.SetAnchoredPosition({0.f, -70.f});
+    // Below the top bar's level label, with a little air between them.
+    barRect.SetAnchoredPosition({0.f, -78.f});
     auto& back = barGo.AddComponent<engine::Image>("ProgressBack");
     back.SetColor({0.12f, 0.12f, 0.16f, 0.85f});
+    // Rounded as the panels are; small enough that the square fill 3 units inside stays within it.
+    back.SetCornerRadius(10.f);
     back.SetRaycastTarget(false);
 
     auto& fillGo = engine::UI::CreateElement("Fill", &barGo.transform());

@@ -151,7 +151,7 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     Header(c, "LEVEL MAP", look);
     engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {58.f, 58.f},
                                              {46.f, -60.f});
-    auto& backBtn = look::TextButton(back, "\u2039", 40, look.blue, 18.f, look.white);
+    auto& backBtn = look::TextButton(back, "\u2190", 34, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);
     backBtn.onClick.Add(
         [owner] {
