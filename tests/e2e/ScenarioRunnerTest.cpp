@@ -481,3 +481,30 @@ TEST(ScenarioRunnerTest, AnElementUnderAnotherIsCovered) {
     EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("covered by"));
     EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("FullscreenFail"));
 }
+
+// The settings opened and closed give every canvas back, the vibration switch stores its state,
+// and the map replays level 2 while the reached level stays.
+TEST(ScenarioRunnerTest, SettingsComeAndGoAndTheMapReplaysAnEarlierLevel) {
+    const ScenarioResult r = ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
+                                                     "settings-and-map.json");
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    const json& open = Snapshot(r, "settings");
+    EXPECT_NE(UiAt(open, "SettingsUI/Card/VibrationSwitchRow/VibrationSwitch"), nullptr);
+    EXPECT_EQ(UiAt(open, "InGameUI/SettingsButton"), nullptr) << "the settings are in front";
+    const json& closed = Snapshot(r, "settings closed");
+    EXPECT_EQ(UiAt(closed, "SettingsUI/Card/CloseButton"), nullptr);
+    EXPECT_NE(UiAt(closed, "InGameUI/SettingsButton"), nullptr);
+    EXPECT_NE(UiAt(closed, "InGameUI/LevelBar/LevelText"), nullptr);
+    EXPECT_EQ(closed["prefs"]["VibrationState"], 0);
+
+    const json& map = Snapshot(r, "map");
+    EXPECT_EQ(map["scene"], "LevelSelectScene");
+    EXPECT_TRUE((*UiAt(map, "Level 3/Button"))["interactable"].get<bool>());
+    EXPECT_TRUE((*UiAt(map, "Level 4/Button"))["interactable"].get<bool>());
+    EXPECT_FALSE((*UiAt(map, "Level 5/Button"))["interactable"].get<bool>()) << "locked";
+    const json& again = Snapshot(r, "level 2 again");
+    EXPECT_EQ(again["scene"], "TutorialScene2");
+    EXPECT_EQ(again["prefs"]["CurrentLevel"], 2);
+    EXPECT_EQ(again["prefs"]["ReachedLevel"], 4);
+}
