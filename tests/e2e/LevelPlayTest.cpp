@@ -235,9 +235,9 @@ TEST_F(LevelPlayTest, TheShippedLevelsAreRegisteredAndFramedForAPortraitScreen) 
     const auto lists = CV::Velk::GameSettings::SelectedSceneLoadSettings();
     ASSERT_TRUE(lists);
     ASSERT_EQ(lists->tutorialScenes.size(), 2u);
-    ASSERT_FALSE(lists->gameSceneList.empty());
+    ASSERT_EQ(lists->gameSceneList.size(), 28u);
     EXPECT_EQ(lists->tutorialScenes[1].Name(), "TutorialScene2");
-    for (const std::string& name : {lists->tutorialScenes[0].Name(), lists->gameSceneList.back().Name()}) {
+    for (const std::string& name : {lists->tutorialScenes[0].Name(), lists->gameSceneList[5].Name()}) {
         EXPECT_TRUE(engine::SceneManager::Exists(name)) << name;
         engine::SceneManager::LoadScene(name);
         eng.RunFrames(3);
