@@ -108,8 +108,8 @@ void Orvo::Init() {
     if (initStarted_) return;
     initStarted_ = true;
     if (OrvoBase::AppID().empty()) {
-        engine::Log::Error("(Orvo) APP ID empty");
         abandoned_ = true;
+        engine::Log::Error("(Orvo) APP ID empty");
         return;
     }
     StartRoutine(StartUp());
@@ -156,7 +156,8 @@ engine::Routine Orvo::StartUp() {
 }
 
 bool Orvo::CheckInit() {
-    if (!IsInit()) engine::Log::Warning("Orvo SDK isn't init!");
+    // a start-up given up for the run said so once ("APP ID empty"); its records are not warned of
+    if (!IsInit() && !IsInitAbandoned()) engine::Log::Warning("Orvo SDK isn't init!");
     if (!Instance()) {
         engine::Log::Error("Orvo SDK: no \"Orvo\" object with the SDK component in the scene");
         return false;

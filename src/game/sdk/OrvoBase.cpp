@@ -41,7 +41,7 @@ void OrvoBase::ShowConsentDialog(const ComplianceContent& c) {
 namespace {
 // Every builder but Transaction's and the progression's warns while start-up has not finished.
 void WarnIfNotInit() {
-    if (!Orvo::IsInit()) engine::Log::Warning("Orvo SDK isn't init!");
+    if (!Orvo::IsInit() && !Orvo::IsInitAbandoned()) engine::Log::Warning("Orvo SDK isn't init!");
 }
 } // namespace
 

@@ -223,12 +223,6 @@ template <class T> void MonitoringData<T>::ReadJson(const nlohmann::json& j) {
 }
 template class MonitoringData<std::string>;
 
-MmpData MmpData::CreateMmpData(std::string mmpUserId) {
-    MmpData m;
-    m.FillForCurrentSession();
-    m.mmp_user_id = std::move(mmpUserId);
-    return m;
-}
 void MmpData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("mmp_user_id", mmp_user_id);
