@@ -148,7 +148,8 @@ public:
 
     // ---- pop and blast (FGridPop.cpp) ----
     /// The sweep after every chain: cells x outer, y inner; each holder's blasts finish before the
-    /// next holder is looked at. Hammer-marked holders are destroyed, emptied holders removed.
+    /// next holder is looked at. Hammer-marked holders are destroyed, emptied holders removed; a
+    /// holder held back by a neighbour that the sweep then removed is looked at again at the end.
     engine::Task<> CheckEveryTile(bool onMergeCompleted);
     /// Blasts every colour (in enumeration order) of which the holder has at least minAmount rings,
     /// unless a neighbour can still exchange with it; then the progress bar advances colour by
@@ -230,6 +231,10 @@ private:
     PopRingsData _popRingsData;
 
     glm::ivec2 NearestIndex(const glm::vec3& position) const;
+    /// The merge manager whose level gives the blast threshold (logged when there is none).
+    MatchManager* SweepMatchManager() const;
+    /// The holder has a colour to blast but a neighbour can still exchange with it.
+    bool WaitsForNeighbour(RingHolder& holder, int32_t minAmount, bool onMergeCompleted);
 };
 
 } // namespace Main::Scripts::Grid
