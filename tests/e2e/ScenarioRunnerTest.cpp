@@ -30,10 +30,11 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
 }
 
 // The event types in order, leaving out log lines.
+// The play's events in order, without the log lines and analytics reports that come between them.
 std::vector<std::string> EventTypes(const ScenarioResult& r) {
     std::vector<std::string> out;
     for (const auto& e : r.document["events"])
-        if (e["type"] != "log") out.push_back(e["type"].get<std::string>());
+        if (e["type"] != "log" && e["type"] != "analytics") out.push_back(e["type"].get<std::string>());
     return out;
 }
 

@@ -175,6 +175,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     if (content.firstColorSets.size() > 2) input.firstColorSet3 = content.firstColorSets[2];
     input.parameters = Managers::LevelParameters::FromContent(content);
     input.preplaced = content.preplaced;
+    input.powerUpUnlocks = content.powerUpUnlocks;
     return input;
 }
 
@@ -190,7 +191,7 @@ void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelScen
     // A tray holder reaches past its slot by the arch's half-length plus a ring: keep all of it in view.
     const float holderHalf = std::max(layout.Size * 0.5f, kTrayHolderHalfWidth);
     Bounds view = tray.board;
-    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f});
+    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f - s.powerUpBarRoom});
     view.Add({tray.half + holderHalf, 0.f, tray.z});
     view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
     // Room above the board for the progress bar at the top of the screen.

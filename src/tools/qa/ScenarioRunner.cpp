@@ -22,8 +22,11 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/powerups/PowerUpEvents.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
+#include "tools/qa/UITap.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/shell/GameEconomy.h"
 
@@ -152,6 +155,40 @@ private:
         }));
     }
 
+    void ListenToPowerUps() {
+        using UI::PowerUpUIs::PowerUpEvents;
+        using UI::PowerUpUIs::PowerUpType;
+        boardListeners_.push_back(PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+            json e = Event("powerUp");
+            e["powerUp"] = std::string(UI::PowerUpUIs::ToString(type));
+            e["action"] = action;
+            events_.push_back(std::move(e));
+        }));
+        using CV::Velk::Analytics::AnalyticsManager;
+        boardListeners_.push_back(AnalyticsManager::OnReport.Add([this](const AnalyticsManager::Report& report) {
+            json e = Event("analytics");
+            e["name"] = report.kind == "custom" ? report.name : report.kind;
+            json data = json::object();
+            if (report.levelOnly) {
+                e["data"] = report.level;
+            } else {
+                if (report.kind != "custom") data["level"] = report.level;
+                for (const auto& [key, value] : report.parameters) data[key] = AnalyticsValueJson(value);
+                e["data"] = std::move(data);
+            }
+            events_.push_back(std::move(e));
+        }));
+    }
+
+    static json AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
+        if (const auto* f = std::get_if<float>(&value)) return FloatJson(*f);
+        if (const auto* b = std::get_if<bool>(&value)) return *b;
+        if (const auto* t = std::get_if<std::string>(&value)) return *t;
+        if (const auto* i = std::get_if<int32_t>(&value)) return *i;
+        if (const auto* l = std::get_if<int64_t>(&value)) return *l;
+        return std::get<double>(value);
+    }
+
     bool PlayInner(const nlohmann::json& scenario) {
         if (!scenario.is_object()) {
             Error("a scenario is a JSON object");
@@ -172,6 +209,7 @@ private:
         ApplyPrefs(scenario);
         ApplyRemote(scenario);
         ListenToBoard();
+        ListenToPowerUps();
         if (!LoadLevel(scenario)) return false;
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.
@@ -291,6 +329,8 @@ private:
             Drag(arg);
         else if (kind == "tap")
             Tap(arg);
+        else if (kind == "tapUI")
+            TapUI(arg);
         else if (kind == "tray")
             Tray(arg);
         else if (kind == "wait")
@@ -366,6 +406,15 @@ private:
 
     void Tap(const nlohmann::json& arg) {
         if (std::optional<glm::vec3> at = CellCentre(arg, "tap")) session_->TapWorld(*at);
+    }
+
+    void TapUI(const nlohmann::json& arg) {
+        if (!arg.is_string()) {
+            Error("tapUI: expects the name of an interface element, not " + arg.dump());
+            return;
+        }
+        std::string error = TapUIElement(*session_, arg.get<std::string>());
+        if (!error.empty()) Error(error);
     }
 
     void Tray(const nlohmann::json& arg) {
