@@ -29,7 +29,6 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
     return out;
 }
 
-// The event types in order, leaving out log lines.
 // The play's events in order, without the log lines and analytics reports that come between them.
 std::vector<std::string> EventTypes(const ScenarioResult& r) {
     std::vector<std::string> out;

@@ -168,6 +168,8 @@ public:
     /// The hammer (and hammer-marked holders in the sweep): frees the cell, blasts every ring (they
     /// count toward the goal), destroys the holder.
     engine::Task<> DestroyRingHolder(engine::Handle<RingHolder> holder);
+    /// Destructions (DestroyRingHolder) still running: blasting, waiting, or reporting to the bar.
+    int32_t DestructionsUnderWay() const { return _destructionsUnderWay; }
     /// Removes a holder at once, without blasting: frees its cell and destroys it with whatever
     /// rings it still carries. fromRH has no effect.
     void TryDestroyRingHolder(RingHolder* holder, bool fromRH);
@@ -229,6 +231,7 @@ private:
     std::vector<FTile*> _nbs;
     std::vector<PopRingsData> _popRingsDataList;
     PopRingsData _popRingsData;
+    int32_t _destructionsUnderWay = 0;
 
     glm::ivec2 NearestIndex(const glm::vec3& position) const;
     /// The merge manager whose level gives the blast threshold (logged when there is none).

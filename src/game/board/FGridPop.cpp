@@ -257,6 +257,8 @@ engine::Task<> FGrid::BlastRingTaskToUI(engine::Handle<Ring> ring, engine::Handl
 engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle) {
     RingHolder* holder = holderHandle.get();
     if (!holder) co_return;
+    // Counted until the bar has its rings, so that tools can tell when the board has come to rest.
+    ++_destructionsUnderWay;
     if (FTile* cell = holder->PlacedCell()) {
         ClearTile(*cell);
         Board::BoardEvents::Removed.Invoke(IndexOf(*cell));
@@ -279,6 +281,7 @@ engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle)
         if (auto* bar = _levelProgressBar.get()) bar->UpdateFill(record.RingCount, record.UIRing);
     if (RingHolder* h = holderHandle.get()) engine::Destroy(&h->gameObject());
     feedback::HapticManager::Haptic(HapticType::HeavyImpact);
+    --_destructionsUnderWay;
 }
 
 void FGrid::TryDestroyRingHolder(RingHolder* holder, bool) {

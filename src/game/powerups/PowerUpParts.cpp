@@ -49,6 +49,7 @@ constexpr float kBannerTop = -70.f;
 struct Kind {
     PowerUpType type;
     const char* name;   // object name of the button
+    const char* label;  // the power-up's name: "<label>Banner", "<label>CloseButton"
     const char* banner; // the active banner's line
     glm::vec4 face;
     bool closable;
@@ -134,7 +135,7 @@ engine::GameObject& IconHolder(engine::Transform& parent, const std::string& nam
 engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, const shell::ShellLook& s,
                                engine::Handle<engine::Button>& close) {
     engine::GameObject& banner =
-        look::Element(std::string(kind.name) + "Banner", &canvas, kTop, kTop, {0.5f, 0.5f}, kBannerSize, {0.f, kBannerTop});
+        look::Element(std::string(kind.label) + "Banner", &canvas, kTop, kTop, {0.5f, 0.5f}, kBannerSize, {0.f, kBannerTop});
     look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f, true); // takes the taps meant for the bar beneath
     engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f},
                                               {58.f, 58.f}, {42.f, 0.f});
@@ -149,7 +150,7 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
                                              {-(82.f + right), -12.f}, {(82.f - right) * 0.5f, 0.f});
     look::Label(line, kind.banner, 21, s.white, true, engine::Text::Anchor::MiddleLeft);
     if (kind.closable) {
-        engine::GameObject& x = look::Element(std::string(kind.name) + "CloseButton", &banner.transform(), {1.f, 0.5f},
+        engine::GameObject& x = look::Element(std::string(kind.label) + "CloseButton", &banner.transform(), {1.f, 0.5f},
                                               {1.f, 0.5f}, {0.5f, 0.5f}, {48.f, 48.f}, {-38.f, 0.f});
         engine::Button& b = look::TextButton(x, "", 0, s.red, 24.f, s.white);
         Stroke(x.transform(), "CrossA", {0.f, 0.f}, 24.f, 5.f, 45.f, s.white);
@@ -230,10 +231,10 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     engine::Transform& root = canvas.transform();
     engine::GameObject& bar = look::Fill("PowerUpBar", root);
 
-    const Kind hammer{PowerUpType::Hammer, "HammerUI", "Tap a holder to smash it", s.orange, true};
-    const Kind moveSwap{PowerUpType::MoveSwap, "MoveSwapUI", "Pick a holder, then a cell or another holder", s.blue,
+    const Kind hammer{PowerUpType::Hammer, "HammerUI", "Hammer", "Tap a holder to smash it", s.orange, true};
+    const Kind moveSwap{PowerUpType::MoveSwap, "MoveSwapUI", "MoveSwap", "Pick a holder, then a cell or another holder", s.blue,
                         true};
-    const Kind refresh{PowerUpType::Refresh, "RefreshUI", "A fresh tray of holders", s.green, false};
+    const Kind refresh{PowerUpType::Refresh, "RefreshUI", "Refresh", "A fresh tray of holders", s.green, false};
     MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), root, hammer, -kButtonSpacing, s);
     MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), root, moveSwap, 0.f, s);
     MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), root, refresh, kButtonSpacing, s);
