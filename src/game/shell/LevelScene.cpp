@@ -191,11 +191,13 @@ void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelScen
     // A tray holder reaches past its slot by the arch's half-length plus a ring: keep all of it in view.
     const float holderHalf = std::max(layout.Size * 0.5f, kTrayHolderHalfWidth);
     Bounds view = tray.board;
-    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f - s.powerUpBarRoom});
+    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f});
     view.Add({tray.half + holderHalf, 0.f, tray.z});
     view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
     // Room above the board for the progress bar at the top of the screen.
     view.Add({tray.board.max.x + layout.Size * 0.5f, 0.f, tray.board.max.z + layout.Size * 1.6f});
+    // Room below the tray for the power-up buttons.
+    view.Add({view.min.x, 0.f, view.min.z - (view.max.z - view.min.z) * s.powerUpBarShare});
     parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
 }
 

@@ -43,8 +43,8 @@ struct LevelSceneSettings {
     float cameraFieldOfView = 60.f;
     /// Extra room around the board and tray in the camera's view (fraction of their extent).
     float cameraMargin = 0.12f;
-    /// Room in view below the tray for the power-up buttons.
-    float powerUpBarRoom = 0.45f;
+    /// Room in view below the tray for the power-up buttons, as a share of the view's depth.
+    float powerUpBarShare = 0.09f;
     /// Distance from the board's near edge to the tray's row of slots.
     float trayGap = 1.4f;
     /// Distance between neighbouring tray slots.
