@@ -48,4 +48,9 @@ void AnalyticsManager::CustomEvent(const std::string& eventKey, const EventParam
     Record({"custom", 0, eventParameters, eventKey, false});
 }
 
+void AnalyticsManager::LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice) {
+    // a hook without a report: logged so that a reader of the log sees what reached it
+    engine::Log::Info(fmt::format("Analytics: skin unlock {} at {} (not sent)", unlockableClusterID, unlockPrice));
+}
+
 } // namespace CV::Velk::Analytics

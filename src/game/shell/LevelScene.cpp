@@ -176,6 +176,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     input.parameters = Managers::LevelParameters::FromContent(content);
     input.preplaced = content.preplaced;
     input.powerUpUnlocks = content.powerUpUnlocks;
+    input.tutorial = content.isTutorial;
     return input;
 }
 

@@ -24,6 +24,8 @@
 #include "game/board/RingHolderGenerator.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/powerups/PowerUpEvents.h"
+#include "game/feedback/MessageSender.h"
+#include "game/feedback/TapFeedback.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "tools/qa/UITap.h"
@@ -153,6 +155,29 @@ private:
             e["result"] = r;
             events_.push_back(std::move(e));
         }));
+        boardListeners_.push_back(
+            CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored.Add([this](float amount, float balance) {
+                json e = Event("money");
+                e["amount"] = NumberJson(amount);
+                e["balance"] = NumberJson(balance);
+                events_.push_back(std::move(e));
+            }));
+    }
+
+    // What the player is shown beside the board: tap ripples (screen points) and toasts.
+    void ListenToFeedback() {
+        using CV::Velk::UI::TapFeedback::TapFeedbackController;
+        boardListeners_.push_back(TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) {
+            json e = Event("ripple");
+            e["x"] = NumberJson(at.x);
+            e["y"] = NumberJson(at.y);
+            events_.push_back(std::move(e));
+        }));
+        boardListeners_.push_back(MessageSender::MessageSpawned.Add([this](const std::string& text) {
+            json e = Event("toast");
+            e["text"] = text;
+            events_.push_back(std::move(e));
+        }));
     }
 
     void ListenToPowerUps() {
@@ -210,6 +235,7 @@ private:
         ApplyRemote(scenario);
         ListenToBoard();
         ListenToPowerUps();
+        ListenToFeedback();
         if (!LoadLevel(scenario)) return false;
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.
