@@ -16,6 +16,7 @@
 #include "game/powerups/PowerUpMoney.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
+#include "game/shell/MoneyFormatter.h"
 #include "game/shell/StoredKeys.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
@@ -164,7 +165,8 @@ void PowerUpUI::SetHavePowerUpUIActive(int amount) {
 
 void PowerUpUI::SetAllSpentUIActive() {
     DisableUIs();
-    if (engine::Text* text = priceText.get()) text->SetText(std::to_string(PowerUpPrices::GetPrice(PowerUpType())));
+    if (engine::Text* text = priceText.get())
+        text->SetText(CV::Velk::Economy::MoneyFormatter::FormatMoney(PowerUpPrices::GetPrice(PowerUpType())));
     if (engine::GameObject* spent = allSpentUI.get()) spent->SetActive(true);
     _look = PowerUpLook::AllSpent;
 }

@@ -18,7 +18,11 @@
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/RefreshUI.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/LevelPanels.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/MoneyFormatter.h"
 #include "game/shell/StoredKeys.h"
 
 namespace boardtest {
@@ -49,7 +53,8 @@ protected:
     }
 
     /// A width × height level scene with the power-up bar; the prices are the content's defaults.
-    void MakeScene(int width, int height, std::vector<int32_t> unlocks = {}) {
+    /// With `panels`, the shell's panels too (the money panel spends with its animation).
+    void MakeScene(int width, int height, std::vector<int32_t> unlocks = {}, bool panels = false) {
         Main::Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset()->LoadJSONData();
         Main::Scripts::Board::LevelSceneInput input;
         input.name = "PowerUpTest";
@@ -61,9 +66,10 @@ protected:
         Main::Scripts::Board::LevelSceneSettings settings;
         settings.ringsPerColor = 8;
         engine::SceneManager::ClearRegistry();
-        engine::SceneManager::Register("PowerUpTest", [this, input, settings](engine::Scene&) {
+        engine::SceneManager::Register("PowerUpTest", [this, input, settings, panels](engine::Scene&) {
             MakeFeedback();
             parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kWithPowerUps);
+            if (panels) shell::LevelPanels::Build();
             rings = parts.ringPooler;
             grid = parts.grid;
             level = parts.level;
@@ -204,6 +210,23 @@ TEST_F(PowerUpFixture, WithUsesLeftAClickActivatesWithoutSpendingAndASecondClick
     EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 500.f);
     EXPECT_FALSE(hammer->activeUI->activeSelf()) << "the banner has gone up again";
     EXPECT_TRUE(bar->transform().GetChild(0)->gameObject().activeSelf());
+}
+
+TEST_F(PowerUpFixture, ABoughtUseIsSpentThroughTheMoneyPanelWithItsAnimation) {
+    MakeScene(2, 2, {}, true);
+    auto manager = CV::Velk::UI::UIManager::Instance();
+    ASSERT_TRUE(manager && manager->CurrencyUI());
+    PowerUpPrefs::SetPowerUpUnlocked(PowerUpType::MoveSwap);
+    PU::PowerUpPrices::MoveSwapPrice = 100;
+    GameEconomy::AdjustPlayerMoney(150.f - GameEconomy::PlayerMoney());
+    eng.RunFrames(120); // the counter catches up with the money set here
+    moveSwap->OnClickedButton();
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 50.f) << "stored at once";
+    EXPECT_TRUE(manager->CurrencyUI()->isMoneyCounting) << "the counter counts down to it";
+    EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 1);
+    EXPECT_TRUE(moveSwap->IsPowerUpActive);
+    moveSwap->OnClickedClose();
+    EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 1) << "closing keeps the bought use";
 }
 
 TEST_F(PowerUpFixture, WhileOnePowerUpIsActiveAClickOnAnotherIsIgnored) {
@@ -401,7 +424,8 @@ TEST_F(PowerUpFixture, ARefreshReplacesTheTrayAndWithItsLastUseShowsTheAllSpentL
     EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::Refresh), 0);
     EXPECT_FALSE(refresh->IsPowerUpActive);
     EXPECT_EQ(refresh->Look(), PowerUpLook::AllSpent);
-    EXPECT_EQ(refresh->priceText->text(), std::to_string(PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
+    EXPECT_EQ(refresh->priceText->text(),
+              CV::Velk::Economy::MoneyFormatter::FormatMoney(PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
     EXPECT_EQ(CustomEvents(), std::vector<std::string>{"shuffle_clicked"});
     EXPECT_EQ(actions, (std::vector<std::string>{"Refresh activated", "Refresh used", "Refresh deactivated"}));
 }
