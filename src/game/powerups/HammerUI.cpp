@@ -19,13 +19,16 @@ void HammerUI::OnInject(engine::Container& container) {
     _fGrid = container.Resolve<Grid::FGrid>("HammerUI");
 }
 
-void HammerUI::OnDestroy() { StopListening(); }
+void HammerUI::OnDestroy() {
+    StopListening();
+}
 
 void HammerUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     StopListening();
     if (Input::TapInput* tap = _tapInput.get())
-        _tapListener = tap->FingerTappedRingHolder.Add([this](RingHolders::RingHolder& rh) { TappedRingHolder(rh); }, this);
+        _tapListener = tap->FingerTappedRingHolder.Add(
+            [this](RingHolders::RingHolder& rh) { TappedRingHolder(rh); }, this);
     if (Input::DragInput* drag = _dragInput.get()) {
         // A drag in progress ends here (and switching the input off ends it again, harmlessly).
         drag->FingerUp.Invoke();
@@ -54,7 +57,8 @@ void HammerUI::TappedRingHolder(RingHolders::RingHolder& rh) {
     const MatchManager* matches = _matchManager.get();
     // During a chain the mark is enough: the chain's sweep destroys the holder.
     if (!matches || !matches->IsMerging())
-        if (Grid::FGrid* grid = _fGrid.get()) grid->DestroyRingHolder(engine::Handle<RingHolders::RingHolder>(&rh));
+        if (Grid::FGrid* grid = _fGrid.get())
+            grid->DestroyRingHolder(engine::Handle<RingHolders::RingHolder>(&rh));
     PowerUpPrefs::DecreasePowerUpCount(Type::Hammer);
     Report("used");
     DeactivatePowerUp();

@@ -67,15 +67,20 @@ void MoveSwapUI::OnInject(engine::Container& container) {
     _tapInput = container.Resolve<Input::TapInput>("MoveSwapUI");
 }
 
-void MoveSwapUI::OnDestroy() { StopListening(); }
+void MoveSwapUI::OnDestroy() {
+    StopListening();
+}
 
-RingHolder* MoveSwapUI::PickedRingHolder() const { return _pickedRingHolder.get(); }
+RingHolder* MoveSwapUI::PickedRingHolder() const {
+    return _pickedRingHolder.get();
+}
 
 void MoveSwapUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     StopListening();
     if (Input::TapInput* tap = _tapInput.get()) {
-        _holderListener = tap->FingerTappedRingHolder.Add([this](RingHolder& rh) { TappedRingHolder(rh); }, this);
+        _holderListener =
+            tap->FingerTappedRingHolder.Add([this](RingHolder& rh) { TappedRingHolder(rh); }, this);
         _tileListener = tap->FingerTappedTile.Add([this](Grid::FTile& tile) { TappedGridTile(tile); }, this);
     }
     if (Input::DragInput* drag = _dragInput.get()) {
@@ -141,17 +146,18 @@ void MoveSwapUI::TappedGridTile(Grid::FTile& tile) {
     engine::Handle<RingHolder> a(picked);
     engine::Handle<Grid::FTile> target(&tile);
     engine::Handle<PowerUpUI> self(this);
-    engine::TweenMove(picked->transform(), tile.WorldPos(), kPickedFlightSeconds).OnComplete([a, target, self] {
-        RingHolder* ha = a.get();
-        Grid::FTile* cell = target.get();
-        // The drag input is on during the flight: a holder may have taken the cell meanwhile.
-        if (ha && ha->IsPlaced() && cell && cell->IsActive && cell->IsEmpty()) {
-            Move(*ha, *cell);
-            return;
-        }
-        FlyBack(ha);
-        GiveUseBack(self);
-    });
+    engine::TweenMove(picked->transform(), tile.WorldPos(), kPickedFlightSeconds)
+        .OnComplete([a, target, self] {
+            RingHolder* ha = a.get();
+            Grid::FTile* cell = target.get();
+            // The drag input is on during the flight: a holder may have taken the cell meanwhile.
+            if (ha && ha->IsPlaced() && cell && cell->IsActive && cell->IsEmpty()) {
+                Move(*ha, *cell);
+                return;
+            }
+            FlyBack(ha);
+            GiveUseBack(self);
+        });
     PowerUpPrefs::DecreasePowerUpCount(Type::MoveSwap);
     Report("used");
     DeactivatePowerUp();
@@ -160,8 +166,10 @@ void MoveSwapUI::TappedGridTile(Grid::FTile& tile) {
 void MoveSwapUI::Swap(RingHolder& a, RingHolder& b) {
     const std::vector<Grid::IPlaceableTile*> aCells = CellsOf(a);
     const std::vector<Grid::IPlaceableTile*> bCells = CellsOf(b);
-    for (Grid::IPlaceableTile* cell : aCells) cell->ClearTile();
-    for (Grid::IPlaceableTile* cell : bCells) cell->ClearTile();
+    for (Grid::IPlaceableTile* cell : aCells)
+        cell->ClearTile();
+    for (Grid::IPlaceableTile* cell : bCells)
+        cell->ClearTile();
     a.Place(bCells);
     b.Place(aCells);
     if (!aCells.empty()) {
@@ -180,7 +188,8 @@ void MoveSwapUI::Swap(RingHolder& a, RingHolder& b) {
 }
 
 void MoveSwapUI::Move(RingHolder& a, Grid::FTile& placeTile) {
-    for (Grid::IPlaceableTile* cell : CellsOf(a)) cell->ClearTile();
+    for (Grid::IPlaceableTile* cell : CellsOf(a))
+        cell->ClearTile();
     Grid::IPlaceableTile* tiles[] = {&placeTile};
     a.Place(tiles);
     a.transform().SetPosition(placeTile.WorldPos());

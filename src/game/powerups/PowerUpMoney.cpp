@@ -6,7 +6,9 @@
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
-float PowerUpMoney::PlayerMoney() { return CV::Velk::Economy::GameEconomy::PlayerMoney(); }
+float PowerUpMoney::PlayerMoney() {
+    return CV::Velk::Economy::GameEconomy::PlayerMoney();
+}
 
 void PowerUpMoney::Spend(float price) {
     if (auto manager = CV::Velk::UI::UIManager::Instance())

@@ -32,9 +32,13 @@ bool PowerUpPrefs::GetPowerUpUnlocked(PowerUpType powerUpType) {
     return engine::Prefs::GetInt(UnlockedKey(powerUpType), 0) != 0;
 }
 
-void PowerUpPrefs::SetPowerUpUnlocked(PowerUpType powerUpType) { engine::Prefs::SetInt(UnlockedKey(powerUpType), 1); }
+void PowerUpPrefs::SetPowerUpUnlocked(PowerUpType powerUpType) {
+    engine::Prefs::SetInt(UnlockedKey(powerUpType), 1);
+}
 
-int PowerUpPrefs::GetPowerUpCount(PowerUpType powerUpType) { return engine::Prefs::GetInt(CountKey(powerUpType), 0); }
+int PowerUpPrefs::GetPowerUpCount(PowerUpType powerUpType) {
+    return engine::Prefs::GetInt(CountKey(powerUpType), 0);
+}
 
 void PowerUpPrefs::SetPowerUpCount(PowerUpType powerUpType, int value) {
     engine::Prefs::SetInt(CountKey(powerUpType), value);
@@ -48,11 +52,23 @@ void PowerUpPrefs::DecreasePowerUpCount(PowerUpType powerUpType) {
     SetPowerUpCount(powerUpType, GetPowerUpCount(powerUpType) - 1);
 }
 
-int PowerUpPrefs::HammerCount() { return engine::Prefs::GetInt(kHammerCount, 0); }
-void PowerUpPrefs::SetHammerCount(int value) { engine::Prefs::SetInt(kHammerCount, value); }
-int PowerUpPrefs::RefreshCount() { return engine::Prefs::GetInt(kRefreshCount, 0); }
-void PowerUpPrefs::SetRefreshCount(int value) { engine::Prefs::SetInt(kRefreshCount, value); }
-int PowerUpPrefs::MoveSwapCount() { return engine::Prefs::GetInt(kMoveSwapCount, 0); }
-void PowerUpPrefs::SetMoveSwapCount(int value) { engine::Prefs::SetInt(kMoveSwapCount, value); }
+int PowerUpPrefs::HammerCount() {
+    return engine::Prefs::GetInt(kHammerCount, 0);
+}
+void PowerUpPrefs::SetHammerCount(int value) {
+    engine::Prefs::SetInt(kHammerCount, value);
+}
+int PowerUpPrefs::RefreshCount() {
+    return engine::Prefs::GetInt(kRefreshCount, 0);
+}
+void PowerUpPrefs::SetRefreshCount(int value) {
+    engine::Prefs::SetInt(kRefreshCount, value);
+}
+int PowerUpPrefs::MoveSwapCount() {
+    return engine::Prefs::GetInt(kMoveSwapCount, 0);
+}
+void PowerUpPrefs::SetMoveSwapCount(int value) {
+    engine::Prefs::SetInt(kMoveSwapCount, value);
+}
 
 } // namespace Main::Scripts::UI::PowerUpUIs

@@ -35,6 +35,7 @@ private:
     const Remotes::PowerUpRemotes::PowerUpsRemote* PowerUpRemote() const;
 };
 
-inline const engine::ProcessReset kPowerUpPricesReset{"power-up prices", [] { PowerUpPrices::ResetPrices(); }};
+inline const engine::ProcessReset kPowerUpPricesReset{"power-up prices",
+                                                      [] { PowerUpPrices::ResetPrices(); }};
 
 } // namespace Main::Scripts::UI::PowerUpUIs

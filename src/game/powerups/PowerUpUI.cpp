@@ -195,7 +195,9 @@ void PowerUpUI::Pulse() {
     engine::Transform& t = b->transform();
     engine::Tweens::Kill(t);
     t.SetLocalScale(_startScale);
-    engine::TweenScale(t, glm::vec3(scale), duration).SetEase(engine::Ease::InOutQuad).SetLoops(2, engine::LoopType::Yoyo);
+    engine::TweenScale(t, glm::vec3(scale), duration)
+        .SetEase(engine::Ease::InOutQuad)
+        .SetLoops(2, engine::LoopType::Yoyo);
 }
 
 void PowerUpUI::Refuse() {
@@ -206,18 +208,21 @@ void PowerUpUI::Refuse() {
     engine::Transform& t = b->transform();
     engine::Tweens::Complete(t);
     engine::Handle<engine::Transform> handle(&t);
-    engine::TweenShakeRotation(t, kShakeSeconds, glm::vec3(0.f, 0.f, kShakeDegrees), kShakeVibrato, kShakeRandomness,
-                               true)
+    engine::TweenShakeRotation(t, kShakeSeconds, glm::vec3(0.f, 0.f, kShakeDegrees), kShakeVibrato,
+                               kShakeRandomness, true)
         .OnComplete([handle] {
             if (engine::Transform* tr = handle.get()) tr->SetLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
         });
 }
 
 void PowerUpUI::SendClickedEvent(const char* eventKey) {
-    const CV::Velk::Analytics::EventParameters parameters{{"level_no", static_cast<int32_t>(StoredKeys::CurrentLevel())}};
+    const CV::Velk::Analytics::EventParameters parameters{
+        {"level_no", static_cast<int32_t>(StoredKeys::CurrentLevel())}};
     CV::Velk::Analytics::AnalyticsManager::CustomEvent(eventKey, parameters);
 }
 
-void PowerUpUI::Report(std::string_view action) const { PowerUpEvents::Action.Invoke(PowerUpType(), std::string(action)); }
+void PowerUpUI::Report(std::string_view action) const {
+    PowerUpEvents::Action.Invoke(PowerUpType(), std::string(action));
+}
 
 } // namespace Main::Scripts::UI::PowerUpUIs

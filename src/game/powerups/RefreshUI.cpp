@@ -11,12 +11,15 @@ void RefreshUI::OnInject(engine::Container& container) {
     _ringHolderGenerator = container.Resolve<RingHolders::RingHolderGenerator>("RefreshUI");
 }
 
-void RefreshUI::OnClickedButton() { PowerUpUI::OnClickedButton(); }
+void RefreshUI::OnClickedButton() {
+    PowerUpUI::OnClickedButton();
+}
 
 void RefreshUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     SendClickedEvent(kEventName);
-    if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get()) generator->ReGenerateRingHolders();
+    if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get())
+        generator->ReGenerateRingHolders();
     Report("used");
     DeactivatePowerUp();
 }

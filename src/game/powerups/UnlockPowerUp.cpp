@@ -35,7 +35,8 @@ void UnlockPowerUp::Start() {
     PowerUpPrefs::SetPowerUpUnlocked(type);
     // The first use is free.
     PowerUpPrefs::IncreasePowerUpCount(type);
-    engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) + " unlocked");
+    engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) +
+                      " unlocked");
     if (PowerUpUI* button = FirstButtonOf(type)) button->UpdateUI();
 }
 

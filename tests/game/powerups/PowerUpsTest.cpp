@@ -21,9 +21,9 @@
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/LevelPanels.h"
-#include "game/shell/UIManager.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/StoredKeys.h"
+#include "game/shell/UIManager.h"
 
 namespace boardtest {
 namespace {
@@ -48,8 +48,10 @@ protected:
 
     PowerUpFixture() {
         shell::StoredKeys::SetGainInitialPrize(false);
-        listening.push_back(PU::PowerUpEvents::Action.Add(
-            [this](PowerUpType type, const std::string& action) { actions.push_back(std::string(PU::ToString(type)) + " " + action); }));
+        listening.push_back(
+            PU::PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+                actions.push_back(std::string(PU::ToString(type)) + " " + action);
+            }));
     }
 
     /// A width × height level scene with the power-up bar; the prices are the content's defaults.
@@ -95,7 +97,9 @@ protected:
         eng.RunFrames(36);
     }
     /// A finger's tap on a board cell through the main camera.
-    void TapCell(int x, int y) { pointer.Tap(devices::PointerDriver::ScreenPointOf(grid->GetFTile(x, y)->WorldPos())); }
+    void TapCell(int x, int y) {
+        pointer.Tap(devices::PointerDriver::ScreenPointOf(grid->GetFTile(x, y)->WorldPos()));
+    }
 
     std::vector<std::string> CustomEvents() const {
         std::vector<std::string> out;
@@ -144,10 +148,14 @@ TEST_F(PowerUpFixture, EachPowerUpHasItsOwnCountAndUnlockKey) {
 TEST_F(PowerUpFixture, ATypeOutsideTheEnumerationIsRefusedNamingPowerUpType) {
     const auto bad = static_cast<PowerUpType>(3);
     const std::vector<std::function<void()>> calls = {
-        [&] { PowerUpPrefs::GetPowerUpUnlocked(bad); }, [&] { PowerUpPrefs::SetPowerUpUnlocked(bad); },
-        [&] { PowerUpPrefs::GetPowerUpCount(bad); },    [&] { PowerUpPrefs::SetPowerUpCount(bad, 1); },
-        [&] { PowerUpPrefs::IncreasePowerUpCount(bad); }, [&] { PowerUpPrefs::DecreasePowerUpCount(bad); },
-        [&] { PU::PowerUpPrices::GetPrice(bad); },      [&] { PU::PowerUpPrices::GetPrice(static_cast<PowerUpType>(-1)); },
+        [&] { PowerUpPrefs::GetPowerUpUnlocked(bad); },
+        [&] { PowerUpPrefs::SetPowerUpUnlocked(bad); },
+        [&] { PowerUpPrefs::GetPowerUpCount(bad); },
+        [&] { PowerUpPrefs::SetPowerUpCount(bad, 1); },
+        [&] { PowerUpPrefs::IncreasePowerUpCount(bad); },
+        [&] { PowerUpPrefs::DecreasePowerUpCount(bad); },
+        [&] { PU::PowerUpPrices::GetPrice(bad); },
+        [&] { PU::PowerUpPrices::GetPrice(static_cast<PowerUpType>(-1)); },
     };
     for (size_t i = 0; i < calls.size(); ++i) {
         try {
@@ -157,8 +165,8 @@ TEST_F(PowerUpFixture, ATypeOutsideTheEnumerationIsRefusedNamingPowerUpType) {
             EXPECT_NE(std::string(e.what()).find("powerUpType"), std::string::npos) << e.what();
         }
     }
-    for (const char* key : {"HammerCount", "RefreshCount", "MoveSwapCount", "HammerUnlocked", "RefreshUnlocked",
-                            "MoveSwapUnlocked"})
+    for (const char* key : {"HammerCount", "RefreshCount", "MoveSwapCount", "HammerUnlocked",
+                            "RefreshUnlocked", "MoveSwapUnlocked"})
         EXPECT_FALSE(engine::Prefs::HasKey(key)) << key << ": nothing was stored";
 }
 
@@ -199,7 +207,8 @@ TEST_F(PowerUpFixture, WithUsesLeftAClickActivatesWithoutSpendingAndASecondClick
     EXPECT_TRUE(hammer->IsPowerUpActive);
     EXPECT_EQ(hammer->Look(), PowerUpLook::Active);
     EXPECT_FALSE(parts.dragInput->IsActive()) << "dragging is off while the hammer waits";
-    EXPECT_FALSE(bar->transform().GetChild(0)->gameObject().activeSelf()) << "the banner takes the bar's place";
+    EXPECT_FALSE(bar->transform().GetChild(0)->gameObject().activeSelf())
+        << "the banner takes the bar's place";
     eng.RunFrames(60);
     const int selections = HapticCount(HapticType::Selection);
     Click(*hammer);
@@ -415,7 +424,8 @@ TEST_F(PowerUpFixture, ARefreshReplacesTheTrayAndWithItsLastUseShowsTheAllSpentL
     Give(PowerUpType::Refresh, 1);
     refresh->UpdateUI();
     std::vector<engine::Handle<engine::GameObject>> before;
-    for (const auto& slot : parts.slots) before.emplace_back(&dynamic_cast<RingHolder*>(slot->PlacedDragObj())->gameObject());
+    for (const auto& slot : parts.slots)
+        before.emplace_back(&dynamic_cast<RingHolder*>(slot->PlacedDragObj())->gameObject());
     Click(*refresh);
     for (size_t i = 0; i < parts.slots.size(); ++i) {
         EXPECT_FALSE(before[i].get()) << "slot " << i << ": the old holder is gone";
@@ -424,10 +434,11 @@ TEST_F(PowerUpFixture, ARefreshReplacesTheTrayAndWithItsLastUseShowsTheAllSpentL
     EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::Refresh), 0);
     EXPECT_FALSE(refresh->IsPowerUpActive);
     EXPECT_EQ(refresh->Look(), PowerUpLook::AllSpent);
-    EXPECT_EQ(refresh->priceText->text(),
-              CV::Velk::Economy::MoneyFormatter::FormatMoney(PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
+    EXPECT_EQ(refresh->priceText->text(), CV::Velk::Economy::MoneyFormatter::FormatMoney(
+                                              PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
     EXPECT_EQ(CustomEvents(), std::vector<std::string>{"shuffle_clicked"});
-    EXPECT_EQ(actions, (std::vector<std::string>{"Refresh activated", "Refresh used", "Refresh deactivated"}));
+    EXPECT_EQ(actions,
+              (std::vector<std::string>{"Refresh activated", "Refresh used", "Refresh deactivated"}));
 }
 
 } // namespace
