@@ -29,12 +29,12 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
     return out;
 }
 
-// The event types in order, leaving out log lines.
-// The board's events in order (the log and the shell's scene and level-manager events left out).
+// The play's events in order, without the log lines, the analytics reports and the shell's scene and
+// level-manager events that come between them.
 std::vector<std::string> EventTypes(const ScenarioResult& r) {
     std::vector<std::string> out;
     for (const auto& e : r.document["events"])
-        if (e["type"] != "log" && e["type"] != "scene" && e["type"] != "levelManager")
+        if (e["type"] != "log" && e["type"] != "analytics" && e["type"] != "scene" && e["type"] != "levelManager")
             out.push_back(e["type"].get<std::string>());
     return out;
 }

@@ -181,6 +181,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     if (content.firstColorSets.size() > 2) input.firstColorSet3 = content.firstColorSets[2];
     input.parameters = Managers::LevelParameters::FromContent(content);
     input.preplaced = content.preplaced;
+    input.powerUpUnlocks = content.powerUpUnlocks;
     input.tutorial = content.isTutorial;
     return input;
 }
@@ -202,6 +203,8 @@ void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelScen
     view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
     // Room above the board for the progress bar at the top of the screen.
     view.Add({tray.board.max.x + layout.Size * 0.5f, 0.f, tray.board.max.z + layout.Size * 1.6f});
+    // Room below the tray for the power-up buttons.
+    view.Add({view.min.x, 0.f, view.min.z - (view.max.z - view.min.z) * s.powerUpBarShare});
     parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
 }
 

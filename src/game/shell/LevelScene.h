@@ -58,6 +58,8 @@ struct LevelSceneSettings {
     float cameraFieldOfView = 60.f;
     /// Extra room around the board and tray in the camera's view (fraction of their extent).
     float cameraMargin = 0.12f;
+    /// Room in view below the tray for the power-up buttons, as a share of the view's depth.
+    float powerUpBarShare = 0.09f;
     /// Distance from the board's near edge to the tray's row of slots.
     float trayGap = 1.4f;
     /// Distance between neighbouring tray slots.
@@ -85,6 +87,8 @@ struct LevelSceneInput {
     std::vector<Utilities::MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
     Managers::LevelParameters parameters;
     std::vector<Managers::PreplacedHolder> preplaced;
+    /// Power-ups this level unlocks (PowerUpType values).
+    std::vector<int32_t> powerUpUnlocks;
     /// A tutorial level: its scene carries the first-move guide.
     bool tutorial = false;
 
@@ -150,14 +154,17 @@ void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePar
 void Tutorial(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The installer with the nine bindings (reads every part that makes one of them).
 void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The power-up buttons in a bar at the bottom, their banners, the prices and the level's unlocks
+/// (made with the power-ups, game/powerups/PowerUpParts.cpp).
+void PowerUps(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 } // namespace LevelParts
 
 /// The level scene's part builders in build order.
 inline constexpr LevelPartBuilder kLevelParts[] = {
-    LevelParts::Camera,    LevelParts::Pools,      LevelParts::Board,       LevelParts::Tray,
-    LevelParts::Inputs,    LevelParts::Generator,  LevelParts::ProgressBar, LevelParts::Rules,
-    LevelParts::Interface, LevelParts::Panels,     LevelParts::Preplaced,   LevelParts::TapRipples,
-    LevelParts::Tutorial,  LevelParts::Installer,
+    LevelParts::Camera,    LevelParts::Pools,     LevelParts::Board,       LevelParts::Tray,
+    LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
+    LevelParts::TapRipples, LevelParts::Tutorial, LevelParts::Installer,
 };
 
 class LevelScene {

@@ -23,6 +23,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/powerups/PowerUpEvents.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "tools/qa/Session.h"
@@ -201,6 +203,40 @@ private:
         }));
     }
 
+    void ListenToPowerUps() {
+        using UI::PowerUpUIs::PowerUpEvents;
+        using UI::PowerUpUIs::PowerUpType;
+        boardListeners_.push_back(PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+            json e = Event("powerUp");
+            e["powerUp"] = std::string(UI::PowerUpUIs::ToString(type));
+            e["action"] = action;
+            events_.push_back(std::move(e));
+        }));
+        using CV::Velk::Analytics::AnalyticsManager;
+        boardListeners_.push_back(AnalyticsManager::OnReport.Add([this](const AnalyticsManager::Report& report) {
+            json e = Event("analytics");
+            e["name"] = report.kind == "custom" ? report.name : report.kind;
+            json data = json::object();
+            if (report.levelOnly) {
+                e["data"] = report.level;
+            } else {
+                if (report.kind != "custom") data["level"] = report.level;
+                for (const auto& [key, value] : report.parameters) data[key] = AnalyticsValueJson(value);
+                e["data"] = std::move(data);
+            }
+            events_.push_back(std::move(e));
+        }));
+    }
+
+    static json AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
+        if (const auto* f = std::get_if<float>(&value)) return FloatJson(*f);
+        if (const auto* b = std::get_if<bool>(&value)) return *b;
+        if (const auto* t = std::get_if<std::string>(&value)) return *t;
+        if (const auto* i = std::get_if<int32_t>(&value)) return *i;
+        if (const auto* l = std::get_if<int64_t>(&value)) return *l;
+        return std::get<double>(value);
+    }
+
     bool PlayInner(const nlohmann::json& scenario) {
         if (!scenario.is_object()) {
             Error("a scenario is a JSON object");
@@ -223,6 +259,7 @@ private:
         ListenToBoard();
         ListenToSdk();
         ListenToShell();
+        ListenToPowerUps();
         ListenToFeedback();
         if (std::optional<bool> boot = BootOf(scenario); !boot) {
             return false;

@@ -211,6 +211,8 @@ std::string Session::BusyReason() const {
     auto add = [&why](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
     if (const MatchManager* mm = parts_.matchManager.get(); mm && mm->IsMerging()) add("a chain is playing");
     if (awaitingMatchEnd_ && levelEnd_.empty()) add("resolution has not ended");
+    if (const Grid::FGrid* grid = parts_.grid.get(); grid && grid->DestructionsUnderWay() > 0)
+        add("a hammered holder is on its way out");
     if (const int tweens = engine::Tweens::TotalPlaying(); tweens > 0) add(std::to_string(tweens) + " tweens playing");
     return why;
 }

@@ -95,8 +95,8 @@ public:
     bool SetUp() const;
 
     /// Something still runs on the board: a chain or its sweep, a scan begun by the last placement
-    /// that has not reported the end of resolution yet, or any tween (transfers, blasts, the ring's
-    /// flight to the bar, the bar's fill, board tweens).
+    /// that has not reported the end of resolution yet, a hammered holder on its way out, or any
+    /// tween (transfers, blasts, the ring's flight to the bar, the bar's fill, board tweens).
     bool Busy() const;
     /// Why Busy() holds, for a timeout message; empty when it does not.
     std::string BusyReason() const;
