@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
@@ -215,9 +216,10 @@ T Reader::As(T min, T max) const {
         if (!ReadInteger(lo, hi, v)) ExpectedInteger(lo, hi);
         return static_cast<T>(v);
     } else {
+        const std::string range = fmt::format("a number from {} to {}", min, max);
+        if (!value_->is_number()) Expected(range);
         T v = As<T>();
-        if (v < min || v > max)
-            Expected("a number from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump());
+        if (!(v >= min && v <= max)) Expected(range);
         return v;
     }
 }

@@ -64,7 +64,10 @@ void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback
             const bool hasRow = i < fallback.LevelDataList.size();
             row = hasRow ? fallback.LevelDataList[i] : LevelData{};
             const std::string instead = hasRow ? fmt::format("row {} of {}", i, report.fallbackName)
-                                               : fmt::format("the built-in row ({} has no row {})", report.fallbackName, i);
+                                               : fallback.LevelDataList.empty()
+                                                   ? std::string("the built-in row")
+                                                   : fmt::format("the built-in row ({} has {} rows)", report.fallbackName,
+                                                                 fallback.LevelDataList.size());
             for (const json::ReadError& e : problems)
                 report.Refused(e, instead);
         }

@@ -13,6 +13,7 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "game/board/LevelContent.h"
+#include "game/board/LevelParameters.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
@@ -424,6 +425,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             engine::Log::Error("autoplay: content/levels/LevelList.json gives no level to play");
             LevelOutcome broken;
             broken.result = "error";
+            broken.reason = "content/levels/LevelList.json gives no level to play";
             report.levels.push_back(broken);
             if (onLevel) onLevel(broken);
             return report;
@@ -447,8 +449,23 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
         const auto loadStart = std::chrono::steady_clock::now();
         const uint64_t loadFrame = engine::Time::frameCount();
         const double loadTime = engine::Time::timeAsDouble();
-        const bool loaded = session.LoadLevel(pick.scene, [name] { return Managers::LevelContent::Load(name); });
+        std::optional<Managers::LevelContent> content;
+        bool loaded = session.LoadLevel(pick.scene, [name, &content] {
+            content = Managers::LevelContent::Load(name);
+            return content;
+        });
         LevelOutcome outcome;
+        if (!loaded) outcome.reason = "its content does not load (see the errors above)";
+        // A level without its parameters (a level parameter file that does not read gives no
+        // rows) cannot start: every rule that asks for them fails, and the bot would only watch.
+        if (loaded && content) {
+            try {
+                (void)Managers::LevelParameters::FromContent(*content).LevelData();
+            } catch (const Managers::LevelConfigError& e) {
+                outcome.reason = e.what();
+                loaded = false;
+            }
+        }
         if (loaded) {
             session.engine().Frame();
             outcome = AutoplayBot::PlayLevel(session, options.bot);
@@ -476,6 +493,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
 
 std::string FormatLevelLine(const LevelOutcome& o) {
     std::string head = o.number > 0 ? fmt::format("level {} {}", o.number, o.level) : fmt::format("level {}", o.level);
+    if (!o.reason.empty()) return fmt::format("{}: {} ({})", head, o.result, o.reason);
     return fmt::format("{}: {}, {} moves, {}/{} rings, {:.1f} s simulated, {:.0f} ms", head, o.result, o.moves,
                        o.blasted, o.goal, o.simulatedSeconds, o.realMilliseconds);
 }
