@@ -2,11 +2,8 @@
 // and blasting), with the heap allocations it makes once warmed up, and whole levels played by the
 // autoplay bot per second of real time at the default step.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,24 +15,7 @@
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/Session.h"
 
-// ---- heap allocations, counted by replacing the global allocation functions ----
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -87,7 +67,8 @@ void BM_BusyLevelFrame(benchmark::State& state) {
 
     std::vector<double> micros;
     micros.reserve(1 << 16);
-    uint64_t allocations = 0, frames = 0, restarts = 0;
+    benchalloc::FrameAllocations allocations;
+    uint64_t restarts = 0;
     for (auto _ : state) {
         if (!session.Busy()) {
             state.PauseTiming();
@@ -95,19 +76,18 @@ void BM_BusyLevelFrame(benchmark::State& state) {
             ++restarts;
             state.ResumeTiming();
         }
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        allocations.Begin();
         const auto t0 = std::chrono::steady_clock::now();
         session.engine().Frame();
         const auto t1 = std::chrono::steady_clock::now();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
-        ++frames;
+        allocations.End();
         if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     if (!micros.empty()) {
         std::nth_element(micros.begin(), micros.begin() + static_cast<long>(micros.size() / 2), micros.end());
         state.counters["median_us"] = micros[micros.size() / 2];
     }
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    allocations.Report(state);
     state.counters["restarts"] = static_cast<double>(restarts);
 }
 BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

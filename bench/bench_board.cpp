@@ -1,5 +1,6 @@
 // Cost of merge resolution's board scan as the board grows (it must grow linearly with the cells),
-// and of one frame of a busy level scene (chains playing, rings flying, blasts).
+// and of one frame of a busy level scene (chains playing, rings flying, blasts), with the heap
+// allocations each frame makes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,6 +25,8 @@
 #include "game/board/RingHolder.h"
 #include "game/framework/RingPooler.h"
 #include "game/shell/StoredKeys.h"
+
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -126,11 +129,15 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     engine::SceneManager::LoadScene("Busy");
     eng.RunFrames(30);
     int frame = 0;
+    benchalloc::FrameAllocations allocations;
     for (auto _ : state) {
         if (frame++ % 30 == 0)
             if (auto* m = parts.matchManager.get()) m->Check(true);
+        allocations.Begin();
         eng.Frame();
+        allocations.End();
     }
+    allocations.Report(state);
     state.counters["holders"] = static_cast<double>(engine::FindObjectsOfType<RingHolder>().size());
     engine::SceneManager::ClearRegistry();
     engine::Prefs::Use(nullptr);

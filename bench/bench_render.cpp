@@ -28,6 +28,8 @@
 #include "game/shell/LevelScene.h"
 #include "game/shell/ResultOverlay.h"
 
+#include "AllocationCounter.h"
+
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
@@ -38,10 +40,14 @@ namespace {
 
 // Runs the timed frames, each drawn and waited for, and reports the rate and what was drawn.
 void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::DesktopDevice& device) {
+    benchalloc::FrameAllocations allocations;
     for (auto _ : state) {
+        allocations.Begin();
         eng.Frame();
         device.Finish();
+        allocations.End();
     }
+    allocations.Report(state);
     const auto& stats = device.renderer().stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = stats.meshDraws;

@@ -48,6 +48,25 @@ std::string CheckWholeNumber(std::string_view text, int64_t min, int64_t max, st
     return fmt::format("{} is a whole number from {} to {}, not '{}'", what, min, max, text);
 }
 
+std::optional<std::pair<int64_t, int64_t>> ParseLevelRange(std::string_view text) {
+    const size_t dots = text.find("..");
+    const std::string_view first = dots == std::string_view::npos ? text : text.substr(0, dots);
+    const std::string_view last = dots == std::string_view::npos ? text : text.substr(dots + 2);
+    // Signs are no part of a level number.
+    for (std::string_view part : {first, last})
+        if (part.empty() || part.front() == '+' || part.front() == '-') return std::nullopt;
+    const std::optional<int64_t> a = ParseWholeNumber(first), b = ParseWholeNumber(last);
+    if (!a || !b || *a < 1 || *b > CommandLineLimits::kMaxLevelNumber || *a > *b) return std::nullopt;
+    return std::make_pair(*a, *b);
+}
+
+std::string CheckLevelRange(std::string_view text) {
+    if (ParseLevelRange(text)) return {};
+    return fmt::format("the levels are a level number or a range A..B of level numbers from 1 to {} with A no "
+                       "greater than B, not '{}'",
+                       CommandLineLimits::kMaxLevelNumber, text);
+}
+
 std::string CheckStep(std::string_view text) {
     const std::optional<double> value = ParseFiniteNumber(text);
     if (value && *value >= CommandLineLimits::kMinStep && *value <= CommandLineLimits::kMaxStep) return {};

@@ -23,6 +23,13 @@ struct CommandLineLimits {
     /// The engine's random source takes a 32-bit seed.
     static constexpr int64_t kMinSeed = INT32_MIN;
     static constexpr int64_t kMaxSeed = INT32_MAX;
+    /// Simulated runs per level, and the processes playing them at once.
+    static constexpr int64_t kMinRuns = 1;
+    static constexpr int64_t kMaxRuns = 100000;
+    static constexpr int64_t kMinJobs = 1;
+    static constexpr int64_t kMaxJobs = 256;
+    /// Level numbers in play order; the content decides how many there are.
+    static constexpr int64_t kMaxLevelNumber = 100000;
 };
 
 /// A whole number in decimal ("-12", "+3", "40"), the text and nothing else; nullopt for anything
@@ -35,6 +42,12 @@ std::optional<double> ParseFiniteNumber(std::string_view text);
 /// Empty when `text` is a whole number from min to max; otherwise what is allowed, in words:
 /// "<what> is a whole number from <min> to <max>, not '<text>'".
 std::string CheckWholeNumber(std::string_view text, int64_t min, int64_t max, std::string_view what);
+/// Level numbers "A..B" (A to B, both included) or "A" (that one level), each a whole number from 1
+/// to kMaxLevelNumber and A no greater than B; nullopt for anything else.
+std::optional<std::pair<int64_t, int64_t>> ParseLevelRange(std::string_view text);
+/// Empty when `text` is such a range; otherwise what is allowed, in words.
+std::string CheckLevelRange(std::string_view text);
+
 /// Empty when `text` is a frame step the game can run on; otherwise what is allowed, in words.
 std::string CheckStep(std::string_view text);
 

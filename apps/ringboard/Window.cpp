@@ -39,6 +39,12 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace ringboard {
 
+namespace {
+int gMultisampling = kDefaultMultisampling;
+} // namespace
+
+void SetMultisampling(int samples) { gMultisampling = samples; }
+
 #ifdef RINGBOARD_HAS_DESKTOP
 
 namespace {
@@ -106,6 +112,7 @@ public:
 
 std::unique_ptr<devices::DesktopDevice> OffscreenDevice(const ScreenshotOptions& options) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
+    o.samples = gMultisampling;
     if (options.step) o.fixedStep = *options.step;
     std::string why;
     std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create(o, &why);
@@ -260,7 +267,9 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
     }
     if (!options.dataDir.empty()) engine::DataDir::SetOverride(options.dataDir);
     std::string error;
-    std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create({}, &error);
+    devices::DesktopOptions windowOptions;
+    windowOptions.samples = gMultisampling;
+    std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create(windowOptions, &error);
     if (!device) {
         if (whyNot) *whyNot = "the window could not be opened: " + error;
         return std::nullopt;

@@ -45,6 +45,11 @@ struct ScreenshotOptions {
     static constexpr int kDefaultFrames = 120;
 };
 
+/// Samples per pixel of the window's and the screenshots' picture (0: none). Default
+/// kDefaultMultisampling.
+void SetMultisampling(int samples);
+constexpr int kDefaultMultisampling = 4;
+
 /// Renders offscreen (no display server needed) and writes the last frame as a PNG. Returns the
 /// process exit code: 0 written, 1 otherwise (the reason on the error stream).
 int TakeScreenshot(const ScreenshotOptions& options);

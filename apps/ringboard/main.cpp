@@ -2,6 +2,7 @@
 //   ringboard                      play (a window; without a display the bot plays instead)
 //   ringboard autoplay [...]       the bot plays real levels headless through the pointer
 //   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
+//   ringboard simulate [...]       the bot plays every level many times; win rates per level
 //   ringboard --screenshot FILE.png [--frames N] [--scenario FILE]
 //                                  a picture drawn offscreen (no display server needed)
 // What a command produces goes to the standard output; log lines go to the error stream.
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "CommandLine.h"
@@ -21,8 +24,10 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "game/board/LevelContent.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/ScenarioRunner.h"
+#include "tools/qa/Simulator.h"
 
 namespace {
 
@@ -122,6 +127,88 @@ int Scenario(const Common& c, const std::string& file, const std::string& out) {
     return 0;
 }
 
+struct SimulateArgs {
+    std::string levels;
+    int runs = 100;
+    int jobs = 0;
+    std::string plot;
+    bool check = false;
+};
+
+// The progress line on the error stream: rewritten in place on a terminal, else a line per tenth.
+class ProgressLine {
+public:
+    ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+    void Show(const Main::Scripts::QA::SimulationProgress& p) {
+        const int tenth = p.total > 0 ? p.done * 10 / p.total : 10;
+        if (!terminal_ && tenth == lastTenth_) return;
+        if (terminal_ && p.done != p.total && p.realSeconds - lastShown_ < 0.1) return;
+        lastTenth_ = tenth;
+        lastShown_ = p.realSeconds;
+        const double eta = p.done > 0 ? p.realSeconds * (p.total - p.done) / p.done : 0;
+        std::fprintf(stderr, "%ssimulate: %d/%d runs (%d%%), %.0f s, about %.0f s to go%s", terminal_ ? "\r" : "",
+                     p.done, p.total, p.total > 0 ? p.done * 100 / p.total : 100, p.realSeconds, eta,
+                     terminal_ ? "   " : "\n");
+        if (terminal_ && p.done == p.total) std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    }
+
+private:
+    bool terminal_;
+    int lastTenth_ = -1;
+    double lastShown_ = -1;
+};
+
+int Simulate(const Common& c, const SimulateArgs& args) {
+    namespace QA = Main::Scripts::QA;
+    QA::SimulationOptions options;
+    options.runs = args.runs;
+    options.jobs = args.jobs;
+    options.seed = c.Seed().value_or(1);
+    options.step = c.step;
+    if (args.levels.empty()) {
+        const std::optional<Main::Scripts::Managers::LevelList> list = Main::Scripts::Managers::LevelList::Load();
+        if (!list) {
+            std::fprintf(stderr, "ringboard: content/levels/LevelList.json could not be read\n");
+            return 1;
+        }
+        options.firstLevel = 1;
+        options.lastLevel = static_cast<int32_t>(list->tutorialLevels.size() + list->gameLevels.size());
+    } else {
+        const auto range = ringboard::ParseLevelRange(args.levels); // checked when the option was read
+        options.firstLevel = static_cast<int32_t>(range->first);
+        options.lastLevel = static_cast<int32_t>(range->second);
+    }
+    ProgressLine progress;
+    options.onProgress = [&progress](const QA::SimulationProgress& p) { progress.Show(p); };
+    const QA::SimulationReport report = QA::RunSimulation(options);
+    if (!report.error.empty()) {
+        std::fprintf(stderr, "ringboard: %s\n", report.error.c_str());
+        return 1;
+    }
+    std::fputs(QA::FormatSimulationTable(report).c_str(), stdout);
+    const std::vector<std::string> outside = QA::BandViolations(report);
+    const std::vector<std::string> zero = QA::ZeroBlastViolations(report);
+    std::printf("%d runs of %zu levels in %.1f s on %d processes (seed %d): %zu outside their band, %zu lost at "
+                "zero rings blasted in more than 1 run of 100\n",
+                report.runsPerLevel * static_cast<int>(report.levels.size()), report.levels.size(), report.realSeconds,
+                report.jobs, report.seed, outside.size(), zero.size());
+    for (const std::string& line : outside) std::printf("outside its band: %s\n", line.c_str());
+    for (const std::string& line : zero) std::printf("lost at zero: %s\n", line.c_str());
+    if (!args.plot.empty() && !engine::Files::WriteAllText(args.plot, QA::DifficultySvg(report))) {
+        std::fprintf(stderr, "ringboard: cannot write the plot to %s\n", args.plot.c_str());
+        return 1;
+    }
+    int unfinished = 0;
+    for (const QA::LevelStats& s : report.levels) unfinished += s.unfinished;
+    if (unfinished > 0) std::printf("%d runs did not finish (timeout, stuck or error)\n", unfinished);
+    // One loss at zero in a handful of runs says nothing about a rate of 1 in 100: that rule is
+    // judged from 100 runs a level up.
+    const bool judgeZero = report.runsPerLevel >= 100;
+    if (args.check && (!outside.empty() || (judgeZero && !zero.empty()) || unfinished > 0)) return 1;
+    return 0;
+}
+
 int Play(const Common& c) {
     ringboard::PlayOptions options;
     options.dataDir = c.dataDir;
@@ -159,6 +246,10 @@ int main(int argc, char** argv) {
                "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
+    app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
+                                 "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "
+                                 "(default " + std::to_string(ringboard::kDefaultMultisampling) + ")")
+        ->check(CLI::IsMember({0, 2, 4, 8}));
 
     CLI::App* autoplay = app.add_subcommand(
         "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "
@@ -183,6 +274,30 @@ int main(int argc, char** argv) {
     std::string file, out;
     scenario->add_option("FILE", file, "The scenario file")->required();
     scenario->add_option("--out", out, "Write the result here instead of to the standard output");
+
+    CLI::App* simulate = app.add_subcommand(
+        "simulate", "Balancing: the bot plays every level many times, each run in a process of its own, and prints "
+                    "per level the win rate, its band (from the level's file), the mean and spread of moves and of "
+                    "rings blasted, and the losses that blasted nothing. The same seed gives the same table for any "
+                    "number of jobs");
+    AddCommon(*simulate, common);
+    SimulateArgs simulateArgs;
+    simulate
+        ->add_option("--levels", simulateArgs.levels,
+                     "Level numbers in play order (tutorials first): one number or a range A..B (default: every "
+                     "level of content/levels/LevelList.json)")
+        ->check(Allowed(ringboard::CheckLevelRange));
+    simulate
+        ->add_option("--runs", simulateArgs.runs, "Runs per level, from 1 to 100000 (default 100)")
+        ->check(WholeNumber(CommandLineLimits::kMinRuns, CommandLineLimits::kMaxRuns, "the number of runs"));
+    simulate
+        ->add_option("--jobs", simulateArgs.jobs,
+                     "Runs played at the same time, from 1 to 256 (default: one per core)")
+        ->check(WholeNumber(CommandLineLimits::kMinJobs, CommandLineLimits::kMaxJobs, "the number of jobs"));
+    simulate->add_option("--plot", simulateArgs.plot, "Also draw the difficulty curve into this SVG file");
+    simulate->add_flag("--check", simulateArgs.check,
+                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or (with 100 "
+                       "runs or more) a level is lost at zero rings blasted in more than 1 run of 100");
 
     std::string screenshot, shotScenario;
     int frames = 0;
@@ -216,12 +331,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringboard: content from %s (%s)\n", content.found.string().c_str(),
                      content.places.back().what.c_str());
 
-    if (screenshotOption->count() > 0 && (*autoplay || *scenario)) {
+    if (screenshotOption->count() > 0 && (*autoplay || *scenario || *simulate)) {
         std::fprintf(stderr, "ringboard: --screenshot goes without a command (use --scenario FILE to play a scenario)\n");
         return 1;
     }
     if (*autoplay) return Autoplay(common, levels, level);
     if (*scenario) return Scenario(common, file, out);
+    if (*simulate) return Simulate(common, simulateArgs);
     if (screenshotOption->count() > 0)
         return Screenshot(common, screenshot,
                           framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario);

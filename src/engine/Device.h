@@ -7,10 +7,14 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/DeviceInfo.h"
+
 namespace engine {
 
 class Engine;
 class AudioClip;
+struct HttpRequest;
+struct HttpResponse;
 
 struct PointerEvent {
     enum class Kind { Down, Move, Up };
@@ -33,6 +37,11 @@ public:
     virtual bool IsAndroid() const { return false; }
     virtual std::string Platform() const { return "headless"; }
     virtual void OpenURL(const std::string& url) {}
+
+    /// What the machine tells about itself (see DeviceInfo.h); by default what the host system says.
+    virtual DeviceFacts Facts() const { return DeviceFacts::FromHost(); }
+    /// Answers an HTTP request itself instead of the network (true: `response` is the answer).
+    virtual bool AnswerHttp(const HttpRequest& request, HttpResponse& response) { return false; }
 
     // Sound out. A source id names one playing voice; the engine models timing itself.
     virtual void AudioPlay(uint64_t sourceId, const AudioClip& clip, float volume, float pitch, bool loop) {}

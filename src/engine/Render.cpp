@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -162,6 +163,18 @@ glm::vec3 Mesh::boundsMax() const {
 }
 
 // ---------------------------------------------------------------- builders
+
+int MeshBuilder::SegmentsFor(float radius, float maxError, int minimum) {
+    constexpr int kMaximum = 64;
+    minimum = std::clamp(minimum, 3, kMaximum);
+    if (!(radius > 0.f) || !(maxError > 0.f) || maxError >= radius) return minimum;
+    // A chord of n segments lies radius * (1 - cos(pi / n)) inside the circle at its middle. In
+    // double: for a tiny error over a large radius the cosine's argument rounds to 1 in float.
+    const double half = std::acos(1.0 - static_cast<double>(maxError) / static_cast<double>(radius));
+    if (!(half > 0.0)) return kMaximum;
+    const double n = std::ceil(std::numbers::pi / half);
+    return n >= kMaximum ? kMaximum : std::max(minimum, static_cast<int>(n));
+}
 
 std::shared_ptr<Mesh> MeshBuilder::Torus(float majorRadius, float minorRadius, int segments, int sides) {
     segments = std::max(segments, 3);
@@ -428,7 +441,10 @@ std::shared_ptr<const Mesh> MeshBuilder::ForRef(const MeshRef& ref) {
     case MeshKind::Cylinder:
         return Cylinder(0.5f, 1.f);
     case MeshKind::Torus:
-        return Torus(ref.majorRadius, ref.minorRadius, 16, 8);
+        // Around the ring by its outer edge, whose outline against the background is what the eye
+        // follows (held to half the error); around the tube by the tube.
+        return Torus(ref.majorRadius, ref.minorRadius, SegmentsFor(ref.majorRadius + ref.minorRadius, kSilhouetteError / 2, 8),
+                     SegmentsFor(ref.minorRadius, kSilhouetteError, 6));
     case MeshKind::Quad:
         return Quad();
     case MeshKind::Plane:

@@ -162,6 +162,13 @@ private:
 /// Shapes made in code.
 class MeshBuilder {
 public:
+    /// How far (world units) a mesh's silhouette may stray from the true curved surface: about
+    /// 1.4 px for the nearest objects of the portrait level view (≈ 140 px per unit at 540 × 960),
+    /// below what shading lets the eye see on a lit curved edge.
+    static constexpr float kSilhouetteError = 0.01f;
+    /// The fewest segments (at least `minimum`, at most 64) whose polygon stays within maxError of a
+    /// full circle of the radius.
+    static int SegmentsFor(float radius, float maxError = kSilhouetteError, int minimum = 3);
     /// Ring around local Z in the XY plane.
     static std::shared_ptr<Mesh> Torus(float majorRadius, float minorRadius, int segments = 32,
                                        int sides = 12);

@@ -83,6 +83,22 @@ TEST(CommandLineTest, AStepIsFromATenThousandthOfASecondToOneSecond) {
     }
 }
 
+TEST(CommandLineTest, LevelsAreOneNumberOrARangeOfLevelNumbers) {
+    using Range = std::optional<std::pair<int64_t, int64_t>>;
+    const std::pair<const char*, Range> cases[] = {
+        {"3", Range({3, 3})},         {"1..30", Range({1, 30})}, {"7..7", Range({7, 7})},
+        {"5..3", std::nullopt},       {"0..3", std::nullopt},    {"-1..3", std::nullopt},
+        {"+1..3", std::nullopt},      {"1..", std::nullopt},     {"..4", std::nullopt},
+        {"1...4", std::nullopt},      {"1..4..6", std::nullopt}, {"a..b", std::nullopt},
+        {"1.5", std::nullopt},        {"", std::nullopt},        {"1..100001", std::nullopt},
+        {"100000", Range({100000, 100000})},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseLevelRange(text), expected) << text;
+    EXPECT_EQ(CheckLevelRange("2..4"), "");
+    EXPECT_EQ(CheckLevelRange("4..2"), "the levels are a level number or a range A..B of level numbers from 1 to "
+                                        "100000 with A no greater than B, not '4..2'");
+}
+
 TEST(CommandLineTest, AWholeNumberOutsideItsRangeIsRefusedInWords) {
     EXPECT_EQ(CheckWholeNumber("1", 1, 100, "the number of attempts"), "");
     EXPECT_EQ(CheckWholeNumber("100", 1, 100, "the number of attempts"), "");

@@ -231,7 +231,7 @@ TEST_F(LevelPlayTest, TheInstallerHandsTheNineComponentsToTheScenesContainer) {
 TEST_F(LevelPlayTest, TheShippedLevelsAreRegisteredAndFramedForAPortraitScreen) {
     const auto list = LevelScene::RegisterScenes();
     EXPECT_EQ(list.tutorialScenes, (std::vector<std::string>{"TutorialScene1", "TutorialScene2"}));
-    ASSERT_EQ(list.gameSceneList.size(), 6u);
+    ASSERT_EQ(list.gameSceneList.size(), 28u);
     for (const std::string& name : {list.tutorialScenes[0], list.gameSceneList[5]}) {
         engine::SceneManager::LoadScene(name);
         eng.RunFrames(3);

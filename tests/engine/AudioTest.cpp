@@ -8,6 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/Scene.h"
+#include "engine/SoundSynth.h"
 #include "engine/Time.h"
 
 namespace {
@@ -50,6 +51,36 @@ TEST_F(AudioTest, PlayTellsTheDeviceWhatToPlay) {
     EXPECT_FLOAT_EQ(device.sounds[0].pitch, 1.25f);
     EXPECT_TRUE(device.sounds[0].loop);
     EXPECT_TRUE(src.isPlaying());
+}
+
+// A long run keeps a bounded part of what was played, the newest last, and counts all of it; a
+// synthesised clip played on the headless device is never synthesised.
+TEST_F(AudioTest, TheHeadlessDeviceKeepsARecentHistoryAndCounts) {
+    auto& src = MakeSource();
+    const size_t kept = devices::RecentHistory<int>::kKept;
+    const size_t plays = 5 * kept + 3;
+    for (size_t i = 0; i < plays; ++i) {
+        src.SetVolume(static_cast<float>(i % 100) / 100.f);
+        src.Play();
+        device.HapticPlay(static_cast<int>(i));
+    }
+    EXPECT_EQ(device.sounds.total(), plays);
+    EXPECT_GE(device.sounds.size(), kept);
+    EXPECT_LE(device.sounds.size(), 2 * kept);
+    EXPECT_EQ(device.haptics.total(), plays);
+    ASSERT_GE(device.haptics.size(), kept);
+    for (size_t i = 0; i < device.haptics.size(); ++i) // the newest, in order
+        EXPECT_EQ(device.haptics[i], static_cast<int>(plays - device.haptics.size() + i));
+    device.haptics.clear();
+    EXPECT_TRUE(device.haptics.empty());
+    EXPECT_EQ(device.haptics.total(), plays);
+
+    auto lazy = engine::SoundSynth::SuccessChord();
+    src.SetClip(lazy);
+    src.Play();
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_EQ(device.sounds.back().clip, "success_chord");
+    EXPECT_FALSE(lazy->synthesised());
 }
 
 // The clip lasts length / |pitch| seconds of the unscaled clock.

@@ -65,6 +65,7 @@ TEST_P(MeshBuilderShapes, AreClosedFaceOutwardsAndEncloseTheirVolume) {
     const auto& idx = mesh->indices();
     for (auto& nn : n)
         EXPECT_NEAR(glm::length(nn), 1.f, 1e-4f);
+    for (uint32_t i : idx) ASSERT_LT(i, p.size()) << c.name;
     // each triangle winds counter-clockwise seen from the side its vertex normals point to
     int against = 0;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
@@ -75,6 +76,23 @@ TEST_P(MeshBuilderShapes, AreClosedFaceOutwardsAndEncloseTheirVolume) {
     }
     EXPECT_EQ(against, 0) << c.name;
     EXPECT_NEAR(SignedVolume(*mesh), c.volume, c.volume * c.tolerance) << c.name;
+}
+
+// Segments by how far the polygon may stray from the circle: the error of the count chosen is within
+// the bound, one segment fewer would not be.
+TEST(MeshBuilderDetail, SegmentsKeepThePolygonWithinTheErrorOfTheCircle) {
+    const struct {
+        float radius, error;
+    } cases[] = {{0.265f, 0.005f}, {0.065f, 0.01f}, {0.05f, 0.01f}, {1.f, 0.002f}};
+    for (const auto& c : cases) {
+        const int n = MeshBuilder::SegmentsFor(c.radius, c.error, 3);
+        auto sagitta = [&](int k) { return c.radius * (1.f - std::cos(kPi / static_cast<float>(k))); };
+        EXPECT_LE(sagitta(n), c.error * 1.0001f) << c.radius;
+        if (n > 3) EXPECT_GT(sagitta(n - 1), c.error) << c.radius;
+    }
+    EXPECT_EQ(MeshBuilder::SegmentsFor(0.01f, 0.5f, 6), 6); // error above the radius: the minimum
+    EXPECT_EQ(MeshBuilder::SegmentsFor(0.f, 0.01f, 5), 5);
+    EXPECT_EQ(MeshBuilder::SegmentsFor(1000.f, 1e-6f), 64); // capped
 }
 
 const double kTubeVolume = kPi * 0.2 * 0.2 * 3.0 + 4.0 / 3.0 * kPi * 0.2 * 0.2 * 0.2;
@@ -98,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     2.0, 1e-6},
         BuilderCase{"Sphere", [] { return MeshBuilder::Sphere(1.f, 24, 48); }, 4.0 / 3.0 * kPi, 0.02},
+        // the coarse detail the board's shapes use
+        BuilderCase{"RoundedBoxOneSegment",
+                    [] {
+                        return MeshBuilder::RoundedBox({2, 2, 2}, 0.5f, 1);
+                    },
+                    1 + 2 * 0.5 * 3 + kPi * 0.25 * 3 + 4.0 / 3.0 * kPi * 0.125, 0.08},
+        BuilderCase{"SphereCoarse", [] { return MeshBuilder::Sphere(1.f, 4, 8); }, 4.0 / 3.0 * kPi, 0.4},
+        BuilderCase{"TorusCoarse", [] { return MeshBuilder::Torus(1.f, 0.25f, 17, 6); }, 2 * kPi* kPi * 0.0625, 0.2},
         BuilderCase{"Cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2.f, 64); }, kPi * 0.25 * 2, 0.01},
         BuilderCase{"Torus", [] { return MeshBuilder::Torus(1.f, 0.25f, 64, 32); }, 2 * kPi* kPi * 0.0625,
                     0.01},

@@ -45,6 +45,20 @@ double PowerAt(const std::vector<float>& s, double seconds0, double seconds1, do
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / double(b - a);
 }
 
+// Start-up makes no samples: a clip knows its length at once and is synthesised the first time its
+// samples are read (a device that plays nothing never reads them).
+TEST(SoundSynthTest, ClipsAreSynthesisedOnlyWhenTheirSamplesAreRead) {
+    for (const auto& c : kClips) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const AudioClip> clip = c.make();
+        EXPECT_FALSE(clip->synthesised());
+        EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.samples) / SoundSynth::kSampleRate);
+        EXPECT_EQ(clip->samples().size(), static_cast<size_t>(c.samples));
+        EXPECT_TRUE(clip->synthesised());
+        EXPECT_EQ(clip->samples(), c.make()->samples()); // the same samples every time
+    }
+}
+
 TEST(SoundSynthTest, ClipsAreShortBoundedAndAudible) {
     for (const auto& c : kClips) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <link.h>
 
 #include <SDL2/SDL.h>
@@ -70,7 +71,24 @@ glm::vec2 DesktopDevice::WindowToScreen(glm::vec2 p, glm::ivec2 windowSize, glm:
 
 // ---------------------------------------------------------------- life
 
+namespace {
+
+// The software rasteriser frees and takes back tens of megabytes of vertex and tile buffers every
+// frame; with glibc's default trim threshold each free hands the top of the heap back to the system
+// and the next frame faults it in again (most of the process's system time). Keeping up to 256 MB
+// of freed heap costs nothing the driver would not take again next frame.
+void KeepFreedHeapForTheNextFrame() {
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 std::unique_ptr<DesktopDevice> DesktopDevice::Create(const DesktopOptions& options, std::string* error) {
+    KeepFreedHeapForTheNextFrame();
     std::unique_ptr<DesktopDevice> device(new DesktopDevice());
     std::string why;
     if (!device->Open(options, &why)) {
@@ -393,6 +411,23 @@ void DesktopDevice::OpenURL(const std::string& url) {
     }
     if (SDL_OpenURL(url.c_str()) != 0)
         engine::Log::Warning("DesktopDevice: " + url + " could not be opened: " + SDL_GetError());
+}
+
+engine::DeviceFacts DesktopDevice::Facts() const {
+    engine::DeviceFacts f = engine::DeviceFacts::FromHost();
+    int percent = -1;
+    switch (SDL_GetPowerInfo(nullptr, &percent)) {
+    case SDL_POWERSTATE_ON_BATTERY: f.batteryStatus = engine::BatteryStatus::Discharging; break;
+    case SDL_POWERSTATE_CHARGING: f.batteryStatus = engine::BatteryStatus::Charging; break;
+    case SDL_POWERSTATE_CHARGED: f.batteryStatus = engine::BatteryStatus::Full; break;
+    case SDL_POWERSTATE_NO_BATTERY: f.batteryStatus = engine::BatteryStatus::NotCharging; break;
+    default: f.batteryStatus = engine::BatteryStatus::Unknown; break;
+    }
+    // a machine on mains power without a battery counts as full
+    f.batteryLevel = percent >= 0 ? static_cast<float>(percent) / 100.f
+                     : f.batteryStatus == engine::BatteryStatus::NotCharging ? 1.f
+                                                                              : -1.f;
+    return f;
 }
 
 // ---------------------------------------------------------------- loop

@@ -74,6 +74,8 @@ public:
     void Draw(engine::Engine& engine) override;
     std::string Platform() const override { return "desktop"; }
     void OpenURL(const std::string& url) override;
+    /// The host's facts with SDL's battery report.
+    engine::DeviceFacts Facts() const override;
     void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch,
                    bool loop) override;
     void AudioStop(uint64_t sourceId) override;

@@ -19,4 +19,46 @@ void HeadlessDevice::AudioPlay(uint64_t sourceId, const engine::AudioClip& clip,
     sounds.push_back({sourceId, clip.name(), volume, pitch, loop});
 }
 
+engine::DeviceFacts HeadlessDevice::DefaultFacts() {
+    engine::DeviceFacts f;
+    f.deviceId = "0123456789abcdef0123456789abcdef";
+    f.operatingSystem = "Headless";
+    f.deviceModel = "Headless";
+    f.language = engine::SystemLanguage::English;
+    f.utcOffsetSeconds = 0;
+    f.batteryLevel = 1.f;
+    f.batteryStatus = engine::BatteryStatus::Full;
+    f.reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    return f;
+}
+
+void HeadlessDevice::AddHttpAnswer(std::string urlEnding, engine::HttpResponse response, int times) {
+    answering_ = true;
+    httpAnswers_.push_back({std::move(urlEnding), std::move(response), times});
+}
+
+void HeadlessDevice::SetHttpResponder(std::function<engine::HttpResponse(const engine::HttpRequest&)> responder) {
+    answering_ = true;
+    responder_ = std::move(responder);
+}
+
+bool HeadlessDevice::AnswerHttp(const engine::HttpRequest& request, engine::HttpResponse& response) {
+    if (!answering_) return false;
+    httpRequests.push_back(request);
+    for (auto& row : httpAnswers_) {
+        if (row.times == 0 || !request.url.ends_with(row.urlEnding)) continue;
+        if (row.times > 0) --row.times;
+        response = row.response;
+        return true;
+    }
+    if (responder_) {
+        response = responder_(request);
+        return true;
+    }
+    response = {};
+    response.result = engine::HttpResult::ConnectionError;
+    response.error = "no answer for " + request.url;
+    return true;
+}
+
 } // namespace devices

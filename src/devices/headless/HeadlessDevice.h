@@ -1,12 +1,51 @@
 #pragma once
 // The headless device: no window, a fixed time step that advances both clocks, scripted pointer
 // input, silent audio and haptics that only record what was asked.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Device.h"
+#include "engine/DeviceInfo.h"
+#include "engine/Http.h"
 
 namespace devices {
+
+/// What a headless device was asked for, most recent last: at least the last kKept entries (up to
+/// twice as many), so a long run keeps a bounded amount, and how many there were in all. Reads like
+/// the list of everything recorded for as long as fewer than kKept were.
+template <class T> class RecentHistory {
+public:
+    static constexpr size_t kKept = 512;
+
+    void push_back(T entry) {
+        if (entries_.size() == 2 * kKept) entries_.erase(entries_.begin(), entries_.begin() + kKept);
+        entries_.push_back(std::move(entry));
+        ++total_;
+    }
+    /// Forgets the entries; the count of all goes on.
+    void clear() { entries_.clear(); }
+    /// Every entry recorded since the device was made (or since ResetTotal).
+    uint64_t total() const { return total_; }
+    void ResetTotal() { total_ = entries_.size(); }
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const T& operator[](size_t i) const { return entries_[i]; }
+    const T& front() const { return entries_.front(); }
+    const T& back() const { return entries_.back(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    const std::vector<T>& recent() const { return entries_; }
+    bool operator==(const std::vector<T>& other) const { return entries_ == other; }
+
+private:
+    std::vector<T> entries_;
+    uint64_t total_ = 0;
+};
 
 class HeadlessDevice : public engine::Device {
 public:
@@ -30,6 +69,31 @@ public:
     std::string Platform() const override { return android_ ? "android" : "headless"; }
     void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
 
+    /// The machine's facts, set by tests: a fixed identifier, "Headless" system and model,
+    /// English, UTC, a full battery, a local network.
+    engine::DeviceFacts facts = DefaultFacts();
+    static engine::DeviceFacts DefaultFacts();
+    engine::DeviceFacts Facts() const override { return facts; }
+    /// The device's reachability (scenario "network" steps).
+    void SetNetworkReachable(bool reachable) {
+        facts.reachability = reachable ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                       : engine::NetworkReachability::NotReachable;
+    }
+
+    // HTTP answer table. Until a row or a responder is set, requests go to the network; after
+    // that, never: a request is answered by the first row whose path its URL ends with (a row
+    // with `times` left), else by the responder, else with a connection error.
+    struct HttpAnswer {
+        std::string urlEnding;
+        engine::HttpResponse response;
+        int times = -1; // answers left; negative: every time
+    };
+    void AddHttpAnswer(std::string urlEnding, engine::HttpResponse response, int times = -1);
+    void SetHttpResponder(std::function<engine::HttpResponse(const engine::HttpRequest&)> responder);
+    /// Every request the table answered, oldest first.
+    std::vector<engine::HttpRequest> httpRequests;
+    bool AnswerHttp(const engine::HttpRequest& request, engine::HttpResponse& response) override;
+
     struct SoundPlay {
         uint64_t source;
         std::string clip;
@@ -49,10 +113,11 @@ public:
     void HapticInit() override { ++hapticInits; }
     void HapticPlay(int preset) override { haptics.push_back(preset); }
 
-    std::vector<SoundPlay> sounds;
-    std::vector<uint64_t> stoppedSources;
-    std::vector<VolumeChange> volumeChanges;
-    std::vector<int> haptics;
+    // What was played, stopped, changed and felt: the recent part and the counts.
+    RecentHistory<SoundPlay> sounds;
+    RecentHistory<uint64_t> stoppedSources;
+    RecentHistory<VolumeChange> volumeChanges;
+    RecentHistory<int> haptics;
     int hapticInits = 0;
     std::vector<std::string> openedUrls;
 
@@ -61,6 +126,9 @@ private:
     glm::ivec2 screen_;
     bool android_ = false;
     std::vector<engine::PointerEvent> pending_;
+    bool answering_ = false;
+    std::vector<HttpAnswer> httpAnswers_;
+    std::function<engine::HttpResponse(const engine::HttpRequest&)> responder_;
 };
 
 } // namespace devices

@@ -26,7 +26,11 @@ using Utilities::MatchColor;
 
 namespace {
 
-constexpr int kCurveSamples = 24;
+// Points of the rod along the template curve: the low arch departs from its chords by far less
+// than a pixel at 12.
+constexpr int kCurveSamples = 12;
+// Segments of a rounded edge of a radius (a quarter circle).
+int QuarterSegments(float radius) { return (engine::MeshBuilder::SegmentsFor(radius) + 3) / 4; }
 constexpr glm::vec4 kRodColor{0.93f, 0.91f, 0.86f, 1.f};
 constexpr glm::vec4 kTipColor{0.30f, 0.30f, 0.34f, 1.f};
 constexpr glm::vec4 kBaseColor{0.42f, 0.36f, 0.31f, 1.f};
@@ -92,7 +96,9 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
 
 engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
     engine::GameObject& go = engine::Templates::Create("Tip");
-    go.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(engine::MeshBuilder::Sphere(look.tipRadius)),
+    go.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(engine::MeshBuilder::Sphere(
+                                              look.tipRadius, engine::MeshBuilder::SegmentsFor(look.tipRadius, engine::MeshBuilder::kSilhouetteError, 8) / 2,
+                                              engine::MeshBuilder::SegmentsFor(look.tipRadius, engine::MeshBuilder::kSilhouetteError, 8))),
                                           kTipColor);
     return go;
 }
@@ -114,11 +120,13 @@ RingHolders::RingHolder& BoardTemplates::CreateHolderTemplate(engine::GameObject
     for (int i = 0; i <= kCurveSamples; ++i) points.push_back(curve.GetPoint(static_cast<float>(i) / kCurveSamples));
     engine::GameObject& rod = engine::GameObject::Create("Rod", &go.transform());
     rod.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::Tube(points, look.rodRadius, 12, engine::MeshBuilder::TubeEnds::Round)),
+        engine::MeshRef::Custom(engine::MeshBuilder::Tube(points, look.rodRadius,
+                                                          engine::MeshBuilder::SegmentsFor(look.rodRadius, engine::MeshBuilder::kSilhouetteError, 6),
+                                                          engine::MeshBuilder::TubeEnds::Round)),
         kRodColor);
     engine::GameObject& base = engine::GameObject::Create("Base", &go.transform());
     base.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.9f, 0.08f, 0.36f}, 0.03f)), kBaseColor);
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.9f, 0.08f, 0.36f}, 0.03f, QuarterSegments(0.03f))), kBaseColor);
     base.transform().SetLocalPosition({0.f, 0.04f, 0.f});
 
     auto& holder = go.AddComponent<RingHolders::RingHolder>();
@@ -160,7 +168,7 @@ Grid::FTileVisual& BoardTemplates::CreateTileVisualTemplate(float cellSize) {
     // top face flush with the board plane (y = 0)
     picture.transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto& renderer = picture.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({cellSize * 0.94f, 0.1f, cellSize * 0.94f}, 0.05f)),
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({cellSize * 0.94f, 0.1f, cellSize * 0.94f}, 0.05f, QuarterSegments(0.05f))),
         kTileColor);
     auto& visual = go.AddComponent<Grid::FTileVisual>();
     visual.spriteRenderer = engine::Handle<engine::MeshRenderer>(&renderer);

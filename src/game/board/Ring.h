@@ -4,6 +4,11 @@
 //
 // The class lives in the global namespace because the ring pool (game/framework/RingPooler.h) is
 // declared over `::Ring`; Main::Scripts::RingHolders::Ring names the same class.
+#include <cstdint>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Render.h"
@@ -29,6 +34,18 @@ public:
     bool IsAnimatedFromHolder = false;
     /// The streak drawn behind the ring while it flies; on the ring's own object.
     engine::Handle<engine::TrailRenderer> TrailRenderer;
+
+    /// What the holder's per-frame layout last put this ring at, and from what: the holder's layout
+    /// epoch (a number that changes whenever the holder's pose or curve does), the curve parameter
+    /// and the local pose it left. A ring whose inputs and pose all match is skipped; a copy starts
+    /// with none.
+    struct LayoutMemo {
+        uint64_t epoch = 0;
+        float t = 0.f;
+        glm::vec3 localPosition{0.f};
+        glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
+    };
+    LayoutMemo Layout;
 
     /// Switches the streak on (cleared, so it does not start from the ring's last resting place) or off.
     void SetTrail(bool on);

@@ -1,6 +1,7 @@
 #include "game/board/RingHolder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -261,6 +262,47 @@ void RingHolder::PlaceRingOnCurve(Ring& ring, float t, bool withRotation) {
             BezierManager::GetLocalBezierRotation(t, BezierManager::GetLocalBezierPosition(t - kBehind)));
 }
 
+namespace {
+
+// Exact comparison of the stored bits: a layout is skipped only when it would write the very same
+// values again (so -0 and 0, or two NaNs, never pass for each other).
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+uint64_t gLastLayoutEpoch = 0;
+
+} // namespace
+
+uint64_t RingHolder::LayoutEpoch(const glm::vec3& origin, const engine::Transform& parent) {
+    std::array<PoseStamp, kMaxStampedDepth> chain;
+    size_t length = 0;
+    for (const engine::Transform* t = &parent; t; t = t->parent()) {
+        if (length == kMaxStampedDepth) {
+            _layoutEpoch = 0;
+            _layoutChainLength = 0;
+            return 0;
+        }
+        chain[length++] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    }
+    // The curve in use, by the identity of the object that carries it (none: the default curve).
+    const BezierManager* manager = BezierManager::bezierCurve.get();
+    const engine::ObjectId curve = manager ? manager->Id() : engine::ObjectId{};
+    bool same = _layoutEpoch != 0 && length == _layoutChainLength && curve == _layoutCurve &&
+                SameBits(origin, _layoutOrigin);
+    for (size_t i = 0; same && i < length; ++i) {
+        const PoseStamp& a = chain[i];
+        const PoseStamp& b = _layoutChain[i];
+        same = a.transform == b.transform && SameBits(a.localPosition, b.localPosition) &&
+               SameBits(a.localRotation, b.localRotation) && SameBits(a.localScale, b.localScale);
+    }
+    if (same) return _layoutEpoch;
+    _layoutChain = chain;
+    _layoutChainLength = length;
+    _layoutOrigin = origin;
+    _layoutCurve = curve;
+    _layoutEpoch = ++gLastLayoutEpoch;
+    return _layoutEpoch;
+}
+
 void RingHolder::Update() {
     if (!_isAdjusting) return;
     const size_t n = Rings.size();
@@ -269,15 +311,26 @@ void RingHolder::Update() {
         for (size_t i = 0; i < n; ++i) _localTs[i] = RestingT(i, n);
         _localTsLength = static_cast<int32_t>(n);
     }
+    if (n == 0) return;
     const glm::vec3 origin = transform().position();
+    engine::Transform& parent = RingsParent();
+    const uint64_t epoch = LayoutEpoch(origin, parent);
     for (size_t i = 0; i < n; ++i) {
         Ring* ring = Rings[i].get();
         if (!ring || ring->IsAnimatedFromHolder) continue;
         ring->LastT = CV::Velk::Utilities::TransformExtensions::SmoothF(ring->LastT, _localTs[i]);
         const float t = ring->LastT;
-        ring->transform().SetPosition(origin + BezierManager::GetLocalBezierPosition(t));
-        ring->transform().SetRotation(
-            BezierManager::GetLocalBezierRotation(t, BezierManager::GetLocalBezierPosition(t - kBehind)));
+        engine::Transform& pose = ring->transform();
+        // The world pose written below depends only on t, the origin, the curve and the parent
+        // chain: when those match the last layout and nothing has moved the ring since, writing it
+        // again would change nothing.
+        const Ring::LayoutMemo& memo = ring->Layout;
+        if (epoch != 0 && memo.epoch == epoch && pose.parent() == &parent && SameBits(memo.t, t) &&
+            SameBits(memo.localPosition, pose.localPosition()) && SameBits(memo.localRotation, pose.localRotation()))
+            continue;
+        pose.SetPosition(origin + BezierManager::GetLocalBezierPosition(t));
+        pose.SetRotation(BezierManager::GetLocalBezierRotation(t, BezierManager::GetLocalBezierPosition(t - kBehind)));
+        ring->Layout = {epoch, t, pose.localPosition(), pose.localRotation()};
     }
 }
 
@@ -386,7 +439,7 @@ engine::Task<> RingHolder::RemoveRingAnimated(engine::Handle<Ring> ring, bool fr
         while (t > 0.f) {
             t -= engine::Time::deltaTime() * RingAnimation::SpeedInRing;
             PlaceRingOnCurve(*r, t, true);
-            engine::Task<> frame = RingAnimation::NextFrame();
+            RingAnimation::FrameWait frame = RingAnimation::NextFrame();
             co_await frame;
             r = ring.get();
             if (!r) co_return;
@@ -395,7 +448,7 @@ engine::Task<> RingHolder::RemoveRingAnimated(engine::Handle<Ring> ring, bool fr
         while (t < 1.f) {
             t += engine::Time::deltaTime() * RingAnimation::SpeedInRing;
             PlaceRingOnCurve(*r, t, false);
-            engine::Task<> frame = RingAnimation::NextFrame();
+            RingAnimation::FrameWait frame = RingAnimation::NextFrame();
             co_await frame;
             r = ring.get();
             if (!r) co_return;

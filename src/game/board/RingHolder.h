@@ -164,6 +164,25 @@ private:
     // The end caps, looked up once: merge resolution asks every holder for them on every scan, and
     // a component look-up per call was most of a scan's cost. A copy finds its own.
     mutable engine::Handle<RingHolderTips> _tips;
+    // The inputs of the last layout that every resting ring shares: the holder's origin, the pose of
+    // each transform from the rings' parent up to the root, and the curve in use. _layoutEpoch is
+    // renewed (from one counter for all holders) whenever any of them changes.
+    struct PoseStamp {
+        const engine::Transform* transform = nullptr;
+        glm::vec3 localPosition{0.f};
+        glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 localScale{1.f};
+    };
+    static constexpr size_t kMaxStampedDepth = 8;
+    std::array<PoseStamp, kMaxStampedDepth> _layoutChain{};
+    size_t _layoutChainLength = 0;
+    glm::vec3 _layoutOrigin{0.f};
+    engine::ObjectId _layoutCurve;
+    uint64_t _layoutEpoch = 0;
+
+    /// The epoch of this frame's layout: the last one when nothing shared changed, a new one
+    /// otherwise; 0 (never matched) when the parent chain is too deep to stamp.
+    uint64_t LayoutEpoch(const glm::vec3& origin, const engine::Transform& parent);
 
     int IndexOf(const Ring& ring) const;
     void PlaceRingOnCurve(Ring& ring, float t, bool withRotation);

@@ -4,6 +4,7 @@
 // the game runs on its default values alone. Main thread only.
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct RemoteConfigData {
     void WriteJson(engine::json::RecordWriter& w) const;
     bool operator==(const RemoteConfigData&) const = default;
 };
+struct InitResponse;
 } // namespace DataModels
 
 /// A record in the JSON form of records: ReadJson fills the fields it finds by name, WriteJson
@@ -77,6 +79,23 @@ public:
     /// booleans. A malformed list is logged and leaves the list in effect unchanged.
     static bool SetRemoteConfigDataFromJson(const nlohmann::json& list);
     static void Clear() { remoteConfigData.clear(); }
+
+    // ---- the stored init answer ("ORVO_REMOTE_DATA" in the data directory)
+
+    /// Reads the stored answer, if there is one, into RemoteContainer; an unreadable file leaves it
+    /// empty and sends the "json_convert_error" event.
+    static void TryGetLocalRemoteContainer();
+    /// Writes an answer to the stored answer file, replacing it whole.
+    static void TrySetLocalRemoteContainer(const DataModels::InitResponse& resp);
+    /// Takes an answer's configs as the list in effect; invokes OnRemoteConfigLoaded.
+    static void SetRemoteConfigs(const DataModels::InitResponse& resp);
+    /// Takes the stored answer's configs, if one was read; invokes OnRemoteConfigLoaded in every case.
+    static void SetRemoteConfigsFromLocal();
+    /// The answer read from disk at start-up, or null.
+    static const DataModels::InitResponse* RemoteContainer();
+    static void ClearRemoteContainer();
+    /// Invoked each time configs are applied.
+    static inline std::function<void()> OnRemoteConfigLoaded;
     static bool HasConfigs() { return !remoteConfigData.empty(); }
 
     /// The first entry with exactly this key (case-sensitive), or null.

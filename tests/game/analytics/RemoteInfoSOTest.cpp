@@ -67,9 +67,9 @@ TEST_F(RemoteInfoSOTest, WithoutConfigsEveryGameAssetLoadsItsDefaultJson) {
     EXPECT_TRUE(lines.errors.empty()) << lines.errors.front();
 
     EXPECT_EQ(level->RemoteInfo().SameColorAmountToBlast, 6);
-    ASSERT_EQ(level->RemoteInfo().LevelDataList.size(), 8u);
+    ASSERT_EQ(level->RemoteInfo().LevelDataList.size(), 30u);
     EXPECT_EQ(level->RemoteInfo().LevelDataList[0].BlastAmountToBeat, 12);
-    EXPECT_EQ(level->RemoteInfo().LevelDataList[5].BlastAmountToBeat, 100);
+    EXPECT_EQ(level->RemoteInfo().LevelDataList[5].BlastAmountToBeat, 50);
     EXPECT_EQ(prize->RemoteInfo().InitialCoin, 100);
     EXPECT_EQ(prize->RemoteInfo().EachLevelCoin, 100);
     EXPECT_EQ(powerUps->RemoteInfo(), (PowerUpsRemote{{}, 250, 150, 200}));

@@ -297,7 +297,7 @@ TEST_F(GeneratorTest, OneSlotsHolderComesFromTheSameCreationPathAsAFill) {
 TEST_F(GeneratorTest, ALevelIndexBeyondTheRowsIsLoggedAndLeavesTheTrayEmpty) {
     auto levelSo = std::make_shared<Main::Remotes::Level_Remote::LevelRemoteSo>();
     levelSo->LoadJSONData();
-    ASSERT_EQ(levelSo->RemoteInfo().LevelDataList.size(), 8u);
+    ASSERT_EQ(levelSo->RemoteInfo().LevelDataList.size(), 30u);
     Main::Scripts::Managers::LevelParameters parameters;
     parameters.levelIndex = 40;
     parameters.levelRemoteSo = levelSo;

@@ -84,6 +84,31 @@ TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheListNamesThemAllInOrder) {
     EXPECT_EQ(listed, files);
 }
 
+// A designer's holder is part of the puzzle, never a dead cell: it keeps an open end, and its cell
+// has at least two playable neighbours to exchange with.
+TEST_F(LevelContentTest, NoDesignerHolderOfAShippedLevelIsSealedOrWalledIn) {
+    auto list = LevelList::Load();
+    ASSERT_TRUE(list);
+    for (const auto* names : {&list->tutorialLevels, &list->gameLevels}) {
+        for (const std::string& name : *names) {
+            auto level = LevelContent::Load(name);
+            ASSERT_TRUE(level) << name;
+            const Grid::FGridSo& board = *level->board;
+            auto active = [&board](int x, int y) {
+                if (x < 0 || y < 0 || x >= board.XAmount() || y >= board.YAmount()) return false;
+                return board.FTiles[static_cast<size_t>(y * board.XAmount() + x)]->IsActive;
+            };
+            for (const PreplacedHolder& h : level->preplaced) {
+                SCOPED_TRACE(name + " holder at " + std::to_string(h.cell.x) + "," + std::to_string(h.cell.y));
+                EXPECT_NE(h.tips, RingHolderTipsType::BothClosed);
+                const int neighbours = active(h.cell.x + 1, h.cell.y) + active(h.cell.x - 1, h.cell.y) +
+                                       active(h.cell.x, h.cell.y + 1) + active(h.cell.x, h.cell.y - 1);
+                EXPECT_GE(neighbours, 2);
+            }
+        }
+    }
+}
+
 TEST_F(LevelContentTest, TheFirstTutorialCarriesItsPresetsAndHolders) {
     auto level = LevelContent::Load("Tutorial1");
     ASSERT_TRUE(level);

@@ -44,7 +44,8 @@ TEST_F(LevelParametersTest, WithoutRemoteSettingsTheDefaultJsonRowsApply) {
         int index;
         int goal, colorPercent, closedPercent, minRings, maxRings;
     };
-    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {3, 60, 40, 5, 2, 4}, {7, 120, 50, 15, 3, 5}};
+    // Tutorial1, Level4 (three or four rings), Level6 (the first closed ends), Level28 (the last).
+    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {5, 50, 40, 0, 3, 4}, {7, 60, 40, 10, 2, 4}, {29, 220, 25, 10, 2, 4}};
     for (const Case& c : cases) {
         params.levelIndex = c.index;
         EXPECT_EQ(params.MergeAmountToBeat(), c.goal) << c.index;
@@ -60,7 +61,7 @@ TEST_F(LevelParametersTest, WithoutRemoteSettingsTheDefaultJsonRowsApply) {
 
 TEST_F(LevelParametersTest, AnIndexBeyondTheRowsIsAConfigurationErrorNamingTheIndex) {
     Load();
-    for (int index : {8, 40, -1}) {
+    for (int index : {30, 40, -1}) {
         params.levelIndex = index;
         try {
             (void)params.MinRingAmount();
@@ -68,7 +69,7 @@ TEST_F(LevelParametersTest, AnIndexBeyondTheRowsIsAConfigurationErrorNamingTheIn
         } catch (const LevelConfigError& e) {
             EXPECT_NE(std::string(e.what()).find("Level index " + std::to_string(index)), std::string::npos)
                 << e.what();
-            EXPECT_NE(std::string(e.what()).find("8 rows"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("30 rows"), std::string::npos) << e.what();
         }
         LogLines log;
         EXPECT_FALSE(params.FindLevelData());
@@ -98,14 +99,14 @@ TEST_F(LevelParametersTest, InsideTheGameAMissingRowIsLoggedNotACrash) {
     Load();
     devices::HeadlessDevice device;
     engine::Engine eng(device);
-    params.levelIndex = 12;
+    params.levelIndex = 40;
     auto& reader = engine::GameObject::Create("Level").AddComponent<RowReader>(params);
     LogLines log;
     eng.Frame();
     eng.Frame();
     EXPECT_EQ(reader.updates, 2);
     EXPECT_EQ(log.Count(LogKind::Exception), 2);
-    EXPECT_TRUE(log.Has(LogKind::Exception, "Level index 12")) << log.All();
+    EXPECT_TRUE(log.Has(LogKind::Exception, "Level index 40")) << log.All();
 }
 
 TEST_F(LevelParametersTest, ARemoteRecordWithoutRowsFailsEveryRowProperty) {

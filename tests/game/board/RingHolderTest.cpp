@@ -253,6 +253,55 @@ TEST_F(RingHolderTest, TheLayoutSlidesARingAtOneUnitPerSecondAndSettles) {
     EXPECT_EQ(ring.transform().position(), glm::vec3(5.f, 5.f, 5.f));
 }
 
+// A settled ring is not laid out again while nothing changes, but it follows every change the
+// layout reads: its holder moving, a parent above the holder turning, another curve, or the ring
+// itself pushed away by someone else.
+TEST_F(RingHolderTest, ASettledRingFollowsEveryChangeOfWhatItsLayoutReads) {
+    RingHolder& h = MakeHolder({R, B}, RingHolderTipsType::BothOpen, {1.f, 0.f, 0.f});
+    engine::GameObject& board = engine::GameObject::Create("BoardRoot");
+    h.transform().SetParent(&board.transform(), true);
+    eng.RunFrames(40);
+    Ring& ring = *h.Rings[1];
+    const float t = ring.LastT;
+    auto expectOnCurve = [&](const char* after) {
+        const glm::vec3 want = h.transform().position() + BezierManager::GetLocalBezierPosition(t);
+        EXPECT_NEAR(glm::distance(ring.transform().position(), want), 0.f, 1e-4f) << after;
+    };
+    expectOnCurve("settling");
+
+    h.transform().SetPosition({3.f, 0.f, 2.f});
+    eng.Frame();
+    expectOnCurve("the holder moved");
+
+    board.transform().SetLocalRotation(engine::Mathf::Euler({0.f, 90.f, 0.f}));
+    board.transform().SetLocalPosition({0.f, 1.f, 0.f});
+    eng.Frame();
+    expectOnCurve("a parent above the holder moved and turned");
+    const glm::quat want = BezierManager::GetLocalBezierRotation(t, BezierManager::GetLocalBezierPosition(t - 0.05f));
+    EXPECT_NEAR(std::abs(glm::dot(ring.transform().rotation(), want)), 1.f, 1e-5f);
+
+    // the rings' parent turns under a holder that stays put: the same world pose needs another
+    // local one
+    h.RingsParent().SetLocalRotation(engine::Mathf::Euler({0.f, 45.f, 0.f}));
+    eng.Frame();
+    expectOnCurve("the rings' parent turned");
+    EXPECT_NEAR(std::abs(glm::dot(ring.transform().rotation(), want)), 1.f, 1e-5f);
+
+    ring.transform().SetPosition({9.f, 9.f, 9.f});
+    eng.Frame();
+    expectOnCurve("the ring was pushed away");
+
+    engine::BezierSegment straight;
+    straight.p0 = {-1.f, 0.f, 0.f};
+    straight.c0 = {-0.5f, 0.f, 0.f};
+    straight.c1 = {0.5f, 0.f, 0.f};
+    straight.p1 = {1.f, 0.f, 0.f};
+    engine::GameObject::Create("Curve").AddComponent<BezierManager>(engine::BezierSpline({straight}));
+    eng.Frame();
+    expectOnCurve("another curve is in use");
+    EXPECT_NEAR(ring.transform().position().y, h.transform().position().y, 1e-4f);
+}
+
 // ---------------------------------------------------------------- placement and dragging
 
 TEST_F(RingHolderTest, PlaceAndRemoveTakeTheCellsAndRaiseTheGridEvents) {

@@ -1,0 +1,281 @@
+#include "game/sdk/Orvo.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "game/sdk/AdConfigs.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/OrvoBase.h"
+#include "game/sdk/OrvoLogger.h"
+#include "game/sdk/OrvoMediationHandler.h"
+#include "game/sdk/OrvoNetwork.h"
+#include "game/sdk/OrvoSettings.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/RequestQueueSystem.h"
+#include "game/sdk/Utilities.h"
+
+namespace OrvoSDK {
+using namespace DataModels;
+
+Orvo* Orvo::Instance() {
+    if (Orvo* cached = instance_.get(); cached && !cached->_duplicate) return cached;
+    for (Orvo* o : engine::FindObjectsOfType<Orvo>()) {
+        if (o->_duplicate) continue;
+        instance_ = engine::Handle<Orvo>(o);
+        return o;
+    }
+    instance_ = {};
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void Orvo::Awake() {
+    int others = 0;
+    for (Orvo* o : engine::FindObjectsOfType<Orvo>())
+        if (o != this && !o->_duplicate) ++others;
+    if (others > 0) {
+        // one SDK component lives for the whole run; a later one leaves at the end of this frame
+        _duplicate = true;
+        engine::Destroy(&gameObject());
+        return;
+    }
+    if (!gameObject().transform().parent()) gameObject().DontDestroyOnLoad();
+    OrvoBase::Environment = environment;
+}
+
+void Orvo::Start() {
+    if (_duplicate) return;
+    if (!initManually) Init();
+}
+
+void Orvo::LateUpdate() {
+    if (_duplicate) return;
+    RequestQueueSystem::ProcessQueues(false);
+}
+
+void Orvo::OnApplicationFocus(bool hasFocus) {
+    if (_duplicate) return;
+    if (hasFocus) {
+        OrvoLogger::Log("Focus Gained");
+        OrvoBase::SetCurrentSession(SessionData::CreateSessionData());
+        RequestQueueSystem::RebuildQueue();
+        RequestQueueSystem::processQueues = true;
+        return;
+    }
+    RequestQueueSystem::processQueues = false;
+    if (IsInit()) {
+        SendSessionData();
+        RequestQueueSystem::ForceProcessQueue();
+    }
+    RequestQueueSystem::SaveQueues();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Orvo::Init() {
+    if (initStarted_) return;
+    initStarted_ = true;
+    if (OrvoBase::AppID().empty()) {
+        engine::Log::Error("(Orvo) APP ID empty");
+        return;
+    }
+    StartRoutine(StartUp());
+}
+
+engine::Routine Orvo::StartUp() {
+    RemoteConfigs::TryGetLocalRemoteContainer();
+    if (isNetworkCheckActive && !Utilities::IsConnected()) {
+        OrvoNetwork::ShowNetworkOfflineDialog();
+        while (!Utilities::IsConnected()) co_await engine::NextFrame{};
+    }
+    UserRequest();
+    co_await engine::WaitUntil{[] { return OrvoNetwork::isUserRequestDone; }};
+    OrvoAndroidPlugin::Init();
+    bool handshake = OrvoNetwork::isUserRequestSuccess && OrvoBase::_UserResponse.has_value();
+    if (handshake) {
+        UserResponse user = *OrvoBase::_UserResponse;
+        if (isEnableCompliancePrompt && IsComplianceRequired(user)) {
+            OrvoLogger::Log("Show Consent Dialog");
+            OrvoBase::ShowConsentDialog(user.compliance_content);
+            co_await engine::WaitUntil{[this] { return isComplianceAccepted; }};
+        }
+        OrvoMediationHandler::SendComplianceAcceptedCallbacks();
+        InitRequest(user);
+        co_await engine::WaitUntil{[] { return OrvoNetwork::isInitRequestDone; }};
+        handshake = OrvoNetwork::isInitRequestSuccess && OrvoBase::_InitResponse.has_value();
+        if (handshake) {
+            co_await engine::NextFrame{};
+            InitResponse init = *OrvoBase::_InitResponse;
+            OrvoNetwork::SetupOpenResponse(init, user);
+            OpenRequest(init, user);
+            co_await engine::WaitWhile{[] { return OrvoNetwork::isOpenRequestProcessing; }};
+            co_await engine::NextFrame{};
+            co_await engine::NextFrame{};
+        }
+    }
+    if (!handshake) {
+        // no backend this run: the last stored configuration, if any
+        RemoteConfigs::SetRemoteConfigsFromLocal();
+        co_await engine::NextFrame{};
+    }
+    init_ = true;
+    if (OnInitialized) OnInitialized();
+}
+
+bool Orvo::CheckInit() {
+    if (!IsInit()) engine::Log::Warning("Orvo SDK isn't init!");
+    if (!Instance()) {
+        engine::Log::Error("Orvo SDK: no \"Orvo\" object with the SDK component in the scene");
+        return false;
+    }
+    return true;
+}
+
+bool Orvo::IsComplianceRequired(const std::optional<UserResponse>& userResponse) {
+    if (!userResponse) return false;
+    const std::string& header = userResponse->compliance_content.header;
+    if (header.empty() || header == "null") return false;
+    isComplianceRequired = true;
+    return true;
+}
+
+void Orvo::UserRequest() {
+    BaseData data;
+    SessionData& session = OrvoBase::CurrentSession();
+    int64_t start = session.start_time;
+    int64_t number = session.session_num;
+    data.CreateBaseData(start);
+    data.session_num = number;
+    StartRoutine(OrvoNetwork::PostWithUserResponse(std::move(data)));
+}
+
+void Orvo::InitRequest(const UserResponse& userResponse) {
+    InitData data;
+    data.is_first_open = userResponse.is_first_open;
+    data.country_code = userResponse.country_code;
+    if (const InitResponse* stored = RemoteConfigs::RemoteContainer()) data.SetResponseData(*stored, userResponse);
+    data.CreateInitData(OrvoBase::CurrentSession().start_time);
+    OrvoLogger::PrintInitRequest(data);
+    StartRoutine(OrvoNetwork::PostWithInitResponse(std::move(data)));
+}
+
+void Orvo::OpenRequest(const InitResponse& initResponse, const UserResponse& userResponse) {
+    OrvoNetwork::isOpenRequestProcessing = true;
+    OpenData data = OpenData::CreateOpenData(OrvoBase::CurrentSession().start_time, initResponse, userResponse);
+    StartRoutine(OrvoNetwork::DirectPost(OrvoRequest(OrvoRequest::RequestType::OPEN, data)));
+}
+
+engine::Routine Orvo::OpenRequestLoop() {
+    while (true) {
+        if (OrvoBase::_InitResponse && OrvoBase::_UserResponse) OpenRequest(*OrvoBase::_InitResponse, *OrvoBase::_UserResponse);
+        co_await engine::WaitForSecondsRealtime{2.f};
+        co_await engine::WaitWhile{[] { return OrvoNetwork::isOpenRequestProcessing; }};
+        if (OrvoNetwork::isOpenRequestSuccess) co_return;
+    }
+}
+
+void Orvo::SendProcessQueue(OrvoRequest orvoRequest) { StartRoutine(OrvoNetwork::Post(std::move(orvoRequest))); }
+
+void Orvo::SendSessionData() {
+    SessionData& session = OrvoBase::CurrentSession();
+    session.TrySetIdfaAndBuildNo();
+    session.AssignEndTimeAndDuration(Utilities::Timestamp());
+    RequestQueueSystem::AddToQueue(OrvoRequest(OrvoRequest::RequestType::SESSION, session));
+}
+
+// ---------------------------------------------------------------- bridge callbacks
+
+void Orvo::SuccessResponse(const std::string& jsonResponse) {
+    OrvoLogger::Log("Post Success");
+    OrvoLogger::Log(jsonResponse);
+    RequestQueueSystem::processQueues = true;
+}
+
+void Orvo::FailedRequest(const std::string& jsonResponse) {
+    OrvoLogger::Log("Post Error");
+    RequestQueueSystem::processQueues = true;
+    if (auto j = engine::json::ParseObject(jsonResponse)) {
+        OrvoRequest request;
+        request.ReadJson(*j);
+        RequestQueueSystem::TryAddFailedRequest(std::move(request));
+    }
+}
+
+void Orvo::OnConsentPopUpCallBack(const std::string& callbackNumber) {
+    const ComplianceContent content =
+        OrvoBase::_UserResponse ? OrvoBase::_UserResponse->compliance_content : ComplianceContent{};
+    if (callbackNumber == "tos") {
+        OrvoAndroidPlugin::OpenWebPage(content.tos_url);
+        OrvoBase::ShowConsentDialog(content);
+    } else if (callbackNumber == "pp") {
+        OrvoAndroidPlugin::OpenWebPage(content.pp_url);
+        OrvoBase::ShowConsentDialog(content);
+    } else {
+        isComplianceAccepted = true;
+    }
+}
+
+void Orvo::SetConsentStatus(const std::string& status) {
+    OrvoBase::ConsentStatus = status;
+    if (OnSetConsentStatus) OnSetConsentStatus(IDFAUtilities::GetType(status));
+    isConsentSet = true;
+}
+
+void Orvo::ShowAlertCallBack() {
+    if (OnShowAlertCallBack) OnShowAlertCallBack();
+}
+
+void Orvo::UserCallbackAction(const std::string& userAction) {
+    if (userAction == "RETRY_CONNECTION" && !Utilities::IsConnected()) OrvoNetwork::ShowNetworkOfflineDialog();
+}
+
+bool Orvo::OnMessage(std::string_view method, const std::string& argument) {
+    if (_duplicate) return false;
+    if (method == "SuccessResponse") SuccessResponse(argument);
+    else if (method == "FailedRequest") FailedRequest(argument);
+    else if (method == "OnConsentPopUpCallBack") OnConsentPopUpCallBack(argument);
+    else if (method == "SetConsentStatus") SetConsentStatus(argument);
+    else if (method == "ShowAlertCallBack") ShowAlertCallBack();
+    else return false;
+    return true;
+}
+
+engine::GameObject& Orvo::OrvoInstantiate(const engine::GameObject& original, engine::Transform* parent) {
+    return engine::GameObject::Instantiate(original, parent);
+}
+
+void Orvo::SendCustomEvent(const std::string& type, const CustomData& customData) {
+    if (!CheckInit()) return;
+    OrvoBase::Event(type, customData);
+}
+
+void Orvo::SendCustomEvent(const std::string& type, const std::string& jsonData) {
+    if (!CheckInit()) return;
+    OrvoBase::Event(type, jsonData);
+}
+
+void Orvo::ResetStatics() {
+    initStarted_ = false;
+    init_ = false;
+    isConsentSet = false;
+    isComplianceRequired = false;
+    instance_ = {};
+}
+
+void ResetSdkState() {
+    Orvo::ResetStatics();
+    OrvoBase::Reset();
+    OrvoNetwork::Reset();
+    RequestQueueSystem::Reset();
+    OrvoAndroidPlugin::Reset();
+    OrvoSettings::Reset();
+    OrvoMediationHandler::Reset();
+    AdConfigs::Reset();
+    RemoteConfigs::Clear();
+    RemoteConfigs::ClearRemoteContainer();
+    RemoteConfigs::OnRemoteConfigLoaded = nullptr;
+    Utilities::clockForTests = nullptr;
+}
+
+} // namespace OrvoSDK

@@ -1,0 +1,32 @@
+#pragma once
+// The wrapper of the platform bridge. Every operation does nothing (or gives the empty text) until
+// Init has created the bridge.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace OrvoSDK {
+
+class OrvoController;
+
+class OrvoAndroidPlugin {
+public:
+    /// Creates the bridge, reporting back to the SDK component's object; a failure is logged.
+    static void Init();
+    /// The advertising id, fetched once it is known; logged.
+    static std::string IDFA();
+    static std::string BuildNo();
+    static void ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
+                                 const std::string& pp, const std::string& ok);
+    static void OpenWebPage(const std::string& url);
+    static void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
+                         const std::string& auth, int32_t tryCount, int64_t lastTryTS);
+
+    static std::shared_ptr<OrvoController> orvoController;
+    static inline std::string idfa;
+    static inline std::string buildNo;
+
+    static void Reset();
+};
+
+} // namespace OrvoSDK

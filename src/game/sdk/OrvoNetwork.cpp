@@ -1,0 +1,183 @@
+#include "game/sdk/OrvoNetwork.h"
+
+#include <fmt/format.h>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "game/sdk/NetworkOfflinePrompt.h"
+#include "game/sdk/Orvo.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/OrvoBase.h"
+#include "game/sdk/OrvoLogger.h"
+#include "game/sdk/OrvoSettings.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/Utilities.h"
+
+namespace OrvoSDK {
+using namespace DataModels;
+using engine::HttpResponse;
+using engine::HttpResult;
+
+namespace {
+
+bool Failed(HttpResult r) {
+    return r == HttpResult::ConnectionError || r == HttpResult::ProtocolError || r == HttpResult::DataProcessingError;
+}
+
+void LogResult(const HttpResponse& r) {
+    OrvoLogger::Log(std::string("Request Result ") + engine::ToString(r.result));
+    OrvoLogger::Log("Request Code " + std::to_string(r.status));
+}
+
+// Reads an answer record; none for an empty or unreadable body.
+template <class T> std::optional<T> ReadAnswer(const std::string& body) {
+    std::optional<nlohmann::json> j = engine::json::ParseObject(body);
+    if (!j) return std::nullopt;
+    T record{};
+    record.ReadJson(*j);
+    return record;
+}
+
+} // namespace
+
+engine::Task<HttpResponse> OrvoNetwork::SendWebRequest(const OrvoRequest& orvoRequest) {
+    if (orvoRequest.requestType == OrvoRequest::RequestType::OPEN) OrvoLogger::Log("OPEN Request: " + orvoRequest.data);
+    else OrvoLogger::Log("(Orvo) Request Data: " + orvoRequest.data);
+    if (orvoRequest.url.empty()) {
+        engine::TaskCompletionSource<HttpResponse> done;
+        HttpResponse r;
+        r.result = HttpResult::ConnectionError;
+        r.error = "no backend URL is set (--backend or RINGBOARD_SDK_BASE_URL)";
+        done.SetResult(r);
+        return done.GetTask();
+    }
+    engine::HttpRequest request;
+    request.url = orvoRequest.url;
+    request.body = orvoRequest.data;
+    request.headers = {
+        {"Content-Type", "application/json"},
+        {"x-authorization", Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret())},
+        {"x-app-id", OrvoBase::AppID()},
+    };
+    request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
+    request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
+    ++directCallsInFlight;
+    engine::Task<HttpResponse> transfer = engine::Http::Post(std::move(request));
+    transfer.ContinueWith([] { --directCallsInFlight; });
+    return transfer;
+}
+
+engine::Routine OrvoNetwork::PostWithUserResponse(BaseData data) {
+    OrvoRequest request(OrvoRequest::RequestType::USER, data);
+    engine::Task<HttpResponse> transfer = SendWebRequest(request);
+    co_await transfer;
+    HttpResponse r = transfer.Result();
+    LogResult(r);
+    if (Failed(r.result)) {
+        OrvoLogger::Log(r.error);
+        isUserRequestDone = true;
+    } else if (r.result == HttpResult::Success && r.status == 200) {
+        std::optional<UserResponse> answer = ReadAnswer<UserResponse>(r.body);
+        if (!answer) {
+            OrvoLogger::Log("(Orvo) the user answer could not be read");
+            isUserRequestDone = true;
+        } else {
+            OrvoBase::_UserResponse = *answer;
+            OrvoLogger::Log("(Orvo Raw) " + r.body);
+            OrvoLogger::Log("User Request Success");
+            OrvoLogger::PrintUserResponse(*answer);
+            isUserRequestDone = true;
+            isUserRequestSuccess = true;
+        }
+    } else {
+        OrvoLogger::Log("Request Code " + std::to_string(r.status));
+        isUserRequestDone = true;
+    }
+    OrvoLogger::Log("Init Request Complete");
+}
+
+engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
+    OrvoRequest request(OrvoRequest::RequestType::INIT, data);
+    engine::Task<HttpResponse> transfer = SendWebRequest(request);
+    co_await transfer;
+    HttpResponse r = transfer.Result();
+    LogResult(r);
+    if (Failed(r.result)) {
+        OrvoLogger::Log(r.error);
+        isInitRequestDone = true;
+    } else if (r.result == HttpResult::Success && r.status == 200) {
+        std::optional<InitResponse> answer = ReadAnswer<InitResponse>(r.body);
+        if (!answer) {
+            OrvoLogger::Log("(Orvo) the init answer could not be read");
+            isInitRequestDone = true;
+        } else {
+            OrvoBase::_InitResponse = *answer;
+            OrvoLogger::Log("(Orvo Raw) " + r.body);
+            OrvoLogger::Log("Init Request Success");
+            OrvoLogger::PrintInitResponse(*answer);
+            isInitRequestDone = true;
+            isInitRequestSuccess = true;
+        }
+    } else {
+        OrvoLogger::Log("Request Code " + std::to_string(r.status));
+        isInitRequestDone = true;
+    }
+    OrvoLogger::Log("Init Request Complete");
+}
+
+engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
+    isOpenRequestProcessing = true;
+    orvoRequest.tryCount += 1;
+    orvoRequest.lastTryTS = Utilities::Timestamp();
+    engine::Task<HttpResponse> transfer = SendWebRequest(orvoRequest);
+    co_await transfer;
+    HttpResponse r = transfer.Result();
+    LogResult(r);
+    isOpenRequestSuccess = r.result == HttpResult::Success;
+    OrvoLogger::Log("(Orvo) Open Status Code: " + std::to_string(r.status));
+    isOpenRequestProcessing = false;
+    co_await engine::NextFrame{};
+}
+
+engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
+    int64_t now = Utilities::Timestamp();
+    OrvoLogger::Log(fmt::format("{} - {} -> {}", orvoRequest.tryCount, now - orvoRequest.lastTryTS, orvoRequest.url));
+    orvoRequest.tryCount += 1;
+    orvoRequest.lastTryTS = now;
+    if (orvoRequest.userId.empty()) co_return;
+    Orvo* orvo = Orvo::Instance();
+    if (orvo && orvo->isNetworkCheckActive && !Utilities::IsConnected()) {
+        ShowNetworkOfflineDialog();
+        while (!Utilities::IsConnected()) co_await engine::NextFrame{};
+    }
+    OrvoAndroidPlugin::OrvoPost(orvoRequest.url, orvoRequest.data, OrvoBase::AppID(),
+                                Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret()), orvoRequest.tryCount,
+                                orvoRequest.lastTryTS);
+    co_await engine::NextFrame{};
+}
+
+void OrvoNetwork::SetupOpenResponse(const InitResponse& initResponse, const UserResponse& userResponse) {
+    OrvoBase::CurrentSession().SetResponseData(initResponse, userResponse);
+    RemoteConfigs::TrySetLocalRemoteContainer(initResponse);
+    RemoteConfigs::SetRemoteConfigs(initResponse);
+}
+
+void OrvoNetwork::ShowNetworkOfflineDialog() {
+    if (engine::GameObject* prompt = networkOfflinePrompt.get()) {
+        prompt->SetActive(true);
+        return;
+    }
+    Orvo* orvo = Orvo::Instance();
+    if (!orvo) return;
+    engine::GameObject* prompt = NetworkOfflinePrompt::Create(orvo->transform());
+    if (prompt) networkOfflinePrompt = engine::Handle<engine::GameObject>(prompt);
+}
+
+void OrvoNetwork::Reset() {
+    isInitRequestDone = isInitRequestSuccess = isOpenRequestSuccess = false;
+    isOpenRequestProcessing = isUserRequestDone = isUserRequestSuccess = false;
+    networkOfflinePrompt = {};
+    directCallsInFlight = 0;
+}
+
+} // namespace OrvoSDK

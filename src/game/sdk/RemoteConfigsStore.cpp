@@ -1,0 +1,50 @@
+// The stored init answer: the fallback configuration of a run that cannot reach the backend.
+#include <memory>
+#include <optional>
+
+#include "engine/Log.h"
+#include "game/sdk/OrvoBase.h"
+#include "game/sdk/OrvoLogger.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/Utilities.h"
+#include "game/sdk/datamodels/Responses.h"
+
+namespace OrvoSDK {
+
+namespace {
+std::optional<DataModels::InitResponse>& Container() {
+    static std::optional<DataModels::InitResponse> c;
+    return c;
+}
+} // namespace
+
+void RemoteConfigs::TryGetLocalRemoteContainer() {
+    try {
+        if (!Utilities::IsFileExists(OrvoBase::ORVO_REMOTE_DATA_STR)) return;
+        std::optional<DataModels::InitResponse> read;
+        Utilities::TryJsonConvertByFileName(OrvoBase::ORVO_REMOTE_DATA_STR, read);
+        Container() = std::move(read);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("(Orvo) stored remote data: ") + e.what());
+    }
+}
+
+void RemoteConfigs::TrySetLocalRemoteContainer(const DataModels::InitResponse& resp) {
+    Utilities::SaveToFile(OrvoBase::ORVO_REMOTE_DATA_STR, ToJsonText(resp));
+}
+
+void RemoteConfigs::SetRemoteConfigs(const DataModels::InitResponse& resp) {
+    OrvoLogger::Log("(Orvo RCDATA str) " + ToJsonText(resp));
+    remoteConfigData = resp.configs;
+    if (OnRemoteConfigLoaded) OnRemoteConfigLoaded();
+}
+
+void RemoteConfigs::SetRemoteConfigsFromLocal() {
+    if (Container()) remoteConfigData = Container()->configs;
+    if (OnRemoteConfigLoaded) OnRemoteConfigLoaded();
+}
+
+const DataModels::InitResponse* RemoteConfigs::RemoteContainer() { return Container() ? &*Container() : nullptr; }
+void RemoteConfigs::ClearRemoteContainer() { Container().reset(); }
+
+} // namespace OrvoSDK

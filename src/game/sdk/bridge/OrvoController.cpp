@@ -1,0 +1,127 @@
+#include "game/sdk/bridge/OrvoController.h"
+
+#include "engine/DeviceInfo.h"
+#include "engine/GameObject.h"
+#include "engine/Http.h"
+#include "engine/JsonRecord.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "game/sdk/OrvoSettings.h"
+#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/SdkPanels.h"
+#include "game/sdk/datamodels/OrvoRequest.h"
+
+namespace OrvoSDK {
+
+namespace {
+
+int& Pending() {
+    static int n = 0;
+    return n;
+}
+
+// The kind of a request from the last part of its URL's path ("/data/session" is SESSION).
+DataModels::OrvoRequest::RequestType KindOf(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    std::string last = path.substr(path.find_last_of('/') + 1);
+    return DataModels::OrvoRequest::GetTypeWithName(last);
+}
+
+std::string UserOf(const std::string& body) {
+    std::string user;
+    if (auto j = engine::json::ParseObject(body)) engine::json::Read(*j, "user_id", user);
+    return user;
+}
+
+// Delivers one callback by name on the main thread; the post counts as pending until then.
+void Answer(engine::Handle<engine::GameObject> target, const char* method, std::string argument) {
+    engine::MainThread::Post([target, method, argument = std::move(argument)] {
+        --Pending();
+        if (engine::GameObject* g = target.get()) g->SendMessage(method, argument);
+        else engine::Log::Error(std::string("SendMessage ") + method + ": the receiving object is gone");
+    });
+}
+
+} // namespace
+
+std::shared_ptr<OrvoController> OrvoController::create(engine::Handle<engine::GameObject> callbackTarget) {
+    auto c = std::make_shared<OrvoController>();
+    c->target_ = callbackTarget;
+    return c;
+}
+
+std::string OrvoController::getBuildNumber() const { return engine::Application::buildNumber(); }
+
+int OrvoController::PendingPosts() { return Pending(); }
+
+void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
+
+void OrvoController::ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
+                                      const std::string& pp, const std::string& ok) {
+    if (engine::GameObject* old = dialog_.get()) engine::Destroy(old);
+    ++consentShown_;
+    auto& overlay = panels::Overlay("ConsentDialog", nullptr, 1000);
+    overlay.DontDestroyOnLoad();
+    auto& card = panels::Card(overlay, {460.f, 520.f});
+    const glm::vec4 ink{0.15f, 0.15f, 0.18f, 1.f};
+    const glm::vec4 link{0.12f, 0.36f, 0.78f, 1.f};
+    panels::Label(card, "Title", title, 200.f, {420.f, 60.f}, 30, ink);
+    panels::Label(card, "Message", message, 60.f, {420.f, 200.f}, 20, ink);
+    struct Choice {
+        const char* name;
+        const std::string* text;
+        const char* answer;
+        float y;
+        glm::vec4 color, textColor;
+    };
+    const Choice choices[] = {
+        {"TermsButton", &tos, "tos", -80.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
+        {"PrivacyButton", &pp, "pp", -140.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
+        {"OkButton", &ok, "ok", -215.f, {0.18f, 0.62f, 0.34f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
+    };
+    engine::Handle<engine::GameObject> self(&overlay);
+    for (const Choice& c : choices) {
+        engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 50.f}, c.color, c.textColor);
+        std::string answer = c.answer;
+        engine::Handle<engine::GameObject> target = target_;
+        b.onClick.Add([self, target, answer] {
+            if (engine::GameObject* d = self.get()) engine::Destroy(d);
+            engine::MainThread::SendMessage(target, "OnConsentPopUpCallBack", answer);
+        }, &b);
+    }
+    dialog_ = self;
+}
+
+void OrvoController::OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
+                              const std::string& auth, int32_t tryCount, int64_t lastTryTS) {
+    engine::HttpRequest request;
+    request.url = url;
+    request.body = body;
+    request.headers = {{"Content-Type", "application/json"}, {"x-authorization", auth}, {"x-app-id", gameID}};
+    request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
+    request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
+    DataModels::OrvoRequest failed;
+    failed.url = url;
+    failed.data = body;
+    failed.tryCount = tryCount;
+    failed.lastTryTS = lastTryTS;
+    failed.userId = UserOf(body);
+    failed.requestType = KindOf(url);
+    ++Pending();
+    engine::Handle<engine::GameObject> target = target_;
+    if (url.empty()) {
+        // nowhere to send it: a failure, reported like any other
+        Answer(target, "FailedRequest", ToJsonText(failed));
+        return;
+    }
+    engine::Task<engine::HttpResponse> transfer = engine::Http::Post(std::move(request));
+    std::weak_ptr<engine::detail::TaskState<engine::HttpResponse>> state = transfer.State();
+    transfer.ContinueWith([state, target, failed] {
+        engine::HttpResponse r;
+        if (auto s = state.lock(); s && s->value) r = *s->value;
+        if (r.result == engine::HttpResult::Success) Answer(target, "SuccessResponse", r.body);
+        else Answer(target, "FailedRequest", ToJsonText(failed));
+    });
+}
+
+} // namespace OrvoSDK

@@ -1,0 +1,52 @@
+#pragma once
+// The platform bridge on the desktop and headless devices, with the calls and callbacks the SDK
+// expects of it. It reports back by by-name messages to the callback object, delivered on the
+// main thread: SuccessResponse / FailedRequest for each queued post (exactly one of the two),
+// OnConsentPopUpCallBack with "tos", "pp" or "ok" for the consent dialog.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace OrvoSDK {
+
+class OrvoController {
+public:
+    /// The bridge, reporting to `callbackTarget`.
+    static std::shared_ptr<OrvoController> create(engine::Handle<engine::GameObject> callbackTarget);
+
+    /// A desktop has no advertising id: empty.
+    std::string FetchAdId() const { return {}; }
+    /// The Android build number of "GameConfigs".
+    std::string getBuildNumber() const;
+    /// Our consent dialog: title, message, the terms and privacy links and OK. Each choice closes
+    /// it and reports "tos", "pp" or "ok".
+    void ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
+                          const std::string& pp, const std::string& ok);
+    /// The device's URL opener.
+    void OpenWebPage(const std::string& url);
+    /// A POST with the three headers of the direct calls and the bridge's own time-outs. A status
+    /// below 400 answers SuccessResponse with the answer text; anything else FailedRequest with
+    /// the JSON form of the request (all six fields; kind and user from the URL and the body).
+    void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID, const std::string& auth,
+                  int32_t tryCount, int64_t lastTryTS);
+
+    /// Posts whose callback has not been delivered yet (across every bridge of the process).
+    static int PendingPosts();
+    /// How many times the consent dialog has been shown.
+    int consentShown() const { return consentShown_; }
+    /// The dialog now on screen, if any.
+    engine::Handle<engine::GameObject> consentDialog() const { return dialog_; }
+
+private:
+    engine::Handle<engine::GameObject> target_;
+    engine::Handle<engine::GameObject> dialog_;
+    int consentShown_ = 0;
+};
+
+} // namespace OrvoSDK

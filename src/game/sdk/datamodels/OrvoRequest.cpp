@@ -1,0 +1,84 @@
+#include "game/sdk/datamodels/OrvoRequest.h"
+
+#include <cctype>
+
+#include "game/sdk/OrvoSettings.h"
+
+namespace OrvoSDK::DataModels {
+
+namespace {
+struct Kind {
+    OrvoRequest::RequestType type;
+    const char* name;
+    const char* path;
+};
+constexpr Kind kKinds[] = {
+    {OrvoRequest::RequestType::USER, "USER", "/user"},
+    {OrvoRequest::RequestType::INIT, "INIT", "/open/init"},
+    {OrvoRequest::RequestType::SESSION, "SESSION", "/data/session"},
+    {OrvoRequest::RequestType::OPEN, "OPEN", "/open"},
+    {OrvoRequest::RequestType::PROGRESSION, "PROGRESSION", "/data/progression"},
+    {OrvoRequest::RequestType::EVENT, "EVENT", "/data/event"},
+    {OrvoRequest::RequestType::MONITORING, "MONITORING", "/data/monitoring"},
+    {OrvoRequest::RequestType::REVENUE, "REVENUE", "/data/revenue"},
+    {OrvoRequest::RequestType::TEST, "TEST", ""},
+    {OrvoRequest::RequestType::TRANSACTION, "TRANSACTION", "/data/transaction"},
+    {OrvoRequest::RequestType::MMP, "MMP", "/mmp"},
+};
+} // namespace
+
+std::string_view OrvoRequest::PathOf(RequestType type) {
+    for (const Kind& k : kKinds)
+        if (k.type == type) return k.path;
+    return {};
+}
+
+std::string OrvoRequest::GetRequestUrl(RequestType type) {
+    std::string_view path = PathOf(type);
+    std::string base = OrvoSettings::BaseUrl();
+    if (path.empty() || base.empty()) return {};
+    return base + std::string(path);
+}
+
+std::string OrvoRequest::NameOf(RequestType type) {
+    for (const Kind& k : kKinds)
+        if (k.type == type) return k.name;
+    return std::to_string(static_cast<int>(type));
+}
+
+OrvoRequest::RequestType OrvoRequest::GetTypeWithName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const Kind& k : kKinds)
+        if (upper == k.name && k.type != RequestType::TEST) return k.type;
+    return RequestType::OPEN;
+}
+
+void OrvoRequest::Set(RequestType type, std::string body, std::string user) {
+    requestType = type;
+    url = GetRequestUrl(type);
+    data = std::move(body);
+    userId = std::move(user);
+    tryCount = 0;
+    lastTryTS = 0;
+}
+
+void OrvoRequest::ReadJson(const nlohmann::json& j) {
+    engine::json::Read(j, "url", url);
+    engine::json::Read(j, "data", data);
+    engine::json::Read(j, "tryCount", tryCount);
+    engine::json::Read(j, "lastTryTS", lastTryTS);
+    engine::json::Read(j, "userId", userId);
+    engine::json::Read(j, "requestType", requestType);
+}
+
+void OrvoRequest::WriteJson(engine::json::RecordWriter& w) const {
+    w.Field("url", url);
+    w.Field("data", data);
+    w.Field("tryCount", tryCount);
+    w.Field("lastTryTS", lastTryTS);
+    w.Field("userId", userId);
+    w.Field("requestType", requestType);
+}
+
+} // namespace OrvoSDK::DataModels

@@ -1,0 +1,63 @@
+#pragma once
+// One request to the backend: its endpoint, its body, and its attempts. Also the element of the
+// persistent queue file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/JsonRecord.h"
+
+namespace OrvoSDK::DataModels {
+
+class OrvoRequest {
+public:
+    enum class RequestType {
+        USER = 0,
+        INIT = 1,
+        SESSION = 2,
+        OPEN = 3,
+        PROGRESSION = 4,
+        EVENT = 5,
+        MONITORING = 6,
+        REVENUE = 7,
+        TEST = 8,
+        TRANSACTION = 9,
+        MMP = 10,
+    };
+
+    std::string url;
+    std::string data;
+    int32_t tryCount = 0;
+    int64_t lastTryTS = 0;
+    std::string userId;
+    RequestType requestType = RequestType::USER;
+
+    OrvoRequest() = default;
+    /// A request for a record: its JSON form as the body, its user_id, the URL of its kind.
+    template <class Record> OrvoRequest(RequestType type, const Record& record) {
+        engine::json::RecordWriter w;
+        record.WriteJson(w);
+        Set(type, w.Str(), record.user_id);
+    }
+
+    /// The full URL of a kind under the backend's base URL; empty for TEST, for a value outside
+    /// the table and while no base URL is set.
+    static std::string GetRequestUrl(RequestType type);
+    /// The path of a kind under the base URL ("/user", "/open/init", ...); empty for TEST.
+    static std::string_view PathOf(RequestType type);
+    /// Sets url again from requestType (requests read back from disk follow a changed base URL).
+    void ReCreateUrl() { url = GetRequestUrl(requestType); }
+    /// The kind of a name in any letter case; any other name, TEST's included, gives OPEN.
+    static RequestType GetTypeWithName(std::string_view name);
+    static std::string NameOf(RequestType type);
+
+    void ReadJson(const nlohmann::json& j);
+    void WriteJson(engine::json::RecordWriter& w) const;
+
+private:
+    void Set(RequestType type, std::string body, std::string user);
+};
+
+} // namespace OrvoSDK::DataModels

@@ -1,0 +1,418 @@
+#include "tools/qa/Simulator.h"
+
+#include <poll.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "game/board/LevelContent.h"
+#include "game/shell/LevelOrder.h"
+#include "tools/qa/Session.h"
+
+namespace Main::Scripts::QA {
+
+namespace {
+
+uint32_t Mix(uint32_t x) {
+    // The finaliser of a 32-bit hash: every input bit reaches every output bit.
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+std::string RunLine(const SimulatedRun& run) {
+    return fmt::format("{} {} {} {}\n", run.result, run.moves, run.blasted, run.goal);
+}
+
+SimulatedRun ParseRunLine(const std::string& text) {
+    SimulatedRun run;
+    std::istringstream in(text);
+    if (!(in >> run.result >> run.moves >> run.blasted >> run.goal)) return SimulatedRun{"error", 0, 0, 0};
+    return run;
+}
+
+// One child at work: the run it plays, the pipe it answers through, what it said so far.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    size_t job = 0;
+    std::string said;
+};
+
+struct Job {
+    size_t level = 0; // index into the report's levels
+    int32_t number = 0;
+    std::string name;
+    int run = 0;
+};
+
+// Forks a child that plays `job` and writes its result line to a pipe; the child never returns.
+std::optional<Child> Spawn(const Job& job, size_t index, const SimulationOptions& options) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const SimulatedRun run =
+            PlayOneRun(job.name, RunSeed(options.seed, job.number, job.run), options.step, options.bot);
+        const std::string line = RunLine(run);
+        size_t written = 0;
+        while (written < line.size()) {
+            const ssize_t n = ::write(fds[1], line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += static_cast<size_t>(n);
+        }
+        ::close(fds[1]);
+        // No exit handlers: they belong to the simulator's process (its buffered output, its
+        // test framework), not to the copy of it that played one run.
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    Child child;
+    child.pid = pid;
+    child.fd = fds[0];
+    child.job = index;
+    return child;
+}
+
+double Mean(const std::vector<double>& v) {
+    if (v.empty()) return 0;
+    double s = 0;
+    for (double x : v) s += x;
+    return s / static_cast<double>(v.size());
+}
+
+double Spread(const std::vector<double>& v, double mean) {
+    if (v.size() < 2) return 0;
+    double s = 0;
+    for (double x : v) s += (x - mean) * (x - mean);
+    return std::sqrt(s / static_cast<double>(v.size() - 1));
+}
+
+std::string Percent(double fraction) { return fmt::format("{:.0f}%", fraction * 100.0); }
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int32_t RunSeed(int32_t seed, int32_t number, int run) {
+    uint32_t h = Mix(static_cast<uint32_t>(seed) ^ 0x9e3779b9U);
+    h = Mix(h ^ static_cast<uint32_t>(number) * 0x85ebca6bU);
+    h = Mix(h ^ static_cast<uint32_t>(run) * 0xc2b2ae35U);
+    return static_cast<int32_t>(h & 0x7fffffffU);
+}
+
+std::optional<WinRateBand> ReadWinRateBand(const std::string& levelName) {
+    const std::optional<nlohmann::json> j = engine::Resources::LoadJson("levels/" + levelName);
+    if (!j || !j->is_object()) return std::nullopt;
+    const auto it = j->find("winRateBand");
+    if (it == j->end()) return std::nullopt;
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+        engine::Log::Error(fmt::format("Level \"{}\": \"winRateBand\" must be [low, high], fractions from 0 to 1",
+                                       levelName));
+        return std::nullopt;
+    }
+    WinRateBand band{(*it)[0].get<double>(), (*it)[1].get<double>()};
+    if (!(band.low >= 0 && band.low <= band.high && band.high <= 1)) {
+        engine::Log::Error(fmt::format(
+            "Level \"{}\": \"winRateBand\" needs 0 <= low <= high <= 1 (got {} and {})", levelName, band.low,
+            band.high));
+        return std::nullopt;
+    }
+    return band;
+}
+
+SimulatedRun PlayOneRun(const std::string& levelName, int32_t runSeed, double step, const BotSettings& bot) {
+    SimulatedRun run;
+    SessionOptions so;
+    so.step = step;
+    so.seed = runSeed;
+    so.inMemorySettings = true;
+    Session session(so);
+    const bool loaded = session.LoadLevel("Simulate " + levelName,
+                                          [levelName] { return Managers::LevelContent::Load(levelName); });
+    if (!loaded) {
+        run.result = "error";
+        return run;
+    }
+    session.engine().Frame();
+    const LevelOutcome outcome = AutoplayBot::PlayLevel(session, bot);
+    run.result = outcome.result;
+    run.moves = outcome.moves;
+    run.blasted = outcome.blasted;
+    run.goal = outcome.goal;
+    return run;
+}
+
+LevelStats Summarise(int32_t number, const std::string& name, const std::vector<SimulatedRun>& runs) {
+    LevelStats s;
+    s.number = number;
+    s.name = name;
+    s.runs = static_cast<int>(runs.size());
+    std::vector<double> moves, blasted;
+    for (const SimulatedRun& r : runs) {
+        if (r.result == "success")
+            ++s.won;
+        else if (r.result == "fail")
+            ++s.lost;
+        else
+            ++s.unfinished;
+        if (r.result == "fail" && r.blasted == 0) ++s.zeroBlastLosses;
+        if (r.result == "error") continue;
+        s.goal = std::max(s.goal, r.goal);
+        moves.push_back(r.moves);
+        blasted.push_back(r.blasted);
+    }
+    s.meanMoves = Mean(moves);
+    s.sdMoves = Spread(moves, s.meanMoves);
+    s.meanBlasted = Mean(blasted);
+    s.sdBlasted = Spread(blasted, s.meanBlasted);
+    return s;
+}
+
+SimulationReport RunSimulation(const SimulationOptions& options) {
+    SimulationReport report;
+    report.seed = options.seed;
+    report.runsPerLevel = std::max(0, options.runs);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    report.jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
+
+    const std::optional<Managers::LevelList> list = Managers::LevelList::Load();
+    if (!list) {
+        report.error = "content/levels/LevelList.json could not be read";
+        return report;
+    }
+    const int32_t count = static_cast<int32_t>(list->tutorialLevels.size() + list->gameLevels.size());
+    if (options.firstLevel < 1 || options.lastLevel < options.firstLevel || options.lastLevel > count) {
+        report.error = fmt::format("levels {}..{} are not among the {} levels of content/levels/LevelList.json",
+                                   options.firstLevel, options.lastLevel, count);
+        return report;
+    }
+
+    std::vector<Job> jobs;
+    for (int32_t number = options.firstLevel; number <= options.lastLevel; ++number) {
+        LevelStats stats;
+        stats.number = number;
+        stats.name = shell::EntryForLevel(number, list->tutorialLevels, list->gameLevels);
+        stats.band = ReadWinRateBand(stats.name);
+        for (int run = 0; run < report.runsPerLevel; ++run)
+            jobs.push_back(Job{report.levels.size(), number, stats.name, run});
+        report.levels.push_back(std::move(stats));
+    }
+
+    // Runs are handed out in order and their results kept by run, so the report is the same for
+    // any number of jobs.
+    std::vector<SimulatedRun> results(jobs.size(), SimulatedRun{"error", 0, 0, 0});
+    std::vector<Child> children;
+    size_t next = 0;
+    int done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto finish = [&](Child& child) {
+        ::close(child.fd);
+        int status = 0;
+        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        results[child.job] = clean ? ParseRunLine(child.said) : SimulatedRun{"error", 0, 0, 0};
+        if (!clean)
+            engine::Log::Error(fmt::format("simulate: the run {} of {} ended abnormally (status {})",
+                                           jobs[child.job].run + 1, jobs[child.job].name, status));
+        ++done;
+        if (options.onProgress) options.onProgress(SimulationProgress{done, static_cast<int>(jobs.size()), seconds()});
+    };
+
+    while (next < jobs.size() || !children.empty()) {
+        while (next < jobs.size() && static_cast<int>(children.size()) < report.jobs) {
+            std::optional<Child> child = Spawn(jobs[next], next, options);
+            if (!child) {
+                if (children.empty()) { // nothing running to wait for: this run cannot be played
+                    engine::Log::Error(fmt::format("simulate: cannot start a process for {} ({})", jobs[next].name,
+                                                   std::strerror(errno)));
+                    ++next;
+                    ++done;
+                    continue;
+                }
+                break; // try again once a child has finished
+            }
+            children.push_back(std::move(*child));
+            ++next;
+        }
+        if (children.empty()) continue;
+        std::vector<pollfd> fds;
+        for (const Child& c : children) fds.push_back(pollfd{c.fd, POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), 1000);
+        if (ready < 0 && errno != EINTR) break;
+        for (size_t i = fds.size(); i-- > 0;) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[256];
+            const ssize_t n = ::read(children[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                children[i].said.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            finish(children[i]);
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    // A failed poll leaves children behind: they are still waited for.
+    for (Child& c : children) finish(c);
+
+    std::map<size_t, std::vector<SimulatedRun>> byLevel;
+    for (size_t i = 0; i < jobs.size(); ++i) byLevel[jobs[i].level].push_back(results[i]);
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        LevelStats& s = report.levels[i];
+        std::optional<WinRateBand> band = s.band;
+        s = Summarise(s.number, s.name, byLevel[i]);
+        s.band = band;
+    }
+    report.realSeconds = seconds();
+    return report;
+}
+
+std::string FormatSimulationTable(const SimulationReport& r) {
+    std::string out = fmt::format("{:>5}  {:<10} {:>5} {:>5} {:>6}  {:<10} {:>13} {:>15} {:>5} {:>9}\n", "level",
+                                  "name", "runs", "won", "win", "band", "moves", "rings blasted", "goal",
+                                  "lost at 0");
+    for (const LevelStats& s : r.levels) {
+        const std::string band =
+            s.band ? fmt::format("{:.0f}-{:.0f}%", s.band->low * 100, s.band->high * 100) : std::string("-");
+        std::string line = fmt::format("{:>5}  {:<10} {:>5} {:>5} {:>6}  {:<10} {:>13} {:>15} {:>5} {:>9}",
+                                       s.number, s.name, s.runs, s.won, Percent(s.WinRate()), band,
+                                       fmt::format("{:.1f} ± {:.1f}", s.meanMoves, s.sdMoves),
+                                       fmt::format("{:.1f} ± {:.1f}", s.meanBlasted, s.sdBlasted), s.goal,
+                                       s.zeroBlastLosses);
+        if (s.unfinished > 0) line += fmt::format("  ({} not finished)", s.unfinished);
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string DifficultySvg(const SimulationReport& r) {
+    constexpr double kWidth = 760, kHeight = 360, kLeft = 56, kRight = 16, kTop = 36, kBottom = 48;
+    const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
+    const size_t n = r.levels.size();
+    const double slot = n > 0 ? plotW / static_cast<double>(n) : plotW;
+    auto x = [&](size_t i) { return kLeft + slot * (static_cast<double>(i) + 0.5); };
+    auto y = [&](double lossRate) { return kTop + plotH * (1.0 - lossRate); };
+
+    std::string svg = fmt::format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" viewBox=\"0 0 {0} {1}\" "
+        "font-family=\"sans-serif\" font-size=\"11\">\n"
+        "<rect width=\"{0}\" height=\"{1}\" fill=\"#ffffff\"/>\n"
+        "<text x=\"{2}\" y=\"20\" font-size=\"14\" fill=\"#202020\">Difficulty: share of bot runs lost per level "
+        "({3} runs each, seed {4})</text>\n",
+        kWidth, kHeight, kLeft, r.runsPerLevel, r.seed);
+    // Grid lines and the vertical axis in steps of 20 %.
+    for (int p = 0; p <= 100; p += 20) {
+        const double yy = y(p / 100.0);
+        svg += fmt::format("<line x1=\"{0}\" y1=\"{1:.1f}\" x2=\"{2}\" y2=\"{1:.1f}\" stroke=\"#e0e0e0\"/>\n", kLeft, yy,
+                           kLeft + plotW);
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\" fill=\"#404040\">{}%</text>\n", kLeft - 6,
+                           yy + 4, p);
+    }
+    // Each level's band, as the loss rate it allows.
+    for (size_t i = 0; i < n; ++i) {
+        const LevelStats& s = r.levels[i];
+        if (!s.band) continue;
+        const double top = y(1.0 - s.band->low), bottom = y(1.0 - s.band->high);
+        svg += fmt::format(
+            "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#cfe3f7\"><title>{} band: won "
+            "{:.0f}-{:.0f}%</title></rect>\n",
+            x(i) - slot * 0.35, top, slot * 0.7, std::max(1.0, bottom - top), XmlEscape(s.name), s.band->low * 100,
+            s.band->high * 100);
+    }
+    // The curve.
+    std::string points;
+    for (size_t i = 0; i < n; ++i) points += fmt::format("{:.1f},{:.1f} ", x(i), y(1.0 - r.levels[i].WinRate()));
+    if (!points.empty())
+        svg += fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2\"/>\n", points);
+    for (size_t i = 0; i < n; ++i) {
+        const LevelStats& s = r.levels[i];
+        const double loss = 1.0 - s.WinRate();
+        const bool outside = s.band && (s.WinRate() < s.band->low || s.WinRate() > s.band->high);
+        svg += fmt::format(
+            "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\"><title>{} {}: won {} of {} ({}), {:.1f} "
+            "moves</title></circle>\n",
+            x(i), y(loss), outside ? "#000000" : "#c0392b", s.number, XmlEscape(s.name), s.won, s.runs,
+            Percent(s.WinRate()), s.meanMoves);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#404040\">{}</text>\n", x(i),
+                           kTop + plotH + 16, s.number);
+    }
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#202020\">level</text>\n",
+                       kLeft + plotW / 2, kHeight - 10);
+    svg += fmt::format("<text x=\"14\" y=\"{:.1f}\" transform=\"rotate(-90 14 {:.1f})\" text-anchor=\"middle\" "
+                       "fill=\"#202020\">runs lost</text>\n",
+                       kTop + plotH / 2, kTop + plotH / 2);
+    svg += "</svg>\n";
+    return svg;
+}
+
+std::pair<double, double> WilsonInterval(int won, int runs, double z) {
+    if (runs <= 0) return {0.0, 1.0};
+    const double n = runs, p = won / n, z2 = z * z;
+    const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n)) / (1 + z2 / n);
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+std::vector<std::string> BandViolations(const SimulationReport& r) {
+    constexpr double kZ = 3.29; // 99.9 %, two-sided
+    std::vector<std::string> out;
+    for (const LevelStats& s : r.levels) {
+        if (!s.band || s.runs == 0) continue;
+        const auto [low, high] = WilsonInterval(s.won, s.runs, kZ);
+        if (high < s.band->low || low > s.band->high)
+            out.push_back(fmt::format("{} won {} of {} runs ({:.1f} %), its band is {:.0f} % to {:.0f} %", s.name, s.won,
+                                      s.runs, s.WinRate() * 100, s.band->low * 100, s.band->high * 100));
+    }
+    return out;
+}
+
+std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, double perHundred) {
+    std::vector<std::string> out;
+    for (const LevelStats& s : r.levels)
+        if (s.runs > 0 && s.zeroBlastLosses * 100.0 > perHundred * s.runs)
+            out.push_back(fmt::format("{} was lost at zero rings blasted in {} of {} runs", s.name, s.zeroBlastLosses,
+                                      s.runs));
+    return out;
+}
+
+} // namespace Main::Scripts::QA
