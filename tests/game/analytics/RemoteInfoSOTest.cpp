@@ -180,42 +180,47 @@ TEST_F(BadDefaultsTest, AnEmptyManagerSlotIsReportedAndTheOthersLoad) {
 }
 
 TEST_F(RemoteInfoSOTest, ABadRemoteRowIsLoggedByItsFieldAndTakesTheDefaultRecordsRow) {
-    LevelRemoteSo level;
+    LevelRemoteSo defaults;
+    defaults.LoadJSONData();
+    const std::vector<LevelRemote::LevelData> shipped = defaults.RemoteInfo().LevelDataList;
+    ASSERT_GE(shipped.size(), 4u);
+    const size_t beyond = shipped.size(); // a row the default record does not have
     // Row 0: a goal of 0 (won at once with "0/0"); row 1 fine; row 2: a negative ring amount;
-    // row 3: a text; row 9: no default row to fall back on; SameColorAmountToBlast out of range.
+    // row 3: a text; the last row: no default row to fall back on; the threshold out of range.
     std::string rows;
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i <= beyond; ++i) {
         std::string row = R"({"BlastAmountToBeat":33})";
         if (i == 0) row = R"({"BlastAmountToBeat":0})";
         if (i == 2) row = R"({"MinRingAmount":-2})";
         if (i == 3) row = R"({"ClosedTipPercentage":"5"})";
-        if (i == 9) row = R"({"MaxRingAmount":2147483647})";
+        if (i == beyond) row = R"({"MaxRingAmount":2147483647})";
         rows += (i ? "," : "") + row;
     }
     Remote({{"level_remote", R"({"SameColorAmountToBlast":-1,"LevelDataList":[)" + rows + "]}"}});
     Lines lines;
+    LevelRemoteSo level;
     level.LoadRemoteValues();
     const LevelRemote& r = level.RemoteInfo();
-    ASSERT_EQ(r.LevelDataList.size(), 10u);
-    EXPECT_EQ(r.SameColorAmountToBlast, 6);                 // the default file's
-    EXPECT_EQ(r.LevelDataList[0].BlastAmountToBeat, 12);     // the default file's row 0
+    ASSERT_EQ(r.LevelDataList.size(), beyond + 1);
+    EXPECT_EQ(r.SameColorAmountToBlast, defaults.RemoteInfo().SameColorAmountToBlast);
+    EXPECT_EQ(r.LevelDataList[0], shipped[0]);               // the default file's row 0
     EXPECT_EQ(r.LevelDataList[1].BlastAmountToBeat, 33);     // the remote row
-    EXPECT_EQ(r.LevelDataList[2].BlastAmountToBeat, 40);     // the default file's row 2, whole
-    EXPECT_EQ(r.LevelDataList[2].MinRingAmount, 2);
-    EXPECT_EQ(r.LevelDataList[3].ClosedTipPercentage, 5);    // the default file's row 3 (5, by chance)
-    EXPECT_EQ(r.LevelDataList[3].BlastAmountToBeat, 60);
-    EXPECT_EQ(r.LevelDataList[9], LevelRemote::LevelData{}); // the default file has 8 rows
+    EXPECT_EQ(r.LevelDataList[2], shipped[2]);               // the default file's row 2, whole
+    EXPECT_EQ(r.LevelDataList[3], shipped[3]);
+    EXPECT_EQ(r.LevelDataList[beyond], LevelRemote::LevelData{}); // the built-in row
+    const std::string head = "Remote-info record \"level_remote\" (the remote value): ";
     const std::vector<std::string> expected = {
-        "Remote-info record \"level_remote\" (the remote value): SameColorAmountToBlast: expected a whole number from 1 "
-        "to 12, found -1; using 6 from the default record",
-        "Remote-info record \"level_remote\" (the remote value): LevelDataList[0].BlastAmountToBeat: expected a whole "
-        "number from 1 to 9999, found 0; using row 0 of the default record",
-        "Remote-info record \"level_remote\" (the remote value): LevelDataList[2].MinRingAmount: expected a whole "
-        "number from 1 to 8, found -2; using row 2 of the default record",
-        "Remote-info record \"level_remote\" (the remote value): LevelDataList[3].ClosedTipPercentage: expected a "
-        "whole number from 0 to 100, found \"5\"; using row 3 of the default record",
-        "Remote-info record \"level_remote\" (the remote value): LevelDataList[9].MaxRingAmount: expected a whole "
-        "number from 1 to 8, found 2147483647; using the built-in row (the default record has 8 rows)",
+        head + "SameColorAmountToBlast: expected a whole number from 1 to 12, found -1; using " +
+            std::to_string(defaults.RemoteInfo().SameColorAmountToBlast) + " from the default record",
+        head + "LevelDataList[0].BlastAmountToBeat: expected a whole number from 1 to 9999, found 0; using row 0 of "
+               "the default record",
+        head + "LevelDataList[2].MinRingAmount: expected a whole number from 1 to 8, found -2; using row 2 of the "
+               "default record",
+        head + "LevelDataList[3].ClosedTipPercentage: expected a whole number from 0 to 100, found \"5\"; using row 3 "
+               "of the default record",
+        head + "LevelDataList[" + std::to_string(beyond) +
+            "].MaxRingAmount: expected a whole number from 1 to 8, found 2147483647; using the built-in row (the default "
+            "record has " + std::to_string(beyond) + " rows)",
     };
     EXPECT_EQ(lines.errors, expected);
 }

@@ -245,6 +245,11 @@ protected:
         std::ofstream(root / "boards" / "Gappy.json")
             << R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":1,"YIndex":1,"IsActive":true}]})";
         std::ofstream(root / "levels" / "LevelList.json") << R"({"tutorialLevels":["A"]})";
+        const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+        std::ofstream(root / "levels" / "DeepColours.json") << R"({"board": "Square4x4", "levelColors": )" + deep + "}";
+        std::ofstream(root / "levels" / "DeepHoles.json") << R"({"board": "Deep"})";
+        std::ofstream(root / "boards" / "Deep.json") << R"({"width": 3, "height": 3, "holes": )" + deep + "}";
+        std::ofstream(root / "levels" / "Huge.json") << R"({"board": "Square4x4", "traySlots": 1e400})";
         engine::Resources::SetContentDir(root);
     }
     void TearDown() override {
@@ -263,6 +268,9 @@ TEST_F(BadContentFilesTest, BrokenFilesAreReportedByName) {
         {"Malformed", "levels/Malformed"}, // not valid JSON
         {"Missing", "levels/Missing"},     // no such file
         {"HoleyBoard", "boards/Gappy"},    // the board misses cells
+        {"DeepColours", "lists and objects nest deeper than 64 levels"}, // refused before it is parsed
+        {"DeepHoles", "\"boards/Deep\" is not valid JSON: lists and objects nest deeper than 64 levels"},
+        {"Huge", "\"levels/Huge\" is not valid JSON: number overflow parsing '1e400'"},
     };
     for (const Case& c : cases) {
         LogLines log;
