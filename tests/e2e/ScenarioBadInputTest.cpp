@@ -114,6 +114,8 @@ TEST_F(ScenarioBadInputTest, FieldsOutsideTheirKindsAreErrorsNamingThePath) {
          "prefs.CurrentLevel: expected a whole number from -2147483648 to 2147483647, found 1099511627776"},
         {R"("prefs": {"Odd": [1]})", "prefs.Odd: expected a number, a text or true/false, found a list of 1"},
         {R"("steps": [{"wait": 1e300}])", "wait: 1e+300 s is more than 100000000 frames"},
+        {R"("steps": [{"drag": {"slot": 0, "toWorld": [1e300, 0]}}])",
+         "drag: \"toWorld\" is [x, z] on the board's plane (numbers within the float range), not [1e+300,0]"},
     };
     for (const Case& c : cases) {
         const ScenarioResult r = RunText(std::string("{") + kLevel + ", " + c.field + "}");

@@ -352,13 +352,22 @@ private:
         if (auto to = arg.find("to"); to != arg.end()) {
             target = CellCentre(*to, "drag");
         } else if (auto tw = arg.find("toWorld"); tw != arg.end()) {
-            if (!tw->is_array() || tw->size() != 2 || !(*tw)[0].is_number() || !(*tw)[1].is_number()) {
-                Error("drag: \"toWorld\" is [x, z] on the board's plane, not " + tw->dump());
+            // a point within the float range: converting a larger number to float is undefined
+            float x = 0.f, z = 0.f;
+            if (!tw->is_array() || tw->size() != 2 ||
+                !engine::json::TryRead(
+                    [&] {
+                        x = engine::json::Reader((*tw)[0]).As<float>();
+                        z = engine::json::Reader((*tw)[1]).As<float>();
+                    },
+                    [](const engine::json::ReadError&) {})) {
+                Error("drag: \"toWorld\" is [x, z] on the board's plane (numbers within the float range), not " +
+                      tw->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
                 return;
             }
             const Grid::FGrid* grid = session_->parts().grid.get();
             const float planeY = grid ? grid->transform().position().y : 0.f;
-            target = glm::vec3((*tw)[0].get<float>(), planeY, (*tw)[1].get<float>());
+            target = glm::vec3(x, planeY, z);
         } else {
             Error("drag: says neither \"to\" nor \"toWorld\"");
             return;
