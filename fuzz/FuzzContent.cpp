@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!j) return 0;
     if (auto board = Main::Scripts::Grid::FGridSo::FromJson(*j, "fuzz board")) {
         // a board that reads is one the game can lay out
-        if (board->XAmount() > Main::Scripts::Grid::FGridSo::kMaxSide || board->ActiveCount() < 1) __builtin_trap();
+        if (board->XAmount() > Main::Scripts::Grid::FGridSo::kMaxSide || board->ActiveCount() < 1)
+            __builtin_trap();
         (void)board->ToJson();
     }
     if (auto level = Main::Scripts::Managers::LevelContent::FromJson(*j, "fuzz level")) {
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
         }
         for (const auto& holder : level->preplaced)
-            if (holder.colors.empty() || holder.colors.size() > Main::Scripts::Managers::LevelContent::kMaxPreplacedRings)
+            if (holder.colors.empty() ||
+                holder.colors.size() > Main::Scripts::Managers::LevelContent::kMaxPreplacedRings)
                 __builtin_trap();
     }
     return 0;

@@ -35,7 +35,8 @@ void Walk(const json::Reader& r, int depth) {
         json::TryRead([&] { (void)r.Get<int32_t>("width", 0, 1, 12); }, [](const json::ReadError&) {});
         json::TryRead([&] { (void)r["missing"]; }, [](const json::ReadError&) {});
     } else if (r.IsArray()) {
-        for (const json::Reader& e : r.Elements()) Walk(e, depth + 1);
+        for (const json::Reader& e : r.Elements())
+            Walk(e, depth + 1);
         json::TryRead([&] { (void)r.At(r.Size()); }, [](const json::ReadError&) {});
     } else {
         json::TryRead([&] { (void)r.Find("x"); }, [](const json::ReadError&) {});

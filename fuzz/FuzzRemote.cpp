@@ -45,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)OrvoSDK::RemoteConfigs::Get<bool>(asset->RemoteKey());
     if (std::optional<nlohmann::json> list = engine::json::TryParse(value)) {
         if (OrvoSDK::RemoteConfigs::SetRemoteConfigDataFromJson(*list))
-            for (const auto& so : assets) so->LoadRemoteValues();
+            for (const auto& so : assets)
+                so->LoadRemoteValues();
         CheckLevels(Main::Remotes::Level_Remote::LevelRemoteSo::Asset()->RemoteInfo());
     }
     engine::ResetProcessState();
-    for (const auto& so : assets) so->LoadJSONData();
+    for (const auto& so : assets)
+        so->LoadJSONData();
     return 0;
 }

@@ -47,8 +47,8 @@ std::optional<std::string> TooDeep(std::string_view text) {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDepth)
-                return fmt::format("lists and objects nest deeper than {} levels at line {}, column {}", kMaxDepth,
-                                   line, column);
+                return fmt::format("lists and objects nest deeper than {} levels at line {}, column {}",
+                                   kMaxDepth, line, column);
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
@@ -115,8 +115,9 @@ std::string Describe(const nlohmann::json& value) {
 
 std::string MemberPath(std::string_view path, std::string_view name) {
     if (PlainWord(name)) return path.empty() ? std::string(name) : fmt::format("{}.{}", path, name);
-    return fmt::format("{}[{}]", path, nlohmann::json(std::string(name)).dump(-1, ' ', false,
-                                                                             nlohmann::json::error_handler_t::replace));
+    return fmt::format(
+        "{}[{}]", path,
+        nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string ElementPath(std::string_view path, std::size_t index) {

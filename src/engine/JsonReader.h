@@ -67,7 +67,8 @@ std::string ElementPath(std::string_view path, std::size_t index);
 /// must outlive it.
 class Reader {
 public:
-    explicit Reader(const nlohmann::json& value, std::string path = {}) : value_(&value), path_(std::move(path)) {}
+    explicit Reader(const nlohmann::json& value, std::string path = {})
+        : value_(&value), path_(std::move(path)) {}
 
     const nlohmann::json& json() const { return *value_; }
     const std::string& path() const { return path_; }
@@ -109,8 +110,8 @@ public:
     template <class T> T As() const;
     /// A number within [min, max].
     template <class T>
-        requires std::is_arithmetic_v<T>
-    T As(T min, T max) const;
+    requires std::is_arithmetic_v<T> T As(T min, T max)
+    const;
 
     /// Member `name` as T; throws when it is absent.
     template <class T> T Get(std::string_view name) const { return Member(name).As<T>(); }
@@ -121,8 +122,8 @@ public:
     }
     /// Member `name` as a number within [min, max], or `fallback` when it is absent.
     template <class T>
-        requires std::is_arithmetic_v<T>
-    T Get(std::string_view name, T fallback, T min, T max) const {
+    requires std::is_arithmetic_v<T> T Get(std::string_view name, T fallback, T min, T max)
+    const {
         std::optional<Reader> member = Find(name);
         return member ? member->As<T>(min, max) : fallback;
     }
@@ -206,8 +207,8 @@ template <class T> T Reader::As() const {
 }
 
 template <class T>
-    requires std::is_arithmetic_v<T>
-T Reader::As(T min, T max) const {
+requires std::is_arithmetic_v<T> T Reader::As(T min, T max)
+const {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // the allowed range is named also for a value of another kind ("3", 2.5)
         std::int64_t v = 0;

@@ -10,7 +10,9 @@
 namespace engine::json {
 namespace {
 
-std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
 
 // The message of the ReadError that `read` throws (and that it throws nothing else).
 template <class F> std::string ErrorOf(F&& read) {
@@ -61,7 +63,8 @@ TEST(JsonReaderTest, ParseReportsEveryErrorAsAReadError) {
 }
 
 TEST(JsonReaderTest, GettersNameThePathAndTheExpectedKind) {
-    const nlohmann::json doc = Parse(R"({"levels": [{}, {}, {"board": {"width": 3, "holes": [[0, 0], [1, 1], [2, 2], "abc"],
+    const nlohmann::json doc =
+        Parse(R"({"levels": [{}, {}, {"board": {"width": 3, "holes": [[0, 0], [1, 1], [2, 2], "abc"],
         "size": 1e39, "name": 7, "two words": -1}}]})");
     const Reader root(doc);
     const Reader board = root["levels"].At(2)["board"];
