@@ -20,6 +20,7 @@
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
+#include "devices/desktop/SpritePictures.h"
 
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Weverything"
@@ -139,6 +140,36 @@ TEST_F(FeedbackRenderTest, ABillboardPanelFacesATiltedCamera) {
     EXPECT_LT(PixelAt(pic, centre + glm::vec2(-1.08f * pxPerUnit, 0))[0], 60);
     EXPECT_GT(PixelAt(pic, centre + glm::vec2(0, 0.45f * pxPerUnit))[0], 180);
     EXPECT_LT(PixelAt(pic, centre + glm::vec2(0, 0.58f * pxPerUnit))[0], 60);
+}
+
+// The tutorial's pictures: the hand's fingertip at its image pivot (0.3 across, 0.1 from the
+// top), the arrow's tip at the bottom centre; clear around them; an unknown name has no picture.
+TEST(SpritePicturesTest, TheHandPointsFromItsPivotAndTheArrowFromItsBottomCentre) {
+    for (const char* name : {"ftue_hand_idle", "ftue_hand_click"}) {
+        auto hand = devices::DrawSprite(name);
+        ASSERT_TRUE(hand) << name;
+        EXPECT_EQ(hand->width * 5, hand->height * 4) << "the hand image's 96 x 120 shape";
+        const int tipX = hand->width * 3 / 10;
+        int top = hand->height;
+        for (int y = 0; y < hand->height; ++y)
+            if (hand->At(tipX, y)[3] > 128) {
+                top = y;
+                break;
+            }
+        EXPECT_NEAR(top, hand->height / 10, hand->height / 20) << name << ": the fingertip at the pivot";
+        EXPECT_EQ(hand->At(0, 0)[3], 0) << name;
+        EXPECT_EQ(hand->At(hand->width - 1, 0)[3], 0) << name;
+        const uint8_t* palm = hand->At(hand->width / 2, hand->height * 7 / 10);
+        EXPECT_EQ(palm[3], 255);
+        EXPECT_GT(palm[0], 180) << "a light hand";
+    }
+    auto arrow = devices::DrawSprite("ftue_arrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_GT(arrow->At(arrow->width / 2, arrow->height * 93 / 100)[3], 128) << "its tip near the bottom";
+    EXPECT_EQ(arrow->At(2, arrow->height - 2)[3], 0);
+    const uint8_t* gold = arrow->At(arrow->width / 2, arrow->height * 6 / 10);
+    EXPECT_TRUE(gold[0] > 200 && gold[1] > 120 && gold[2] < 120) << "gold";
+    EXPECT_FALSE(devices::DrawSprite("ProgressBack"));
 }
 
 #endif

@@ -186,6 +186,24 @@ TEST(ScenarioRunnerTest, SixRingsOfAColourBlastReachTheGoalAndWin) {
     EXPECT_EQ(s["level"]["goal"], 6);
     EXPECT_EQ(s["money"], 150.0) << "the level's prize of 100 is paid on top of the 50 stored";
     EXPECT_EQ(s["prefs"]["CurrentLevel"], 3);
+    // the prize is reported as a stored change, in the frame of the level's end
+    const auto money = EventsOf(r, "money");
+    ASSERT_EQ(money.size(), 1u) << r.Text();
+    EXPECT_EQ(money[0]["amount"], 100);
+    EXPECT_EQ(money[0]["balance"], 150);
+    EXPECT_EQ(money[0]["frame"], end[0]["frame"]);
+}
+
+TEST(ScenarioRunnerTest, TheStartingMoneyIsReportedAsAStoredChange) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"PlayerMoney": 20.5},
+      "level": {"board": {"width": 3, "height": 1}, "levelColors": ["Red", "Blue"]},
+      "steps": [{"wait": 1.0}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto money = EventsOf(r, "money");
+    ASSERT_EQ(money.size(), 1u) << r.Text();
+    EXPECT_EQ(money[0]["amount"], 100);
+    EXPECT_EQ(money[0]["balance"], 120.5);
 }
 
 TEST(ScenarioRunnerTest, SameScenarioAndSeedGiveAByteIdenticalResult) {
@@ -350,6 +368,43 @@ TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
         EXPECT_TRUE(EventsOf(r, "log").empty()) << r.Text();
     }
     EXPECT_GE(count, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The first tutorial level: snapshots show the guide and the corners it closes; the hand's presses
+// show as ripples; a holder on the centre ends the guide. A level without a guide shows null.
+TEST(ScenarioRunnerTest, TheTutorialShowsInSnapshotsAndItsHandsPressesAsRipples) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "seed": 7, "prefs": {"GainInitialPrize": 0}, "level": "Tutorial1",
+      "steps": [ {"wait": 1.0}, {"snapshot": "guiding"}, {"drag": {"slot": 0, "to": [2, 2]}}, {"settle": true},
+                 {"snapshot": "corner refused"}, {"drag": {"slot": 0, "to": [1, 1]}}, {"settle": true},
+                 {"snapshot": "done"} ]})"));
+    ASSERT_TRUE(r.ran);
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    const json& guiding = Snapshot(r, "guiding");
+    EXPECT_EQ(guiding["tutorial"], json::parse(R"({"state": "guiding", "blocked": [[0, 2], [0, 0], [2, 0], [2, 2]]})"));
+    for (const auto& c : guiding["board"]["cells"]) {
+        const bool corner = (c["x"] == 0 || c["x"] == 2) && (c["y"] == 0 || c["y"] == 2);
+        if (corner) EXPECT_EQ(c["occupant"], "blocker") << c.dump();
+        else EXPECT_NE(c["occupant"], "blocker") << c.dump();
+    }
+    EXPECT_EQ(Snapshot(r, "corner refused")["tutorial"]["state"], "guiding");
+    EXPECT_EQ(Snapshot(r, "corner refused")["level"]["moves"], 0);
+    const json& done = Snapshot(r, "done");
+    EXPECT_EQ(done["tutorial"], json::parse(R"({"state": "done", "blocked": []})"));
+    for (const auto& c : done["board"]["cells"]) EXPECT_NE(c["occupant"], "blocker") << c.dump();
+    // the hand pressed on the first tray slot in its first second, the level playing
+    const std::vector<json> ripples = EventsOf(r, "ripple");
+    ASSERT_FALSE(ripples.empty());
+    EXPECT_TRUE(ripples.front()["x"].is_number());
+    EXPECT_LT(ripples.front()["y"].get<double>(), 480.0) << "on the tray, in the lower half of the screen";
+    EXPECT_TRUE(EventsOf(r, "toast").empty());
+
+    const ScenarioResult plain = ScenarioRunner::Run(Parse(R"({"level": "Level1", "steps": [{"snapshot": "start"}]})"));
+    EXPECT_TRUE(Snapshot(plain, "start")["tutorial"].is_null());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The first tutorial level played with the pointer on the headless device: only the first tray
-// holder moves, the corners refuse a drop, the hand guides, and a holder on the centre ends it.
+// The first tutorial level as the game builds it (the level scene's part builders), played with the
+// pointer on the headless device: only the first tray holder moves, the corners refuse a drop, the
+// hand guides, a holder on the centre ends it and its merge plays; taps outside play ripple, the
+// eleventh reusing the first; a camera rig over the scene blends, switches and shakes.
 #include <string>
 #include <vector>
 
@@ -8,13 +10,16 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
 #include "engine/Camera.h"
+#include "engine/CameraBrain.h"
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/ProcessState.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "game/analytics/AnalyticsManager.h"
+#include "engine/Time.h"
+#include "engine/VirtualCamera.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
@@ -22,68 +27,74 @@
 #include "game/board/FGrid.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/FTileVisualManager.h"
-#include "game/board/Level.h"
 #include "game/board/LevelContent.h"
-#include "game/shell/LevelScene.h"
 #include "game/board/MatchManager.h"
-#include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
-#include "game/feedback/HapticManager.h"
+#include "game/feedback/CameraManager.h"
+#include "game/feedback/CameraShake.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/StoredKeys.h"
 #include "game/tutorial/FtueManager.h"
 
 namespace {
 
+using CV::Velk::UI::TapFeedback::TapFeedback;
+using CV::Velk::UI::TapFeedback::TapFeedbackController;
 using Main::Scripts::Board::BoardEvents;
 using Main::Scripts::Board::LevelScene;
 using Main::Scripts::Board::LevelSceneParts;
 using Main::Scripts::Ftue::FtueManager;
 using Main::Scripts::RingHolders::RingHolder;
+using Main::Scripts::Utilities::MatchColor;
 
 class TutorialTest : public ::testing::Test {
 protected:
     TutorialTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
+        engine::ResetProcessState();
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        feedback::HapticManager::ResetState();
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
-        Main::Scripts::Managers::Level::PlayingLevel = false;
-        CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
-        CV::Velk::Analytics::AnalyticsManager::ClearReports();
-        BoardEvents::ClearAll();
-        BoardEvents::MatchEnd.Add([this] { ++matchEnds; }, this);
         engine::SceneManager::ClearRegistry();
-        stepId = FtueManager::TutorialStep.Add([this](const std::string& s) { steps.push_back(s); });
+        matchEnd = BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
+        blast = BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
+            blasts.push_back({cell, color, rings});
+        });
+        step = FtueManager::TutorialStep.Add([this](const std::string& s) { steps.push_back(s); });
+        ripple = TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) { ripples.push_back(at); });
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
             if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
+            if (text.rfind("Analytics: skin unlock", 0) == 0) handedToBridge.push_back(text);
         });
     }
     ~TutorialTest() override {
         engine::Log::Unsubscribe(logId);
-        BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
-        feedback::HapticManager::ResetState();
-        CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         engine::Prefs::Use(nullptr);
-        engine::LayerMask::ResetLayerNames();
+        engine::ResetProcessState();
         engine::Log::SetConsole(true);
     }
 
-    void LoadTutorial() {
-        auto content = Main::Scripts::Managers::LevelContent::Load("Tutorial1");
+    /// The first tutorial scene, built as the game registers it: the first tutorial level of the
+    /// level list through the level scene's part builders.
+    void LoadTutorialScene1() {
+        auto list = Main::Scripts::Managers::LevelList::Load();
+        ASSERT_TRUE(list.has_value());
+        ASSERT_FALSE(list->tutorialLevels.empty());
+        auto content = Main::Scripts::Managers::LevelContent::Load(list->tutorialLevels.front());
         ASSERT_TRUE(content.has_value());
-        engine::SceneManager::Register("Tutorial", [this, c = *content](engine::Scene&) {
+        const std::string scene = LevelScene::TutorialSceneName(1);
+        engine::SceneManager::Register(scene, [this, c = *content](engine::Scene&) {
             LevelScene::EnsurePersistentServices();
             parts = LevelScene::Build(c);
-            ftue = &FtueManager::CreateDefault();
         });
-        engine::SceneManager::LoadScene("Tutorial");
+        engine::SceneManager::LoadScene(scene);
         eng.RunFrames(20);
-        ASSERT_TRUE(ftue);
+        ASSERT_TRUE(parts.ftue) << "the tutorial part made the guide";
+        ASSERT_TRUE(parts.tapFeedback) << "the ripple part made the controller";
     }
     RingHolder* TrayHolder(size_t slot) const {
         auto* s = parts.slots.at(slot).get();
@@ -103,31 +114,38 @@ protected:
         eng.RunUntil([&] { return !parts.matchManager->IsMerging(); }, 1800);
         eng.RunFrames(60);
     }
-    glm::vec2 HandAt() const { return glm::vec2(ftue->ftueHand->transform().position()); }
+    FtueManager& Ftue() const { return *parts.ftue; }
+    glm::vec2 HandAt() const { return glm::vec2(Ftue().ftueHand->transform().position()); }
+
+    struct Blast {
+        glm::ivec2 cell;
+        MatchColor color;
+        int32_t rings;
+    };
 
     devices::HeadlessDevice device;
     engine::Engine eng;
     engine::KeyValueStore store;
     devices::PointerDriver pointer{device, eng};
     LevelSceneParts parts;
-    engine::Handle<FtueManager> ftue;
-    std::vector<std::string> steps;
-    std::vector<std::string> errors;
+    std::vector<std::string> steps, errors, handedToBridge;
+    std::vector<Blast> blasts;
+    std::vector<glm::vec2> ripples;
     int matchEnds = 0;
-    engine::Subscription stepId;
+    engine::Subscription matchEnd, blast, step, ripple;
     int logId = 0;
 };
 
 TEST_F(TutorialTest, OnlyTheFirstSlotMovesTheCornersRefuseAndTheCentreEndsIt) {
-    LoadTutorial();
-    EXPECT_EQ(ftue->state(), FtueManager::State::Guiding);
+    LoadTutorialScene1();
+    EXPECT_EQ(Ftue().state(), FtueManager::State::Guiding);
     EXPECT_EQ(steps, (std::vector<std::string>{"tutorial_started"}));
-    std::vector<glm::ivec2> corners{{0, 2}, {0, 0}, {2, 0}, {2, 2}};
-    EXPECT_EQ(ftue->blocked(), corners);
+    const std::vector<glm::ivec2> corners{{0, 2}, {0, 0}, {2, 0}, {2, 2}};
+    EXPECT_EQ(Ftue().blocked(), corners);
     for (glm::ivec2 c : corners) {
         EXPECT_FALSE(Cell(c.x, c.y).IsEmpty()) << "blocked by a bare occupant";
         EXPECT_EQ(Cell(c.x, c.y).PlacedRingHolder(), nullptr);
-        EXPECT_EQ(CellColor(c.x, c.y), ftue->darkColor) << "dimmed";
+        EXPECT_EQ(CellColor(c.x, c.y), Ftue().darkColor) << "dimmed";
     }
 
     // the second slot's holder cannot be picked up
@@ -141,25 +159,31 @@ TEST_F(TutorialTest, OnlyTheFirstSlotMovesTheCornersRefuseAndTheCentreEndsIt) {
     Drag(0, 2, 2);
     EXPECT_EQ(TrayHolder(0), first);
     EXPECT_EQ(parts.dragInput->MoveCount, 0);
+    EXPECT_EQ(matchEnds, 0);
 
     // the centre ends it: corners free and normal, every filled slot pickable, the hand gone
     Drag(0, 1, 1);
     EXPECT_EQ(parts.dragInput->MoveCount, 1);
-    EXPECT_EQ(ftue->state(), FtueManager::State::Done);
+    EXPECT_EQ(Ftue().state(), FtueManager::State::Done);
     EXPECT_EQ(steps, (std::vector<std::string>{"tutorial_started", "tutorial_completed"}));
+    EXPECT_EQ(handedToBridge, (std::vector<std::string>{"Analytics: skin unlock tutorial_started at 0 (not sent)",
+                                                        "Analytics: skin unlock tutorial_completed at 0 (not sent)"}));
     for (glm::ivec2 c : corners) {
         EXPECT_TRUE(Cell(c.x, c.y).IsEmpty());
         EXPECT_EQ(CellColor(c.x, c.y), parts.tileVisuals->GetVisual(&Cell(c.x, c.y))->NormalColor());
-        EXPECT_NE(CellColor(c.x, c.y), ftue->darkColor);
     }
-    EXPECT_TRUE(ftue->blocked().empty());
-    EXPECT_FALSE(ftue->ftueHand->gameObject().activeSelf());
-    EXPECT_FALSE(ftue->ftueArrow->activeSelf());
+    EXPECT_TRUE(Ftue().blocked().empty());
+    EXPECT_FALSE(Ftue().ftueHand->gameObject().activeSelf());
+    EXPECT_FALSE(Ftue().ftueArrow->activeSelf());
     for (size_t s = 1; s < parts.slots.size(); ++s)
         if (RingHolder* h = TrayHolder(s)) EXPECT_TRUE(h->Collider()->enabled()) << "slot " << s;
 
-    // the merge started by that placement ran: the red run joined the centre's reds
+    // the merge that placement started ran as in any level: the centre's three reds met the three
+    // reds of its neighbour and the six blasted
     EXPECT_GT(matchEnds, 0);
+    ASSERT_FALSE(blasts.empty());
+    EXPECT_EQ(blasts.front().color, MatchColor::Red);
+    EXPECT_EQ(blasts.front().rings, 6);
     // and the corners take part in later placements
     Drag(1, 0, 0);
     EXPECT_EQ(parts.dragInput->MoveCount, 2);
@@ -167,16 +191,17 @@ TEST_F(TutorialTest, OnlyTheFirstSlotMovesTheCornersRefuseAndTheCentreEndsIt) {
 }
 
 TEST_F(TutorialTest, TheHandLoopsFromTheSlotToTheArrowWithItsPauses) {
-    LoadTutorial();
+    LoadTutorialScene1();
     auto* cam = engine::Camera::main();
     const glm::vec2 slot = glm::vec2(cam->WorldToScreenPoint(parts.slots[0]->Pos()));
-    const glm::vec2 arrow = glm::vec2(cam->WorldToScreenPoint(ftue->ftueArrow->transform().position()));
+    const glm::vec2 arrow = glm::vec2(cam->WorldToScreenPoint(Ftue().ftueArrow->transform().position()));
     ASSERT_GT(glm::distance(slot, arrow), 100.f);
-    // the loop began when the tray was filled, within the first frames; find its start
     std::vector<glm::vec2> path;
+    std::vector<std::string> pictures;
     for (int f = 0; f < 60 * 6; ++f) {
         eng.Frame();
         path.push_back(HandAt());
+        pictures.push_back(Ftue().ftueHandImage->sprite());
     }
     // it rests on the slot pressed, travels to the arrow, rests open, comes back: both ends reached
     bool reachedArrow = false, backAtSlot = false;
@@ -186,15 +211,122 @@ TEST_F(TutorialTest, TheHandLoopsFromTheSlotToTheArrowWithItsPauses) {
     }
     EXPECT_TRUE(reachedArrow);
     EXPECT_TRUE(backAtSlot);
-    // a full loop: 0.5 s pause + 1 s move + 1 s pause + 1 s move = 3.5 s; the longest run of still
-    // frames at the arrow is the 1 s pause
-    int longest = 0, run = 0;
-    for (size_t i = 1; i < path.size(); ++i) {
-        run = glm::distance(path[i], arrow) < 1e-3f ? run + 1 : 0;
-        longest = std::max(longest, run);
+    // the longest still run at the arrow is the 1 s pause (open hand), at the slot the 0.5 s one
+    // (pressed hand)
+    auto longestStill = [&](glm::vec2 at, const std::string& picture) {
+        int longest = 0, run = 0;
+        for (size_t i = 1; i < path.size(); ++i) {
+            run = glm::distance(path[i], at) < 1e-3f && glm::distance(path[i - 1], at) < 1e-3f &&
+                          pictures[i] == picture
+                      ? run + 1
+                      : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    EXPECT_NEAR(longestStill(arrow, Ftue().ftueHandIdle), 60, 2);
+    EXPECT_NEAR(longestStill(slot, Ftue().ftueHandClick), 30, 2);
+    // each press on the slot shows a tap ripple at the fingertip, although the level is playing
+    ASSERT_TRUE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
+    ASSERT_GE(ripples.size(), 2u);
+    EXPECT_LT(glm::distance(ripples.front(), slot), 1.f);
+}
+
+TEST_F(TutorialTest, ElevenQuickTapsOutsidePlayReuseTheFirstRipple) {
+    LoadTutorialScene1();
+    Drag(0, 1, 1); // the guide is done: its hand presses no more
+    ASSERT_EQ(Ftue().state(), FtueManager::State::Done);
+    ripples.clear();
+
+    // a tap during play shows nothing
+    const glm::vec2 above{270.f, 900.f}; // over the progress bar's row, off the board
+    pointer.Tap(above);
+    EXPECT_TRUE(ripples.empty());
+
+    // outside play (before the start tap, after the end) every press ripples
+    CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
+    const auto& made = parts.tapFeedback->particleList();
+    ASSERT_EQ(made.size(), static_cast<size_t>(TapFeedbackController::kRippleCount));
+    // the guide's presses used some ripples already: the first tap takes the one used longest ago
+    TapFeedback& first = *parts.tapFeedback->particleQueue().front();
+    for (int i = 0; i < 10; ++i) pointer.Tap(above + glm::vec2(0.f, -10.f * static_cast<float>(i)));
+    ASSERT_EQ(ripples.size(), 10u);
+    for (const auto& r : made) EXPECT_TRUE(r->isPlaying()) << "ten taps in 20 frames: all ten still run";
+    EXPECT_EQ(glm::vec2(first.transform().position()), above);
+    const float firstBefore = first.currentTime();
+    EXPECT_GT(firstBefore, 0.2f);
+    pointer.Tap({100.f, 500.f});
+    ASSERT_EQ(ripples.size(), 11u);
+    EXPECT_LT(first.currentTime(), 0.05f) << "the eleventh restarted the first ripple";
+    EXPECT_TRUE(first.isPlaying());
+    EXPECT_EQ(glm::vec2(first.transform().position()), glm::vec2(100.f, 500.f));
+    EXPECT_EQ(parts.tapFeedback->particleQueue().back().get(), &first);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+}
+
+TEST_F(TutorialTest, ACameraRigOverTheSceneBlendsSwitchesAndShakes) {
+    using CV::Velk::CameraControl::CameraManager;
+    using CV::Velk::Utilities::CameraShake;
+    LoadTutorialScene1();
+    // the level's camera driven by two virtual cameras: the level's own view and a closer one
+    engine::Camera& cam = *parts.camera;
+    const glm::vec3 home = cam.transform().position();
+    auto& brain = cam.gameObject().AddComponent<engine::CameraBrain>();
+    auto makeVirtual = [&](const std::string& name, glm::vec3 at) -> engine::VirtualCamera& {
+        auto& go = engine::GameObject::Create(name);
+        go.transform().SetPosition(at);
+        go.transform().SetRotation(cam.transform().rotation());
+        return go.AddComponent<engine::VirtualCamera>();
+    };
+    auto& level = makeVirtual("LevelView", home);
+    auto& close = makeVirtual("CloseView", home + glm::vec3(0.f, -4.f, 0.f));
+    auto& side = makeVirtual("SideView", home + glm::vec3(6.f, 0.f, 0.f));
+    auto& noise = level.gameObject().AddComponent<engine::CameraNoise>();
+    auto& shake = level.gameObject().AddComponent<CameraShake>();
+    auto& managerGo = engine::GameObject::Create("CameraManager");
+    managerGo.SetActive(false);
+    auto& manager = managerGo.AddComponent<CameraManager>();
+    manager.cameraBrain = &brain;
+    manager.virtualCameras = {{"Level", &level}, {"Close", &close}, {"Side", &side}};
+    managerGo.SetActive(true);
+    eng.Frame();
+    EXPECT_EQ(cam.transform().position(), home);
+
+    // a switch blends over its time (1 s of 60 frames, linear)
+    manager.AssignCamera("Close", 1.f, 0.f, engine::CameraBlendStyle::Linear);
+    eng.RunFrames(2); // the delay of 0 ends in the next frame; the blend starts there
+    ASSERT_TRUE(manager.IsBlending);
+    eng.RunFrames(30);
+    const float halfway = home.y - cam.transform().position().y;
+    EXPECT_GT(halfway, 1.5f);
+    EXPECT_LT(halfway, 2.5f);
+    EXPECT_TRUE(brain.IsBlending());
+
+    // a second switch stops the first where it is and blends on from there
+    manager.AssignCamera("Side", 0.5f, 0.f, engine::CameraBlendStyle::Linear);
+    eng.RunFrames(2);
+    EXPECT_EQ(manager.currentCameraTag(), "Side");
+    eng.RunFrames(40);
+    EXPECT_FALSE(manager.IsBlending);
+    EXPECT_NEAR(glm::distance(cam.transform().position(), side.transform().position()), 0.f, 1e-4f);
+    EXPECT_EQ(close.priority, 0);
+    EXPECT_EQ(side.priority, 1);
+
+    // Shake(2, 1, false) holds the gain for a second, then the gains rest
+    manager.AssignCamera("Level", 0.f);
+    eng.RunFrames(3);
+    shake.Shake(2.f, 1.f, false);
+    for (int k = 1; k < 60; ++k) {
+        eng.Frame();
+        ASSERT_FLOAT_EQ(noise.amplitudeGain, 2.f) << "frame " << k;
     }
-    EXPECT_NEAR(longest, 60, 2);
-    EXPECT_EQ(ftue->ftueHandImage->sprite().empty(), false);
+    eng.RunFrames(2);
+    EXPECT_FLOAT_EQ(noise.amplitudeGain, 0.f);
+    eng.Frame();
+    EXPECT_FLOAT_EQ(noise.frequencyGain, 1.f);
+    eng.RunFrames(2);
+    EXPECT_EQ(cam.transform().position(), home) << "the shaken camera back exactly in place";
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "devices/desktop/GlFunctions.h"
+#include "devices/desktop/SpritePictures.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -61,6 +62,8 @@ GlRenderer::~GlRenderer() {
     gl::DeleteBuffers(1, &colorVbo_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteTextures(1, &whiteTexture_);
+    for (auto& [name, texture] : spriteTextures_)
+        if (texture) gl::DeleteTextures(1, &texture);
     gl::DeleteProgram(meshProgram_.id);
     gl::DeleteProgram(colorProgram_.id);
 }
@@ -581,6 +584,15 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
             AddRing(corners, color, m.HasProperty("_R") ? m.GetFloat("_R") : 0.f);
             return;
         }
+        if (!image->sprite().empty())
+            if (unsigned int texture = SpriteTexture(image->sprite())) {
+                AddSprite(item, corners, texture, color);
+                return;
+            }
+        if (m.name() == "UI/Coin") {
+            AddCoin(corners, color);
+            return;
+        }
     }
     if (color.w <= 0.f) return;
     // corners: bottom-left, top-left, top-right, bottom-right; a point of the rectangle from
@@ -589,6 +601,38 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
     imageTriangles_.clear();
     engine::AppendImageTriangles(image, imageTriangles_);
     for (glm::vec2 uv : imageTriangles_) batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+}
+
+unsigned int GlRenderer::SpriteTexture(const std::string& name) {
+    auto it = spriteTextures_.find(name);
+    if (it != spriteTextures_.end()) return it->second;
+    unsigned int texture = 0;
+    if (std::optional<SpritePixels> pixels = DrawSprite(name)) {
+        gl::GenTextures(1, &texture);
+        gl::BindTexture(GL_TEXTURE_2D, texture);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       pixels->rgba.data());
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    spriteTextures_.emplace(name, texture);
+    return texture;
+}
+
+void GlRenderer::AddSprite(const engine::UIDrawItem&, const std::array<glm::vec3, 4>& corners, unsigned int texture,
+                           glm::vec4 color) {
+    if (color.w <= 0.f) return;
+    if (batchTexture_ != texture) {
+        FlushColor(2, batchTexture_);
+        batchTexture_ = texture;
+    }
+    // corners: bottom-left, top-left, top-right, bottom-right; the picture's rows run top first
+    ColorVertex a{corners[0], {0, 1}, color}, b{corners[1], {0, 0}, color};
+    ColorVertex c{corners[2], {1, 0}, color}, d{corners[3], {1, 1}, color};
+    batch_.insert(batch_.end(), {a, d, c, a, c, b});
 }
 
 void GlRenderer::AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius) {

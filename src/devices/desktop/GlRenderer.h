@@ -117,6 +117,13 @@ private:
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
     /// The ring material ("UI/Ring"): a ring of radius "_R" (0..1 of the half side) in the colour.
     void AddRing(const std::array<glm::vec3, 4>& corners, glm::vec4 color, float radius);
+    /// An image naming one of the game's pictures (SpritePictures.h): the picture, tinted.
+    void AddSprite(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, unsigned int texture,
+                   glm::vec4 color);
+    /// The texture of a named picture, made when first asked for; 0 for a name without a picture.
+    unsigned int SpriteTexture(const std::string& name);
+    /// The coin material ("UI/Coin"): a gold coin filling the rectangle, tinted by the colour.
+    void AddCoin(const std::array<glm::vec3, 4>& corners, glm::vec4 tint);
     void FlushColor(int mode, unsigned int texture);
     void FlushBlendedInWorld(int mode, const glm::mat4& viewProjection);
     void EvictMeshes();
@@ -139,6 +146,7 @@ private:
     std::vector<ColorVertex> batch_;
     std::vector<glm::vec2> imageTriangles_; // an image's shape in fractions of its rectangle
     unsigned int batchTexture_ = 0;
+    std::unordered_map<std::string, unsigned int> spriteTextures_; // 0: the name has no picture
     bool clipOn_ = false;     // the screen interface is clipped to clip_ (logical pixels)
     engine::Rect clip_;
     uint64_t frame_ = 0;

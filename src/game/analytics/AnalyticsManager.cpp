@@ -35,4 +35,9 @@ void AnalyticsManager::LogLevelCompleteEvent(int level, const EventParameters& e
     Record("complete", level, eventParameters);
 }
 
+void AnalyticsManager::LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice) {
+    // a hook without a report: logged so that a reader of the log sees what reached it
+    engine::Log::Info(fmt::format("Analytics: skin unlock {} at {} (not sent)", unlockableClusterID, unlockPrice));
+}
+
 } // namespace CV::Velk::Analytics

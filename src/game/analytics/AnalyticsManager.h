@@ -27,6 +27,9 @@ public:
     static void LogLevelStartEvent(int level);
     static void LogLevelFailEvent(int level, const EventParameters& eventParameters);
     static void LogLevelCompleteEvent(int level, const EventParameters& eventParameters);
+    /// The skin-unlock hook: it sends nothing, only logs what it was given (the tutorial hands its steps "tutorial_started" and
+    /// "tutorial_completed" to it with a price of 0).
+    static void LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice);
 
     /// The reports made so far in this process, oldest first.
     static const std::vector<Report>& Reports() { return reports_; }

@@ -11,6 +11,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/feedback/AudioManager.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
@@ -22,10 +23,13 @@ namespace {
 // Waiting after the scene starts before the starting money is paid.
 constexpr float kStartDelay = 0.5f;
 
-// Money is stored at once; the money panel (when the scene has one) shows it.
+// Money is stored at once, through the money panel's plain add when the scene has one.
 void AddMoney(float amount) {
-    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->AddMoney(amount, false);
-    else CV::Velk::Economy::GameEconomy::AdjustPlayerMoney(amount);
+    auto ui = CV::Velk::UI::UIManager::Instance();
+    if (auto* currency = ui ? ui->CurrencyUI() : nullptr)
+        currency->AddMoney(amount, false);
+    else
+        CV::Velk::Economy::GameEconomy::AdjustPlayerMoney(amount);
 }
 
 } // namespace

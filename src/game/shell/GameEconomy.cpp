@@ -31,6 +31,7 @@ void GameEconomy::AdjustPlayerMoney(float amount) {
         money = std::numeric_limits<float>::max();
     }
     engine::Prefs::SetFloat(kPlayerMoney, money);
+    OnPlayerMoneyStored.Invoke(amount, money);
     OnPlayerMoneyUpdate.Invoke();
 }
 

@@ -2,6 +2,7 @@
 // The player's money: one float in the stored settings ("PlayerMoney"), never negative after a change
 // made here. Money is stored first; panels animate it afterwards.
 #include "engine/Event.h"
+#include "engine/ProcessState.h"
 
 namespace CV::Velk::Economy {
 
@@ -11,6 +12,9 @@ public:
 
     /// Raised after every change of the stored money.
     static inline engine::Event<> OnPlayerMoneyUpdate;
+    /// Raised after every change of the stored money, just before OnPlayerMoneyUpdate, with the change
+    /// asked for and the money then stored (for observers such as the QA session).
+    static inline engine::Event<float, float> OnPlayerMoneyStored;
 
     /// The stored money, 0 when absent; a stored value that is negative or not a finite number is a
     /// logged error and reads 0.
@@ -20,5 +24,10 @@ public:
     static void AdjustPlayerMoney(float amount);
     static bool HasPlayerEnoughMoney(float amount);
 };
+
+inline const engine::ProcessReset kGameEconomyReset{"game economy", [] {
+                                                        GameEconomy::OnPlayerMoneyUpdate.Clear();
+                                                        GameEconomy::OnPlayerMoneyStored.Clear();
+                                                    }};
 
 } // namespace CV::Velk::Economy

@@ -3,7 +3,9 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/InGameUI.h"
+#include "game/shell/MoneyPanel.h"
 #include "game/shell/RestartScene.h"
 #include "game/shell/ResultScreenFade.h"
 #include "game/shell/SettingsUI.h"
@@ -22,6 +24,9 @@ using engine::Text;
 
 constexpr glm::vec2 kTop{0.5f, 1.f};
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
+// The result cards' centre from the screen's centre, and the success card's prize row on it.
+constexpr glm::vec2 kCardOffset{0.f, -10.f};
+constexpr float kPrizeRowY = -36.f;
 
 engine::GameObject& ChildCanvas(const std::string& name, engine::Transform& parent, int order, const ShellLook& look) {
     engine::GameObject& go = engine::UI::CreateElement(name, &parent);
@@ -40,7 +45,7 @@ engine::GameObject& ResultScreen(engine::Transform& parent, const std::string& n
     look::Rounded(screen, look.dim, 0.f, true); // the dim takes the taps meant for the board
     auto& fade = screen.AddComponent<ResultScreenFade>();
     (void)fade;
-    engine::GameObject& card = look::Centered("Card", screen.transform(), kCentre, {440.f, 380.f}, {0.f, -10.f});
+    engine::GameObject& card = look::Centered("Card", screen.transform(), kCentre, {440.f, 380.f}, kCardOffset);
     look::Rounded(card, look.card, look.cardRadius);
     engine::GameObject& badgeGo = look::Centered("Badge", card.transform(), kTop, {116.f, 116.f}, {0.f, 0.f});
     look::Rounded(badgeGo, badgeColor, 58.f);
@@ -115,11 +120,16 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
                                                        {58.f, 58.f}, {-42.f, -44.f});
     auto& settingsBtn = look::TextButton(settingsButton, "\u2699", 34, look.chip, 18.f, look.white);
 
-    ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE", "Every ring found its place!",
-                 "ContinueButton", "CONTINUE", look.green, look);
+    engine::GameObject& success =
+        ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE", "Every ring found its place!",
+                     "ContinueButton", "CONTINUE", look.green, look);
+    MoneyPanel::AddSuccessPrize(success, *success.transform().Find("Card"), kPrizeRowY, look);
     ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
                  "RetryButton", "TRY AGAIN", look.orange, look);
     auto& inGame = inGameGo.AddComponent<InGameUI>();
+
+    // ---- the money panel: the counter and its coins, drawn over the in-game panel
+    auto& currency = MoneyPanel::Build(root->transform(), 10, kCardOffset + glm::vec2(0.f, kPrizeRowY), look);
 
     // ---- the settings panel, hidden until the settings button brings it to the front
     engine::GameObject& settingsGo = ChildCanvas("SettingsUI", root->transform(), 20, look);
@@ -148,11 +158,12 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
     settingsGo.GetComponent<engine::Canvas>()->SetEnabled(false);
 
     manager->inGameUI = engine::Handle<InGameUI>(&inGame);
+    manager->currencyUI = engine::Handle<CV::Velk::UI::Currency::CurrencyUI>(&currency);
     manager->settingsUI = engine::Handle<SettingsUI>(&settings);
     manager->focusablePanels = {engine::Handle<CV::Velk::UI::UIPanel>(&inGame),
                                 engine::Handle<CV::Velk::UI::UIPanel>(&settings)};
     return {engine::Handle<UIManager>(manager), engine::Handle<InGameUI>(&inGame),
-            engine::Handle<SettingsUI>(&settings)};
+            engine::Handle<SettingsUI>(&settings), engine::Handle<CV::Velk::UI::Currency::CurrencyUI>(&currency)};
 }
 
 } // namespace shell

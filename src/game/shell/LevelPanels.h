@@ -1,7 +1,8 @@
 #pragma once
 // The interface part of a level scene: the interface root (UIManager) with the in-game panel (top
 // bar with the level label, the restart and settings buttons; the tap-to-start area; the success
-// and failure screens) and the settings panel (over a dimmed board: vibration and sound switches,
+// and failure screens), the money panel (the counter with its coin under the settings button; the
+// success card's prize) and the settings panel (over a dimmed board: vibration and sound switches,
 // the level-map button, a close button). Call it from a scene builder.
 #include "engine/Object.h"
 #include "game/shell/ShellLook.h"
@@ -12,6 +13,9 @@ class SettingsUI;
 namespace InGame {
 class InGameUI;
 }
+namespace Currency {
+class CurrencyUI;
+}
 } // namespace CV::Velk::UI
 
 namespace shell {
@@ -20,6 +24,7 @@ struct LevelPanelParts {
     engine::Handle<CV::Velk::UI::UIManager> uiManager;
     engine::Handle<CV::Velk::UI::InGame::InGameUI> inGameUI;
     engine::Handle<CV::Velk::UI::SettingsUI> settingsUI;
+    engine::Handle<CV::Velk::UI::Currency::CurrencyUI> currencyUI;
 };
 
 class LevelPanels {

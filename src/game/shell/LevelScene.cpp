@@ -175,6 +175,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     if (content.firstColorSets.size() > 2) input.firstColorSet3 = content.firstColorSets[2];
     input.parameters = Managers::LevelParameters::FromContent(content);
     input.preplaced = content.preplaced;
+    input.tutorial = content.isTutorial;
     return input;
 }
 

@@ -27,6 +27,12 @@
 
 class ParticlePooler;
 class ManualParticlePooler;
+namespace CV::Velk::UI::TapFeedback {
+class TapFeedbackController;
+}
+namespace Main::Scripts::Ftue {
+class FtueManager;
+}
 namespace engine {
 class Camera;
 }
@@ -68,6 +74,8 @@ struct LevelSceneInput {
     std::vector<Utilities::MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
     Managers::LevelParameters parameters;
     std::vector<Managers::PreplacedHolder> preplaced;
+    /// A tutorial level: its scene carries the first-move guide.
+    bool tutorial = false;
 
     static LevelSceneInput FromContent(const Managers::LevelContent& content);
 };
@@ -82,6 +90,9 @@ struct LevelSceneParts : Installers::MainBindings {
     engine::Handle<ManualParticlePooler> manualParticlePooler;
     engine::Handle<Installers::MainInstaller> installer;
     std::vector<engine::Handle<engine::GameObject>> preplaced;
+    engine::Handle<CV::Velk::UI::TapFeedback::TapFeedbackController> tapFeedback;
+    /// The first-move guide; empty outside the tutorial scenes.
+    engine::Handle<Ftue::FtueManager> ftue;
 };
 
 /// A part builder: makes one part of a level scene in the scene being built, reading the input, the
@@ -112,6 +123,10 @@ void Rules(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The designer's holders on their cells (reads the board).
 void Preplaced(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The tap ripples on taps outside play (LevelFeedbackParts.cpp).
+void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The first-move guide of a tutorial level; nothing in the other levels (LevelFeedbackParts.cpp).
+void Tutorial(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The installer with the nine bindings (reads every part that makes one of them).
 void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 } // namespace LevelParts
@@ -120,7 +135,8 @@ void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
 inline constexpr LevelPartBuilder kLevelParts[] = {
     LevelParts::Camera,      LevelParts::Pools, LevelParts::Board,     LevelParts::Tray,
     LevelParts::Inputs,      LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
-    LevelParts::Interface,   LevelParts::Preplaced, LevelParts::Installer,
+    LevelParts::Interface,   LevelParts::Preplaced, LevelParts::TapRipples, LevelParts::Tutorial,
+    LevelParts::Installer,
 };
 
 /// The scenes of the shipped levels, in play order.

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "game/board/Level.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/InGameUI.h"
 #include "game/shell/LevelManager.h"
@@ -16,6 +17,7 @@ void UIManager::Initialize() {
         inGame->Initialize();
     else
         StartWithoutPanel();
+    if (auto* currency = currencyUI.get()) currency->Initialize();
     if (auto* settings = settingsUI.get()) settings->Initialize();
     _defaultCanvasValues.clear();
     for (const auto& panel : focusablePanels)
@@ -31,6 +33,7 @@ void UIManager::StartWithoutPanel() {
 
 InGame::InGameUI* UIManager::InGameUI() const { return inGameUI.get(); }
 UI::SettingsUI* UIManager::SettingsUI() const { return settingsUI.get(); }
+Currency::CurrencyUI* UIManager::CurrencyUI() const { return currencyUI.get(); }
 
 bool UIManager::isStarted() const {
     if (const auto* inGame = inGameUI.get()) return inGame->isStarted;
@@ -68,7 +71,5 @@ void UIManager::FailGame() {
     _shownPanel = "fail";
     if (auto* inGame = inGameUI.get()) inGame->OpenFailPanel();
 }
-
-void UIManager::AddMoney(float amount, bool) { Economy::GameEconomy::AdjustPlayerMoney(amount); }
 
 } // namespace CV::Velk::UI

@@ -1,5 +1,5 @@
 #pragma once
-// The interface root of a level scene: initialises the in-game and settings panels, brings one
+// The interface root of a level scene: initialises the in-game, money and settings panels, brings one
 // panel to the front (and back), and carries the level's two results: only the first result of a
 // scene goes through, to the level manager, and opens the success or failure screen.
 #include <optional>
@@ -17,15 +17,19 @@ class SettingsUI;
 namespace InGame {
 class InGameUI;
 }
+namespace Currency {
+class CurrencyUI;
+}
 
 class UIManager : public engine::Singleton<UIManager> {
 public:
     UIManager() = default;
     UIManager(const UIManager& other)
-        : engine::Singleton<UIManager>(other), settingsUI(other.settingsUI), inGameUI(other.inGameUI),
-          focusablePanels(other.focusablePanels) {}
+        : engine::Singleton<UIManager>(other), settingsUI(other.settingsUI), currencyUI(other.currencyUI),
+          inGameUI(other.inGameUI), focusablePanels(other.focusablePanels) {}
 
     engine::Handle<SettingsUI> settingsUI;
+    engine::Handle<Currency::CurrencyUI> currencyUI;
     engine::Handle<InGame::InGameUI> inGameUI;
     /// The panels FocusPanel switches, in order.
     std::vector<engine::Handle<UIPanel>> focusablePanels;
@@ -35,6 +39,7 @@ public:
 
     InGame::InGameUI* InGameUI() const;
     UI::SettingsUI* SettingsUI() const;
+    Currency::CurrencyUI* CurrencyUI() const;
     bool IsFocusingPanel() const { return _isFocusingPanel; }
     /// The class of the panel in front, if any.
     std::optional<std::type_index> focusingPanelType() const { return _focusingPanelType; }
@@ -50,8 +55,6 @@ public:
     void SuccessGame();
     /// The first result of the scene: LevelManager.InitLevelFail, then the failure screen.
     void FailGame();
-    /// The money panel's add: stores the money at once (the counter animation is the panel's).
-    void AddMoney(float amount, bool isAnimated);
 
     /// The level of the scene was started.
     bool isStarted() const;

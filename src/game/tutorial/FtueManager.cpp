@@ -9,7 +9,9 @@
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/Ease.h"
+#include "engine/Time.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -18,6 +20,7 @@
 #include "game/board/FTileVisualManager.h"
 #include "game/board/PlaceableDragObject.h"
 #include "game/board/RingHolder.h"
+#include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
 
 namespace Main::Scripts::Ftue {
@@ -26,6 +29,11 @@ namespace {
 constexpr float kPressPause = 0.5f; // the hand rests pressed on the slot
 constexpr float kIdlePause = 1.f;   // and open over the arrow
 constexpr float kMoveTime = 1.f;
+// The arrow's panel: 64 × 80 units at 1/100 of a world unit each, bobbing 18 units.
+constexpr float kArrowWidth = 64.f;
+constexpr float kArrowWorldPerUnit = 0.01f;
+constexpr float kArrowBob = 18.f;
+constexpr float kArrowBobPeriod = 0.9f;
 
 glm::vec3 ScreenPoint(const glm::vec3& world) {
     engine::Camera* cam = engine::Camera::main();
@@ -74,6 +82,7 @@ void FtueManager::OnDestroy() {
 
 void FtueManager::Report(const std::string& step) {
     engine::Log::Info("Tutorial: " + step);
+    CV::Velk::Analytics::AnalyticsManager::LogRandomSkinUnlockEvent(step, 0);
     TutorialStep.Invoke(step);
 }
 
@@ -125,6 +134,7 @@ engine::Routine FtueManager::TutorialSequence() {
         hand->transform().SetPosition(ScreenPoint(slots[static_cast<size_t>(GuidedSlot())]->Pos()));
     }
     _handLoop = StartRoutine(HandLoop());
+    if (_arrowPicture) _arrowBob = StartRoutine(ArrowBob(_arrowPicture));
     ApplyPickRestriction(false);
     for (auto& p : dragSprites)
         if (engine::MeshRenderer* r = p.get()) r->color = darkColor;
@@ -166,12 +176,14 @@ void FtueManager::PlaceOverCells() {
     }
     Grid::FTile* centre = _fGrid->GetFTile(kCentre.x, kCentre.y);
     if (engine::GameObject* arrow = ftueArrow.get(); arrow && centre)
-        arrow->transform().SetPosition(centre->WorldPos() + glm::vec3(0.f, 0.9f * size, 0.f));
+        arrow->transform().SetPosition(centre->WorldPos() + glm::vec3(0.f, 0.45f * size, 0.f));
 }
 
 void FtueManager::Restore() {
     if (_handLoop) StopRoutine(_handLoop);
     _handLoop = {};
+    if (_arrowBob) StopRoutine(_arrowBob);
+    _arrowBob = {};
     if (engine::RectTransform* hand = ftueHand.get()) engine::Tweens::Kill(hand->transform());
     SetHandVisible(false);
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -195,6 +207,8 @@ void FtueManager::Restore() {
     _state = State::Done;
 }
 
+// The hand moves frame by frame rather than by tweens: it loops for as long as the tutorial waits,
+// and a tween that never ends would read as a board that never comes to rest.
 engine::Routine FtueManager::HandLoop() {
     while (!CentreTaken()) {
         engine::RectTransform* hand = ftueHand.get();
@@ -211,16 +225,39 @@ engine::Routine FtueManager::HandLoop() {
         // the hand's press on the slot shows as a tap
         if (auto* ripples = engine::FindObjectOfType<CV::Velk::UI::TapFeedback::TapFeedbackController>())
             ripples->PlayParticle(hand->transform().position());
-        engine::Tween toArrow =
-            engine::TweenMove(hand->transform(), ScreenPoint(arrow->transform().position()), kMoveTime).SetDelay(kPressPause);
-        auto reached = toArrow.WaitForCompletion();
-        co_await reached;
-        if (engine::Image* image = ftueHandImage.get()) image->SetSprite(ftueHandIdle);
-        hand = ftueHand.get();
-        if (!hand) co_return;
-        engine::Tween back = engine::TweenMove(hand->transform(), from, kMoveTime).SetDelay(kIdlePause);
-        auto returned = back.WaitForCompletion();
-        co_await returned;
+        engine::WaitForSeconds pressed{kPressPause};
+        co_await pressed;
+        for (int leg = 0; leg < 2; ++leg) {
+            hand = ftueHand.get();
+            arrow = ftueArrow.get();
+            if (!hand || !arrow) co_return;
+            const glm::vec3 start = hand->transform().position();
+            const glm::vec3 end = leg == 0 ? ScreenPoint(arrow->transform().position()) : from;
+            for (float elapsed = 0.f; elapsed < kMoveTime;) {
+                engine::NextFrame frame;
+                co_await frame;
+                hand = ftueHand.get();
+                if (!hand) co_return;
+                elapsed += engine::Time::deltaTime();
+                const float u = std::min(elapsed / kMoveTime, 1.f);
+                hand->transform().SetPosition(glm::mix(start, end, engine::Evaluate(engine::Ease::OutQuad, u)));
+            }
+            if (leg == 1) break;
+            if (engine::Image* image = ftueHandImage.get()) image->SetSprite(ftueHandIdle);
+            engine::WaitForSeconds open{kIdlePause};
+            co_await open;
+        }
+    }
+}
+
+engine::Routine FtueManager::ArrowBob(engine::Handle<engine::RectTransform> picture) {
+    // the arrow nods toward its cell, in game time
+    for (float t = 0.f;; t += engine::Time::deltaTime()) {
+        engine::RectTransform* rect = picture.get();
+        if (!rect) co_return;
+        rect->SetAnchoredPosition({0.f, kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod))});
+        engine::NextFrame frame;
+        co_await frame;
     }
 }
 
@@ -235,14 +272,21 @@ FtueManager& FtueManager::CreateDefault() {
         auto& r = mark.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cylinder(), glm::vec4(0.3f, 0.3f, 0.36f, 1.f));
         manager.sprites.emplace_back(&r);
     }
-    auto& arrow = engine::GameObject::Create("FtueArrow", &root.transform());
-    auto& shaft = engine::GameObject::Create("Shaft", &arrow.transform());
-    shaft.transform().SetLocalPosition({0.f, 0.35f, 0.f});
-    shaft.transform().SetLocalScale({0.14f, 0.35f, 0.14f});
-    shaft.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cube(), glm::vec4(1.f, 0.82f, 0.25f, 1.f));
-    auto& head = engine::GameObject::Create("Head", &arrow.transform());
-    head.transform().SetLocalScale({0.32f, 0.32f, 0.32f});
-    head.AddComponent<engine::MeshRenderer>(engine::MeshRef::Sphere(), glm::vec4(1.f, 0.82f, 0.25f, 1.f));
+    // the arrow: a picture on a small world-space panel that faces the camera, its tip at the
+    // arrow's position, bobbing toward the cell
+    auto& arrow = engine::UI::CreateElement("FtueArrow", &root.transform());
+    arrow.AddComponent<engine::Canvas>(engine::RenderMode::WorldSpace);
+    auto& arrowRect = engine::RectTransform::Of(arrow);
+    arrowRect.SetSizeDelta({kArrowWidth, kArrowWidth * 1.25f});
+    arrowRect.SetPivot({0.5f, 0.f});
+    arrow.transform().SetLocalScale(glm::vec3(kArrowWorldPerUnit));
+    auto& arrowPicture = engine::UI::CreateElement("Picture", &arrow.transform());
+    auto& pictureRect = engine::RectTransform::Of(arrowPicture);
+    pictureRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    pictureRect.SetSizeDelta({0.f, 0.f});
+    arrowPicture.AddComponent<engine::Image>("ftue_arrow").SetRaycastTarget(false);
+    manager._arrowPicture = engine::Handle<engine::RectTransform>(&pictureRect);
+    arrow.AddComponent<CV::Velk::Utilities::BillboardUI>();
     manager.ftueArrow = engine::Handle<engine::GameObject>(&arrow);
     auto& canvasGo = engine::UI::CreateElement("FtueCanvas", &root.transform());
     canvasGo.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, 800);

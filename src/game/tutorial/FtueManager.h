@@ -78,6 +78,7 @@ protected:
 private:
     engine::Routine TutorialSequence();
     engine::Routine HandLoop();
+    engine::Routine ArrowBob(engine::Handle<engine::RectTransform> picture);
     bool CentreTaken() const;
     /// The first tray slot holding a holder (-1 when the tray is empty).
     int GuidedSlot() const;
@@ -92,6 +93,9 @@ private:
     std::vector<glm::ivec2> _blocked;
     std::vector<engine::Handle<engine::GameObject>> _blockers;
     engine::RoutineHandle _handLoop;
+    engine::RoutineHandle _arrowBob;
+    /// The default guide's arrow picture, which bobs while guiding.
+    engine::Handle<engine::RectTransform> _arrowPicture;
 };
 
 } // namespace Main::Scripts::Ftue

@@ -23,6 +23,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/feedback/MessageSender.h"
+#include "game/feedback/TapFeedback.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
@@ -151,6 +153,29 @@ private:
             e["result"] = r;
             events_.push_back(std::move(e));
         }));
+        boardListeners_.push_back(
+            CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored.Add([this](float amount, float balance) {
+                json e = Event("money");
+                e["amount"] = NumberJson(amount);
+                e["balance"] = NumberJson(balance);
+                events_.push_back(std::move(e));
+            }));
+    }
+
+    // What the player is shown beside the board: tap ripples (screen points) and toasts.
+    void ListenToFeedback() {
+        using CV::Velk::UI::TapFeedback::TapFeedbackController;
+        boardListeners_.push_back(TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) {
+            json e = Event("ripple");
+            e["x"] = NumberJson(at.x);
+            e["y"] = NumberJson(at.y);
+            events_.push_back(std::move(e));
+        }));
+        boardListeners_.push_back(MessageSender::MessageSpawned.Add([this](const std::string& text) {
+            json e = Event("toast");
+            e["text"] = text;
+            events_.push_back(std::move(e));
+        }));
     }
 
     bool PlayInner(const nlohmann::json& scenario) {
@@ -174,6 +199,7 @@ private:
         ApplyPrefs(scenario);
         ApplyRemote(scenario);
         ListenToBoard();
+        ListenToFeedback();
         if (!LoadLevel(scenario)) return false;
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.

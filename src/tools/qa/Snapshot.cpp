@@ -21,6 +21,7 @@
 #include "game/shell/LevelScene.h"
 #include "game/board/RingHolder.h"
 #include "game/shell/GameEconomy.h"
+#include "game/tutorial/FtueManager.h"
 
 namespace Main::Scripts::QA {
 
@@ -211,6 +212,21 @@ json PrefsJson() {
     return prefs;
 }
 
+json TutorialJson(const Board::LevelSceneParts& parts) {
+    const Ftue::FtueManager* guide = parts.ftue.get();
+    if (!guide) return nullptr;
+    json tutorial;
+    switch (guide->state()) {
+    case Ftue::FtueManager::State::Waiting: tutorial["state"] = "waiting"; break;
+    case Ftue::FtueManager::State::Guiding: tutorial["state"] = "guiding"; break;
+    case Ftue::FtueManager::State::Done: tutorial["state"] = "done"; break;
+    }
+    json blocked = json::array();
+    for (glm::ivec2 cell : guide->blocked()) blocked.push_back(json::array({cell.x, cell.y}));
+    tutorial["blocked"] = std::move(blocked);
+    return tutorial;
+}
+
 json SnapshotJson(std::string_view label, const Board::LevelSceneParts& parts) {
     const BoardView board = ReadBoard(parts);
     const LevelView level = ReadLevel(parts);
@@ -226,6 +242,7 @@ json SnapshotJson(std::string_view label, const Board::LevelSceneParts& parts) {
     lv["goal"] = level.goal;
     lv["moves"] = level.moves;
     snap["level"] = std::move(lv);
+    snap["tutorial"] = TutorialJson(parts);
     snap["money"] = FloatJson(CV::Velk::Economy::GameEconomy::PlayerMoney());
     snap["prefs"] = PrefsJson();
     return snap;

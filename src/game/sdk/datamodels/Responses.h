@@ -9,7 +9,7 @@
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
-#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace OrvoSDK::DataModels {
 
