@@ -105,8 +105,9 @@ public:
 
     /// The value as T: bool, an integer type (a whole number within T's range; 3.0 and 3e2 are
     /// whole numbers), float (a number within the float range), double, std::string, glm::ivec2
-    /// ([x, y] of two 32-bit whole numbers) or an enumeration (its integer value). Anything else
-    /// throws, naming the path and the expected kind.
+    /// ([x, y] of two 32-bit whole numbers), an enumeration (its integer value) or a std::vector
+    /// of any of these (every element of a list). Anything else throws, naming the path (of the
+    /// element, in a list) and the expected kind.
     template <class T> T As() const;
     /// A number within [min, max].
     template <class T>
@@ -167,6 +168,11 @@ template <class Read, class OnError> bool TryRead(Read&& read, OnError&& onError
 
 // ---- implementation
 
+namespace detail {
+template <class T> struct IsVector : std::false_type {};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
+} // namespace detail
+
 template <class T> T Reader::AsInteger() const {
     // unsigned 64-bit values above the int64 range come only as JSON unsigned numbers
     if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(std::uint64_t))
@@ -193,6 +199,10 @@ template <class T> T Reader::As() const {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!value_->is_string()) Expected("text");
         return value_->get<std::string>();
+    } else if constexpr (detail::IsVector<T>::value) {
+        T out;
+        for (const Reader& element : Elements()) out.push_back(element.As<typename T::value_type>());
+        return out;
     } else if constexpr (std::is_same_v<T, glm::ivec2>) {
         if (!value_->is_array() || value_->size() != 2) Expected("[x, y] (two whole numbers)");
         std::int64_t x = 0, y = 0;

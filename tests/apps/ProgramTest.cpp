@@ -185,7 +185,6 @@ TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
 // A level parameter file that does not read leaves every level without its parameters: no level
 // can be played, and the run says so and fails instead of reporting each level "stuck".
 TEST_F(ProgramTest, AutoplayFailsAndSaysWhyWhenNoLevelCanBePlayed) {
-    const fs::path source = fs::path(RINGBOARD_PROGRAM).parent_path(); // only to find the content
     const Ran where = Run("autoplay --levels 1 --verbose");
     ASSERT_EQ(where.code, 0) << where.err;
     const std::string marker = "ringboard: content from ";
@@ -205,7 +204,6 @@ TEST_F(ProgramTest, AutoplayFailsAndSaysWhyWhenNoLevelCanBePlayed) {
                                        "range: the level parameters (\"level_remote\") have 0 rows"))
             << broken;
     }
-    (void)source;
 }
 
 #ifdef RINGBOARD_HAS_DESKTOP

@@ -71,6 +71,10 @@ TEST(JsonReaderTest, GettersNameThePathAndTheExpectedKind) {
     EXPECT_EQ(board.path(), "levels[2].board");
     EXPECT_EQ(board.Get<int32_t>("width"), 3);
     EXPECT_EQ(board["holes"].At(1).As<glm::ivec2>(), glm::ivec2(1, 1));
+    EXPECT_EQ(Reader(Parse("[[1, 2], [3, 4]]")).As<std::vector<glm::ivec2>>(),
+              (std::vector<glm::ivec2>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(ErrorOf([] { Reader(Parse(R"({"v": [1, 2, "3"]})")).Get<std::vector<int32_t>>("v"); }),
+              "v[2]: expected a whole number from -2147483648 to 2147483647, found \"3\"");
 
     struct Case {
         std::string error;
