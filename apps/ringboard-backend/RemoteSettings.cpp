@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
@@ -12,12 +13,11 @@ namespace ringboard::backend {
 namespace dm = OrvoSDK::DataModels;
 
 std::string RemoteSettings::Parse(const std::string& text, dm::InitResponse& out) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return std::string("not JSON: ") + e.what();
-    }
+    // every JSON error: malformed text, a number beyond the double range, nesting too deep
+    std::string why;
+    std::optional<nlohmann::json> parsed = engine::json::TryParse(text, &why);
+    if (!parsed) return "not JSON: " + why;
+    nlohmann::json j = std::move(*parsed);
     dm::InitResponse answer;
     answer.is_debug = true; // a development backend's players are testers
     if (j.is_array()) {

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <fmt/format.h>
 
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
@@ -284,7 +285,8 @@ nlohmann::json Server::ApiSessions(int limit) {
 nlohmann::json Server::ApiRecords(const std::string& kind, const std::string& userId, int limit) {
     nlohmann::json out = nlohmann::json::array();
     for (const StoredRecord& r : store_->Records(kind, userId, limit)) {
-        nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+        // a stored body is the sender's text: nothing nested too deep is carried into the answer
+        nlohmann::json body = engine::json::TryParse(r.body).value_or(nlohmann::json::value_t::discarded);
         out.push_back({{"id", r.id},
                        {"kind", r.kind},
                        {"app_id", r.appId},
@@ -354,7 +356,7 @@ std::string Time(int64_t ms) {
 
 // What a record is about, in a few words: its type and level, or its start and end.
 std::string Gist(const StoredRecord& r) {
-    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    nlohmann::json j = engine::json::TryParse(r.body).value_or(nlohmann::json::value_t::discarded);
     if (!j.is_object()) return {};
     auto text = [&](const char* name) { return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : ""; };
     std::string out;

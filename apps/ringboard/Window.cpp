@@ -14,6 +14,7 @@
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
+#include "engine/JsonReader.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -176,11 +177,14 @@ int ShootScenario(const ScreenshotOptions& options) {
         std::fprintf(stderr, "ringboard: the scenario %s cannot be read\n", options.scenario.string().c_str());
         return 1;
     }
-    nlohmann::json scenario = nlohmann::json::parse(*text, nullptr, false);
-    if (scenario.is_discarded() || !scenario.is_object()) {
-        std::fprintf(stderr, "ringboard: the scenario %s is not a JSON object\n", options.scenario.string().c_str());
+    std::string error = "the top level is no object";
+    std::optional<nlohmann::json> parsed = engine::json::TryParse(*text, &error);
+    if (!parsed || !parsed->is_object()) {
+        std::fprintf(stderr, "ringboard: the scenario %s is not a JSON object: %s\n", options.scenario.string().c_str(),
+                     error.c_str());
         return 1;
     }
+    nlohmann::json scenario = std::move(*parsed);
     if (options.frames && *options.frames > 0) {
         nlohmann::json& steps = scenario["steps"];
         if (steps.is_null()) steps = nlohmann::json::array();

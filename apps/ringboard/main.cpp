@@ -106,8 +106,13 @@ int Autoplay(const Common& c, int levels, const std::string& level) {
     std::printf("%s\n",
                 ringboard::AutoplaySummary(played, report.won, report.meanMoves, report.framesPerRealSecond, report.seed)
                     .c_str());
-    for (const auto& l : report.levels)
-        if (l.result == "error") return 1;
+    // A level that could not be played is a failure of the run, never reported as success.
+    for (const auto& l : report.levels) {
+        if (l.result != "error") continue;
+        std::fprintf(stderr, "ringboard: level %s could not be played: %s\n", l.level.c_str(),
+                     l.reason.empty() ? "see the errors above" : l.reason.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/JsonRecord.h"
 
+#include "engine/JsonReader.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -66,8 +68,8 @@ void RecordWriter::Objects(std::string_view name, const std::vector<RecordWriter
 }
 
 std::optional<nlohmann::json> ParseObject(std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    std::optional<nlohmann::json> j = TryParse(text);
+    if (!j || !j->is_object()) return std::nullopt;
     return j;
 }
 
@@ -115,9 +117,10 @@ bool ReadValue(const nlohmann::json& value, bool& out) {
 
 bool ReadValue(const nlohmann::json& value, float& out) {
     if (!value.is_number()) return false;
-    auto f = static_cast<float>(value.get<double>());
-    if (std::isinf(f)) return false; // beyond the float range
-    out = f;
+    const double d = value.get<double>();
+    // beyond the float range (converting such a double to float is undefined)
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
     return true;
 }
 

@@ -84,10 +84,12 @@ private:
     std::string body_ = "{";
 };
 
-/// Parses text that must hold a JSON object; nothing for malformed text or any other top level.
+/// Parses text that must hold a JSON object; nothing for malformed text, any other top level, a
+/// number beyond the double range or nesting deeper than json::kMaxDepth (JsonReader.h).
 std::optional<nlohmann::json> ParseObject(std::string_view text);
 
-// ---- Readers: each fills `field` and returns true only when j is an object whose member `name`
+// ---- Lenient readers (records whose fields may be absent or of another kind without a word):
+// each fills `field` and returns true only when j is an object whose member `name`
 // has the field's kind; otherwise the field keeps its value. Numbers may come in any JSON form;
 // an integer field takes only whole numbers within its range.
 
@@ -95,6 +97,8 @@ bool Read(const nlohmann::json& j, std::string_view name, bool& field);
 bool Read(const nlohmann::json& j, std::string_view name, float& field);
 bool Read(const nlohmann::json& j, std::string_view name, double& field);
 bool Read(const nlohmann::json& j, std::string_view name, std::string& field);
+
+// Readers that report what they refuse, with its path: json::Reader (JsonReader.h).
 
 namespace detail {
 const nlohmann::json* Member(const nlohmann::json& j, std::string_view name);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/Files.h"
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 
 #ifndef RINGBOARD_CONTENT_DIR
@@ -137,12 +138,10 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view name) {
     std::optional<std::string> text = LoadText(name);
     if (!text) return std::nullopt;
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error(fmt::format("Resources: resource \"{}\" is not valid JSON: {}", name, e.what()));
-        return std::nullopt;
-    }
+    std::string error;
+    std::optional<nlohmann::json> j = json::TryParse(*text, &error);
+    if (!j) Log::Error(fmt::format("Resources: resource \"{}\" is not valid JSON: {}", name, error));
+    return j;
 }
 
 } // namespace engine

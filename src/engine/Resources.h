@@ -51,7 +51,8 @@ public:
     /// hold sub-folders ("levels/Level3"); one with ".." or an absolute one is refused (logged).
     /// A missing resource gives nullopt with a warning; no content folder at all, an error.
     static std::optional<std::string> LoadText(std::string_view name);
-    /// The resource parsed as JSON; a parse error is logged with the resource's name.
+    /// The resource parsed as JSON (json::Parse: depth and number range checked); a parse error is
+    /// logged with the resource's name.
     static std::optional<nlohmann::json> LoadJson(std::string_view name);
 };
 

@@ -184,6 +184,30 @@ TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
     EXPECT_THAT(ran.out, HasSubstr("/24 rings"));
 }
 
+// A level parameter file that does not read leaves every level without its parameters: no level
+// can be played, and the run says so and fails instead of reporting each level "stuck".
+TEST_F(ProgramTest, AutoplayFailsAndSaysWhyWhenNoLevelCanBePlayed) {
+    const Ran where = Run("autoplay --levels 1 --verbose");
+    ASSERT_EQ(where.code, 0) << where.err;
+    const std::string marker = "ringboard: content from ";
+    const size_t at = where.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << where.err;
+    const std::string line = where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
+    for (const char* broken : {"garbage", "", "[1, 2]", "{\"LevelDataList\": 1e400}"}) {
+        const fs::path content = dir / "broken-content";
+        fs::remove_all(content);
+        fs::copy(line.substr(0, line.rfind(" (")), content, fs::copy_options::recursive);
+        std::ofstream(content / "remote" / "LevelRemote.json", std::ios::trunc) << broken;
+        const Ran ran = Run("autoplay --levels 3 --seed 1", "RINGBOARD_CONTENT_DIR=" + content.string());
+        EXPECT_EQ(ran.code, 1) << broken << "\n" << ran.out << ran.err;
+        EXPECT_THAT(ran.out, HasSubstr("level 1 Tutorial1: error (Level index 0 is out of range")) << broken;
+        EXPECT_THAT(ran.out, Not(HasSubstr("stuck"))) << broken;
+        EXPECT_THAT(ran.err, HasSubstr("ringboard: level Tutorial1 could not be played: Level index 0 is out of "
+                                       "range: the level parameters (\"level_remote\") have 0 rows"))
+            << broken;
+    }
+}
+
 #ifdef RINGBOARD_HAS_DESKTOP
 TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput) {
     const Ran ran = Run("--screenshot shot.png --frames 5");

@@ -1,5 +1,8 @@
 // The autoplay bot: its choice of move on boards a player would read at a glance, and whole levels
 // played through the pointer on the headless device.
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/KeyValueStore.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelContent.h"
 #include "game/board/MatchManager.h"
@@ -270,6 +274,31 @@ TEST(AutoplayBotTest, AnUnknownLevelIsAnErrorNotAnEndlessRun) {
     const AutoplayReport report = RunAutoplay(options);
     ASSERT_EQ(report.levels.size(), 1u);
     EXPECT_EQ(report.levels[0].result, "error");
+}
+
+// A stored level of the smallest int (a damaged or hand-edited store) is played as level 1 by the
+// bot, as by the game, and winning it moves on to level 2: no sign wraps anywhere on the way.
+TEST(AutoplayBotTest, AStoredLevelOfTheSmallestIntPlaysLevelOneAndMovesOnToTwo) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ringboard-bot-intmin-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    {
+        engine::KeyValueStore store(dir / "settings.sqlite3");
+        store.SetInt("CurrentLevel", std::numeric_limits<int>::min());
+        store.SetInt("ReachedLevel", std::numeric_limits<int>::min());
+    }
+    AutoplayOptions options;
+    options.levels = 2;
+    options.seed = 5;
+    options.dataDir = dir;
+    const AutoplayReport report = RunAutoplay(options);
+    ASSERT_EQ(report.levels.size(), 2u);
+    EXPECT_EQ(report.levels[0].level, "Tutorial1");
+    EXPECT_EQ(report.levels[0].number, std::numeric_limits<int>::min());
+    ASSERT_EQ(report.levels[0].result, "success") << FormatLevelLine(report.levels[0]);
+    EXPECT_EQ(report.levels[1].number, 2);
+    EXPECT_EQ(report.levels[1].level, "Tutorial2");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 namespace Main::Remotes::PowerUpRemotes {
 
-void PowerUpsRemote::ReadJson(const nlohmann::json& j) {
-    engine::json::Read(j, "HammerPrice", HammerPrice);
-    engine::json::Read(j, "RefreshPrice", RefreshPrice);
-    engine::json::Read(j, "MoveOrSwapPrice", MoveOrSwapPrice);
+void PowerUpsRemote::ReadChecked(const engine::json::Reader& r, const PowerUpsRemote& fallback,
+                                 const CV::Velk::FieldReport& report) {
+    CV::Velk::ReadField(r, "HammerPrice", HammerPrice, fallback.HammerPrice, report, 0, kMaxPrice);
+    CV::Velk::ReadField(r, "RefreshPrice", RefreshPrice, fallback.RefreshPrice, report, 0, kMaxPrice);
+    CV::Velk::ReadField(r, "MoveOrSwapPrice", MoveOrSwapPrice, fallback.MoveOrSwapPrice, report, 0, kMaxPrice);
 }
+
+void PowerUpsRemote::ReadJson(const nlohmann::json& j) { ReadChecked(engine::json::Reader(j), PowerUpsRemote{}, {}); }
 
 void PowerUpsRemote::WriteJson(engine::json::RecordWriter& w) const {
     w.Field("HammerPrice", HammerPrice);

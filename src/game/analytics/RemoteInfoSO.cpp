@@ -30,4 +30,8 @@ void ReportEmptyRecord(const std::string& remoteKey, const std::string& jsonFile
                     remoteKey, jsonFile));
 }
 
+void ReportRefusedField(const std::string& remoteKey, std::string_view what, const std::string& line) {
+    engine::Log::Error(fmt::format("Remote-info record \"{}\" ({}): {}", remoteKey, what, line));
+}
+
 } // namespace CV::Velk::detail

@@ -3,16 +3,23 @@
 namespace CV::Velk::Analytics {
 namespace json = engine::json;
 
+void UserJourneySystemSettings::ReadChecked(const json::Reader& r, const UserJourneySystemSettings& fallback,
+                                            const FieldReport& report) {
+    constexpr int32_t kDay = 86400; // no timing of the journey is longer than a day
+    ReadField(r, "rateUsTimerDuration", rateUsTimerDuration, fallback.rateUsTimerDuration, report, 0, kDay);
+    ReadField(r, "firstInterTimerDuration", firstInterTimerDuration, fallback.firstInterTimerDuration, report, 0, kDay);
+    ReadField(r, "regularInterTimerDuration", regularInterTimerDuration, fallback.regularInterTimerDuration, report, 0,
+              kDay);
+    ReadField(r, "rateUsDelay", rateUsDelay, fallback.rateUsDelay, report, 0, kDay);
+    ReadField(r, "firstInterDelay", firstInterDelay, fallback.firstInterDelay, report, 0, kDay);
+    ReadField(r, "regularInterDelay", regularInterDelay, fallback.regularInterDelay, report, 0, kDay);
+    ReadField(r, "firstPopUpDelay", firstPopUpDelay, fallback.firstPopUpDelay, report, 0, kDay);
+    ReadField(r, "regularPopUpDelay", regularPopUpDelay, fallback.regularPopUpDelay, report, 0, kDay);
+    ReadField(r, "appOpenAdsEnabled", appOpenAdsEnabled, fallback.appOpenAdsEnabled, report);
+}
+
 void UserJourneySystemSettings::ReadJson(const nlohmann::json& j) {
-    json::Read(j, "rateUsTimerDuration", rateUsTimerDuration);
-    json::Read(j, "firstInterTimerDuration", firstInterTimerDuration);
-    json::Read(j, "regularInterTimerDuration", regularInterTimerDuration);
-    json::Read(j, "rateUsDelay", rateUsDelay);
-    json::Read(j, "firstInterDelay", firstInterDelay);
-    json::Read(j, "regularInterDelay", regularInterDelay);
-    json::Read(j, "firstPopUpDelay", firstPopUpDelay);
-    json::Read(j, "regularPopUpDelay", regularPopUpDelay);
-    json::Read(j, "appOpenAdsEnabled", appOpenAdsEnabled);
+    ReadChecked(json::Reader(j), UserJourneySystemSettings{}, {});
 }
 
 void UserJourneySystemSettings::WriteJson(json::RecordWriter& w) const {

@@ -20,6 +20,8 @@ struct UserJourneySystemSettings : RemoteInfo {
     std::vector<int32_t> regularPopUpDelay{1, 1, 1};
     bool appOpenAdsEnabled = true;
 
+    /// A timing below 0 or above a day, or of another kind, is reported and takes the fallback's.
+    void ReadChecked(const engine::json::Reader& r, const UserJourneySystemSettings& fallback, const FieldReport& report);
     void ReadJson(const nlohmann::json& j);
     void WriteJson(engine::json::RecordWriter& w) const;
     bool operator==(const UserJourneySystemSettings&) const = default;

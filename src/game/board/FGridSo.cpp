@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 
@@ -15,9 +16,6 @@ namespace Main::Scripts::Grid {
 namespace {
 namespace json = engine::json;
 using Utilities::FillType;
-
-// Boards are small; the cap only keeps a typo ("width": 10000) from allocating millions of cells.
-constexpr int32_t kMaxSide = 100;
 
 void Error(std::string_view source, std::string_view what) {
     engine::Log::Error(fmt::format("Board \"{}\": {}", source, what));
@@ -31,104 +29,62 @@ float CentredOffset(int32_t cells, float size) {
     return -0.5f * static_cast<float>(cells - 1) * size;
 }
 
-bool ReadCell(const nlohmann::json& pair, glm::ivec2& cell) {
-    if (!pair.is_array() || pair.size() != 2) return false;
-    int32_t x = 0, y = 0;
-    if (!json::detail::ReadValue(pair[0], x) || !json::detail::ReadValue(pair[1], y)) return false;
-    cell = {x, y};
-    return true;
+// A positive size, small enough that the farthest cell of the largest board stays a float.
+float ReadSize(const json::Reader& r, const char* name) {
+    const float size = r.Get<float>(name, 1.0f);
+    if (!(size > 0.0f) || size > 1e6f) r[name].Expected("a positive number of at most 1000000");
+    return size;
 }
 
-bool ValidSize(float size) {
-    return std::isfinite(size) && size > 0.0f;
-}
-
-std::shared_ptr<FGridSo> FromShortForm(const nlohmann::json& j, std::string_view source) {
-    int32_t width = 0, height = 0;
-    if (!json::Read(j, "width", width) || !json::Read(j, "height", height) || width < 1 || height < 1 ||
-        width > kMaxSide || height > kMaxSide) {
-        Error(source, fmt::format("\"width\" and \"height\" must be whole numbers from 1 to {}", kMaxSide));
-        return nullptr;
-    }
-    float size = 1.0f;
-    json::Read(j, "size", size);
-    if (!ValidSize(size)) {
-        Error(source, "\"size\" must be a positive number");
-        return nullptr;
-    }
-    std::optional<float> xOffset, yOffset;
-    if (float v = 0; json::Read(j, "xOffset", v)) xOffset = v;
-    if (float v = 0; json::Read(j, "yOffset", v)) yOffset = v;
+std::shared_ptr<FGridSo> FromShortForm(const json::Reader& r, std::string_view source) {
+    const int32_t width = r.Get<int32_t>("width", 0, 1, FGridSo::kMaxSide);
+    const int32_t height = r.Get<int32_t>("height", 0, 1, FGridSo::kMaxSide);
+    if (width == 0 || height == 0) r.Fail("a short layout needs both \"width\" and \"height\"");
+    const float size = ReadSize(r, "size");
+    const std::optional<float> xOffset = r.GetOptional<float>("xOffset");
+    const std::optional<float> yOffset = r.GetOptional<float>("yOffset");
 
     std::vector<glm::ivec2> holes;
-    if (const nlohmann::json* list = json::detail::Member(j, "holes")) {
-        if (!list->is_array()) {
-            Error(source, "\"holes\" must be a list of [x, y] cells");
-            return nullptr;
-        }
-        for (const nlohmann::json& pair : *list) {
-            glm::ivec2 cell{};
-            if (!ReadCell(pair, cell)) {
-                Error(source, fmt::format("hole {} is not an [x, y] cell", pair.dump()));
-                return nullptr;
-            }
-            if (cell.x < 0 || cell.x >= width || cell.y < 0 || cell.y >= height) {
-                Error(source, fmt::format("hole [{}, {}] lies outside the {} x {} board", cell.x, cell.y,
-                                          width, height));
-                return nullptr;
-            }
-            holes.push_back(cell);
-        }
-    }
     std::set<std::pair<int32_t, int32_t>> distinct;
-    for (const glm::ivec2& h : holes)
-        distinct.insert({h.x, h.y});
-    if (static_cast<int32_t>(distinct.size()) == width * height) {
-        Error(source, "every cell is a hole; a board needs at least one active cell");
-        return nullptr;
+    if (std::optional<json::Reader> list = r.Find("holes")) {
+        for (const json::Reader& pair : list->Elements(static_cast<size_t>(width * height))) {
+            const glm::ivec2 cell = pair.As<glm::ivec2>();
+            if (cell.x < 0 || cell.x >= width || cell.y < 0 || cell.y >= height)
+                pair.Fail(fmt::format("the hole [{}, {}] lies outside the {} x {} board", cell.x, cell.y, width,
+                                      height));
+            holes.push_back(cell);
+            distinct.insert({cell.x, cell.y});
+        }
     }
+    if (static_cast<int32_t>(distinct.size()) == width * height)
+        r.Fail("every cell is a hole; a board needs at least one active cell");
     auto so = FGridSo::Rectangle(width, height, holes, size, xOffset, yOffset);
     so->name = std::string(source);
     return so;
 }
 
-std::shared_ptr<FTile> ReadTile(const nlohmann::json& t) {
+std::shared_ptr<FTile> ReadTile(const json::Reader& t) {
     auto tile = std::make_shared<FTile>();
-    json::Read(t, "XIndex", tile->XIndex);
-    json::Read(t, "YIndex", tile->YIndex);
-    json::Read(t, "IsActive", tile->IsActive);
-    json::Read(t, "IsWaitingForMatch", tile->IsWaitingForMatch);
+    tile->XIndex = t.Get<int32_t>("XIndex", 0, 0, FGridSo::kMaxSide - 1);
+    tile->YIndex = t.Get<int32_t>("YIndex", 0, 0, FGridSo::kMaxSide - 1);
+    tile->IsActive = t.Get<bool>("IsActive", tile->IsActive);
+    tile->IsWaitingForMatch = t.Get<bool>("IsWaitingForMatch", tile->IsWaitingForMatch);
     return tile;
 }
 
-std::shared_ptr<FGridSo> FromFullForm(const nlohmann::json& j, std::string_view source) {
+std::shared_ptr<FGridSo> FromFullForm(const json::Reader& r, std::string_view source) {
     auto so = std::make_shared<FGridSo>();
     so->name = std::string(source);
-    json::Read(j, "Size", so->Size);
-    json::Read(j, "XOffset", so->XOffset);
-    json::Read(j, "YOffset", so->YOffset);
-    if (!ValidSize(so->Size)) {
-        Error(source, "\"Size\" must be a positive number");
-        return nullptr;
-    }
-    const nlohmann::json& list = j.at("FTiles");
-    if (!list.is_array() || list.empty()) {
-        Error(source, "\"FTiles\" must be a non-empty list of cells");
-        return nullptr;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& t = list[i];
-        if (!t.is_object()) {
-            Error(source, fmt::format("FTiles entry {} is not a cell object", i));
-            return nullptr;
-        }
-        auto tile = ReadTile(t);
-        if (tile->XIndex < 0 || tile->YIndex < 0 || tile->XIndex >= kMaxSide || tile->YIndex >= kMaxSide) {
-            Error(source, fmt::format("FTiles entry {} has the index ({}, {}), outside 0 … {}", i,
-                                      tile->XIndex, tile->YIndex, kMaxSide - 1));
-            return nullptr;
-        }
-        so->FTiles.push_back(std::move(tile));
+    so->Size = ReadSize(r, "Size");
+    so->XOffset = r.Get<float>("XOffset", so->XOffset);
+    so->YOffset = r.Get<float>("YOffset", so->YOffset);
+    const json::Reader list = r["FTiles"];
+    const std::vector<json::Reader> entries =
+        list.Elements(static_cast<size_t>(FGridSo::kMaxSide * FGridSo::kMaxSide));
+    if (entries.empty()) list.Fail("a layout needs at least one cell");
+    for (const json::Reader& t : entries) {
+        if (!t.IsObject()) t.Expected("a cell object");
+        so->FTiles.push_back(ReadTile(t));
     }
     const int32_t width = so->XAmount();
     const int32_t height = so->YAmount();
@@ -136,46 +92,31 @@ std::shared_ptr<FGridSo> FromFullForm(const nlohmann::json& j, std::string_view 
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             size_t index = static_cast<size_t>(y * width + x);
-            if (index >= so->FTiles.size() || so->FTiles[index]->XIndex != x ||
-                so->FTiles[index]->YIndex != y) {
-                Error(source,
-                      fmt::format("cell ({}, {}) is missing or out of place: FTiles must list all {} x {} "
-                                  "cells in row order (entry {} has to be that cell)",
-                                  x, y, width, height, index));
-                return nullptr;
-            }
+            if (index >= so->FTiles.size() || so->FTiles[index]->XIndex != x || so->FTiles[index]->YIndex != y)
+                list.Fail(fmt::format("cell ({}, {}) is missing or out of place: FTiles must list all {} x {} "
+                                      "cells in row order (entry {} has to be that cell)",
+                                      x, y, width, height, index));
         }
     }
-    if (so->FTiles.size() != static_cast<size_t>(width * height)) {
-        Error(source,
-              fmt::format("FTiles holds {} entries for a {} x {} board", so->FTiles.size(), width, height));
-        return nullptr;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
+    if (so->FTiles.size() != static_cast<size_t>(width * height))
+        list.Fail(fmt::format("holds {} entries for a {} x {} board", so->FTiles.size(), width, height));
+    for (size_t i = 0; i < entries.size(); ++i) {
         FTile& tile = *so->FTiles[i];
-        const nlohmann::json* local = json::Object(list[i], "LocalPos");
-        tile.LocalPos =
-            LatticePoint(*so, tile.XIndex, tile.YIndex); // a cell without LocalPos sits on the lattice
-        if (local) {
-            json::Read(*local, "x", tile.LocalPos.x);
-            json::Read(*local, "y", tile.LocalPos.y);
-            json::Read(*local, "z", tile.LocalPos.z);
+        tile.LocalPos = LatticePoint(*so, tile.XIndex, tile.YIndex); // a cell without LocalPos sits on the lattice
+        if (std::optional<json::Reader> local = entries[i].Find("LocalPos")) {
+            tile.LocalPos.x = local->Get<float>("x", tile.LocalPos.x);
+            tile.LocalPos.y = local->Get<float>("y", tile.LocalPos.y);
+            tile.LocalPos.z = local->Get<float>("z", tile.LocalPos.z);
         }
         // The painter's mark; a layout written without it follows IsActive.
-        FillType mark = tile.IsActive ? FillType::Fill : FillType::Empty;
-        if (json::Read(list[i], "_filledType", mark) && mark != FillType::Empty && mark != FillType::Fill) {
-            Error(source, fmt::format("cell ({}, {}) has the mark {}, not 0 or 1", tile.XIndex, tile.YIndex,
-                                      static_cast<int32_t>(mark)));
-            return nullptr;
-        }
+        const FillType mark = static_cast<FillType>(entries[i].Get<int32_t>(
+            "_filledType", static_cast<int32_t>(tile.IsActive ? FillType::Fill : FillType::Empty),
+            static_cast<int32_t>(FillType::Empty), static_cast<int32_t>(FillType::Fill)));
         bool active = tile.IsActive;
         tile.MarkTile(mark);
         tile.IsActive = active;
     }
-    if (so->ActiveCount() == 0) {
-        Error(source, "no cell is active; a board needs at least one active cell");
-        return nullptr;
-    }
+    if (so->ActiveCount() == 0) r.Fail("no cell is active; a board needs at least one active cell");
     return so;
 }
 
@@ -249,13 +190,18 @@ std::string FGridSo::ToJson() const {
 }
 
 std::shared_ptr<FGridSo> FGridSo::FromJson(const nlohmann::json& j, std::string_view source) {
-    if (!j.is_object()) {
-        Error(source, "a board must be a JSON object");
-        return nullptr;
+    return FromJson(json::Reader(j), source);
+}
+
+std::shared_ptr<FGridSo> FGridSo::FromJson(const json::Reader& r, std::string_view source) {
+    try {
+        if (!r.IsObject()) r.Expected("a board object");
+        if (r.Has("FTiles")) return FromFullForm(r, source);
+        if (r.Has("width") || r.Has("height")) return FromShortForm(r, source);
+        r.Fail("neither \"FTiles\" (a full layout) nor \"width\"/\"height\" (a short layout) is given");
+    } catch (const json::ReadError& e) {
+        Error(source, e.what());
     }
-    if (j.contains("FTiles")) return FromFullForm(j, source);
-    if (j.contains("width") || j.contains("height")) return FromShortForm(j, source);
-    Error(source, "neither \"FTiles\" (a full layout) nor \"width\"/\"height\" (a short layout) is given");
     return nullptr;
 }
 

@@ -16,14 +16,18 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
-#include <nlohmann/json_fwd.hpp>
 
+#include "engine/JsonReader.h"
 #include "game/board/FTile.h"
 
 namespace Main::Scripts::Grid {
 
 class FGridSo {
 public:
+    /// The most cells a side may have: the camera frames the whole board above the tray, and on a
+    /// phone held upright twelve cells across are still wide enough to aim a holder at.
+    static constexpr int32_t kMaxSide = 12;
+
     FGridSo() = default;
     FGridSo(const FGridSo&) = delete; // cells are shared by reference, never duplicated by accident
     FGridSo& operator=(const FGridSo&) = delete;
@@ -51,9 +55,12 @@ public:
 
     /// The layout's JSON form (occupants and owners are play state and are not written).
     std::string ToJson() const;
-    /// Reads either form. Bad content (missing or misplaced cells, no active cell, a bad size or
-    /// hole) logs an error naming `source` and gives null.
+    /// Reads either form. Bad content (missing or misplaced cells, no active cell, more than
+    /// kMaxSide cells a side, a bad size or hole) logs an error naming `source` and the path of the
+    /// bad value ("holes[3]") and gives null.
     static std::shared_ptr<FGridSo> FromJson(const nlohmann::json& j, std::string_view source);
+    /// The same for a layout inside a larger document (its path leads the messages: "board.holes[3]").
+    static std::shared_ptr<FGridSo> FromJson(const engine::json::Reader& r, std::string_view source);
 };
 
 } // namespace Main::Scripts::Grid

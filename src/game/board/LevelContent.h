@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
-#include <nlohmann/json_fwd.hpp>
 
+#include "engine/JsonReader.h"
 #include "game/board/FGridSo.h"
 #include "game/board/LevelRemote.h"
 #include "game/board/MatchColor.h"
@@ -32,6 +32,10 @@ struct PreplacedHolder {
 };
 
 struct LevelContent {
+    /// The most rings a designer's holder may start with (a new tray holder has at most
+    /// LevelRemote::kMaxRingAmount).
+    static constexpr size_t kMaxPreplacedRings = 12;
+
     std::string name;
     /// A fresh layout per load, so every level starts with all cells free.
     std::shared_ptr<Grid::FGridSo> board;
@@ -57,8 +61,10 @@ struct LevelContent {
 
     /// content/levels/<name>.json. Bad content logs errors naming the file and gives nothing.
     static std::optional<LevelContent> Load(std::string_view name);
-    /// A level object read in place; `source` names it in messages.
+    /// A level object read in place; `source` names it in messages, with the path of each bad
+    /// value ("preplaced[2].cell: expected [x, y] …"). Every problem of the level is logged.
     static std::optional<LevelContent> FromJson(const nlohmann::json& j, std::string_view source);
+    static std::optional<LevelContent> FromJson(const engine::json::Reader& r, std::string_view source);
 };
 
 /// content/boards/<name>.json; bad content logs an error naming the file and gives null.

@@ -1,14 +1,32 @@
 #include "game/board/LevelRemote.h"
 
+#include <fmt/format.h>
+
 namespace Main::Remotes::Level_Remote {
 namespace json = engine::json;
 
+bool LevelRemote::LevelData::Read(const json::Reader& r,
+                                  const std::function<void(const json::ReadError&)>& onError) {
+    bool ok = true;
+    auto field = [&](const char* name, int32_t& value, int32_t min, int32_t max) {
+        ok &= json::TryRead([&] { value = r.Get<int32_t>(name, value, min, max); }, onError);
+    };
+    field("BlastAmountToBeat", BlastAmountToBeat, 1, kMaxBlastAmountToBeat);
+    field("FieldColorPercentage", FieldColorPercentage, 0, 100);
+    field("ClosedTipPercentage", ClosedTipPercentage, 0, 100);
+    field("MinRingAmount", MinRingAmount, 1, kMaxRingAmount);
+    field("MaxRingAmount", MaxRingAmount, 1, kMaxRingAmount);
+    if (ok && MinRingAmount > MaxRingAmount) {
+        onError(r.Error(fmt::format("needs 1 <= MinRingAmount <= MaxRingAmount (got {} and {})", MinRingAmount,
+                                    MaxRingAmount)));
+        ok = false;
+    }
+    return ok;
+}
+
 void LevelRemote::LevelData::ReadJson(const nlohmann::json& j) {
-    json::Read(j, "BlastAmountToBeat", BlastAmountToBeat);
-    json::Read(j, "FieldColorPercentage", FieldColorPercentage);
-    json::Read(j, "ClosedTipPercentage", ClosedTipPercentage);
-    json::Read(j, "MinRingAmount", MinRingAmount);
-    json::Read(j, "MaxRingAmount", MaxRingAmount);
+    LevelData row;
+    if (row.Read(json::Reader(j), [](const json::ReadError&) {})) *this = row;
 }
 
 void LevelRemote::LevelData::WriteJson(json::RecordWriter& w) const {
@@ -19,20 +37,47 @@ void LevelRemote::LevelData::WriteJson(json::RecordWriter& w) const {
     w.Field("MaxRingAmount", MaxRingAmount);
 }
 
-void LevelRemote::ReadJson(const nlohmann::json& j) {
-    json::Read(j, "SameColorAmountToBlast", SameColorAmountToBlast);
-    // A list of rows is taken whole or not at all, like every list of the record form.
-    const nlohmann::json* list = json::detail::Member(j, "LevelDataList");
-    if (!list || !list->is_array()) return;
+void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback, const CV::Velk::FieldReport& report) {
+    CV::Velk::ReadField(r, "SameColorAmountToBlast", SameColorAmountToBlast, fallback.SameColorAmountToBlast, report, 1,
+                        kMaxSameColorAmountToBlast);
+    std::optional<json::Reader> list;
+    std::vector<json::Reader> elements;
+    try {
+        list = r.Find("LevelDataList");
+        if (!list) return;
+        elements = list->Elements();
+    } catch (const json::ReadError& e) {
+        LevelDataList = fallback.LevelDataList;
+        report.Refused(e, fmt::format("the {} rows of {}", fallback.LevelDataList.size(), report.fallbackName));
+        return;
+    }
     std::vector<LevelData> rows;
-    rows.reserve(list->size());
-    for (const nlohmann::json& element : *list) {
-        if (!element.is_object()) return;
+    rows.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
         LevelData row;
-        row.ReadJson(element);
+        std::vector<json::ReadError> problems;
+        if (!elements[i].IsObject())
+            problems.push_back(elements[i].Error("expected a row object, found " + json::Describe(elements[i].json())));
+        else
+            row.Read(elements[i], [&](const json::ReadError& e) { problems.push_back(e); });
+        if (!problems.empty()) {
+            const bool hasRow = i < fallback.LevelDataList.size();
+            row = hasRow ? fallback.LevelDataList[i] : LevelData{};
+            const std::string instead = hasRow ? fmt::format("row {} of {}", i, report.fallbackName)
+                                               : fallback.LevelDataList.empty()
+                                                   ? std::string("the built-in row")
+                                                   : fmt::format("the built-in row ({} has {} rows)", report.fallbackName,
+                                                                 fallback.LevelDataList.size());
+            for (const json::ReadError& e : problems)
+                report.Refused(e, instead);
+        }
         rows.push_back(row);
     }
     LevelDataList = std::move(rows);
+}
+
+void LevelRemote::ReadJson(const nlohmann::json& j) {
+    ReadChecked(json::Reader(j), LevelRemote{}, CV::Velk::FieldReport{});
 }
 
 void LevelRemote::WriteJson(json::RecordWriter& w) const {

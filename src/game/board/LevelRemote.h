@@ -10,6 +10,13 @@
 namespace Main::Remotes::Level_Remote {
 
 struct LevelRemote : CV::Velk::RemoteInfo {
+    // What the game can show: the bar counts up to the goal ("9999/9999" still fits it), a new
+    // holder's rings sit apart on its arc up to eight, and a holder blasts at most twelve of one
+    // colour.
+    static constexpr int32_t kMaxBlastAmountToBeat = 9999;
+    static constexpr int32_t kMaxRingAmount = 8;
+    static constexpr int32_t kMaxSameColorAmountToBlast = 12;
+
     /// One level's row.
     struct LevelData {
         /// Rings to blast to win.
@@ -22,6 +29,12 @@ struct LevelRemote : CV::Velk::RemoteInfo {
         int32_t MinRingAmount = 2;
         int32_t MaxRingAmount = 4;
 
+        /// Reads a row field by field (absent fields keep their values) and checks it: the goal
+        /// from 1 to kMaxBlastAmountToBeat, percentages from 0 to 100, 1 <= MinRingAmount <=
+        /// MaxRingAmount <= kMaxRingAmount. Each problem goes to `onError` (its path names the
+        /// field); false when there was one.
+        bool Read(const engine::json::Reader& r, const std::function<void(const engine::json::ReadError&)>& onError);
+        /// The lenient form of the record concept: a bad row keeps the built-in values.
         void ReadJson(const nlohmann::json& j);
         void WriteJson(engine::json::RecordWriter& w) const;
         bool operator==(const LevelData&) const = default;
@@ -31,6 +44,10 @@ struct LevelRemote : CV::Velk::RemoteInfo {
     int32_t SameColorAmountToBlast = 6;
     std::vector<LevelData> LevelDataList;
 
+    /// A bad row is reported (naming the field) and replaced whole by the fallback's row of the
+    /// same index, or the built-in row when the fallback has none; a LevelDataList that is not a
+    /// list keeps the fallback's rows.
+    void ReadChecked(const engine::json::Reader& r, const LevelRemote& fallback, const CV::Velk::FieldReport& report);
     void ReadJson(const nlohmann::json& j);
     void WriteJson(engine::json::RecordWriter& w) const;
     bool operator==(const LevelRemote&) const = default;

@@ -2,10 +2,13 @@
 
 namespace Main::Remotes::Prizes_Remote {
 
-void PrizeRemote::ReadJson(const nlohmann::json& j) {
-    engine::json::Read(j, "InitialCoin", InitialCoin);
-    engine::json::Read(j, "EachLevelCoin", EachLevelCoin);
+void PrizeRemote::ReadChecked(const engine::json::Reader& r, const PrizeRemote& fallback,
+                              const CV::Velk::FieldReport& report) {
+    CV::Velk::ReadField(r, "InitialCoin", InitialCoin, fallback.InitialCoin, report, 0, kMaxPrize);
+    CV::Velk::ReadField(r, "EachLevelCoin", EachLevelCoin, fallback.EachLevelCoin, report, 0, kMaxPrize);
 }
+
+void PrizeRemote::ReadJson(const nlohmann::json& j) { ReadChecked(engine::json::Reader(j), PrizeRemote{}, {}); }
 
 void PrizeRemote::WriteJson(engine::json::RecordWriter& w) const {
     w.Field("InitialCoin", InitialCoin);

@@ -8,11 +8,16 @@
 namespace Main::Remotes::Prizes_Remote {
 
 struct PrizeRemote : CV::Velk::RemoteInfo {
+    /// Prizes are never negative (winning never costs money) and at most a billion.
+    static constexpr int32_t kMaxPrize = 1000000000;
+
     /// Paid once, at the first level start on a device.
     int32_t InitialCoin = 100;
     /// Paid after each won level.
     int32_t EachLevelCoin = 100;
 
+    /// A prize below 0 or above kMaxPrize, or not a whole number, is reported and takes the fallback's.
+    void ReadChecked(const engine::json::Reader& r, const PrizeRemote& fallback, const CV::Velk::FieldReport& report);
     void ReadJson(const nlohmann::json& j);
     void WriteJson(engine::json::RecordWriter& w) const;
     bool operator==(const PrizeRemote&) const = default;

@@ -66,8 +66,16 @@ void RingHolderGenerator::GenerateRingHolders(bool start) {
         return;
     }
     const std::vector<DragSlot*> slots = Slots();
+    // Read parameters are checked; parameters set in code are held to what a holder can show.
+    using Remotes::Level_Remote::LevelRemote;
+    const int32_t asked[2] = {minRingAmount(), maxRingAmount()};
+    const int32_t fewest = std::clamp(asked[0], 1, LevelRemote::kMaxRingAmount);
+    const int32_t most = std::clamp(asked[1], fewest, LevelRemote::kMaxRingAmount);
+    if (fewest != asked[0] || most != asked[1])
+        engine::Log::Error(fmt::format("RingHolderGenerator on '{}': rings per new holder {} to {} are held to {} to {}",
+                                       gameObject().name(), asked[0], asked[1], fewest, most));
     for (size_t i = 0; i < slots.size(); ++i) {
-        const int32_t n = engine::Random::Range(minRingAmount(), maxRingAmount() + 1);
+        const int32_t n = engine::Random::Range(fewest, most + 1);
         // Presets are indexed by slot; a tray with more than three slots draws the others.
         std::vector<MatchColor> colors;
         if (start && _firstSetInit && i < firstColorSets.size())

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 
 namespace OrvoSDK {
@@ -88,11 +89,11 @@ void LogRecordText(std::string_view key, std::string_view value) {
 }
 
 std::string ParseRecord(std::string_view text, nlohmann::json& out) {
-    try {
-        out = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        return e.what();
-    }
+    // any JSON error: malformed text, a number beyond the double range, nesting too deep
+    std::string error;
+    std::optional<nlohmann::json> parsed = engine::json::TryParse(text, &error);
+    if (!parsed) return error;
+    out = std::move(*parsed);
     if (!out.is_object()) return fmt::format("the value is JSON {}, not a record object", out.type_name());
     return {};
 }

@@ -1,6 +1,12 @@
 #include "game/shell/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
 #include "engine/KeyValueStore.h"
+#include "engine/Log.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/shell/StoredKeys.h"
 
@@ -17,12 +23,19 @@ void LevelManager::InitLevelComplete(std::optional<int>) {
     IsLevelPlaying = false;
     const int current = shell::StoredKeys::CurrentLevel();
     LevelComplete.Invoke();
+    // A stored level of 0 or less was played as level 1, so the next is 2; the last level number
+    // is played again rather than wrapped to a negative one.
+    int next = current < 1 ? 2 : current;
+    if (current == std::numeric_limits<int>::max())
+        engine::Log::Error(fmt::format("LevelManager: the level number cannot pass {}; that level is played again", current));
+    else if (current >= 1)
+        next = current + 1;
     {
         // Both numbers or neither: the caller may widen this to its own step (the level's prize).
         engine::KeyValueStore::Transaction advancing(engine::Prefs::Current());
-        if (shell::StoredKeys::CurrentLevel() >= shell::StoredKeys::ReachedLevel())
-            shell::StoredKeys::SetReachedLevel(current + 1);
-        shell::StoredKeys::SetCurrentLevel(current + 1);
+        if (std::max(shell::StoredKeys::CurrentLevel(), 1) >= shell::StoredKeys::ReachedLevel())
+            shell::StoredKeys::SetReachedLevel(next);
+        shell::StoredKeys::SetCurrentLevel(next);
     }
     Changed.Invoke("complete");
 }

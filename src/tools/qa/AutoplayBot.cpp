@@ -14,6 +14,7 @@
 #include "engine/Tween.h"
 #include "engine/UI.h"
 #include "game/board/LevelContent.h"
+#include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
 #include "game/shell/StoredKeys.h"
 #include "tools/qa/Session.h"
@@ -428,6 +429,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
         engine::Log::Error("autoplay: " + why);
         LevelOutcome outcome;
         outcome.result = "error";
+        outcome.reason = why;
         report.levels.push_back(outcome);
         if (onLevel) onLevel(outcome);
     };
@@ -453,6 +455,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
                 LevelOutcome outcome;
                 outcome.result = "error";
                 outcome.level = name;
+                outcome.reason = "its content does not load (see the errors above)";
                 report.levels.push_back(outcome);
                 if (onLevel) onLevel(outcome);
                 break; // content that does not load will not load next time either
@@ -466,6 +469,22 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             }
             number = shell::StoredKeys::CurrentLevel();
             name = session.parts().name;
+        }
+        // A level without its parameters (a level parameter file that does not read gives no
+        // rows) cannot start: every rule that asks for them fails, and the bot would only watch.
+        if (std::optional<Managers::LevelContent> content = Managers::LevelContent::Load(name)) {
+            try {
+                (void)Managers::LevelParameters::FromContent(*content).LevelData();
+            } catch (const Managers::LevelConfigError& e) {
+                LevelOutcome outcome;
+                outcome.result = "error";
+                outcome.number = number;
+                outcome.level = name;
+                outcome.reason = e.what();
+                report.levels.push_back(outcome);
+                if (onLevel) onLevel(outcome);
+                break; // the parameters will not read next time either
+            }
         }
         LevelOutcome outcome = AutoplayBot::PlayLevel(session, options.bot);
         outcome.realMilliseconds =
@@ -502,6 +521,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
 
 std::string FormatLevelLine(const LevelOutcome& o) {
     std::string head = o.number > 0 ? fmt::format("level {} {}", o.number, o.level) : fmt::format("level {}", o.level);
+    if (!o.reason.empty()) return fmt::format("{}: {} ({})", head, o.result, o.reason);
     return fmt::format("{}: {}, {} moves, {}/{} rings, {:.1f} s simulated, {:.0f} ms", head, o.result, o.moves,
                        o.blasted, o.goal, o.simulatedSeconds, o.realMilliseconds);
 }

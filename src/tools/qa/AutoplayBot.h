@@ -57,6 +57,9 @@ struct LevelOutcome {
     double simulatedSeconds = 0;
     double realMilliseconds = 0;
     uint64_t frames = 0;
+    /// Why the level could not be played ("error"): its content does not load, or its level
+    /// parameters have no row for it.
+    std::string reason;
 };
 
 class AutoplayBot {
@@ -100,7 +103,8 @@ struct AutoplayReport {
 AutoplayReport RunAutoplay(const AutoplayOptions& options,
                            const std::function<void(const LevelOutcome&)>& onLevel = {});
 
-/// "level 3 Level1: success, 14 moves, 40/40 rings, 61.2 s simulated, 180 ms"
+/// "level 3 Level1: success, 14 moves, 40/40 rings, 61.2 s simulated, 180 ms"; a level that could
+/// not be played: "level 1 Tutorial1: error (<reason>)"
 std::string FormatLevelLine(const LevelOutcome& outcome);
 /// "5 levels: 4 won, mean 15.2 moves, 61234 simulated frames per real second (seed 7)"
 std::string FormatSummary(const AutoplayReport& report);

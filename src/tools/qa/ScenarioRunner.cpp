@@ -11,6 +11,7 @@
 
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/JsonReader.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -247,8 +248,9 @@ private:
         so.step = StepOf(scenario);
         if (options_.seed) so.seed = options_.seed;
         if (options_.step) so.step = *options_.step;
-        if (!(so.step > 0) || !std::isfinite(so.step)) {
-            Error(fmt::format("step must be a positive number of seconds, not {}", so.step));
+        if (!(so.step >= ScenarioRunner::kMinStep && so.step <= ScenarioRunner::kMaxStep)) {
+            Error(fmt::format("step must be a number of seconds from {} to {}, not {}; using 1/60",
+                              ScenarioRunner::kMinStep, ScenarioRunner::kMaxStep, so.step));
             so.step = kDefaultStep;
         }
         so.dataDir = options_.dataDir;
@@ -304,21 +306,23 @@ private:
     }
 
     std::optional<int32_t> SeedOf(const nlohmann::json& scenario) {
-        auto it = scenario.find("seed");
-        if (it == scenario.end()) return kDefaultSeed;
-        if (it->is_number_integer() && it->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-            it->get<int64_t>() <= std::numeric_limits<int32_t>::max())
-            return static_cast<int32_t>(it->get<int64_t>());
-        Error("\"seed\" must be a 32-bit integer, not " + it->dump() + "; using " + std::to_string(kDefaultSeed));
-        return kDefaultSeed;
+        int32_t seed = kDefaultSeed;
+        engine::json::TryRead([&] { seed = engine::json::Reader(scenario).Get<int32_t>("seed", kDefaultSeed); },
+                              [&](const engine::json::ReadError& e) {
+                                  Error(fmt::format("{}; using {}", e.what(), kDefaultSeed));
+                              });
+        return seed;
     }
 
     double StepOf(const nlohmann::json& scenario) {
-        auto it = scenario.find("step");
-        if (it == scenario.end()) return kDefaultStep;
-        if (it->is_number() && it->get<double>() > 0) return it->get<double>();
-        Error("\"step\" must be a positive number of seconds, not " + it->dump() + "; using 1/60");
-        return kDefaultStep;
+        double step = kDefaultStep;
+        engine::json::TryRead(
+            [&] {
+                step = engine::json::Reader(scenario).Get<double>("step", kDefaultStep, ScenarioRunner::kMinStep,
+                                                                  ScenarioRunner::kMaxStep);
+            },
+            [&](const engine::json::ReadError& e) { Error(std::string(e.what()) + "; using 1/60"); });
+        return step;
     }
 
     void ApplyPrefs(const nlohmann::json& scenario) {
@@ -328,24 +332,23 @@ private:
             Error("\"prefs\" must be an object of stored keys");
             return;
         }
-        for (const auto& [key, value] : it->items()) {
-            if (value.is_boolean()) {
-                engine::Prefs::SetInt(key, value.get<bool>() ? 1 : 0);
-            } else if (value.is_number() && IsFloatKey(key)) {
-                engine::Prefs::SetFloat(key, value.get<float>());
-            } else if (value.is_number_integer()) {
-                const int64_t v = value.get<int64_t>();
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    Error(fmt::format("prefs: {} = {} does not fit a stored integer", key, v));
-                else
-                    engine::Prefs::SetInt(key, static_cast<int>(v));
-            } else if (value.is_number()) {
-                engine::Prefs::SetFloat(key, value.get<float>());
-            } else if (value.is_string()) {
-                engine::Prefs::SetString(key, value.get<std::string>());
-            } else {
-                Error(fmt::format("prefs: {} must be a number, a text or true/false, not {}", key, value.dump()));
-            }
+        for (const auto& [key, value] : engine::json::Reader(*it, "prefs").Members()) {
+            engine::json::TryRead(
+                [&] {
+                    if (value.IsBool()) {
+                        engine::Prefs::SetInt(key, value.As<bool>() ? 1 : 0);
+                    } else if (value.IsNumber() && (IsFloatKey(key) || !value.json().is_number_integer())) {
+                        // a stored float holds what a float holds: 1e300 is refused, not stored as infinity
+                        engine::Prefs::SetFloat(key, value.As<float>());
+                    } else if (value.IsNumber()) {
+                        engine::Prefs::SetInt(key, value.As<int>());
+                    } else if (value.IsString()) {
+                        engine::Prefs::SetString(key, value.As<std::string>());
+                    } else {
+                        value.Expected("a number, a text or true/false");
+                    }
+                },
+                [&](const engine::json::ReadError& e) { Error(std::string(e.what()) + "; the key is not stored"); });
         }
     }
 
@@ -389,7 +392,7 @@ private:
 
     void DoStep(const nlohmann::json& step) {
         if (!step.is_object() || step.size() != 1) {
-            Error("a step is an object with exactly one key, not " + step.dump());
+            Error("a step is an object with exactly one key, not " + engine::json::Describe(step));
             return;
         }
         const std::string& kind = step.begin().key();
@@ -464,13 +467,22 @@ private:
         if (auto to = arg.find("to"); to != arg.end()) {
             target = CellCentre(*to, "drag");
         } else if (auto tw = arg.find("toWorld"); tw != arg.end()) {
-            if (!tw->is_array() || tw->size() != 2 || !(*tw)[0].is_number() || !(*tw)[1].is_number()) {
-                Error("drag: \"toWorld\" is [x, z] on the board's plane, not " + tw->dump());
+            // a point within the float range: converting a larger number to float is undefined
+            float x = 0.f, z = 0.f;
+            if (!tw->is_array() || tw->size() != 2 ||
+                !engine::json::TryRead(
+                    [&] {
+                        x = engine::json::Reader((*tw)[0]).As<float>();
+                        z = engine::json::Reader((*tw)[1]).As<float>();
+                    },
+                    [](const engine::json::ReadError&) {})) {
+                Error("drag: \"toWorld\" is [x, z] on the board's plane (numbers within the float range), not " +
+                      tw->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
                 return;
             }
             const Grid::FGrid* grid = session_->parts().grid.get();
             const float planeY = grid ? grid->transform().position().y : 0.f;
-            target = glm::vec3((*tw)[0].get<float>(), planeY, (*tw)[1].get<float>());
+            target = glm::vec3(x, planeY, z);
         } else {
             Error("drag: says neither \"to\" nor \"toWorld\"");
             return;
@@ -563,8 +575,8 @@ private:
     }
 
     void Wait(const nlohmann::json& arg) {
-        if (!arg.is_number() || arg.get<double>() < 0) {
-            Error("wait: expects a number of seconds (0 or more), not " + arg.dump());
+        if (!arg.is_number() || !(arg.get<double>() >= 0) || !std::isfinite(arg.get<double>())) {
+            Error("wait: expects a number of seconds (0 or more), not " + engine::json::Describe(arg));
             return;
         }
         if (arg.get<double>() / session_->step() > static_cast<double>(kMaxStepFrames)) {
@@ -783,14 +795,13 @@ ScenarioResult ScenarioRunner::RunFile(const std::filesystem::path& file, const 
         class Run run(options);
         return run.Refuse("cannot read the scenario file " + file.string());
     }
-    nlohmann::json scenario;
-    try {
-        scenario = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
+    std::string error;
+    std::optional<nlohmann::json> scenario = engine::json::TryParse(*text, &error);
+    if (!scenario) {
         class Run run(options);
-        return run.Refuse("the scenario file " + file.string() + " is not valid JSON: " + e.what());
+        return run.Refuse("the scenario file " + file.string() + " is not valid JSON: " + error);
     }
-    return Run(scenario, options);
+    return Run(*scenario, options);
 }
 
 } // namespace Main::Scripts::QA

@@ -41,6 +41,10 @@ public:
     /// The seed and step used when the scenario names none.
     static constexpr int32_t kDefaultSeed = 0;
     static constexpr double kDefaultStep = 1.0 / 60.0;
+    /// The frame steps a scenario may ask for, in seconds (as the command line's --step): a step
+    /// below 0.0001 s would make a "settle" or a "wait" run for ever.
+    static constexpr double kMinStep = 1e-4;
+    static constexpr double kMaxStep = 1.0;
     /// The longest a "settle" step waits, in game seconds.
     static constexpr double kSettleLimitSeconds = 120.0;
     /// The most frames one "wait" or "frames" step runs.
@@ -53,8 +57,9 @@ public:
     static constexpr double kNetworkWaitSeconds = 60.0;
 
     static ScenarioResult Run(const nlohmann::json& scenario, const ScenarioOptions& options = {});
-    /// Reads and runs a scenario file; an unreadable or malformed file gives a result holding one
-    /// "error" event saying why (ran false).
+    /// Reads and runs a scenario file; an unreadable or malformed file (also one nested deeper than
+    /// engine::json::kMaxDepth or holding a number beyond the double range) gives a result holding
+    /// one "error" event saying why (ran false).
     static ScenarioResult RunFile(const std::filesystem::path& file, const ScenarioOptions& options = {});
 };
 

@@ -179,5 +179,121 @@ TEST_F(BadDefaultsTest, AnEmptyManagerSlotIsReportedAndTheOthersLoad) {
     EXPECT_NE(lines.errors[0].find("slot 0"), std::string::npos);
 }
 
+TEST_F(RemoteInfoSOTest, ABadRemoteRowIsLoggedByItsFieldAndTakesTheDefaultRecordsRow) {
+    LevelRemoteSo defaults;
+    defaults.LoadJSONData();
+    const std::vector<LevelRemote::LevelData> shipped = defaults.RemoteInfo().LevelDataList;
+    ASSERT_GE(shipped.size(), 4u);
+    const size_t beyond = shipped.size(); // a row the default record does not have
+    // Row 0: a goal of 0 (won at once with "0/0"); row 1 fine; row 2: a negative ring amount;
+    // row 3: a text; the last row: no default row to fall back on; the threshold out of range.
+    std::string rows;
+    for (size_t i = 0; i <= beyond; ++i) {
+        std::string row = R"({"BlastAmountToBeat":33})";
+        if (i == 0) row = R"({"BlastAmountToBeat":0})";
+        if (i == 2) row = R"({"MinRingAmount":-2})";
+        if (i == 3) row = R"({"ClosedTipPercentage":"5"})";
+        if (i == beyond) row = R"({"MaxRingAmount":2147483647})";
+        rows += (i ? "," : "") + row;
+    }
+    Remote({{"level_remote", R"({"SameColorAmountToBlast":-1,"LevelDataList":[)" + rows + "]}"}});
+    Lines lines;
+    LevelRemoteSo level;
+    level.LoadRemoteValues();
+    const LevelRemote& r = level.RemoteInfo();
+    ASSERT_EQ(r.LevelDataList.size(), beyond + 1);
+    EXPECT_EQ(r.SameColorAmountToBlast, defaults.RemoteInfo().SameColorAmountToBlast);
+    EXPECT_EQ(r.LevelDataList[0], shipped[0]);               // the default file's row 0
+    EXPECT_EQ(r.LevelDataList[1].BlastAmountToBeat, 33);     // the remote row
+    EXPECT_EQ(r.LevelDataList[2], shipped[2]);               // the default file's row 2, whole
+    EXPECT_EQ(r.LevelDataList[3], shipped[3]);
+    EXPECT_EQ(r.LevelDataList[beyond], LevelRemote::LevelData{}); // the built-in row
+    const std::string head = "Remote-info record \"level_remote\" (the remote value): ";
+    const std::vector<std::string> expected = {
+        head + "SameColorAmountToBlast: expected a whole number from 1 to 12, found -1; using " +
+            std::to_string(defaults.RemoteInfo().SameColorAmountToBlast) + " from the default record",
+        head + "LevelDataList[0].BlastAmountToBeat: expected a whole number from 1 to 9999, found 0; using row 0 of "
+               "the default record",
+        head + "LevelDataList[2].MinRingAmount: expected a whole number from 1 to 8, found -2; using row 2 of the "
+               "default record",
+        head + "LevelDataList[3].ClosedTipPercentage: expected a whole number from 0 to 100, found \"5\"; using row 3 "
+               "of the default record",
+        head + "LevelDataList[" + std::to_string(beyond) +
+            "].MaxRingAmount: expected a whole number from 1 to 8, found 2147483647; using the built-in row (the default "
+            "record has " + std::to_string(beyond) + " rows)",
+    };
+    EXPECT_EQ(lines.errors, expected);
+}
+
+TEST_F(RemoteInfoSOTest, NegativeOrWronglyTypedPrizesAndPricesAreLoggedAndTakeTheDefaultRecords) {
+    PrizeRemoteSo prize;
+    PowerUpsRemoteSo powerUps;
+    UserJourneySystemSettingsSO journey;
+    Remote({{"prize_remote", R"({"InitialCoin":-50,"EachLevelCoin":25.5})"},
+            {"power_ups_remote", R"({"HammerPrice":"cheap","RefreshPrice":10})"},
+            {"user_journey_system_settings", R"({"regularInterDelay":[1,-2],"appOpenAdsEnabled":1})"}});
+    Lines lines;
+    prize.LoadRemoteValues();
+    powerUps.LoadRemoteValues();
+    journey.LoadRemoteValues();
+    EXPECT_EQ(prize.RemoteInfo().InitialCoin, 100);
+    EXPECT_EQ(prize.RemoteInfo().EachLevelCoin, 100);
+    EXPECT_EQ(powerUps.RemoteInfo(), (PowerUpsRemote{{}, 250, 10, 0}));
+    EXPECT_EQ(journey.RemoteInfo().regularInterDelay, (std::vector<int32_t>{60, 60, 60}));
+    EXPECT_TRUE(journey.RemoteInfo().appOpenAdsEnabled);
+    ASSERT_EQ(lines.errors.size(), 5u);
+    EXPECT_EQ(lines.errors[0], "Remote-info record \"prize_remote\" (the remote value): InitialCoin: expected a whole "
+                               "number from 0 to 1000000000, found -50; using 100 from the default record");
+    EXPECT_NE(lines.errors[1].find("EachLevelCoin: expected a whole number from 0 to 1000000000, found 25.5"),
+              std::string::npos);
+    EXPECT_NE(lines.errors[2].find("HammerPrice: expected a whole number from 0 to 1000000000, found \"cheap\"; "
+                                   "using 250 from the default record"),
+              std::string::npos);
+    EXPECT_NE(lines.errors[3].find("regularInterDelay[1]: expected a whole number from 0 to 86400, found -2; using "
+                                   "[60,60,60]"),
+              std::string::npos);
+    EXPECT_NE(lines.errors[4].find("appOpenAdsEnabled: expected true or false, found 1"), std::string::npos);
+}
+
+TEST_F(RemoteInfoSOTest, ARemoteValueBeyondTheDoubleRangeOrNestedTooDeepIsAWarningNotAnAbort) {
+    for (const std::string& text : {std::string(R"({"HammerPrice":1e400})"),
+                                    R"({"HammerPrice":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
+        PowerUpsRemoteSo powerUps;
+        Remote({{"power_ups_remote", text}});
+        Lines lines;
+        powerUps.LoadRemoteValues();
+        ASSERT_EQ(lines.warnings.size(), 1u) << text.substr(0, 40);
+        EXPECT_TRUE(lines.warnings[0].find("number overflow") != std::string::npos ||
+                    lines.warnings[0].find("deeper than 64") != std::string::npos)
+            << lines.warnings[0];
+        EXPECT_FALSE(powerUps.remoteInfo);
+        EXPECT_EQ(powerUps.RemoteInfo().HammerPrice, 250); // the default file's, logged
+    }
+}
+
+TEST_F(BadDefaultsTest, DefaultFilesAreCheckedFieldByFieldAgainstTheBuiltInValues) {
+    std::ofstream(root / "Huge.json") << R"({"HammerPrice": 1e400})";
+    std::ofstream(root / "Deep.json") << std::string(70, '[') + std::string(70, ']');
+    std::ofstream(root / "Rows.json") << R"({"LevelDataList":[{"BlastAmountToBeat":-4},{"BlastAmountToBeat":7}]})";
+    for (const char* file : {"Huge", "Deep"}) {
+        RemoteInfoSO<PowerUpsRemote> so("power_ups_remote", file, PowerUpsRemote{{}, 7, 8, 9});
+        Lines lines;
+        so.LoadRemoteValues();
+        ASSERT_FALSE(lines.errors.empty()) << file;
+        EXPECT_NE(lines.errors.back().find(file), std::string::npos) << lines.errors.back();
+        EXPECT_EQ(so.RemoteInfo(), (PowerUpsRemote{{}, 7, 8, 9})) << file;
+    }
+    LevelRemoteSo level("level_remote", "Rows");
+    Lines lines;
+    level.LoadRemoteValues();
+    ASSERT_EQ(level.RemoteInfo().LevelDataList.size(), 2u);
+    EXPECT_EQ(level.RemoteInfo().LevelDataList[0], LevelRemote::LevelData{});
+    EXPECT_EQ(level.RemoteInfo().LevelDataList[1].BlastAmountToBeat, 7);
+    ASSERT_EQ(lines.errors.size(), 1u);
+    EXPECT_EQ(lines.errors[0], "Remote-info record \"level_remote\" (the default JSON \"Rows\"): "
+                               "LevelDataList[0].BlastAmountToBeat: expected a whole number from 1 to 9999, found -4; "
+                               "using the built-in row");
+}
+
 } // namespace
 } // namespace CV::Velk

@@ -77,9 +77,9 @@ TEST_F(FGridSoTest, BadLayoutsAreRefusedWithAMessageNamingTheSource) {
         const char* message;
     };
     const Case cases[] = {
-        {R"([1,2])", "must be a JSON object"},
+        {R"([1,2])", "the top level: expected a board object, found a list of 2"},
         {R"({"Size":1.0})", "neither"},
-        {R"({"FTiles":[]})", "non-empty list"},
+        {R"({"FTiles":[]})", "FTiles: a layout needs at least one cell"},
         {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":0,"YIndex":1,"IsActive":true},
             {"XIndex":1,"YIndex":1,"IsActive":true}]})",
          "cell (1, 0) is missing"},
@@ -88,17 +88,23 @@ TEST_F(FGridSoTest, BadLayoutsAreRefusedWithAMessageNamingTheSource) {
         {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":0,"YIndex":0,"IsActive":true}]})",
          "holds 2 entries for a 1 x 1 board"},
         {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":false}]})", "no cell is active"},
-        {R"({"FTiles":[{"XIndex":-1,"YIndex":0}]})", "outside"},
-        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"_filledType":4}]})", "mark 4"},
-        {R"({"Size":0,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true}]})", "\"Size\" must be a positive"},
-        {R"({"FTiles":[3]})", "not a cell object"},
-        {R"({"width":0,"height":3})", "\"width\" and \"height\""},
+        {R"({"FTiles":[{"XIndex":-1,"YIndex":0}]})", "FTiles[0].XIndex: expected a whole number from 0 to 11, found -1"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":12}]})", "FTiles[0].YIndex: expected a whole number from 0 to 11, found 12"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":"yes"}]})", "FTiles[0].IsActive: expected true or false, found \"yes\""},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":1e39}}]})", "FTiles[0].LocalPos.x: expected a number within the range of a float"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"_filledType":4}]})", "FTiles[0]._filledType: expected a whole number from 0 to 1, found 4"},
+        {R"({"Size":0,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true}]})", "Size: expected a positive number of at most 1000000, found 0"},
+        {R"({"FTiles":[3]})", "FTiles[0]: expected a cell object, found 3"},
+        {R"({"width":0,"height":3})", "width: expected a whole number from 1 to 12, found 0"},
+        {R"({"width":3,"height":13})", "height: expected a whole number from 1 to 12, found 13"},
+        {R"({"width":100000,"height":100000})", "width: expected a whole number from 1 to 12, found 100000"},
         {R"({"width":3})", "\"width\" and \"height\""},
-        {R"({"width":2.5,"height":3})", "\"width\" and \"height\""},
+        {R"({"width":2.5,"height":3})", "width: expected a whole number from 1 to 12, found 2.5"},
+        {R"({"width":2,"height":2,"holes":[[0,0],[0,1],[1,0],[1,1],[0,0]]})", "holes: expected a list of at most 4, found a list of 5"},
         {R"({"width":3,"height":3,"holes":[[3,0]]})", "hole [3, 0] lies outside"},
-        {R"({"width":3,"height":3,"holes":[[1]]})", "is not an [x, y] cell"},
+        {R"({"width":3,"height":3,"holes":[[1]]})", "holes[0]: expected [x, y] (two whole numbers), found a list of 1"},
         {R"({"width":1,"height":1,"holes":[[0,0]]})", "every cell is a hole"},
-        {R"({"width":2,"height":2,"size":-1})", "\"size\" must be a positive"},
+        {R"({"width":2,"height":2,"size":-1})", "size: expected a positive number of at most 1000000, found -1"},
     };
     for (const Case& c : cases) {
         LogLines log;

@@ -1,5 +1,6 @@
 // Holder generation: regrouping of a colour candidate, the colour draw, presets, tips, the refill
 // rule, the refresh, the bounded retry, and designer-placed holders.
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +124,31 @@ TEST_F(GeneratorTest, NewTrayHoldersSitOnTheirSlotsWithGroupedValidColours) {
     }
     EXPECT_EQ(names.size(), 60u) << "every holder carries its own running number";
     EXPECT_TRUE(names.contains("RingHolder0"));
+}
+
+// Parameters set in code (not read, so not checked) are held to what a holder can show: the
+// largest int would overflow the draw's exclusive end, and 100,000 rings would take minutes.
+TEST_F(GeneratorTest, RingCountsBeyondWhatAHolderShowsAreHeldToItWithALoggedError) {
+    constexpr int32_t kMax = Main::Remotes::Level_Remote::LevelRemote::kMaxRingAmount;
+    struct Case {
+        int32_t min, max;
+        size_t fewest, most;
+    };
+    for (const Case& c : {Case{2, std::numeric_limits<int32_t>::max(), 2, kMax}, Case{100000, 100000, kMax, kMax},
+                          Case{-5, 0, 1, 1}}) {
+        BoardSceneSpec spec;
+        spec.row.MinRingAmount = c.min;
+        spec.row.MaxRingAmount = c.max;
+        spec.levelColors = {R, G, B, O};
+        boardtest::LogLines log;
+        LoadBoard(spec);
+        for (RingHolder* h : Tray()) {
+            ASSERT_NE(h, nullptr);
+            EXPECT_GE(h->Rings.size(), c.fewest) << c.min << " " << c.max;
+            EXPECT_LE(h->Rings.size(), c.most) << c.min << " " << c.max;
+        }
+        EXPECT_TRUE(log.Has(engine::LogKind::Error, "are held to")) << c.min << " " << c.max << "\n" << log.All();
+    }
 }
 
 TEST_F(GeneratorTest, TheTrayRefillsOnlyWhenEverySlotIsEmpty) {

@@ -154,18 +154,24 @@ TEST_F(LevelParametersTest, MissingAssetsAreConfigurationErrors) {
     EXPECT_THROW((void)params.CashPrize(), LevelConfigError);
 }
 
-TEST_F(LevelParametersTest, RecordReadingMatchesByNameAndTakesTheRowListWholeOrNotAtAll) {
+TEST_F(LevelParametersTest, RecordReadingMatchesByNameAndReplacesABadRowWhole) {
     struct Case {
         const char* text;
         int threshold;
         size_t rows;
-        int firstGoal; // -1 without rows
+        int firstGoal;
+        int firstMaxRings;
     };
     const Case cases[] = {
-        {R"({"SameColorAmountToBlast":7,"LevelDataList":[{"BlastAmountToBeat":5},{}]})", 7, 2, 5},
-        {R"({"LevelDataList":[{"BlastAmountToBeat":5},3]})", 6, 0, -1},     // a row that is no record
-        {R"({"SameColorAmountToBlast":"7","LevelDataList":{}})", 6, 0, -1}, // wrong kinds keep the defaults
-        {R"({"Extra":1,"LevelDataList":[{"BlastAmountToBeat":2.0,"MaxRingAmount":2.5}]})", 6, 1, 2},
+        {R"({"SameColorAmountToBlast":7,"LevelDataList":[{"BlastAmountToBeat":5},{}]})", 7, 2, 5, 4},
+        {R"({"LevelDataList":[{"BlastAmountToBeat":5},3]})", 6, 2, 5, 4},    // a row that is no record: built in
+        {R"({"SameColorAmountToBlast":"7","LevelDataList":{}})", 6, 0, 0, 0}, // wrong kinds keep the defaults
+        {R"({"Extra":1,"LevelDataList":[{"BlastAmountToBeat":2.0,"MaxRingAmount":4.0}]})", 6, 1, 2, 4},
+        // 2.5 is no integer: the whole row is the built-in one, not half of each
+        {R"({"LevelDataList":[{"BlastAmountToBeat":2,"MaxRingAmount":2.5}]})", 6, 1, 100, 4},
+        {R"({"LevelDataList":[{"BlastAmountToBeat":0}]})", 6, 1, 100, 4},
+        {R"({"LevelDataList":[{"MaxRingAmount":2147483647}]})", 6, 1, 100, 4},
+        {R"({"SameColorAmountToBlast":0,"LevelDataList":[{"MinRingAmount":4,"MaxRingAmount":3}]})", 6, 1, 100, 4},
     };
     for (const Case& c : cases) {
         LevelRemote record;
@@ -174,7 +180,7 @@ TEST_F(LevelParametersTest, RecordReadingMatchesByNameAndTakesTheRowListWholeOrN
         ASSERT_EQ(record.LevelDataList.size(), c.rows) << c.text;
         if (c.rows > 0) {
             EXPECT_EQ(record.LevelDataList[0].BlastAmountToBeat, c.firstGoal) << c.text;
-            EXPECT_EQ(record.LevelDataList[0].MaxRingAmount, 4) << c.text; // 2.5 is no integer
+            EXPECT_EQ(record.LevelDataList[0].MaxRingAmount, c.firstMaxRings) << c.text;
         }
     }
 }

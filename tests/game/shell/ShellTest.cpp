@@ -1,5 +1,6 @@
 // The shell's rules without a scene: the level → scene choice, the settings assets read from
 // content, the level map's stages, the level manager's numbers, the fill bar and the panels' guards.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,11 @@ TEST_F(ShellStoreTest, CompletingAdvancesTheNumbersAndFailingKeepsThem) {
     struct Case {
         int current, reached, afterCurrent, afterReached;
     };
-    for (const Case& c : {Case{5, 5, 6, 6}, Case{2, 6, 3, 6}, Case{1, 1, 2, 2}}) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    // A stored level of 0 or less is played as level 1 (the next is 2); the last number is played
+    // again, never wrapped to a negative one.
+    for (const Case& c : {Case{5, 5, 6, 6}, Case{2, 6, 3, 6}, Case{kMax, kMax, kMax, kMax}, Case{kMax - 1, 1, kMax, kMax},
+                          Case{std::numeric_limits<int>::min(), 1, 2, 2}, Case{0, 3, 2, 3}, Case{1, 1, 2, 2}}) {
         StoredKeys::SetCurrentLevel(c.current);
         StoredKeys::SetReachedLevel(c.reached);
         int completes = 0;

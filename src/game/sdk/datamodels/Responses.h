@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
@@ -87,10 +88,10 @@ struct FPSData {
 
 /// Reads a list of records from member `name` (elements that are not objects read as fresh records).
 template <JsonRecordType T> void ReadRecords(const nlohmann::json& j, std::string_view name, std::vector<T>& out) {
-    const nlohmann::json* a = engine::json::detail::Member(j, name);
-    if (!a || !a->is_array()) return;
+    const engine::json::Reader record(j);
+    if (!record.Has(name) || !record[name].IsArray()) return;
     std::vector<T> items;
-    for (const auto& e : *a) {
+    for (const nlohmann::json& e : record[name].json()) {
         T item{};
         if (e.is_object()) item.ReadJson(e);
         items.push_back(std::move(item));
