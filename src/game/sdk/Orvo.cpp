@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Http.h"
+#include "engine/JsonReader.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -336,9 +337,10 @@ void Orvo::HandleLog(const std::string& logString, const std::string& stackTrace
         OrvoBase::MonitoringData(kind, ToJsonText(data));
         // the keys are bounded: the oldest is forgotten once kMaxErrorReportKeys are kept
         std::vector<std::string> keys;
-        const nlohmann::json stored = nlohmann::json::parse(engine::Prefs::GetString(kErrorReportKeysKey, "[]"), nullptr, false);
-        if (stored.is_array())
-            for (const auto& k : stored)
+        const std::optional<nlohmann::json> stored =
+            engine::json::TryParse(engine::Prefs::GetString(kErrorReportKeysKey, "[]"));
+        if (stored && stored->is_array())
+            for (const auto& k : *stored)
                 if (k.is_string()) keys.push_back(k.get<std::string>());
         keys.push_back(key);
         while (keys.size() > kMaxErrorReportKeys) {
