@@ -24,6 +24,7 @@
 #include "game/board/RingHolderGenerator.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
+#include "game/monetization/AdHooks.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
@@ -177,6 +178,17 @@ private:
         }));
     }
 
+    // Every ad request and report: {"type": "ad", "kind", "event"}.
+    void ListenToAds() {
+        boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+            [this](const std::string& kind, const std::string& event) {
+                json e = Event("ad");
+                e["kind"] = kind;
+                e["event"] = event;
+                events_.push_back(std::move(e));
+            }));
+    }
+
     bool PlayInner(const nlohmann::json& scenario) {
         if (!scenario.is_object()) {
             Error("a scenario is a JSON object");
@@ -198,6 +210,7 @@ private:
         ApplyRemote(scenario);
         ListenToBoard();
         ListenToFeedback();
+        ListenToAds();
         if (!LoadLevel(scenario)) return false;
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.
