@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Event.h"
+#include "engine/ProcessState.h"
 
 namespace CVVelk::Monetization {
 
@@ -50,10 +51,17 @@ public:
     /// "opened", "closed", "success", "fail").
     static inline engine::Event<const std::string&, const std::string&> OnAdEvent;
     static void Report(const std::string& kind, const std::string& event) { OnAdEvent.Invoke(kind, event); }
+    /// No service, no journey.
+    static void Reset() {
+        service_.reset();
+        journey_ = nullptr;
+    }
 
 private:
     static inline std::unique_ptr<IAdService> service_;
     static inline IUserJourney* journey_ = nullptr;
 };
+
+inline const engine::ProcessReset kAdHooksReset{"ad hooks", [] { AdHooks::Reset(); }};
 
 } // namespace CVVelk::Monetization

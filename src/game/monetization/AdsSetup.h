@@ -16,6 +16,12 @@ public:
     static std::optional<AdsMode> ParseMode(std::string_view text);
     /// Creates the manager unless one exists, attaching the stand-in service in Simulate mode.
     static RWManager& Install(AdsMode mode);
+    /// The mode the program was started with ("--ads"), for runs that do not name their own.
+    static std::optional<AdsMode> DefaultMode() { return defaultMode_; }
+    static void SetDefaultMode(std::optional<AdsMode> mode) { defaultMode_ = mode; }
+
+private:
+    static inline std::optional<AdsMode> defaultMode_;
 };
 
 } // namespace CVVelk::Monetization

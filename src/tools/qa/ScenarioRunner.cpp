@@ -25,6 +25,9 @@
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/monetization/AdHooks.h"
+#include "game/monetization/AdsSetup.h"
+#include "game/monetization/RWManager.h"
+#include "game/monetization/SimulatedAdService.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "game/sdk/RemoteConfigs.h"
@@ -212,6 +215,7 @@ private:
         ListenToFeedback();
         ListenToAds();
         if (!LoadLevel(scenario)) return false;
+        InstallAds(scenario);
         // The scene's first frames: components start, the tray is filled, the designer's holders
         // take their cells.
         session_->engine().Frame();
@@ -342,6 +346,8 @@ private:
             Focus(arg);
         else if (kind == "snapshot")
             Snapshot(arg);
+        else if (kind == "ad")
+            Ad(arg);
         else
             Error("unknown step \"" + kind + "\"");
     }
@@ -496,6 +502,55 @@ private:
             return;
         }
         session_->engine().RunFrames(session_->FramesFor(arg.get<double>()));
+    }
+
+    // "ads": "simulate" (the stand-in service) or "none" (the hooks without a service); without the
+    // key no ad manager is made.
+    void InstallAds(const nlohmann::json& scenario) {
+        auto it = scenario.find("ads");
+        if (it == scenario.end()) {
+            if (auto mode = CVVelk::Monetization::AdsSetup::DefaultMode()) {
+                CVVelk::Monetization::AdsSetup::Install(*mode);
+                session_->engine().Frame();
+            }
+            return;
+        }
+        const std::optional<CVVelk::Monetization::AdsMode> mode =
+            it->is_string() ? CVVelk::Monetization::AdsSetup::ParseMode(it->get<std::string>()) : std::nullopt;
+        if (!mode) {
+            Error("\"ads\" must be \"simulate\" or \"none\", not " + it->dump());
+            return;
+        }
+        CVVelk::Monetization::AdsSetup::Install(*mode);
+        session_->engine().Frame(); // the manager starts (and with it the service)
+    }
+
+    // {"ad": "interstitial"}, {"ad": "rewarded"} (placement "scenario"), {"ad": "close"} (the
+    // placeholder's close button, once it is there).
+    void Ad(const nlohmann::json& arg) {
+        using namespace CVVelk::Monetization;
+        auto manager = RWManager::Instance();
+        if (!manager) {
+            Error("ad: the scenario has no ad manager (give \"ads\": \"simulate\" or \"none\")");
+            return;
+        }
+        const std::string what = arg.is_string() ? arg.get<std::string>() : "";
+        if (what == "interstitial") {
+            manager->GetInterHandler().ShowInterstitial();
+        } else if (what == "rewarded") {
+            manager->GetRewardedVideoHandler().ShowRewarded("scenario");
+        } else if (what == "close") {
+            auto* service = dynamic_cast<SimulatedAdService*>(AdHooks::Service());
+            AdPlaceholder* shown = service ? service->Showing() : nullptr;
+            if (!shown || !shown->CanClose()) {
+                Error("ad: there is no close button on screen");
+                return;
+            }
+            shown->Close();
+            session_->engine().Frame();
+        } else {
+            Error("ad: expects \"interstitial\", \"rewarded\" or \"close\", not " + arg.dump());
+        }
     }
 
     void Frames(const nlohmann::json& arg) {
