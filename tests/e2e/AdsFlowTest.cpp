@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "game/monetization/OfferPrompt.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -98,6 +99,53 @@ TEST(AdsFlowTest, WithoutAServiceAnInterstitialOpensAndClosesAtOnce) {
                                                      "interstitial:closed"}));
     EXPECT_EQ(Errors(r).size(), 1u) << r.Text(); // nothing on screen to close
     EXPECT_GT(Snap(r, "s")["time"].get<double>(), 0.4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdsFlowTest, TheCoinOfferPaysOnceAfterTheVideoAndReportsItsChoices) {
+    const json scenario = json::parse(R"({
+        "level": "Level1", "ads": "simulate",
+        "steps": [
+            {"wait": 0.3}, {"snapshot": "before"},
+            {"ad": "offer"}, {"wait": 2.2}, {"ad": "refuseOffer"}, {"wait": 0.5},
+            {"ad": "offer"}, {"wait": 0.5}, {"ad": "acceptOffer"}, {"wait": 0.5}, {"snapshot": "watching"},
+            {"wait": 3.0}, {"ad": "close"}, {"wait": 0.5}, {"snapshot": "after"},
+            {"ad": "rewarded"}, {"wait": 3.2}, {"ad": "close"}, {"snapshot": "again"}
+        ]})");
+    CVVelk::Monetization::OfferReports::reports.clear();
+    const ScenarioResult r = ScenarioRunner::Run(scenario);
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(Errors(r).empty()) << r.Text();
+    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports,
+              (std::vector<std::string>{"prompt_offered_free_coins", "prompt_decline_free_coins",
+                                        "prompt_offered_free_coins"}));
+    const double before = Snap(r, "watching")["money"].get<double>(); // nothing before the video ends
+    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), before + 50);
+    // a later rewarded video without a new offer pays nothing more
+    EXPECT_EQ(Snap(r, "again")["money"].get<double>(), before + 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdsFlowTest, TheUpgradeShopSellsLevelsUntilItsMaximum) {
+    const json scenario = json::parse(R"({
+        "level": "Level1", "prefs": {"PlayerMoney": 100.0, "GainInitialPrize": false},
+        "steps": [
+            {"ad": "shop"}, {"frames": 2},
+            {"ad": "buyUpgrade"}, {"ad": "buyUpgrade"}, {"ad": "buyUpgrade"}, {"frames": 2},
+            {"snapshot": "after"}
+        ]})");
+    const ScenarioResult r = ScenarioRunner::Run(scenario);
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(Errors(r).empty()) << r.Text();
+    // 20 and 40 are paid; 70 is more than the 40 left, so the third purchase is refused
+    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 40.0);
+    EXPECT_EQ(Snap(r, "after")["prefs"]["UpgradeIndex_Income"], 2);
 }
 
 } // namespace

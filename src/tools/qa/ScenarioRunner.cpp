@@ -26,6 +26,8 @@
 #include "game/feedback/TapFeedback.h"
 #include "game/monetization/AdHooks.h"
 #include "game/monetization/AdsSetup.h"
+#include "game/monetization/CoinOffer.h"
+#include "game/monetization/UpgradeShop.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
 #include "tools/qa/Session.h"
@@ -529,12 +531,16 @@ private:
     // placeholder's close button, once it is there).
     void Ad(const nlohmann::json& arg) {
         using namespace CVVelk::Monetization;
+        const std::string what = arg.is_string() ? arg.get<std::string>() : "";
+        if (what == "shop" || what == "buyUpgrade") {
+            Shop(what);
+            return;
+        }
         auto manager = RWManager::Instance();
         if (!manager) {
             Error("ad: the scenario has no ad manager (give \"ads\": \"simulate\" or \"none\")");
             return;
         }
-        const std::string what = arg.is_string() ? arg.get<std::string>() : "";
         if (what == "interstitial") {
             manager->GetInterHandler().ShowInterstitial();
         } else if (what == "rewarded") {
@@ -548,9 +554,42 @@ private:
             }
             shown->Close();
             session_->engine().Frame();
+        } else if (what == "offer") {
+            CoinOfferPrompt* prompt = engine::FindObjectOfType<CoinOfferPrompt>();
+            if (!prompt) prompt = &CoinOfferPrompt::Create();
+            prompt->OpenPanel();
+        } else if (what == "acceptOffer" || what == "refuseOffer") {
+            CoinOfferPrompt* prompt = engine::FindObjectOfType<CoinOfferPrompt>();
+            engine::Button* button = nullptr;
+            if (prompt) button = what == "acceptOffer" ? prompt->acceptButton.get() : prompt->refuseButton.get();
+            if (!prompt || !prompt->IsOpen() || !button || !button->gameObject().activeInHierarchy()) {
+                Error("ad: the offer's " + std::string(what == "acceptOffer" ? "accept" : "refuse") +
+                      " button is not on screen");
+                return;
+            }
+            button->onClick.Invoke();
+            session_->engine().Frame();
         } else {
-            Error("ad: expects \"interstitial\", \"rewarded\" or \"close\", not " + arg.dump());
+            Error("ad: expects \"interstitial\", \"rewarded\", \"close\", \"offer\", \"acceptOffer\", "
+                  "\"refuseOffer\", \"shop\" or \"buyUpgrade\", not " + arg.dump());
         }
+    }
+
+    // The upgrade shop: {"ad": "shop"} opens it, {"ad": "buyUpgrade"} presses its card's button.
+    void Shop(const std::string& what) {
+        using namespace CVVelk::Monetization;
+        UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();
+        if (what == "shop") {
+            if (!shop) shop = &UpgradeShop::Create();
+            shop->Open();
+            return;
+        }
+        IncrementalFiniteCard* card = shop && shop->IsOpen() ? shop->card.get() : nullptr;
+        if (!card) {
+            Error("ad: the upgrade shop is not open");
+            return;
+        }
+        card->CurrencyPurchase();
     }
 
     void Frames(const nlohmann::json& arg) {
