@@ -3,6 +3,7 @@
 // status that tells the interface whether a rewarded video can be offered.
 #include <memory>
 
+#include "engine/ProcessState.h"
 #include "engine/Singleton.h"
 #include "game/monetization/BannerHandler.h"
 #include "game/monetization/RWStatusHandler.h"
@@ -38,5 +39,7 @@ private:
     std::unique_ptr<InterHandler> interHandler_;
     std::unique_ptr<RewardedVideoHandler> rewardedVideoHandler_;
 };
+
+inline const engine::ProcessReset kAdManagerReset{"ad manager", [] { RWManager::IsPlumoAdsSdkInitialized = false; }};
 
 } // namespace CVVelk::Monetization
