@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/board/LevelContent.h"
+#include "game/monetization/AdsSetup.h"
 #include "game/shell/LevelOrder.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/ScenarioRunner.h"
@@ -247,6 +248,12 @@ int main(int argc, char** argv) {
                "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
+    app.add_option_function<std::string>(
+           "--ads",
+           [](const std::string& mode) { CVVelk::Monetization::AdsSetup::SetDefaultMode(CVVelk::Monetization::AdsSetup::ParseMode(mode)); },
+           "Ads in scenario and screenshot runs: \"simulate\" shows a stand-in placeholder for each ad, \"none\" "
+           "runs the ad hooks without a service (default: no ad manager)")
+        ->check(CLI::IsMember({"simulate", "none"}));
     app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
                                  "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "
                                  "(default " + std::to_string(ringboard::kDefaultMultisampling) + ")")
