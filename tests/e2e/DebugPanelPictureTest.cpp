@@ -116,6 +116,60 @@ TEST_F(DebugPanelPictureTest, TwoTogglesBeforeAFrameLeaveThePanelAsItWas) {
     EXPECT_EQ(drawn, 0);
 }
 
+void PushFinger(uint32_t type, int64_t finger) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = 0.2f + 0.1f * static_cast<float>(finger);
+    e.tfinger.y = 0.5f;
+    SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(DebugPanelPictureTest, F1AndAFourFingerTapToggleThePanel) {
+    engine::DebugOverlay& overlay = eng->Module<engine::DebugOverlay>();
+    auto frame = [&] {
+        device->PumpEvents();
+        eng->RunFrames(1);
+    };
+    PushKey(SDLK_F1);
+    frame();
+    EXPECT_TRUE(overlay.open());
+    PushKey(SDLK_F1, true); // a held key's repeats do nothing
+    frame();
+    EXPECT_TRUE(overlay.open());
+    PushKey(SDLK_F1);
+    frame();
+    EXPECT_FALSE(overlay.open());
+
+    // three fingers do nothing; the fourth opens it, once for the whole touch
+    for (int64_t f = 0; f < 3; ++f) PushFinger(SDL_FINGERDOWN, f);
+    frame();
+    EXPECT_FALSE(overlay.open());
+    PushFinger(SDL_FINGERDOWN, 3);
+    frame();
+    EXPECT_TRUE(overlay.open());
+    PushFinger(SDL_FINGERUP, 3);
+    PushFinger(SDL_FINGERDOWN, 4);
+    frame();
+    EXPECT_TRUE(overlay.open()) << "the same touch toggles once";
+    for (int64_t f : {0, 1, 2, 4}) PushFinger(SDL_FINGERUP, f);
+    frame();
+    for (int64_t f = 0; f < 4; ++f) PushFinger(SDL_FINGERDOWN, f);
+    frame();
+    EXPECT_FALSE(overlay.open()) << "a new four-finger touch closes it";
+    for (int64_t f = 0; f < 4; ++f) PushFinger(SDL_FINGERUP, f);
+    frame();
+}
+
 TEST_F(DebugPanelPictureTest, APressOnTheOpenPanelGoesToThePanelNotToTheGame) {
     device->ToggleDebugPanel();
     Shoot(2);
