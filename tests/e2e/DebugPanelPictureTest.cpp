@@ -151,12 +151,20 @@ TEST_F(DebugPanelPictureTest, F1AndAFourFingerTapToggleThePanel) {
     EXPECT_FALSE(overlay.open());
 
     // three fingers do nothing; the fourth opens it, once for the whole touch
+    std::vector<engine::PointerEvent> events;
     for (int64_t f = 0; f < 3; ++f) PushFinger(SDL_FINGERDOWN, f);
-    frame();
+    device->PumpEvents();
+    device->CollectPointerEvents(events);
+    eng->RunFrames(1);
     EXPECT_FALSE(overlay.open());
     PushFinger(SDL_FINGERDOWN, 3);
-    frame();
+    device->PumpEvents();
+    device->CollectPointerEvents(events);
+    eng->RunFrames(1);
     EXPECT_TRUE(overlay.open());
+    ASSERT_EQ(events.size(), 2u) << "the first finger pressed, and the gesture let it go";
+    EXPECT_EQ(events[0].kind, engine::PointerEvent::Kind::Down);
+    EXPECT_EQ(events[1].kind, engine::PointerEvent::Kind::Up);
     PushFinger(SDL_FINGERUP, 3);
     PushFinger(SDL_FINGERDOWN, 4);
     frame();

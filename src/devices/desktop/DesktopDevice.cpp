@@ -263,6 +263,7 @@ void DesktopDevice::Push(engine::PointerEvent::Kind kind, glm::vec2 windowPoint)
     int w = 1, h = 1;
     SDL_GetWindowSize(window_, &w, &h);
     glm::vec2 p = WindowToScreen(windowPoint, {w, h}, options_.logicalSize);
+    lastPointer_ = p;
     // moves between two frames fold into the last one; presses and releases are all kept
     if (kind == engine::PointerEvent::Kind::Move && !pending_.empty() &&
         pending_.back().kind == engine::PointerEvent::Kind::Move) {
@@ -350,7 +351,7 @@ bool DesktopDevice::PumpEvents() {
             CountFingers(e.type, e.tfinger.fingerId);
             // only the first finger down is the pointer; others are ignored until it lifts
             if (e.type == SDL_FINGERDOWN) {
-                if (fingerHeld_ || mouseHeld_ || pressToPanel_) break;
+                if (fingerHeld_ || mouseHeld_ || pressToPanel_ || fourFingersCounted_) break;
                 fingerHeld_ = true;
                 finger_ = e.tfinger.fingerId;
                 if (PanelTakes(p, true)) {
@@ -401,6 +402,12 @@ void DesktopDevice::CountFingers(uint32_t type, int64_t finger) {
         if (fingersDown_.size() >= 4 && !fourFingersCounted_) {
             fourFingersCounted_ = true;
             ++debugToggles_;
+            // the gesture is not a press on the board: the first finger's press is let go
+            if (fingerHeld_ && !pressToPanel_) {
+                pending_.push_back({engine::PointerEvent::Kind::Up, lastPointer_});
+            }
+            fingerHeld_ = false;
+            pressToPanel_ = false;
         }
     } else if (type == SDL_FINGERUP) {
         if (it != fingersDown_.end()) fingersDown_.erase(it);

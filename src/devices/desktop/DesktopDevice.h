@@ -157,6 +157,7 @@ private:
     bool pressToPanel_ = false;  // the held mouse button was pressed on the panel
     std::vector<int64_t> fingersDown_;
     bool fourFingersCounted_ = false; // this touch already toggled the panel
+    glm::vec2 lastPointer_{0.f};      // the last pointer position handed to the game
 };
 
 /// Runs the engine's frames in the window: events, frame, drawing, pacing. Stops when the window
