@@ -12,26 +12,36 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
-def unit_of_include(path):
-    """The folder an include path names: engine, or the first two components (game/board)."""
-    parts = path.split("/")
+def unit_of_parts(parts, ruled):
+    """The folder that a path's components name: engine, a three-part folder with a rule of its own
+    (game/sdk/datamodels), or the first two components (game/board); None for anything else."""
     if parts[0] == "engine":
         return "engine"
-    if len(parts) >= 3 and parts[0] in ("game", "devices", "tools", "apps"):
+    if parts[0] not in ("game", "devices", "tools", "apps"):
+        return None
+    if len(parts) >= 4 and "/".join(parts[:3]) in ruled:
+        return "/".join(parts[:3])
+    if len(parts) >= 3:
         return parts[0] + "/" + parts[1]
-    return None  # a local include ("BoardFixture.h") or a third-party header
+    return None
 
 
-def unit_of_file(rel):
+def unit_of_include(path, ruled):
+    """The folder an include path names (None: a local include or a third-party header)."""
+    return unit_of_parts(path.split("/"), ruled)
+
+
+def unit_of_file(rel, ruled):
     """The folder a source file belongs to (src/game/board/X.cpp -> game/board)."""
     parts = rel.parts
     if parts[0] == "src":
         parts = parts[1:]
-    if parts[0] == "engine":
-        return "engine"
-    if len(parts) >= 3:
-        return parts[0] + "/" + parts[1]
-    return None
+    return unit_of_parts(list(parts), ruled)
+
+
+def within(target, unit):
+    """A folder may include its own sub-folders (game/sdk includes game/sdk/datamodels)."""
+    return target == unit or target.startswith(unit + "/")
 
 
 def read_rules(doc):
@@ -59,7 +69,11 @@ def read_rules(doc):
 
 
 def matches(unit, patterns):
-    return any(fnmatch.fnmatchcase(unit, p) for p in patterns)
+    """Whether a folder, or a folder it lies in, is one of the patterns: a rule that allows
+    game/sdk allows game/sdk/datamodels too."""
+    parts = unit.split("/")
+    names = ["/".join(parts[:n]) for n in range(len(parts), 0, -1)]
+    return any(fnmatch.fnmatchcase(name, p) for name in names for p in patterns)
 
 
 def main():
@@ -73,7 +87,7 @@ def main():
                 continue
             files += 1
             rel = path.relative_to(root)
-            unit = unit_of_file(rel)
+            unit = unit_of_file(rel, allowed)
             if unit is None:
                 continue
             if unit not in allowed:
@@ -89,8 +103,8 @@ def main():
                         if matches(unit, units) and any(header.startswith(h) for h in headers):
                             problems.append(f"{rel}:{line}: {unit} may not include <{included}>")
                     continue
-                target = unit_of_include(included)
-                if target is None or target == unit:
+                target = unit_of_include(included, allowed)
+                if target is None or within(target, unit):
                     continue
                 if matches(target, allowed[unit]) or (rel.as_posix(), target) in exceptions:
                     continue

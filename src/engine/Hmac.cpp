@@ -1,6 +1,7 @@
 #include "engine/Hmac.h"
 
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/hmac.h>
 
 #include "engine/Log.h"
@@ -26,6 +27,16 @@ std::string Hmac::Sha256Hex(std::string_view key, std::string_view data) {
         out += kHex[digest[i] & 0x0f];
     }
     return out;
+}
+
+bool Hmac::ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool Hmac::VerifySha256Hex(std::string_view key, std::string_view data, std::string_view signature) {
+    std::string expected = Sha256Hex(key, data);
+    return !expected.empty() && ConstantTimeEquals(expected, signature);
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Hmac.h"
 
+#include <cctype>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,22 @@ TEST(HmacTest, IsStableAndChangesWithOneByteOfTheBody) {
     EXPECT_NE(a, engine::Hmac::Sha256Hex("secreT", R"({"a":1})"));
     // an empty key and an empty body are valid inputs
     EXPECT_EQ(engine::Hmac::Sha256Hex("", ""), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+}
+
+TEST(HmacTest, VerifyTakesOnlyTheExactSignature) {
+    const std::string body = R"({"order":3})";
+    const std::string good = engine::Hmac::Sha256Hex("secret", body);
+    EXPECT_TRUE(engine::Hmac::VerifySha256Hex("secret", body, good));
+    std::string upper = good;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string flipped = good;
+    flipped.back() = flipped.back() == '0' ? '1' : '0';
+    for (const std::string& bad : {std::string(), good.substr(0, 63), good + "0", upper, flipped,
+                                   engine::Hmac::Sha256Hex("other", body)})
+        EXPECT_FALSE(engine::Hmac::VerifySha256Hex("secret", body, bad)) << bad;
+    EXPECT_FALSE(engine::Hmac::VerifySha256Hex("secret", body + " ", good));
+    EXPECT_TRUE(engine::Hmac::ConstantTimeEquals("", ""));
+    EXPECT_FALSE(engine::Hmac::ConstantTimeEquals("a", ""));
 }
 
 } // namespace

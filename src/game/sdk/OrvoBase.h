@@ -24,7 +24,8 @@ public:
     static const std::string& AppID();
     static const std::string& AppSecret();
 
-    static inline OrvoEnvironment Environment = OrvoEnvironment::Development;
+    /// The environment of every record (the records' own variable, initially Development).
+    static inline OrvoEnvironment& Environment = DataModels::recordEnvironment;
     static inline std::string ConsentStatus = "NotDetermined";
     static inline std::optional<DataModels::InitResponse> _InitResponse;
     static inline std::optional<DataModels::UserResponse> _UserResponse;

@@ -11,18 +11,6 @@
 
 namespace OrvoSDK {
 
-namespace DataModels {
-void RemoteConfigData::ReadJson(const nlohmann::json& j) {
-    engine::json::Read(j, "key", key);
-    engine::json::Read(j, "value", value);
-}
-
-void RemoteConfigData::WriteJson(engine::json::RecordWriter& w) const {
-    w.Field("key", key);
-    w.Field("value", value);
-}
-} // namespace DataModels
-
 namespace detail {
 namespace {
 
@@ -120,27 +108,8 @@ bool RemoteConfigs::SetRemoteConfigDataFromJson(const nlohmann::json& list) {
         engine::Log::Error("Remote settings: " + what + "; the settings in effect are kept");
         return false;
     };
-    if (!list.is_array()) return fail("expected a list of {\"key\": …, \"value\": …} entries");
     std::vector<DataModels::RemoteConfigData> configs;
-    configs.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        const nlohmann::json& entry = list[i];
-        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string())
-            return fail(fmt::format("entry {} has no text \"key\"", i));
-        if (!entry.contains("value"))
-            return fail(
-                fmt::format("entry {} (\"{}\") has no \"value\"", i, entry["key"].get<std::string>()));
-        const nlohmann::json& value = entry["value"];
-        DataModels::RemoteConfigData data;
-        data.key = entry["key"].get<std::string>();
-        if (value.is_string())
-            data.value = value.get<std::string>();
-        else if (value.is_boolean())
-            data.value = value.get<bool>() ? "True" : "False";
-        else
-            data.value = value.dump();
-        configs.push_back(std::move(data));
-    }
+    if (std::string error = DataModels::ReadRemoteConfigList(list, configs); !error.empty()) return fail(error);
     remoteConfigData = std::move(configs);
     return true;
 }

@@ -15,37 +15,9 @@
 
 #include "engine/JsonRecord.h"
 #include "engine/ProcessState.h"
+#include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace OrvoSDK {
-
-namespace DataModels {
-/// One remote setting. The value is always text, also when it holds a JSON record.
-struct RemoteConfigData {
-    std::string key;
-    std::string value;
-
-    void ReadJson(const nlohmann::json& j);
-    void WriteJson(engine::json::RecordWriter& w) const;
-    bool operator==(const RemoteConfigData&) const = default;
-};
-struct InitResponse;
-} // namespace DataModels
-
-/// A record in the JSON form of records: ReadJson fills the fields it finds by name, WriteJson
-/// writes every field in declaration order.
-template <class T>
-concept JsonRecordType = std::default_initializable<T> &&
-    requires(T& t, const T& c, const nlohmann::json& j, engine::json::RecordWriter& w) {
-    t.ReadJson(j);
-    c.WriteJson(w);
-};
-
-/// The compact JSON text of a record.
-template <JsonRecordType T> std::string ToJsonText(const T& record) {
-    engine::json::RecordWriter w;
-    record.WriteJson(w);
-    return w.Str();
-}
 
 namespace detail {
 // Text conversions as the runtime's invariant culture does them: surrounding white space is

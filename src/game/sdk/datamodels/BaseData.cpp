@@ -1,15 +1,8 @@
 #include "game/sdk/datamodels/BaseData.h"
 
-#include <cfenv>
 #include <cmath>
 
-#include "engine/DeviceInfo.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "game/sdk/OrvoAndroidPlugin.h"
-#include "game/sdk/OrvoBase.h"
-#include "game/sdk/Utilities.h"
 
 namespace OrvoSDK::DataModels {
 using engine::json::Read;
@@ -19,32 +12,7 @@ std::string StoredPlayerLevel() { return engine::Prefs::GetString("Orvo_Player_G
 
 int32_t BatteryPercent(float level) { return static_cast<int32_t>(level * 100.f); }
 
-BaseData::BaseData() : environment(ToLowerName(OrvoBase::Environment)) {}
-
-void BaseData::CreateBaseData(int64_t sessionID) {
-    creation_date = Utilities::Timestamp();
-    session_id = sessionID;
-    if (OrvoBase::_InitResponse && OrvoBase::_UserResponse) SetResponseData(*OrvoBase::_InitResponse, *OrvoBase::_UserResponse);
-    idfa = OrvoAndroidPlugin::IDFA();
-    build_no = OrvoAndroidPlugin::BuildNo();
-    idfv = engine::SystemInfo::deviceUniqueIdentifier();
-    os_version = engine::SystemInfo::operatingSystem();
-    bundle_id = engine::Application::identifier();
-    app_version = engine::Application::version();
-    sdk_version = OrvoBase::orvoSdkVersion;
-    engine_version = engine::Application::engineVersion();
-    device_model = engine::SystemInfo::deviceModel();
-    lang = Utilities::GetISOCODE(engine::Application::systemLanguage());
-    real_time_since_start_up = engine::Time::realtimeSinceStartup();
-    environment = ToLowerName(OrvoBase::Environment);
-    connection_type = Utilities::ConnectionType();
-    api = OrvoBase::orvoApiVersion;
-    std::string error;
-    if (std::optional<int> offset = engine::SystemInfo::UtcOffsetSeconds(&error)) timezone_offset = Utilities::OffsetText(*offset);
-    else engine::Log::Error("(Orvo) time zone: " + error);
-    order = OrvoBase::Order();
-    consent_status = OrvoBase::ConsentStatus;
-}
+BaseData::BaseData() : environment(ToLowerName(recordEnvironment)) {}
 
 void BaseData::SetResponseData(const InitResponse& responseData, const UserResponse& userResponse) {
     ab_test_id = responseData.ab_test_id;
@@ -55,19 +23,6 @@ void BaseData::SetResponseData(const InitResponse& responseData, const UserRespo
 }
 
 void BaseData::SetUserData(const UserResponse& userResponse) { user_id = userResponse.user_id; }
-
-void BaseData::TrySetIdfaAndBuildNo() {
-    idfa = OrvoAndroidPlugin::IDFA();
-    build_no = OrvoAndroidPlugin::BuildNo();
-}
-
-void BaseData::FillForCurrentSession() {
-    SessionData& session = OrvoBase::CurrentSession();
-    int64_t start = session.start_time;
-    int64_t number = session.session_num;
-    CreateBaseData(start);
-    session_num = number;
-}
 
 void BaseData::WriteJson(RecordWriter& w) const {
     w.Field("platform", platform);
@@ -131,14 +86,6 @@ void BaseData::ReadJson(const nlohmann::json& j) {
 
 // ---------------------------------------------------------------- sessions
 
-SessionData SessionData::CreateSessionData() {
-    SessionData s;
-    s.start_time = Utilities::Timestamp();
-    s.CreateBaseData(s.start_time);
-    s.session_num = OrvoBase::SessionNumber();
-    return s;
-}
-
 double SessionData::DurationOf(int64_t milliseconds) {
     // single precision as the platform computes it, then one decimal with ties to even
     float seconds = static_cast<float>(milliseconds) * 0.001f;
@@ -167,11 +114,6 @@ void SessionData::ReadJson(const nlohmann::json& j) {
 
 // ---------------------------------------------------------------- init and open
 
-void InitData::CreateInitData(int64_t sessionID) {
-    int64_t number = OrvoBase::CurrentSession().session_num;
-    CreateBaseData(sessionID);
-    session_num = number;
-}
 void InitData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("is_first_open", is_first_open);
@@ -181,16 +123,6 @@ void InitData::ReadJson(const nlohmann::json& j) {
     Read(j, "is_first_open", is_first_open);
 }
 
-OpenData OpenData::CreateOpenData(int64_t sessionID, const InitResponse& initResponse, const UserResponse& userResponse) {
-    OpenData o;
-    int64_t number = OrvoBase::CurrentSession().session_num;
-    o.CreateBaseData(sessionID);
-    o.session_num = number;
-    o.SetResponseData(initResponse, userResponse);
-    o.is_first_open = userResponse.is_first_open;
-    o.update_ab = initResponse.update_ab;
-    return o;
-}
 void OpenData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("is_first_open", is_first_open);
@@ -205,11 +137,6 @@ void OpenData::ReadJson(const nlohmann::json& j) {
 // ---------------------------------------------------------------- play records
 
 ProgressionData::ProgressionData() : level(StoredPlayerLevel()) {}
-ProgressionData ProgressionData::CreateProgressionData() {
-    ProgressionData p;
-    p.FillForCurrentSession();
-    return p;
-}
 void ProgressionData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("type", type);
@@ -228,11 +155,6 @@ void ProgressionData::ReadJson(const nlohmann::json& j) {
 }
 
 EventData::EventData() : level(StoredPlayerLevel()) {}
-EventData EventData::CreateEventData() {
-    EventData e;
-    e.FillForCurrentSession();
-    return e;
-}
 void EventData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("type", type);
@@ -247,11 +169,6 @@ void EventData::ReadJson(const nlohmann::json& j) {
 }
 
 RevenueData::RevenueData() : level(StoredPlayerLevel()) {}
-RevenueData RevenueData::CreateRevenueData() {
-    RevenueData r;
-    r.FillForCurrentSession();
-    return r;
-}
 void RevenueData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("type", type);
@@ -268,16 +185,6 @@ void RevenueData::ReadJson(const nlohmann::json& j) {
 }
 
 TransactionData::TransactionData() : level(StoredPlayerLevel()) {}
-TransactionData TransactionData::CreateTransactionData(std::string type, int64_t amount, int64_t final_amount,
-                                                       std::string source) {
-    TransactionData t;
-    t.type = std::move(type);
-    t.amount = amount;
-    t.final_amount = final_amount;
-    t.source = std::move(source);
-    t.FillForCurrentSession();
-    return t;
-}
 void TransactionData::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("type", type);
@@ -296,13 +203,6 @@ void TransactionData::ReadJson(const nlohmann::json& j) {
 }
 
 template <class T> MonitoringData<T>::MonitoringData() : level(StoredPlayerLevel()) {}
-template <class T> MonitoringData<T> MonitoringData<T>::CreateMonitoringData() {
-    MonitoringData m;
-    m.FillForCurrentSession();
-    m.battery_level = BatteryPercent(engine::SystemInfo::batteryLevel());
-    m.battery_status = engine::ToString(engine::SystemInfo::batteryStatus());
-    return m;
-}
 template <class T> void MonitoringData<T>::WriteJson(RecordWriter& w) const {
     BaseData::WriteJson(w);
     w.Field("type", type);

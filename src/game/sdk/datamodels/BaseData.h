@@ -1,6 +1,10 @@
 #pragma once
 // The bodies sent to the backend: the common part (BaseData) and the records derived from it.
 // Fields in declaration order, the base record's first; the JSON form of records.
+// The fields, constructors and JSON form are the wire records (target ringboard_sdk_wire, shared
+// with the local backend); the operations that fill a record from the SDK's runtime state
+// (CreateBaseData, TrySetIdfaAndBuildNo and the Create… factories) are the SDK's, defined in
+// game/sdk/RecordFilling.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/JsonRecord.h"
+#include "game/sdk/datamodels/OrvoEnvironment.h"
 #include "game/sdk/datamodels/Responses.h"
 
 namespace OrvoSDK::DataModels {

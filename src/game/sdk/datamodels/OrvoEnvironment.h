@@ -10,4 +10,11 @@ inline std::string ToLowerName(OrvoEnvironment e) {
     return e == OrvoEnvironment::Production ? "production" : "development";
 }
 
+namespace DataModels {
+/// The environment a new record is stamped with; the SDK sets it from its component
+/// (OrvoBase::Environment names the same variable). Readers of bodies, such as the local
+/// backend, leave it alone: the body's own "environment" replaces it.
+inline OrvoEnvironment recordEnvironment = OrvoEnvironment::Development;
+} // namespace DataModels
+
 } // namespace OrvoSDK

@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "game/sdk/OrvoSettings.h"
-
 namespace OrvoSDK::DataModels {
 
 namespace {
@@ -33,13 +31,6 @@ std::string_view OrvoRequest::PathOf(RequestType type) {
     return {};
 }
 
-std::string OrvoRequest::GetRequestUrl(RequestType type) {
-    std::string_view path = PathOf(type);
-    std::string base = OrvoSettings::BaseUrl();
-    if (path.empty() || base.empty()) return {};
-    return base + std::string(path);
-}
-
 std::string OrvoRequest::NameOf(RequestType type) {
     for (const Kind& k : kKinds)
         if (k.type == type) return k.name;
@@ -52,15 +43,6 @@ OrvoRequest::RequestType OrvoRequest::GetTypeWithName(std::string_view name) {
     for (const Kind& k : kKinds)
         if (upper == k.name && k.type != RequestType::TEST) return k.type;
     return RequestType::OPEN;
-}
-
-void OrvoRequest::Set(RequestType type, std::string body, std::string user) {
-    requestType = type;
-    url = GetRequestUrl(type);
-    data = std::move(body);
-    userId = std::move(user);
-    tryCount = 0;
-    lastTryTS = 0;
 }
 
 void OrvoRequest::ReadJson(const nlohmann::json& j) {

@@ -1,6 +1,8 @@
 #pragma once
 // One request to the backend: its endpoint, its body, and its attempts. Also the element of the
-// persistent queue file.
+// persistent queue file. The kinds table, the fields and the JSON form are wire records (shared
+// with the local backend); GetRequestUrl and the constructor from a record use the SDK's
+// configured base URL and are defined with the SDK (game/sdk/RecordFilling.cpp).
 #include <cstdint>
 #include <string>
 #include <string_view>

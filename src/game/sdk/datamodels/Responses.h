@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/JsonRecord.h"
-#include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace OrvoSDK::DataModels {
 

@@ -1,0 +1,488 @@
+#include "Server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <httplib.h>
+#include <fmt/format.h>
+
+#include "engine/JsonRecord.h"
+#include "game/sdk/datamodels/RemoteConfigData.h"
+
+namespace ringboard::backend {
+
+namespace dm = OrvoSDK::DataModels;
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// ---------------------------------------------------------------- faults
+
+Faults FaultPlan::For(const std::string& path) const {
+    auto value = [&](const char* what) {
+        for (const std::string& p : {path, std::string()})
+            if (auto it = given.find(p); it != given.end())
+                if (auto v = it->second.find(what); v != it->second.end()) return v->second;
+        return 0.0;
+    };
+    return {value("fail-rate"), static_cast<int>(value("delay")), value("drop")};
+}
+
+std::string FaultPlan::Add(const std::string& what, const std::string& value) {
+    std::string target, number = value;
+    if (size_t eq = value.find('='); eq != std::string::npos) {
+        target = value.substr(0, eq);
+        number = value.substr(eq + 1);
+    } else if (what == "drop" && (value.starts_with("/") || FindEndpoint(value))) {
+        target = value;
+        number = "1";
+    }
+    std::string path;
+    if (!target.empty()) {
+        const Endpoint* e = FindEndpoint(target);
+        if (!e) return fmt::format("--{}: no endpoint '{}' (a path such as /data/event, or a kind such as event)", what, target);
+        path = e->path;
+    }
+    double v = 0;
+    try {
+        size_t used = 0;
+        v = std::stod(number, &used);
+        if (used != number.size()) return fmt::format("--{}: '{}' is not a number", what, number);
+    } catch (const std::exception&) {
+        return fmt::format("--{}: '{}' is not a number", what, number);
+    }
+    if (what == "delay") {
+        if (!(v >= 0 && v <= 600000) || v != static_cast<double>(static_cast<int>(v)))
+            return fmt::format("--delay: a whole number of milliseconds from 0 to 600000, not '{}'", number);
+    } else if (!(v >= 0 && v <= 1)) {
+        return fmt::format("--{}: a share from 0 to 1, not '{}'", what, number);
+    }
+    given[path][what] = v;
+    return {};
+}
+
+// ---------------------------------------------------------------- server
+
+Server::Server(Options options, std::unique_ptr<Store> store)
+    : options_(std::move(options)), store_(std::move(store)),
+      settings_(options_.configs.empty() ? RemoteSettings() : RemoteSettings(options_.configs)),
+      random_(options_.seed ? options_.seed : std::random_device{}()) {}
+
+Server::~Server() { Stop(); }
+
+std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
+    if (options.apps.secrets.empty()) {
+        error = "no application: give --app ID:SECRET or set RINGBOARD_BACKEND_APPS";
+        return nullptr;
+    }
+    if (options.cert.empty() != options.key.empty()) {
+        error = "HTTPS needs both --cert and --key";
+        return nullptr;
+    }
+    bool loopback = options.host == "127.0.0.1" || options.host == "::1" || options.host == "localhost";
+    if (!loopback && options.cert.empty()) {
+        error = "plain http is served on a loopback address only; give --cert and --key to serve " + options.host;
+        return nullptr;
+    }
+    std::unique_ptr<Store> store = Store::Open(options.db, error);
+    if (!store) return nullptr;
+    std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
+    if (!server->options_.cert.empty()) {
+        auto tls = std::make_unique<httplib::SSLServer>(server->options_.cert.c_str(), server->options_.key.c_str());
+        if (!tls->is_valid()) {
+            error = "the certificate or key cannot be used (" + server->options_.cert + ", " + server->options_.key + ")";
+            return nullptr;
+        }
+        server->http_ = std::move(tls);
+    } else {
+        server->http_ = std::make_unique<httplib::Server>();
+    }
+    server->Routes();
+    return server;
+}
+
+std::string Server::BaseUrl() const {
+    std::string host = options_.host.find(':') != std::string::npos ? "[" + options_.host + "]" : options_.host;
+    return fmt::format("{}://{}:{}{}", options_.cert.empty() ? "http" : "https", host, port_, kBasePath);
+}
+
+std::string Server::StatusUrl() const {
+    std::string base = BaseUrl();
+    return base.substr(0, base.size() - kBasePath.size()) + "/";
+}
+
+bool Server::Start(std::string& error) {
+    port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
+                               : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port_ <= 0) {
+        error = fmt::format("cannot listen on {} port {}", options_.host, options_.port);
+        return false;
+    }
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!http_->is_running()) {
+        error = "the server did not start listening";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void Server::Stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    http_->stop();
+    thread_.join();
+}
+
+void Server::Log(const std::string& line) {
+    if (options_.quiet) return;
+    std::lock_guard lock(logMutex_);
+    std::fprintf(stderr, "ringboard-backend: %s\n", line.c_str());
+}
+
+bool Server::Roll(double rate) {
+    if (rate <= 0) return false;
+    if (rate >= 1) return true;
+    std::lock_guard lock(randomMutex_);
+    return std::uniform_real_distribution<double>(0, 1)(random_) < rate;
+}
+
+void Server::Routes() {
+    httplib::Server& http = *http_;
+    // Dropped requests hold a thread each until the server stops.
+    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    http.set_payload_max_length(options_.maxBodyBytes + 1);
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
+        res.set_content(std::string(reason) + "\n", "text/plain");
+    });
+
+    for (const Endpoint& endpoint : Endpoints()) {
+        std::string route = std::string(kBasePath) + endpoint.path;
+        http.Post(route, [this, endpoint, route](const httplib::Request& req, httplib::Response& res) {
+            const Faults faults = options_.faults.For(endpoint.path);
+            std::string appId = req.get_header_value("x-app-id");
+            if (Roll(faults.failRate)) {
+                res.status = 500;
+                res.set_content("injected failure\n", "text/plain");
+                Log(fmt::format("POST {} app={} 500 injected failure (not stored)", route, appId));
+                return;
+            }
+            Verdict v = CheckRequest(options_.apps, endpoint, appId, req.get_header_value("x-authorization"), req.body,
+                                     options_.maxBodyBytes);
+            if (v.status != 200) {
+                res.status = v.status;
+                res.set_content(v.reason + "\n", "text/plain");
+                Log(fmt::format("POST {} app={} {} {}", route, appId.empty() ? "-" : appId, v.status, v.reason));
+                return;
+            }
+            int64_t now = NowMs();
+            std::string userId = v.body.userId;
+            std::string answer = "{\"status\":\"ok\"}";
+            if (endpoint.kind == Kind::USER) {
+                Store::DeviceUser user = store_->UserForDevice(appId, v.body.deviceId, now);
+                userId = user.userId;
+                dm::UserResponse response;
+                response.user_id = user.userId;
+                if (options_.consent) response.compliance_content = *options_.consent;
+                response.country_code = options_.country;
+                response.is_first_open = user.firstOpen;
+                answer = OrvoSDK::ToJsonText(response);
+            } else if (endpoint.kind == Kind::INIT) {
+                if (userId.empty()) userId = store_->KnownUser(appId, v.body.deviceId).value_or("");
+                answer = OrvoSDK::ToJsonText(settings_.Current().answer);
+            } else if (endpoint.kind == Kind::OPEN) {
+                answer = "{}";
+            }
+            StoredRecord record{0, endpoint.name, appId, userId, v.body.sessionId, v.body.order, now,
+                                req.get_header_value("x-authorization"), req.body};
+            int64_t id = store_->Add(record);
+            if (id == 0) {
+                res.status = 500;
+                res.set_content("the store could not take the record\n", "text/plain");
+                Log(fmt::format("POST {} app={} 500 store write failed", route, appId));
+                return;
+            }
+            Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
+            if (faults.delayMs > 0)
+                for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (Roll(faults.dropRate)) {
+                Log(fmt::format("POST {} #{} dropped: no answer", route, id));
+                // Accepted and never answered: held until the server stops (at most ten minutes).
+                for (int waited = 0; waited < 600000 && !stopping_; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                res.status = 503;
+                return;
+            }
+            res.set_content(answer, "application/json");
+        });
+    }
+
+    auto json = [](httplib::Response& res, const nlohmann::json& j) {
+        res.set_content(j.dump(2) + "\n", "application/json");
+    };
+    auto limitOf = [](const httplib::Request& req, int def) {
+        if (!req.has_param("limit")) return def;
+        try {
+            return std::clamp(std::stoi(req.get_param_value("limit")), 1, 1000);
+        } catch (const std::exception&) {
+            return def;
+        }
+    };
+    http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+        res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
+    });
+    http.Get("/api/summary", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
+    http.Get("/api/sessions", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
+        json(res, ApiSessions(limitOf(req, 50)));
+    });
+    http.Get("/api/records", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
+        json(res, ApiRecords(req.get_param_value("kind"), req.get_param_value("user"), limitOf(req, 50)));
+    });
+    http.Get("/api/funnel", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiFunnel()); });
+    http.Get("/api/settings", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSettings()); });
+}
+
+// ---------------------------------------------------------------- the API
+
+nlohmann::json Server::ApiSummary() {
+    nlohmann::json counts = nlohmann::json::object();
+    for (const Endpoint& e : Endpoints()) counts[e.name] = 0;
+    for (const auto& [kind, n] : store_->CountsByKind()) counts[kind] = n;
+    nlohmann::json faults = nlohmann::json::object();
+    for (const Endpoint& e : Endpoints()) {
+        Faults f = options_.faults.For(e.path);
+        if (f.failRate > 0 || f.delayMs > 0 || f.dropRate > 0)
+            faults[e.path] = {{"fail_rate", f.failRate}, {"delay_ms", f.delayMs}, {"drop_rate", f.dropRate}};
+    }
+    nlohmann::json apps = nlohmann::json::array();
+    for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
+    return {{"base_url", BaseUrl()}, {"store", options_.db}, {"devices", store_->DeviceCount()},
+            {"records", counts},     {"apps", apps},         {"faults", faults}};
+}
+
+nlohmann::json Server::ApiSessions(int limit) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const SessionRow& s : store_->Sessions(limit)) {
+        nlohmann::json j = {{"user_id", s.userId},        {"session_id", s.sessionId}, {"session_num", s.sessionNum},
+                            {"records", s.records},       {"first_ms", s.firstMs},     {"last_ms", s.lastMs},
+                            {"reported", s.reported}};
+        j["duration"] = s.seconds ? nlohmann::json(*s.seconds) : nlohmann::json();
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+nlohmann::json Server::ApiRecords(const std::string& kind, const std::string& userId, int limit) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const StoredRecord& r : store_->Records(kind, userId, limit)) {
+        nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+        out.push_back({{"id", r.id},
+                       {"kind", r.kind},
+                       {"app_id", r.appId},
+                       {"user_id", r.userId},
+                       {"session_id", r.sessionId},
+                       {"order", r.order},
+                       {"received_ms", r.receivedMs},
+                       {"body", body.is_discarded() ? nlohmann::json(r.body) : body}});
+    }
+    return out;
+}
+
+nlohmann::json Server::ApiFunnel() {
+    nlohmann::json out = nlohmann::json::array();
+    for (const LevelFunnel& f : store_->Funnel()) {
+        nlohmann::json j = {{"level", f.level}, {"starts", f.starts}, {"completes", f.completes}, {"fails", f.fails}};
+        j["mean_duration"] = f.meanDuration ? nlohmann::json(*f.meanDuration) : nlohmann::json();
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+nlohmann::json Server::ApiSettings() {
+    RemoteSettings::InEffect s = settings_.Current();
+    nlohmann::json answer = nlohmann::json::parse(OrvoSDK::ToJsonText(s.answer));
+    return {{"file", s.file}, {"error", s.error}, {"read_ms", s.readMs}, {"init_answer", answer}};
+}
+
+// ---------------------------------------------------------------- the status page
+
+namespace {
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Shortened(std::string text, size_t most) {
+    if (text.size() <= most) return text;
+    text.resize(most);
+    // never cut inside a UTF-8 sequence
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+    return text + "…";
+}
+
+std::string Time(int64_t ms) {
+    if (ms <= 0) return "–";
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
+    return buffer;
+}
+
+// What a record is about, in a few words: its type and level, or its start and end.
+std::string Gist(const StoredRecord& r) {
+    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    if (!j.is_object()) return {};
+    auto text = [&](const char* name) { return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : ""; };
+    std::string out;
+    if (std::string type = text("type"); !type.empty()) out += type;
+    if (std::string level = text("level"); !level.empty()) out += " · level " + level;
+    if (j.contains("level_duration") && j["level_duration"].is_number() && r.kind == "progression" && text("type") != "start")
+        out += fmt::format(" · {:.1f} s", j["level_duration"].get<double>());
+    if (r.kind == "session" && j.contains("duration") && j["duration"].is_number())
+        out += fmt::format("{:.1f} s", j["duration"].get<double>());
+    if (std::string custom = text("custom_data"); !custom.empty()) out += " · " + custom;
+    if (std::string log = text("log_data"); !log.empty()) out += " · " + log;
+    if (std::string mmp = text("mmp_user_id"); !mmp.empty()) out += mmp;
+    if (out.empty() && (r.kind == "user" || r.kind == "init" || r.kind == "open"))
+        out = text("device_model") + " · " + text("app_version");
+    return out;
+}
+
+constexpr const char* kStyle = R"css(
+body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#1d2330;background:#f6f7fb}
+h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:28px 0 8px}
+.sub{color:#5b6475;margin-bottom:12px}
+table{border-collapse:collapse;background:#fff;box-shadow:0 1px 2px #0002;margin-bottom:8px}
+th,td{padding:4px 10px;text-align:left;border-bottom:1px solid #e5e8ef;vertical-align:top}
+th{background:#eef1f7;font-weight:600}td.n{text-align:right;font-variant-numeric:tabular-nums}
+code{font:12px ui-monospace,monospace;word-break:break-all}
+.err{color:#a1262b;font-weight:600}.ok{color:#1c7c3a}.muted{color:#8a92a3}
+.chips span{display:inline-block;background:#fff;border-radius:12px;padding:2px 10px;margin:0 6px 6px 0;box-shadow:0 1px 2px #0002}
+.bar{display:inline-block;height:8px;background:#4b7bec;border-radius:4px;vertical-align:middle}
+)css";
+
+} // namespace
+
+std::string Server::StatusPageHtml() {
+    std::string h;
+    h += "<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"5\">";
+    h += "<title>ringboard backend</title><style>";
+    h += kStyle;
+    h += "</style></head><body>";
+    h += "<h1>ringboard backend</h1>";
+    h += fmt::format("<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
+                     Escape(BaseUrl()), Escape(options_.db), store_->DeviceCount(), Time(NowMs()));
+
+    std::map<std::string, int64_t> counts = store_->CountsByKind();
+    h += "<div class=\"chips\">";
+    for (const Endpoint& e : Endpoints())
+        h += fmt::format("<span>{} <b>{}</b></span>", Escape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
+    h += "</div>";
+    if (!options_.faults.empty()) {
+        h += "<div class=\"sub err\">Faults injected: ";
+        for (const Endpoint& e : Endpoints()) {
+            Faults f = options_.faults.For(e.path);
+            if (f.failRate > 0 || f.delayMs > 0 || f.dropRate > 0)
+                h += fmt::format("{} (fail {:.0f}%, delay {} ms, drop {:.0f}%) ", Escape(e.path), f.failRate * 100,
+                                 f.delayMs, f.dropRate * 100);
+        }
+        h += "</div>";
+    }
+
+    // progression funnel
+    h += "<h2>Progression by level</h2>";
+    std::vector<LevelFunnel> funnel = store_->Funnel();
+    if (funnel.empty()) h += "<div class=\"muted\">No progression record yet.</div>";
+    else {
+        int64_t most = 1;
+        for (const LevelFunnel& f : funnel) most = std::max(most, f.starts);
+        h += "<table><tr><th>level</th><th>starts</th><th></th><th>completes</th><th>fails</th><th>completed</th><th>mean duration</th></tr>";
+        for (const LevelFunnel& f : funnel) {
+            int64_t ended = f.completes + f.fails;
+            h += fmt::format(
+                "<tr><td>{}</td><td class=\"n\">{}</td><td><span class=\"bar\" style=\"width:{}px\"></span></td>"
+                "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
+                Escape(f.level), f.starts, 4 + 120 * f.starts / most, f.completes, f.fails,
+                ended ? fmt::format("{:.0f}%", 100.0 * static_cast<double>(f.completes) / static_cast<double>(ended)) : "–",
+                f.meanDuration ? fmt::format("{:.1f} s", *f.meanDuration) : "–");
+        }
+        h += "</table>";
+    }
+
+    // sessions
+    h += "<h2>Sessions</h2>";
+    std::vector<SessionRow> sessions = store_->Sessions(20);
+    if (sessions.empty()) h += "<div class=\"muted\">No session yet.</div>";
+    else {
+        h += "<table><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
+        for (const SessionRow& s : sessions)
+            h += fmt::format("<tr><td><code>{}</code></td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
+                             Escape(s.userId.empty() ? "–" : s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
+                             Time(s.firstMs), Time(s.lastMs), s.records,
+                             s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
+                                        : std::string("<span class=\"muted\">open</span>"));
+        h += "</table>";
+    }
+
+    // latest records per kind
+    h += "<h2>Latest records</h2>";
+    bool any = false;
+    for (const Endpoint& e : Endpoints()) {
+        std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
+        if (latest.empty()) continue;
+        any = true;
+        h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", Escape(e.name));
+        for (const StoredRecord& r : latest)
+            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td><code>{}</code></td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
+                             r.id, Time(r.receivedMs), Escape(r.userId.empty() ? "–" : r.userId), r.order,
+                             Escape(Shortened(Gist(r), 160)));
+        h += "</table>";
+    }
+    if (!any) h += "<div class=\"muted\">Nothing received yet.</div>";
+
+    // remote settings
+    RemoteSettings::InEffect s = settings_.Current();
+    h += "<h2>Remote settings in effect</h2>";
+    h += fmt::format("<div class=\"sub\">{} · read {} UTC · user_tag <code>{}</code> · ab_test_id <code>{}</code> · is_debug {}</div>",
+                     s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + Escape(s.file) + "</code>",
+                     Time(s.readMs), Escape(s.answer.user_tag), Escape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
+    if (!s.error.empty()) h += "<div class=\"err\">" + Escape(s.error) + "</div>";
+    if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
+    else {
+        h += "<table><tr><th>key</th><th>value</th></tr>";
+        for (const dm::RemoteConfigData& c : s.answer.configs)
+            h += fmt::format("<tr><td><code>{}</code></td><td><code>{}</code></td></tr>", Escape(c.key),
+                             Escape(Shortened(c.value, 400)));
+        h += "</table>";
+    }
+    h += "<div class=\"sub muted\">JSON for scripts: /api/summary · /api/sessions · /api/records?kind=event&amp;limit=20 · "
+         "/api/funnel · /api/settings</div>";
+    h += "</body></html>\n";
+    return h;
+}
+
+} // namespace ringboard::backend
