@@ -41,6 +41,12 @@
 #include "game/board/LevelProgressBar.h"
 #include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
+#include "game/board/BezierManager.h"
+#include "game/board/RingHolder.h"
+#include "game/board/RingHolderVisual.h"
+#include "game/board/RingLook.h"
+#include "game/shell/ViewSettings.h"
+#include "engine/Render.h"
 #include "tools/qa/Snapshot.h"
 #include "game/shell/ResultOverlay.h"
 #include "game/shell/StoredKeys.h"
@@ -61,6 +67,7 @@ using Main::Scripts::Managers::LevelContent;
 using Main::Scripts::Managers::PreplacedHolder;
 using Main::Scripts::Utilities::MatchColor;
 using Main::Scripts::Utilities::RingHolderTipsType;
+using Main::Scripts::RingHolders::RingHolder;
 namespace QA = Main::Scripts::QA;
 
 constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor::Blue, O = MatchColor::Orange,
@@ -337,6 +344,119 @@ TEST_F(LevelScreenshotTest, ACarriedHolderTintsTheCellUnderIt) {
         return n;
     };
     EXPECT_LE(wholePicture(Shoot("level-after-drop")), wholePicture(before) + 5);
+}
+
+// A crowded row: three neighbouring holders of six rings each, two with closed ends. Every ring
+// stays inside its own cell (its drawn circle, not just its centre), and each closed end shows its
+// dark wall where the rod ends, in view of the game's camera.
+TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClosedEndsShow) {
+    expectedOnBoard = 3;
+    // no two touching ends share a colour, so nothing moves
+    Load(Level({{{1, 2}, {R, G, B, O, P, U}, RingHolderTipsType::StartClosed},
+                {{2, 2}, {G, B, O, P, R, G}, RingHolderTipsType::BothOpen},
+                {{3, 2}, {B, O, P, U, R, B}, RingHolderTipsType::BothClosed}},
+               {{R, B, G, O, P}, {G}, {O}}));
+    eng->RunFrames(60);
+    Picture pic = Shoot("level-crowded");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const QA::BoardView board = QA::ReadBoard(parts);
+    const float half = parts.grid->size() * 0.47f; // a tile is 0.94 of a cell
+
+    int checked = 0;
+    for (const QA::CellView& c : board.cells) {
+        if (!c.holder) continue;
+        ASSERT_EQ(c.holder->rings.size(), 6u);
+        for (const Ring* ring : engine::FindObjectsOfType<Ring>()) {
+            const glm::vec3 at = ring->transform().position();
+            if (std::abs(at.x - c.world.x) > 0.5f || std::abs(at.z - c.world.z) > 0.5f) continue;
+            const auto* renderer = ring->GetComponent<engine::MeshRenderer>();
+            const float outer = renderer->mesh.majorRadius + renderer->mesh.minorRadius;
+            for (int k = 0; k < 16; ++k) {
+                const float a = 6.2831853f * static_cast<float>(k) / 16.f;
+                const glm::vec3 p = ring->transform().TransformPoint({outer * std::cos(a), outer * std::sin(a), 0.f});
+                EXPECT_LT(std::abs(p.x - c.world.x), half) << "a ring spills over the tile of " << c.cell.x << "," << c.cell.y;
+                EXPECT_LT(std::abs(p.z - c.world.z), half);
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 18);
+
+    // the closed ends: dark pixels of the wall just outside the rod's ends
+    auto dark = [&](const uint8_t* px) { return Luminance(px) < 30.f; };
+    const float end = Main::Scripts::RingHolders::BezierManager::DefaultCurve().GetPoint(0.f).x -
+                      Main::Scripts::RingHolders::RingHolderVisual::kCapOutset;
+    const glm::vec3 startOfLeft = CellAt(board, 1, 2).world + glm::vec3(end, 0.33f, 0.f);
+    const glm::vec3 endOfRight = CellAt(board, 3, 2).world + glm::vec3(-end, 0.33f, 0.f);
+    const glm::vec3 endOfLeft = CellAt(board, 1, 2).world + glm::vec3(-end, 0.33f, 0.f); // open
+    const int closedStart = CountAround(pic, OnScreen(startOfLeft), 8, dark);
+    const int closedEnd = CountAround(pic, OnScreen(endOfRight), 8, dark);
+    const int open = CountAround(pic, OnScreen(endOfLeft), 8, dark);
+    EXPECT_GE(closedStart, 60) << "the closed start shows no wall";
+    EXPECT_GE(closedEnd, 60) << "the closed end shows no wall";
+    EXPECT_LT(open, std::min(closedStart, closedEnd) / 2) << "an open end looks closed";
+}
+
+// A carried holder floats above the finger, towards the top of the screen, with its shadow on the
+// board under the finger; the drop still lands on the cell under the finger.
+TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow) {
+    Load(Level({}, {{R, B, G}, {G}, {O}}));
+    QA::BoardView board = QA::ReadBoard(parts);
+    const glm::vec2 from = OnScreen(board.tray[0]->pickPoint);
+    const auto& cell = CellAt(board, 2, 2);
+    const glm::vec2 over = OnScreen(cell.world);
+    const Picture before = Shoot("level-before-carry");
+    Press(from);
+    MoveTo(from, over, 10);
+    eng->RunFrames(2);
+    Picture carried = Shoot("level-carried");
+
+    RingHolder* holder = nullptr;
+    for (RingHolder* h : engine::FindObjectsOfType<RingHolder>())
+        if (h->GetComponent<Main::Scripts::RingHolders::RingHolderVisual>()->carried()) holder = h;
+    ASSERT_NE(holder, nullptr);
+    const glm::vec2 drawnAt = OnScreen(holder->transform().position());
+    EXPECT_GT(drawnAt.y, over.y + 40.f) << "the holder should be drawn above the finger";
+    // the shadow darkens the tile under the finger
+    EXPECT_LT(Luminance(PixelAt(carried, over)), Luminance(PixelAt(before, over)) - 30.f);
+    // the rings are drawn where the holder floats, not under the finger
+    EXPECT_GE(CountAround(carried, drawnAt, 30, [](const uint8_t* px) { return ShowsColour(px, ColorOf(R)); }), 20);
+
+    Release(over);
+    eng->RunFrames(30);
+    board = QA::ReadBoard(parts);
+    EXPECT_TRUE(CellAt(board, 2, 2).holder.has_value()) << "the drop is decided under the finger";
+}
+
+// Colour-blind mode: each ring takes its colour from the palette for colour-vision deficiency and
+// carries its colour's symbol, white on a dark outline, on top.
+TEST_F(LevelScreenshotTest, ColourBlindModeShowsEachColoursSymbolOnItsRings) {
+    shell::ViewSettings::SetColorBlindMode(true);
+    expectedOnBoard = 2;
+    Load(Level({{{1, 2}, {R, G, B}, RingHolderTipsType::BothOpen}, {{3, 2}, {O, P, U}, RingHolderTipsType::EndClosed}},
+               {{R, O}, {G, P}, {B, U}}));
+    eng->RunFrames(30);
+    Picture pic = Shoot("level-colour-blind");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    auto white = [](const uint8_t* px) { return px[0] > 225 && px[1] > 225 && px[2] > 225; };
+    int rings = 0;
+    for (const Ring* ring : engine::FindObjectsOfType<Ring>()) {
+        const auto* look = ring->GetComponent<Main::Scripts::RingHolders::RingLook>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_TRUE(look->colorBlind());
+        EXPECT_EQ(ring->GetComponent<engine::MeshRenderer>()->color, Main::Scripts::Board::ColorBlindColorOf(ring->Color));
+        engine::Transform* symbol = ring->transform().Find("Symbol");
+        ASSERT_NE(symbol, nullptr);
+        if (!ring->transform().parent() || !symbol->gameObject().activeInHierarchy()) continue;
+        EXPECT_GE(CountAround(pic, OnScreen(symbol->position()), 5, white), 6)
+            << Main::Scripts::Utilities::ToString(ring->Color) << " ring shows no symbol";
+        ++rings;
+    }
+    EXPECT_GE(rings, 12);
+    // switched off, the rings go back to the usual palette at once
+    shell::ViewSettings::SetColorBlindMode(false);
+    for (const Ring* ring : engine::FindObjectsOfType<Ring>())
+        EXPECT_EQ(ring->GetComponent<engine::MeshRenderer>()->color, ColorOf(ring->Color));
 }
 
 // Six reds meet: the holders blast, their rings fly up over the board into the progress bar (a

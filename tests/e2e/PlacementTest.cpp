@@ -10,6 +10,7 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/board/RingHolderVisual.h"
 #include "game/board/BoardFixture.h"
 
 namespace boardtest {
@@ -71,13 +72,16 @@ TEST_F(PlacementTest, DraggingATrayHolderOntoAFreeCellPlacesIt) {
     EXPECT_EQ(HapticCount(Haptic::Selection), 1);
     EXPECT_EQ(SoundCount("grab_click"), 1);
     pointer.MoveTo(CellPoint(cell), 8);
-    // carried over the free cell: its picture lights up and the holder follows the finger
+    // carried over the free cell: its picture lights up and the holder follows the finger, floating
+    // by its lift above it (towards the top of the screen) so the finger does not hide it
     auto* picture = tileVisuals->GetVisual(&cell);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(drag->HoveringTileVisual(), picture);
     EXPECT_EQ(picture->Color(), drag->hoverColor);
+    const glm::vec3 lift = holder->GetComponent<Main::Scripts::RingHolders::RingHolderVisual>()->carryLift;
+    EXPECT_GT(lift.z, 0.f);
     EXPECT_LT(glm::distance(glm::vec2(holder->transform().position().x, holder->transform().position().z),
-                            glm::vec2(cell.WorldPos().x, cell.WorldPos().z)),
+                            glm::vec2(cell.WorldPos().x + lift.x, cell.WorldPos().z + lift.z)),
               0.5f);
 
     pointer.Release();

@@ -14,13 +14,15 @@ void BezierManager::OnDestroy() {
 }
 
 engine::BezierSpline BezierManager::DefaultCurve() {
-    // A low arch across one cell: both ends near the board, the middle high enough for the rings
-    // to clear the tile. Rings thread onto it along local X.
+    // A low, gentle arch inside one cell: rings thread onto it along local X and lean only a little
+    // near its ends, so at any count a ring stays inside the cell (|x| + its lean < 0.43 of the
+    // cell's half-width 0.47) and the rings of two neighbouring holders never touch. The control
+    // points a third of the way along keep the rings evenly spread.
     engine::BezierSegment arch;
-    arch.p0 = {-0.42f, 0.18f, 0.f};
-    arch.c0 = {-0.36f, 0.62f, 0.f};
-    arch.c1 = {0.36f, 0.62f, 0.f};
-    arch.p1 = {0.42f, 0.18f, 0.f};
+    arch.p0 = {-0.34f, 0.26f, 0.f};
+    arch.c0 = {-0.12f, 0.44f, 0.f};
+    arch.c1 = {0.12f, 0.44f, 0.f};
+    arch.p1 = {0.34f, 0.26f, 0.f};
     return engine::BezierSpline({arch});
 }
 

@@ -1,7 +1,11 @@
 #include "game/board/BoardTemplates.h"
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Physics.h"
 #include "engine/Render.h"
@@ -15,6 +19,7 @@
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderTips.h"
 #include "game/board/RingHolderVisual.h"
+#include "game/board/RingLook.h"
 #include "game/board/RingParticles.h"
 #include "game/framework/ManualParticlePooler.h"
 #include "game/framework/Particle.h"
@@ -31,11 +36,75 @@ namespace {
 constexpr int kCurveSamples = 12;
 // Segments of a rounded edge of a radius (a quarter circle).
 int QuarterSegments(float radius) { return (engine::MeshBuilder::SegmentsFor(radius) + 3) / 4; }
-constexpr glm::vec4 kRodColor{0.93f, 0.91f, 0.86f, 1.f};
-constexpr glm::vec4 kTipColor{0.30f, 0.30f, 0.34f, 1.f};
-constexpr glm::vec4 kBaseColor{0.42f, 0.36f, 0.31f, 1.f};
+// Dark rods on pale tiles, a warm plate that stands out of the blue background in the tray, and
+// near-black caps with a light rim that read as "blocked" on either.
+constexpr glm::vec4 kRodColor{0.17f, 0.17f, 0.21f, 1.f};
+constexpr glm::vec4 kTipColor{0.07f, 0.07f, 0.09f, 1.f};
+constexpr glm::vec4 kTipRimColor{0.96f, 0.93f, 0.86f, 1.f};
+constexpr glm::vec4 kBaseColor{0.62f, 0.45f, 0.28f, 1.f};
 constexpr glm::vec4 kPickedColor{1.f, 0.88f, 0.25f, 0.85f};
-constexpr glm::vec4 kTileColor{0.80f, 0.84f, 0.90f, 1.f};
+constexpr glm::vec4 kTileColor{0.86f, 0.89f, 0.94f, 1.f};
+constexpr glm::vec4 kShadowColor{0.02f, 0.03f, 0.08f, 0.38f};
+constexpr glm::vec4 kSymbolColor{1.f, 1.f, 1.f, 1.f};
+constexpr glm::vec4 kSymbolOutlineColor{0.05f, 0.05f, 0.07f, 1.f};
+// Width of a ring's symbol: about a ring's spacing when six rings share a holder.
+constexpr float kSymbolSize = 0.13f;
+
+// A flat shape in the local XZ plane facing +Y, as a fan around its centre (points go round it).
+std::shared_ptr<engine::Mesh> FlatFan(const std::vector<glm::vec2>& outline) {
+    std::vector<glm::vec3> positions{glm::vec3(0.f)};
+    for (const glm::vec2& p : outline) positions.emplace_back(p.x, 0.f, p.y);
+    std::vector<glm::vec3> normals(positions.size(), glm::vec3(0.f, 1.f, 0.f));
+    std::vector<uint32_t> indices;
+    const auto n = static_cast<uint32_t>(outline.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t a = 1 + i, b = 1 + (i + 1) % n;
+        const glm::vec3 e1 = positions[a], e2 = positions[b];
+        // facing +Y: cross(a − 0, b − 0).y > 0
+        if (e1.z * e2.x - e1.x * e2.z > 0.f)
+            indices.insert(indices.end(), {0u, a, b});
+        else
+            indices.insert(indices.end(), {0u, b, a});
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->Set(std::move(positions), std::move(normals), std::move(indices));
+    return mesh;
+}
+
+std::vector<glm::vec2> RegularOutline(int corners, float radius, float turn, float innerRadius = 0.f) {
+    std::vector<glm::vec2> points;
+    const int steps = innerRadius > 0.f ? corners * 2 : corners;
+    for (int i = 0; i < steps; ++i) {
+        const float a = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
+        const float r = (innerRadius > 0.f && i % 2 == 1) ? innerRadius : radius;
+        points.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return points;
+}
+
+// A shape of about `size` across; `grow` widens it evenly (the dark outline behind the white fill).
+std::shared_ptr<engine::Mesh> SymbolMesh(RingSymbol symbol, float size, float grow) {
+    const float h = size * 0.5f;
+    const float up = 1.5707963f; // +Z, the top of the screen
+    switch (symbol) {
+    case RingSymbol::Circle: return FlatFan(RegularOutline(16, h * 0.85f + grow, 0.f));
+    case RingSymbol::Triangle: return FlatFan(RegularOutline(3, h * 1.05f + grow * 2.f, up));
+    case RingSymbol::Square: return FlatFan(RegularOutline(4, h * 1.0f + grow * 1.41f, up * 0.5f));
+    case RingSymbol::Star: return FlatFan(RegularOutline(5, h * 1.1f + grow * 2.2f, up, h * 0.45f + grow));
+    case RingSymbol::Bar: {
+        const float w = h + grow, t = h * 0.36f + grow;
+        return FlatFan({{w, t}, {-w, t}, {-w, -t}, {w, -t}});
+    }
+    case RingSymbol::Plus: {
+        // two bars across each other
+        const float w = h + grow, t = h * 0.34f + grow;
+        auto mesh = FlatFan({{w, t}, {-w, t}, {-w, -t}, {w, -t}});
+        mesh->Append(*FlatFan({{t, w}, {-t, w}, {-t, -w}, {t, -w}}), glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.0005f, 0.f)));
+        return mesh;
+    }
+    }
+    return FlatFan(RegularOutline(16, h, 0.f));
+}
 
 engine::ParticleSystem& AddBurst(engine::GameObject& go, const glm::vec4& color, int count, float speed, float size,
                                  float lifetime) {
@@ -77,6 +146,31 @@ glm::vec4 ColorOf(MatchColor color) {
     return glm::vec4(1.f);
 }
 
+glm::vec4 ColorBlindColorOf(MatchColor color) {
+    // A palette built to stay apart under red-green and blue-yellow deficiencies.
+    switch (color) {
+    case MatchColor::Red: return {0.84f, 0.37f, 0.00f, 1.f};    // vermilion
+    case MatchColor::Green: return {0.00f, 0.62f, 0.45f, 1.f};  // bluish green
+    case MatchColor::Blue: return {0.00f, 0.45f, 0.70f, 1.f};   // blue
+    case MatchColor::Orange: return {0.94f, 0.89f, 0.26f, 1.f}; // yellow
+    case MatchColor::Pink: return {0.80f, 0.47f, 0.65f, 1.f};   // reddish purple
+    case MatchColor::Purple: return {0.34f, 0.71f, 0.91f, 1.f}; // sky blue
+    }
+    return glm::vec4(1.f);
+}
+
+RingSymbol SymbolOf(MatchColor color) {
+    switch (color) {
+    case MatchColor::Red: return RingSymbol::Circle;
+    case MatchColor::Green: return RingSymbol::Triangle;
+    case MatchColor::Blue: return RingSymbol::Square;
+    case MatchColor::Orange: return RingSymbol::Plus;
+    case MatchColor::Pink: return RingSymbol::Star;
+    case MatchColor::Purple: return RingSymbol::Bar;
+    }
+    return RingSymbol::Circle;
+}
+
 Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look) {
     engine::GameObject& go = engine::Templates::Create(std::string(Utilities::ToString(color)) + " Ring");
     auto& ring = go.AddComponent<Ring>(color);
@@ -91,15 +185,42 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
     streak.w = 0.6f;
     trail.color = streak;
     ring.TrailRenderer = engine::Handle<engine::TrailRenderer>(&trail);
+
+    // Colour-blind mode: the colour's symbol lies on top of the ring (local +Y is up along the
+    // ring's plane), white on a dark outline so it reads on every colour; RingLook shows it.
+    engine::GameObject& symbol = engine::GameObject::Create("Symbol", &go.transform());
+    symbol.transform().SetLocalPosition({0.f, look.ringMajorRadius + look.ringMinorRadius + 0.004f, 0.f});
+    engine::GameObject& outline = engine::GameObject::Create("Outline", &symbol.transform());
+    auto& outlineRenderer = outline.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(SymbolMesh(SymbolOf(color), kSymbolSize, 0.014f)), kSymbolOutlineColor);
+    outlineRenderer.lit = false;
+    engine::GameObject& fill = engine::GameObject::Create("Fill", &symbol.transform());
+    fill.transform().SetLocalPosition({0.f, 0.003f, 0.f});
+    auto& fillRenderer =
+        fill.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(SymbolMesh(SymbolOf(color), kSymbolSize, 0.f)), kSymbolColor);
+    fillRenderer.lit = false;
+    symbol.SetActive(false);
+    go.AddComponent<RingHolders::RingLook>(ColorOf(color), ColorBlindColorOf(color));
     return ring;
 }
 
 engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
+    // A dark block across the rod's end, taller and wider than a ring, with a light edge on its
+    // near side (it reads against the dark background of the tray too): a wall no ring passes, seen from the game's camera above as a bar across the end.
+    // It stands on the plate; RingHolderVisual moves its "Disc" just outside the curve's end.
     engine::GameObject& go = engine::Templates::Create("Tip");
-    go.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(engine::MeshBuilder::Sphere(
-                                              look.tipRadius, engine::MeshBuilder::SegmentsFor(look.tipRadius, engine::MeshBuilder::kSilhouetteError, 8) / 2,
-                                              engine::MeshBuilder::SegmentsFor(look.tipRadius, engine::MeshBuilder::kSilhouetteError, 8))),
-                                          kTipColor);
+    engine::GameObject& disc = engine::GameObject::Create("Disc", &go.transform());
+    const float height = look.tipRadius * 1.7f;
+    disc.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, height, look.tipRadius * 2.2f}, 0.03f,
+                                                                QuarterSegments(0.025f))),
+        kTipColor);
+    engine::GameObject& stripe = engine::GameObject::Create("Stripe", &disc.transform());
+    stripe.transform().SetLocalPosition({0.f, height * 0.5f, look.tipRadius * 1.1f - 0.02f});
+    auto& stripeRenderer = stripe.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, 0.012f, 0.03f}, 0.005f, 1)),
+        kTipRimColor);
+    stripeRenderer.lit = false;
     return go;
 }
 
@@ -118,22 +239,34 @@ RingHolders::RingHolder& BoardTemplates::CreateHolderTemplate(engine::GameObject
     std::vector<glm::vec3> points;
     const engine::BezierSpline curve = RingHolders::BezierManager::DefaultCurve();
     for (int i = 0; i <= kCurveSamples; ++i) points.push_back(curve.GetPoint(static_cast<float>(i) / kCurveSamples));
-    engine::GameObject& rod = engine::GameObject::Create("Rod", &go.transform());
+    // The rod and the plate form the holder's "Model", which squashes when the holder lands.
+    engine::GameObject& model = engine::GameObject::Create("Model", &go.transform());
+    engine::GameObject& rod = engine::GameObject::Create("Rod", &model.transform());
     rod.AddComponent<engine::MeshRenderer>(
         engine::MeshRef::Custom(engine::MeshBuilder::Tube(points, look.rodRadius,
                                                           engine::MeshBuilder::SegmentsFor(look.rodRadius, engine::MeshBuilder::kSilhouetteError, 6),
                                                           engine::MeshBuilder::TubeEnds::Round)),
         kRodColor);
-    engine::GameObject& base = engine::GameObject::Create("Base", &go.transform());
+    // The plate is narrower than the cell, so two neighbouring holders stand visibly apart.
+    engine::GameObject& base = engine::GameObject::Create("Base", &model.transform());
     base.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.9f, 0.08f, 0.36f}, 0.03f, QuarterSegments(0.03f))), kBaseColor);
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.8f, 0.08f, 0.34f}, 0.03f, QuarterSegments(0.03f))), kBaseColor);
     base.transform().SetLocalPosition({0.f, 0.04f, 0.f});
+
+    // The shadow of a carried holder on the board, under the finger (shown only while carried).
+    engine::GameObject& shadow = engine::GameObject::Create("Shadow", &go.transform());
+    shadow.transform().SetLocalPosition(-look.carryLift - glm::vec3(0.f, look.dragSurfaceHeight - 0.012f, 0.f));
+    shadow.transform().SetLocalScale({0.95f, 0.01f, 0.5f});
+    auto& shadowRenderer = shadow.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cylinder(), kShadowColor);
+    shadowRenderer.lit = false;
+    shadow.SetActive(false);
 
     auto& holder = go.AddComponent<RingHolders::RingHolder>();
     holder.ringsParent = engine::Handle<engine::Transform>(&rings.transform());
     holder.pickedGo = engine::Handle<engine::GameObject>(&picked);
     go.AddComponent<RingHolders::RingHolderTips>();
-    go.AddComponent<RingHolders::RingHolderVisual>(engine::Handle<engine::GameObject>(&tip));
+    auto& visual = go.AddComponent<RingHolders::RingHolderVisual>(engine::Handle<engine::GameObject>(&tip));
+    visual.carryLift = look.carryLift;
     // The pick volume wraps the arch and the rings on it.
     go.AddComponent<engine::BoxCollider>(glm::vec3(0.f, 0.36f, 0.f), glm::vec3(0.96f, 0.72f, 0.56f));
     return holder;

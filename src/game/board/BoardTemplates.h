@@ -43,16 +43,26 @@ struct BoardLayers {
 
 /// Sizes of the board's look, in world units.
 struct BoardLook {
-    float ringMajorRadius = 0.2f;
-    float ringMinorRadius = 0.065f;
-    float rodRadius = 0.06f;
-    float tipRadius = 0.11f;
+    float ringMajorRadius = 0.165f;
+    float ringMinorRadius = 0.052f;
+    float rodRadius = 0.045f;
+    /// Radius of the dark disc that closes an end: a little larger than a ring.
+    float tipRadius = 0.2f;
     /// Height of the carrying plane above the board.
     float dragSurfaceHeight = 0.35f;
+    /// How far a carried holder floats from the point under the finger: up and towards the top of
+    /// the screen, so the finger does not hide it; its shadow marks the cell under the finger.
+    glm::vec3 carryLift{0.f, 0.3f, 0.62f};
 };
 
 /// The drawing colour of a ring colour (six clearly distinct hues).
 glm::vec4 ColorOf(Utilities::MatchColor color);
+/// The colour-blind palette: six colours told apart with any common colour-vision deficiency
+/// (they differ in lightness as well as in hue).
+glm::vec4 ColorBlindColorOf(Utilities::MatchColor color);
+/// The symbol a ring of a colour carries in colour-blind mode.
+enum class RingSymbol { Circle, Triangle, Square, Plus, Star, Bar };
+RingSymbol SymbolOf(Utilities::MatchColor color);
 
 /// Every template of the board, made once per scene build (templates live outside the scene).
 struct BoardTemplateSet {

@@ -106,6 +106,7 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
     }
 
     Ring* ring = lastRing.get();
+    if (!ended && count > 0) OnCounted.Invoke(count, ring ? ring->transform().position() : transform().position());
     if (!ring) return;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) {
@@ -129,6 +130,7 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
             if (LevelProgressBar* bar = self.get()) {
                 if (auto* text = bar->currentAmountText.get())
                     if (engine::Transform* parent = text->transform().parent()) bar->ScaleLevelText(*parent);
+                bar->OnRingLanded.Invoke();
             }
             feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::RigidImpact);
             GiveBack(lastRing);

@@ -7,7 +7,10 @@
 // the fill and the counter stay where the end left them.
 #include <cstdint>
 
+#include <glm/vec3.hpp>
+
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/UI.h"
 
@@ -42,6 +45,12 @@ public:
     engine::Handle<engine::Image> fillImage;
     engine::Handle<engine::Text> currentAmountText;
     engine::Handle<engine::Text> amountToBeatText;
+
+    // ---- for the bar's look (nothing in the rules listens) ----
+    /// A blast was counted: how many rings, and where the ring that flies to the bar started.
+    engine::Event<int32_t, glm::vec3> OnCounted;
+    /// The flying ring reached the bar.
+    engine::Event<> OnRingLanded;
 
     // ---- injected collaborators ----
     engine::Handle<Input::DragInput> _dragInput;

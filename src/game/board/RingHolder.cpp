@@ -16,6 +16,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/RingAnimation.h"
+#include "game/board/RingHolderVisual.h"
 #include "game/board/RingTweens.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
@@ -204,14 +205,23 @@ void RingHolder::SetPlacedTileNull(Grid::PlaceableTiles) { PlacedTiles.clear(); 
 
 void RingHolder::OnDragStart() {
     if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
+    if (auto* visual = GetComponent<RingHolderVisual>()) visual->SetCarried(true);
 }
 
-void RingHolder::OnDrag(const glm::vec3& pos) { transform().SetPosition(pos); }
+void RingHolder::OnDrag(const glm::vec3& pos) {
+    // A carried holder floats by its picture's lift above the point under the finger (zero for a
+    // holder without one); the drop is still decided under the finger.
+    const auto* visual = GetComponent<RingHolderVisual>();
+    transform().SetPosition(visual && visual->carried() ? pos + visual->carryLift : pos);
+}
 
 void RingHolder::OnDragEnd() {
+    auto* visual = GetComponent<RingHolderVisual>();
+    if (visual) visual->SetCarried(false);
     if (IsPlaced()) {
         // the pick volume stays off: a placed holder is never picked up again
         if (Grid::IPlaceableTile* tile = PlacedTiles.front().get()) transform().SetPosition(tile->GetWorldPos());
+        if (visual) visual->PlayLanding();
         return;
     }
     if (DragSlot* slot = PlacedDragSlot.get()) {

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "game/framework/BetterWaitForSeconds.h"
+#include "game/shell/ViewSettings.h"
 
 namespace CV::Velk::Utilities {
 
@@ -28,6 +29,8 @@ void CameraShake::OnDisable() {
 }
 
 void CameraShake::Shake(float intensity, float duration, bool isSmooth) {
+    // Reduced motion: the shake runs its time and completes as usual, without moving the camera.
+    if (shell::ViewSettings::ReduceMotion()) intensity = 0.f;
     if (engine::CameraNoise* noise = perlin.get()) noise->amplitudeGain = intensity;
     startingIntensity = intensity;
     shakeTimer = duration;

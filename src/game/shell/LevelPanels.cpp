@@ -136,15 +136,17 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
     engine::Transform& st = settingsGo.transform();
     engine::GameObject& dim = look::Fill("Dim", st);
     look::Rounded(dim, look.dim, 0.f, true);
-    engine::GameObject& card = look::Centered("Card", st, kCentre, {440.f, 470.f}, {0.f, 0.f});
+    engine::GameObject& card = look::Centered("Card", st, kCentre, {440.f, 640.f}, {0.f, 0.f});
     look::Rounded(card, look.card, look.cardRadius);
     engine::GameObject& title = look::Centered("Title", card.transform(), kTop, {300.f, 60.f}, {0.f, -52.f});
     look::Label(title, "SETTINGS", 36, look.cardText, true);
     engine::GameObject& close = look::Element("CloseButton", &card.transform(), {1.f, 1.f}, {1.f, 1.f},
                                               {0.5f, 0.5f}, {56.f, 56.f}, {-44.f, -48.f});
     auto& closeBtn = look::TextButton(close, "\u2715", 28, look.red, 28.f, look.white);
-    SwitchButton& vibration = SwitchRow(card.transform(), "VibrationSwitch", "Vibration", 80.f, look);
-    SwitchButton& sound = SwitchRow(card.transform(), "SoundSwitch", "Sound", -4.f, look);
+    SwitchButton& vibration = SwitchRow(card.transform(), "VibrationSwitch", "Vibration", 170.f, look);
+    SwitchButton& sound = SwitchRow(card.transform(), "SoundSwitch", "Sound", 86.f, look);
+    SwitchButton& colorBlind = SwitchRow(card.transform(), "ColorBlindSwitch", "Colour-blind", 2.f, look);
+    SwitchButton& reduceMotion = SwitchRow(card.transform(), "ReduceMotionSwitch", "Reduce motion", -82.f, look);
     engine::GameObject& map = look::Element("LevelMapButton", &card.transform(), {0.5f, 0.f}, {0.5f, 0.f},
                                             {0.5f, 0.f}, {300.f, 84.f}, {0.f, 44.f});
     auto& mapBtn = look::TextButton(map, "LEVEL MAP", 28, look.blue, look.buttonRadius, look.white);
@@ -154,6 +156,8 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
     settings.closeButton = engine::Handle<engine::Button>(&closeBtn);
     settings.vibrationSwitch = engine::Handle<SwitchButton>(&vibration);
     settings.soundSwitch = engine::Handle<SwitchButton>(&sound);
+    settings.colorBlindSwitch = engine::Handle<SwitchButton>(&colorBlind);
+    settings.reduceMotionSwitch = engine::Handle<SwitchButton>(&reduceMotion);
     settings.levelMapButton = engine::Handle<engine::Button>(&mapBtn);
     settingsGo.GetComponent<engine::Canvas>()->SetEnabled(false);
 

@@ -22,6 +22,7 @@
 #include "game/board/LevelProgressBar.h"
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
+#include "game/board/ProgressBarJuice.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/TapInput.h"
@@ -114,7 +115,8 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     fill.SetType(engine::Image::Type::Filled);
     fill.SetFillMethod(engine::Image::FillMethod::Horizontal);
     fill.SetFillAmount(0.f);
-    fill.SetColor({0.35f, 0.85f, 0.4f, 1.f});
+    // A deep green: the white counter over it keeps a contrast of about 5:1.
+    fill.SetColor({0.10f, 0.50f, 0.22f, 1.f});
     fill.SetRaycastTarget(false);
 
     // The counter texts share one parent, which punches when a ring lands.
@@ -131,6 +133,7 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     bar.fillImage = engine::Handle<engine::Image>(&fill);
     bar.currentAmountText = engine::Handle<engine::Text>(&current);
     bar.amountToBeatText = engine::Handle<engine::Text>(&goal);
+    barGo.AddComponent<UI::ProgressBarJuice>();
     return bar;
 }
 

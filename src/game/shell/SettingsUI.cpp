@@ -9,6 +9,7 @@
 #include "game/shell/StoredKeys.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/ViewSettings.h"
 
 namespace CV::Velk::UI {
 
@@ -25,9 +26,13 @@ void SettingsUI::Initialize() {
                 feedback::AudioManager::SetIsSoundEnabled(on);
                 feedback::AudioManager::SetIsMusicEnabled(on);
             });
+        if (auto* s = colorBlindSwitch.get()) s->AddListener([](bool on) { shell::ViewSettings::SetColorBlindMode(on); });
+        if (auto* s = reduceMotionSwitch.get()) s->AddListener([](bool on) { shell::ViewSettings::SetReduceMotion(on); });
     }
     if (auto* s = vibrationSwitch.get()) s->Switch(StoredKeys::VibrationState());
     if (auto* s = soundSwitch.get()) s->Switch(feedback::AudioManager::IsSoundEnabled());
+    if (auto* s = colorBlindSwitch.get()) s->Switch(shell::ViewSettings::ColorBlindMode());
+    if (auto* s = reduceMotionSwitch.get()) s->Switch(shell::ViewSettings::ReduceMotion());
 }
 
 void SettingsUI::HandleSettingsButtonClick() {

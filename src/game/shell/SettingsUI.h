@@ -1,8 +1,9 @@
 #pragma once
 // The settings panel: opened by the settings button over a dimmed board (it comes to the front
 // and the in-game panel steps back), closed by its close button. Two switches: vibration (stored
-// "VibrationState") and sound (the stored sound and music switches together). Its map button
-// opens the level map.
+// "VibrationState") and sound (the stored sound and music switches together), and the board's
+// view switches: colour-blind mode and reduced motion (ViewSettings). Its map button opens the
+// level map.
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "game/shell/UIPanel.h"
@@ -24,6 +25,8 @@ public:
     engine::Handle<engine::Button> closeButton;
     engine::Handle<SwitchButton> vibrationSwitch;
     engine::Handle<SwitchButton> soundSwitch;
+    engine::Handle<SwitchButton> colorBlindSwitch;
+    engine::Handle<SwitchButton> reduceMotionSwitch;
     /// Opens the level map (once per scene).
     engine::Handle<engine::Button> levelMapButton;
     engine::Event<> OnSettingsLayoutDisplay;

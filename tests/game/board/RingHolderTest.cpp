@@ -341,8 +341,14 @@ TEST_F(RingHolderTest, ADroppedTrayHolderGoesBackAndAPlacedOneStaysOnItsCell) {
     h.OnDragStart();
     EXPECT_FALSE(h.Collider()->enabled());
     h.OnDrag({1.f, 0.35f, 1.f});
-    EXPECT_EQ(h.transform().position(), glm::vec3(1.f, 0.35f, 1.f));
+    // carried, it floats by its picture's lift above the point under the finger, its shadow shown
+    const auto* visual = h.GetComponent<Main::Scripts::RingHolders::RingHolderVisual>();
+    ASSERT_NE(visual, nullptr);
+    EXPECT_GT(visual->carryLift.y, 0.f);
+    EXPECT_EQ(h.transform().position(), glm::vec3(1.f, 0.35f, 1.f) + visual->carryLift);
+    EXPECT_TRUE(h.transform().Find("Shadow")->gameObject().activeSelf());
     h.OnDragEnd();
+    EXPECT_FALSE(h.transform().Find("Shadow")->gameObject().activeSelf());
     EXPECT_EQ(h.transform().position(), slot.Pos());
     EXPECT_TRUE(h.Collider()->enabled()) << "back in the tray it can be picked up again";
 

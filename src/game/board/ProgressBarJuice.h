@@ -1,0 +1,48 @@
+#pragma once
+// The progress bar's feedback, for the eye only: a "+N" chip pops up over a blast and drifts up
+// while it fades, and the bar pulses (a quick swell and a flash of its fill) when the flying ring
+// lands in it. With reduced motion the chip only fades in place and the bar only flashes.
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Image;
+}
+
+namespace Main::Scripts::UI {
+
+class LevelProgressBar;
+
+class ProgressBarJuice : public engine::Component {
+public:
+    static constexpr float kPopDuration = 0.8f;
+    static constexpr float kPopRise = 70.f; // canvas units
+    static constexpr float kPulseDuration = 0.2f;
+    static constexpr float kPulseScale = 1.08f;
+
+    ProgressBarJuice() = default;
+    ProgressBarJuice(const ProgressBarJuice& other) : engine::Component(other) {}
+
+    /// Shows a "+count" chip over a world point (the blast).
+    void Pop(int32_t count, const glm::vec3& world);
+    /// Swells the bar and flashes its fill.
+    void Pulse();
+    /// The chips on screen now.
+    int popsShown() const { return _popsShown; }
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Handle<LevelProgressBar> _bar;
+    glm::vec4 _fillColor{1.f};
+    int _popsShown = 0;
+};
+
+} // namespace Main::Scripts::UI

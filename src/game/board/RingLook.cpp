@@ -1,0 +1,25 @@
+#include "game/board/RingLook.h"
+
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/Transform.h"
+#include "game/shell/ViewSettings.h"
+
+namespace Main::Scripts::RingHolders {
+
+void RingLook::Awake() {
+    shell::ViewSettings::Changed.Add([this] { Apply(shell::ViewSettings::ColorBlindMode()); }, this);
+    Apply(shell::ViewSettings::ColorBlindMode());
+}
+
+void RingLook::OnDestroy() { shell::ViewSettings::Changed.RemoveAll(this); }
+
+void RingLook::Apply(bool colorBlind) {
+    _colorBlind = colorBlind;
+    const glm::vec4 color = colorBlind ? colorBlindColor : normalColor;
+    if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->color = color;
+    if (auto* trail = GetComponent<engine::TrailRenderer>()) trail->color = glm::vec4(glm::vec3(color), trail->color.w);
+    if (engine::Transform* symbol = transform().Find("Symbol")) symbol->gameObject().SetActive(colorBlind);
+}
+
+} // namespace Main::Scripts::RingHolders
