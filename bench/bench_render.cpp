@@ -26,7 +26,6 @@
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
 #include "game/shell/LevelScene.h"
-#include "game/shell/ResultOverlay.h"
 
 #include "AllocationCounter.h"
 
@@ -149,7 +148,6 @@ void BusyLevel(benchmark::State& state) {
         const Main::Scripts::Managers::LevelContent content = *level;
         engine::SceneManager::Register("BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
         Main::Scripts::Board::LevelScene::EnsurePersistentServices();
-        shell::ResultOverlay::Create({}, {});
         engine::SceneManager::LoadScene("BusyLevel");
         eng.RunFrames(180); // the designer's holders take their cells, the tray fills, bursts fade
         if (const char* png = std::getenv("RINGBOARD_BENCH_PNG")) device->Screenshot(png); // to look at it

@@ -20,11 +20,9 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "game/analytics/RemoteManager.h"
 #include "game/debug/DebugTools.h"
-#include "game/shell/LevelScene.h"
+#include "game/shell/ShellScenes.h"
 #include "tools/qa/ScenarioRunner.h"
-#include "game/shell/ResultOverlay.h"
 #endif
 
 #ifdef RINGBOARD_HAS_DESKTOP
@@ -49,25 +47,16 @@ void SetMultisampling(int samples) { gMultisampling = samples; }
 
 namespace {
 
-using Main::Scripts::Board::LevelScene;
-
 bool NamesNoWindow(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
-// What the start-up leaves in place before the first level: the remote-info records at their
-// defaults (no backend here), the level scenes, the persistent sound and haptic services and the
-// result overlay. Then the scene of the stored current level is loaded.
+// The scene list of the game settings, then the start scene: its start-up loads the remote-info
+// records and then the scene of the stored current level.
 bool StartGame() {
-    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
-        if (so) so->LoadRemoteValues();
-    const Main::Scripts::Board::LevelSceneList scenes = LevelScene::RegisterScenes();
-    LevelScene::EnsurePersistentServices();
-    shell::ResultOverlay& overlay = shell::ResultOverlay::Create(scenes.tutorialScenes, scenes.gameSceneList);
-    const std::string scene = overlay.NextScene();
-    if (scene.empty()) {
-        engine::Log::Error("ringboard: the level list gives no scene to play");
+    if (!shell::ShellScenes::Register()) {
+        engine::Log::Error("ringboard: the game settings give no scene lists; there is no level to play");
         return false;
     }
-    engine::SceneManager::LoadScene(scene);
+    engine::SceneManager::LoadScene(shell::ShellScenes::kStartScene);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "game/board/LevelContent.h"
+#include "game/shell/LevelOrder.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/ScenarioRunner.h"
 #include "tools/qa/Simulator.h"
@@ -162,9 +163,9 @@ int Simulate(const Common& c, const SimulateArgs& args) {
     options.seed = c.Seed().value_or(1);
     options.step = c.step;
     if (args.levels.empty()) {
-        const std::optional<Main::Scripts::Managers::LevelList> list = Main::Scripts::Managers::LevelList::Load();
+        const std::optional<shell::LevelNames> list = shell::ShippedLevels();
         if (!list) {
-            std::fprintf(stderr, "ringboard: content/levels/LevelList.json could not be read\n");
+            std::fprintf(stderr, "ringboard: content/GameSettings.json gives no level lists\n");
             return 1;
         }
         options.firstLevel = 1;
@@ -282,7 +283,7 @@ int main(int argc, char** argv) {
     simulate
         ->add_option("--levels", simulateArgs.levels,
                      "Level numbers in play order (tutorials first): one number or a range A..B (default: every "
-                     "level of content/levels/LevelList.json)")
+                     "level of content/GameSettings.json)")
         ->check(Allowed(ringboard::CheckLevelRange));
     simulate
         ->add_option("--runs", simulateArgs.runs, "Runs per level, from 1 to 100000 (default 100)")

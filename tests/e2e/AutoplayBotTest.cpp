@@ -176,20 +176,6 @@ TEST(AutoplayBotTest, HasNoMoveWithoutATrayHolderOrAFreeCell) {
     EXPECT_FALSE(AutoplayBot::ChooseMove(MakeBoard(1, 1, {}, {{G}}, {{0, 0}}), 100).has_value());
 }
 
-TEST(AutoplayBotTest, LevelNumbersPickTutorialsOnceThenCycleTheGameLevels) {
-    const std::vector<std::string> tutorials = {"T1", "T2", "T3"};
-    const std::vector<std::string> games = {"G1", "G2", "G3", "G4", "G5"};
-    const std::vector<std::pair<int, std::string>> cases = {{1, "T1"}, {3, "T3"},  {4, "G1"},
-                                                            {8, "G5"}, {9, "G1"},  {13, "G5"}};
-    for (const auto& [number, name] : cases) EXPECT_EQ(LevelNameForNumber(number, tutorials, games), name) << number;
-    EXPECT_EQ(LevelNameForNumber(1, {}, games), "G1");
-    EXPECT_EQ(LevelNameForNumber(2, tutorials, {}), "T2");
-    EXPECT_EQ(LevelNameForNumber(4, tutorials, {}), "");
-    // a stored level of 0 or less (a damaged store) plays level 1, as the result screen does
-    EXPECT_EQ(LevelNameForNumber(0, tutorials, games), "T1");
-    EXPECT_EQ(LevelNameForNumber(-5, tutorials, games), "T1");
-}
-
 TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
     AutoplayOptions options;
     options.levels = 3;

@@ -33,7 +33,9 @@
 #include "game/board/TapInput.h"
 #include "game/feedback/HapticManager.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/ShellScenes.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -229,10 +231,14 @@ TEST_F(LevelPlayTest, TheInstallerHandsTheNineComponentsToTheScenesContainer) {
 }
 
 TEST_F(LevelPlayTest, TheShippedLevelsAreRegisteredAndFramedForAPortraitScreen) {
-    const auto list = LevelScene::RegisterScenes();
-    EXPECT_EQ(list.tutorialScenes, (std::vector<std::string>{"TutorialScene1", "TutorialScene2"}));
-    ASSERT_EQ(list.gameSceneList.size(), 28u);
-    for (const std::string& name : {list.tutorialScenes[0], list.gameSceneList[5]}) {
+    ASSERT_TRUE(shell::ShellScenes::Register());
+    const auto lists = CV::Velk::GameSettings::SelectedSceneLoadSettings();
+    ASSERT_TRUE(lists);
+    ASSERT_EQ(lists->tutorialScenes.size(), 2u);
+    ASSERT_EQ(lists->gameSceneList.size(), 28u);
+    EXPECT_EQ(lists->tutorialScenes[1].Name(), "TutorialScene2");
+    for (const std::string& name : {lists->tutorialScenes[0].Name(), lists->gameSceneList[5].Name()}) {
+        EXPECT_TRUE(engine::SceneManager::Exists(name)) << name;
         engine::SceneManager::LoadScene(name);
         eng.RunFrames(3);
         auto* grid = engine::FindObjectOfType<Main::Scripts::Grid::FGrid>();

@@ -48,7 +48,9 @@
 #include "game/shell/ViewSettings.h"
 #include "engine/Render.h"
 #include "tools/qa/Snapshot.h"
-#include "game/shell/ResultOverlay.h"
+#include "game/shell/InGameUI.h"
+#include "game/shell/ResultScreenFade.h"
+#include "game/shell/ShellScenes.h"
 #include "game/shell/StoredKeys.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
@@ -511,45 +513,58 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
     }
 }
 
-// The level's end: the overlay dims the board and says won or lost; a click loads the next level's
-// scene after a win and the same level's after a loss, through the real scene list.
-TEST_F(LevelScreenshotTest, TheResultOverlayCoversTheEndAndItsClickPlaysOn) {
+// The level's end: the result screen dims the board and shows its card; the card's button loads
+// the next level's scene after a win and the same level's after a loss, through the real scene list.
+TEST_F(LevelScreenshotTest, TheResultScreenCoversTheEndAndItsButtonPlaysOn) {
     struct Case {
         const char* name;
         bool win;
+        const char* screen;
+        const char* button;
         const char* nextScene;
-    } cases[] = {{"won", true, "TutorialScene2"}, {"lost", false, "TutorialScene1"}};
+    } cases[] = {{"won", true, "FullscreenSuccess", "ContinueButton", "TutorialScene2"},
+                 {"lost", false, "FullscreenFail", "RetryButton", "TutorialScene1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Prefs::SetInt(shell::StoredKeys::kCurrentLevel, 1);
         engine::SceneManager::ClearRegistry();
-        const Main::Scripts::Board::LevelSceneList scenes = LevelScene::RegisterScenes();
-        if (shell::ResultOverlay* old = engine::FindObjectOfType<shell::ResultOverlay>()) engine::Destroy(&old->gameObject());
-        shell::ResultOverlay& overlay = shell::ResultOverlay::Create(scenes.tutorialScenes, scenes.gameSceneList);
+        ASSERT_TRUE(shell::ShellScenes::Register());
+        shell::ShellScenes::StandInForStartUp();
         Load(Level({}, {{R, B}, {G}, {O}}));
-        const glm::vec2 tileAt = OnScreen(CellAt(QA::ReadBoard(parts), 2, 2).world);
+        ASSERT_NE(parts.inGameUI.get(), nullptr);
+        // a corner cell of the far row, beside the card
+        const glm::vec2 tileAt = OnScreen(CellAt(QA::ReadBoard(parts), 0, 4).world);
         const float before = Luminance(PixelAt(Shoot(std::string("level-before-") + c.name), tileAt));
 
         if (c.win)
             parts.level->SuccessLevel();
         else
             parts.level->FailLevel();
-        EXPECT_TRUE(eng->RunUntil([&] { return overlay.acceptsClick(); }, 120));
-        Picture shown = Shoot(std::string("level-overlay-") + c.name);
+        engine::Transform* screen = parts.inGameUI->transform().Find(c.screen);
+        ASSERT_NE(screen, nullptr);
+        auto* fade = screen->gameObject().GetComponent<shell::ResultScreenFade>();
+        ASSERT_NE(fade, nullptr);
+        EXPECT_TRUE(eng->RunUntil([&] { return fade->shown(); }, 120));
+        eng->RunFrames(1);
+        Picture shown = Shoot(std::string("level-result-") + c.name);
         EXPECT_LT(Luminance(PixelAt(shown, tileAt)), 0.5f * before) << "the board is not dimmed";
-        const engine::Rect title = overlay.title()->GetComponent<engine::RectTransform>()->ScreenRect();
-        const glm::vec4 titleColour = c.win ? overlay.settings.wonColor : overlay.settings.lostColor;
-        EXPECT_GE(CountAround(shown, title.center(), static_cast<int>(title.height() / 2),
-                              [&](const uint8_t* px) { return ShowsColour(px, titleColour, 0.08f); }),
-                  60);
+        engine::Transform* card = screen->Find("Card");
+        ASSERT_NE(card, nullptr);
+        const engine::Rect cardRect = card->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_GE(CountAround(shown, cardRect.center() + glm::vec2(150.f, 0.f), 10,
+                              [&](const uint8_t* px) { return Exactly(px, shell::ShellLook{}.card, 6); }),
+                  300)
+            << "the card is not shown";
 
-        // a tap anywhere on the screen plays on
-        Press({100.f, 150.f});
-        Release({100.f, 150.f});
+        // the card's button plays on
+        engine::Transform* button = card->Find(c.button);
+        ASSERT_NE(button, nullptr);
+        const glm::vec2 at = button->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center();
+        Press(at);
+        Release(at);
         eng->RunFrames(3);
         ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
         EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), c.nextScene);
-        EXPECT_FALSE(overlay.visible());
         EXPECT_NE(engine::FindObjectOfType<Main::Scripts::Grid::FGrid>(), nullptr);
         parts = {};
     }

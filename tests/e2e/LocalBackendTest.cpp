@@ -30,6 +30,7 @@
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/bridge/OrvoController.h"
+#include "game/shell/LevelOrder.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/Session.h"
 
@@ -114,8 +115,8 @@ protected:
         return condition();
     }
     static std::string LevelName(int number) {
-        auto list = Main::Scripts::Managers::LevelList::Load();
-        return list ? Main::Scripts::QA::LevelNameForNumber(number, list->tutorialLevels, list->gameLevels) : "";
+        auto list = shell::ShippedLevels();
+        return list ? shell::EntryForLevel(number, list->tutorialLevels, list->gameLevels) : "";
     }
     static bool Load(Session& s, int number) {
         std::string name = LevelName(number);

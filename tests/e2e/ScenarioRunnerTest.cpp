@@ -29,11 +29,13 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
     return out;
 }
 
-// The event types in order, leaving out log lines.
+// The play's events in order, without the log lines, the analytics reports and the shell's scene and
+// level-manager events that come between them.
 std::vector<std::string> EventTypes(const ScenarioResult& r) {
     std::vector<std::string> out;
     for (const auto& e : r.document["events"])
-        if (e["type"] != "log") out.push_back(e["type"].get<std::string>());
+        if (e["type"] != "log" && e["type"] != "analytics" && e["type"] != "scene" && e["type"] != "levelManager")
+            out.push_back(e["type"].get<std::string>());
     return out;
 }
 
@@ -137,6 +139,13 @@ TEST(ScenarioRunnerTest, FillingTheLastCellWithNothingToMergeLosesTheLevel) {
     EXPECT_EQ(types.back(), "levelEnd");
     EXPECT_EQ(EventsOf(r, "levelEnd")[0]["result"], "fail");
     EXPECT_TRUE(EventsOf(r, "blast").empty());
+    // the level manager started the level with the scene and kept both numbers on the loss
+    const auto manager = EventsOf(r, "levelManager");
+    ASSERT_EQ(manager.size(), 2u) << r.Text();
+    EXPECT_EQ(manager[0]["event"], "start");
+    EXPECT_EQ(manager[1]["event"], "fail");
+    EXPECT_EQ(manager[1]["currentLevel"], 4);
+    EXPECT_EQ(manager[1]["reachedLevel"], 1);
 
     const json& end = Snapshot(r, "end");
     EXPECT_EQ(end["level"]["state"], "fail");
@@ -374,6 +383,150 @@ TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
 
 namespace {
 
+const json* UiAt(const json& snapshot, const std::string& pathEnd) {
+    for (const auto& e : snapshot["ui"]) {
+        const std::string path = e["path"].get<std::string>();
+        if (path.size() >= pathEnd.size() && path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ScenesLoaded(const ScenarioResult& r) {
+    std::vector<std::string> out;
+    for (const auto& e : EventsOf(r, "scene")) out.push_back(e["name"].get<std::string>());
+    return out;
+}
+
+} // namespace
+
+// A fresh install from the start scene: the start-up brings the first tutorial, the player wins it
+// on the board, continue loads the second tutorial; every step through the pointer.
+TEST(ScenarioRunnerTest, BootingPlaysTheFirstTutorialAndContinueLoadsTheSecond) {
+    const ScenarioResult r = ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
+                                                     "boot-first-tutorial.json");
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    EXPECT_THAT(ScenesLoaded(r), ElementsAre("StartScene", "TutorialScene1", "TutorialScene2"));
+    const auto scenes = EventsOf(r, "scene");
+    EXPECT_GE(scenes[1]["frame"].get<int>(), 120) << "at least 2 s on the start scene";
+
+    const json& start = Snapshot(r, "start scene");
+    EXPECT_EQ(start["scene"], "StartScene");
+    ASSERT_NE(UiAt(start, "SplashCanvas/LoadingText"), nullptr);
+    EXPECT_EQ((*UiAt(start, "SplashCanvas/LoadingText"))["text"], "LOADING.");
+
+    const json& first = Snapshot(r, "tutorial 1");
+    EXPECT_EQ(first["scene"], "TutorialScene1");
+    ASSERT_NE(UiAt(first, "InGameUI/LevelBar/LevelText"), nullptr);
+    EXPECT_EQ((*UiAt(first, "InGameUI/LevelBar/LevelText"))["text"], "LEVEL 1");
+    EXPECT_EQ(UiAt(first, "ContinueButton"), nullptr) << "no result screen while playing";
+
+    const json& won = Snapshot(r, "won");
+    EXPECT_EQ(won["level"]["state"], "success");
+    const json* button = UiAt(won, "FullscreenSuccess/Card/ContinueButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE((*button)["button"].get<bool>());
+    EXPECT_TRUE((*button)["interactable"].get<bool>());
+
+    const auto manager = EventsOf(r, "levelManager");
+    ASSERT_EQ(manager.size(), 3u) << r.Text();
+    EXPECT_EQ(manager[1]["event"], "complete");
+    EXPECT_EQ(manager[1]["currentLevel"], 2);
+    EXPECT_EQ(manager[1]["reachedLevel"], 2);
+    EXPECT_EQ(manager[2]["event"], "start");
+
+    const json& second = Snapshot(r, "tutorial 2");
+    EXPECT_EQ(second["scene"], "TutorialScene2");
+    EXPECT_EQ((*UiAt(second, "InGameUI/LevelBar/LevelText"))["text"], "LEVEL 2");
+    EXPECT_EQ(second["level"]["state"], "playing");
+    EXPECT_EQ(second["level"]["goal"], 24);
+}
+
+// The top bar's restart reloads the same scene, once for two taps; the remote answer is in effect from
+// the start-up on.
+TEST(ScenarioRunnerTest, ABootedRunsRestartReloadsTheSameSceneOnceAndTheRemoteAnswerTunesIt) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "boot": true,
+      "prefs": {"GainInitialPrize": 0, "CurrentLevel": 3, "ReachedLevel": 3},
+      "remote": [{"key": "level_remote", "value": {"SameColorAmountToBlast": 6,
+                  "LevelDataList": [{"BlastAmountToBeat": 33}, {"BlastAmountToBeat": 34}, {"BlastAmountToBeat": 35}]}}],
+      "steps": [{"waitScene": "GameScene1"}, {"wait": 0.5}, {"snapshot": "first"},
+                {"tapUI": "RestartButton"}, {"tapUI": "RestartButton"}, {"waitScene": "GameScene1"},
+                {"frames": 5}, {"snapshot": "again"}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    EXPECT_THAT(ScenesLoaded(r), ElementsAre("StartScene", "GameScene1", "GameScene1"))
+        << "two taps load once";
+    EXPECT_EQ(Snapshot(r, "first")["level"]["goal"], 35) << "the third row of the remote answer";
+    EXPECT_EQ(Snapshot(r, "again")["prefs"]["CurrentLevel"], 3);
+}
+
+TEST(ScenarioRunnerTest, TapUIReportsMissingHiddenAndCoveredElementsByName) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"GainInitialPrize": 0},
+      "level": {"board": {"width": 2, "height": 1}, "levelColors": ["Red", "Blue"]},
+      "steps": [{"tapUI": "NoSuchButton"}, {"tapUI": "CloseButton"}, {"tapUI": "SettingsButton"},
+                {"tapUI": "InGameUI/SettingsButton"}, {"tapUI": "VibrationSwitch"}, {"tapUI": 3},
+                {"waitScene": "NoSuchScene"}, {"snapshot": "settings open"}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto errors = EventsOf(r, "error");
+    ASSERT_EQ(errors.size(), 5u) << r.Text();
+    EXPECT_EQ(errors[0]["step"], 0);
+    EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("NoSuchButton"));
+    EXPECT_THAT(errors[1]["text"].get<std::string>(), HasSubstr("\"CloseButton\" is hidden"));
+    // once the settings are in front, the in-game canvas is off: its button is hidden too
+    EXPECT_EQ(errors[2]["step"], 3);
+    EXPECT_THAT(errors[2]["text"].get<std::string>(), HasSubstr("hidden"));
+    EXPECT_EQ(errors[3]["step"], 5);
+    EXPECT_EQ(errors[4]["step"], 6);
+    EXPECT_THAT(errors[4]["text"].get<std::string>(), HasSubstr("NoSuchScene"));
+    // the vibration switch was pressed and stored its new state
+    EXPECT_EQ(Snapshot(r, "settings open")["prefs"]["VibrationState"], 0);
+    EXPECT_NE(UiAt(Snapshot(r, "settings open"), "SettingsUI/Card/CloseButton"), nullptr);
+}
+
+TEST(ScenarioRunnerTest, AnElementUnderAnotherIsCovered) {
+    const ScenarioResult r = ScenarioRunner::Run(Parse(R"({
+      "prefs": {"GainInitialPrize": 0},
+      "level": {"board": {"width": 2, "height": 1}, "levelColors": ["Red", "Blue"],
+                "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red"]}]},
+      "steps": [{"tray": [{"colors": ["Blue"]}]}, {"drag": {"slot": 0, "to": [1, 0]}}, {"settle": true},
+                {"tapUI": "InGameUI/LevelBar"}]})"));
+    ASSERT_TRUE(r.ran) << r.Text();
+    const auto errors = EventsOf(r, "error");
+    ASSERT_EQ(errors.size(), 1u) << r.Text();
+    EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("covered by"));
+    EXPECT_THAT(errors[0]["text"].get<std::string>(), HasSubstr("FullscreenFail"));
+}
+
+// The settings opened and closed give every canvas back, the vibration switch stores its state,
+// and the map replays level 2 while the reached level stays.
+TEST(ScenarioRunnerTest, SettingsComeAndGoAndTheMapReplaysAnEarlierLevel) {
+    const ScenarioResult r = ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
+                                                     "settings-and-map.json");
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
+    const json& open = Snapshot(r, "settings");
+    EXPECT_NE(UiAt(open, "SettingsUI/Card/VibrationSwitchRow/VibrationSwitch"), nullptr);
+    EXPECT_EQ(UiAt(open, "InGameUI/SettingsButton"), nullptr) << "the settings are in front";
+    const json& closed = Snapshot(r, "settings closed");
+    EXPECT_EQ(UiAt(closed, "SettingsUI/Card/CloseButton"), nullptr);
+    EXPECT_NE(UiAt(closed, "InGameUI/SettingsButton"), nullptr);
+    EXPECT_NE(UiAt(closed, "InGameUI/LevelBar/LevelText"), nullptr);
+    EXPECT_EQ(closed["prefs"]["VibrationState"], 0);
+
+    const json& map = Snapshot(r, "map");
+    EXPECT_EQ(map["scene"], "LevelSelectScene");
+    EXPECT_TRUE((*UiAt(map, "Level 3/Button"))["interactable"].get<bool>());
+    EXPECT_TRUE((*UiAt(map, "Level 4/Button"))["interactable"].get<bool>());
+    EXPECT_FALSE((*UiAt(map, "Level 5/Button"))["interactable"].get<bool>()) << "locked";
+    const json& again = Snapshot(r, "level 2 again");
+    EXPECT_EQ(again["scene"], "TutorialScene2");
+    EXPECT_EQ(again["prefs"]["CurrentLevel"], 2);
+    EXPECT_EQ(again["prefs"]["ReachedLevel"], 4);
+}
+
 // The first tutorial level: snapshots show the guide and the corners it closes; the hand's presses
 // show as ripples; a holder on the centre ends the guide. A level without a guide shows null.
 TEST(ScenarioRunnerTest, TheTutorialShowsInSnapshotsAndItsHandsPressesAsRipples) {
@@ -406,5 +559,3 @@ TEST(ScenarioRunnerTest, TheTutorialShowsInSnapshotsAndItsHandsPressesAsRipples)
     const ScenarioResult plain = ScenarioRunner::Run(Parse(R"({"level": "Level1", "steps": [{"snapshot": "start"}]})"));
     EXPECT_TRUE(Snapshot(plain, "start")["tutorial"].is_null());
 }
-
-} // namespace

@@ -146,9 +146,12 @@ TEST_F(ShellFlowTest, AFreshInstallStartsOnTheStartSceneAndWinsItsWayThroughTheL
     EXPECT_TRUE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
     EXPECT_EQ(Find(kContinue), nullptr) << "no result screen while playing";
 
-    // tutorials once, then the six game scenes, then the first game scene again
-    const std::vector<std::string> order = {"TutorialScene2", "GameScene1", "GameScene2", "GameScene3", "GameScene4",
-                                            "GameScene5",     "GameScene6", "GameScene1"};
+    // tutorials once, then every game scene of the settings, then the first game scene again
+    const size_t games = CV::Velk::GameSettings::SelectedSceneLoadSettings()->gameSceneList.size();
+    ASSERT_GE(games, 2u);
+    std::vector<std::string> order = {"TutorialScene2"};
+    for (size_t g = 1; g <= games; ++g) order.push_back("GameScene" + std::to_string(g));
+    order.push_back("GameScene1");
     for (size_t i = 0; i < order.size(); ++i) {
         Win();
         EXPECT_EQ(StoredKeys::CurrentLevel(), static_cast<int>(i) + 2);
@@ -270,7 +273,8 @@ TEST_F(ShellFlowTest, TheMapReplaysAnOlderLevelWhileTheReachedLevelStays) {
 
     using CV::Velk::UI::LevelScene::LevelUI;
     std::vector<LevelUI*> entries = engine::FindObjectsOfType<LevelUI>();
-    ASSERT_EQ(entries.size(), 12u) << "two rounds of the six game scenes";
+    const size_t games = CV::Velk::GameSettings::SelectedSceneLoadSettings()->gameSceneList.size();
+    ASSERT_EQ(entries.size(), 2 * games) << "two rounds of the game scenes";
     for (LevelUI* e : entries) {
         const bool locked = e->levelID > 5;
         EXPECT_EQ(e->button->interactable(), !locked) << e->levelID;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/board/LevelContent.h"
+#include "game/shell/LevelOrder.h"
 #include "tools/qa/Simulator.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST(SimulatorTest, ThePlotIsASelfContainedPictureOfEveryLevel) {
 }
 
 TEST(SimulatorTest, EveryShippedLevelCarriesAWinRateBand) {
-    const auto list = Main::Scripts::Managers::LevelList::Load();
+    const auto list = shell::ShippedLevels();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->tutorialLevels.size() + list->gameLevels.size(), 30u);
     for (const auto* names : {&list->tutorialLevels, &list->gameLevels})

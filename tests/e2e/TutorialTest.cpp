@@ -34,6 +34,7 @@
 #include "game/feedback/CameraShake.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/LevelOrder.h"
 #include "game/shell/LevelScene.h"
 #include "game/shell/StoredKeys.h"
 #include "game/tutorial/FtueManager.h"
@@ -81,7 +82,7 @@ protected:
     /// The first tutorial scene, built as the game registers it: the first tutorial level of the
     /// level list through the level scene's part builders.
     void LoadTutorialScene1() {
-        auto list = Main::Scripts::Managers::LevelList::Load();
+        auto list = shell::ShippedLevels();
         ASSERT_TRUE(list.has_value());
         ASSERT_FALSE(list->tutorialLevels.empty());
         auto content = Main::Scripts::Managers::LevelContent::Load(list->tutorialLevels.front());

@@ -24,7 +24,7 @@ fail() {
 
 "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log" >&2; fail "install"; }
 [ -x "$prefix/bin/ringboard" ] || fail "no $prefix/bin/ringboard"
-[ -f "$prefix/share/ringboard/content/levels/LevelList.json" ] || fail "no content under $prefix/share/ringboard"
+[ -f "$prefix/share/ringboard/content/GameSettings.json" ] || fail "no content under $prefix/share/ringboard"
 
 # Only the installed copy holds this change: its first level becomes the second one (24 rings to
 # blast instead of 12), so the level line shows which content was played.

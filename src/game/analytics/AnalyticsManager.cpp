@@ -18,21 +18,34 @@ std::string AnalyticsManager::ToText(const EventValue& value) {
     return std::visit(Visitor{}, value);
 }
 
-void AnalyticsManager::Record(std::string kind, int level, const EventParameters& parameters) {
-    std::string text = fmt::format("Analytics: level {} {}", kind, level);
-    for (const auto& [name, value] : parameters) text += fmt::format(" {}={}", name, ToText(value));
+void AnalyticsManager::Record(Report report) {
+    std::string text = report.kind == "custom" ? fmt::format("Analytics: event {}", report.name)
+                                               : fmt::format("Analytics: level {} {}", report.kind, report.level);
+    if (report.levelOnly) text += fmt::format(" {}", report.level);
+    for (const auto& [name, value] : report.parameters) text += fmt::format(" {}={}", name, ToText(value));
     engine::Log::Info(text);
-    reports_.push_back({std::move(kind), level, parameters});
+    reports_.push_back(std::move(report));
+    // A copy: a listener may make a report of its own, which grows the list.
+    const Report recorded = reports_.back();
+    OnReport.Invoke(recorded);
 }
 
-void AnalyticsManager::LogLevelStartEvent(int level) { Record("start", level, {}); }
+void AnalyticsManager::LogLevelStartEvent(int level) { Record({"start", level, {}, {}, false}); }
 
 void AnalyticsManager::LogLevelFailEvent(int level, const EventParameters& eventParameters) {
-    Record("fail", level, eventParameters);
+    Record({"fail", level, eventParameters, {}, false});
 }
 
 void AnalyticsManager::LogLevelCompleteEvent(int level, const EventParameters& eventParameters) {
-    Record("complete", level, eventParameters);
+    Record({"complete", level, eventParameters, {}, false});
+}
+
+void AnalyticsManager::CustomEvent(const std::string& eventKey, int eventLevel) {
+    Record({"custom", eventLevel, {}, eventKey, true});
+}
+
+void AnalyticsManager::CustomEvent(const std::string& eventKey, const EventParameters& eventParameters) {
+    Record({"custom", 0, eventParameters, eventKey, false});
 }
 
 void AnalyticsManager::LogRandomSkinUnlockEvent(const std::string& unlockableClusterID, int unlockPrice) {

@@ -25,6 +25,8 @@ public:
     /// The record = the remote value of the key, or the default JSON text when the key is absent.
     virtual void LoadRemoteValues() = 0;
     virtual const std::string& RemoteKey() const = 0;
+    /// The record back to what the asset holds before any load (a fresh process's state).
+    virtual void ResetRecord() = 0;
 };
 
 namespace detail {
@@ -42,7 +44,8 @@ public:
     /// `jsonFile` is a content resource name ("remote/LevelRemote"); `authored` is the record the
     /// asset holds until it is loaded.
     RemoteInfoSO(std::string remoteKey_, std::string jsonFile_, T authored = T{})
-        : remoteKey(std::move(remoteKey_)), remoteInfo(std::move(authored)), jsonFile(std::move(jsonFile_)) {}
+        : remoteKey(std::move(remoteKey_)), remoteInfo(authored), jsonFile(std::move(jsonFile_)),
+          _authored(std::move(authored)) {}
 
     /// The key of this record among the remote settings.
     std::string remoteKey;
@@ -100,7 +103,13 @@ public:
 
     const std::string& RemoteKey() const override { return remoteKey; }
 
+    void ResetRecord() override {
+        remoteInfo = _authored;
+        _fallback.reset();
+    }
+
 private:
+    T _authored;
     mutable std::optional<T> _fallback;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ProcessState.h"
 #include "engine/Singleton.h"
 #include "game/analytics/RemoteInfoSO.h"
 
@@ -30,5 +31,12 @@ public:
 private:
     std::vector<std::shared_ptr<RemoteInfoSOBase>> _remoteInfoSos;
 };
+
+/// The game's remote-info records go back to their authored values: a run that has not been through
+/// the start-up reads no earlier run's remote settings.
+inline const engine::ProcessReset kRemoteInfoReset{"remote-info records", [] {
+    for (const auto& so : RemoteManager::GameRemoteInfoSos())
+        if (so) so->ResetRecord();
+}};
 
 } // namespace CV::Velk

@@ -148,7 +148,8 @@ public:
 
     // ---- pop and blast (FGridPop.cpp) ----
     /// The sweep after every chain: cells x outer, y inner; each holder's blasts finish before the
-    /// next holder is looked at. Hammer-marked holders are destroyed, emptied holders removed.
+    /// next holder is looked at. Hammer-marked holders are destroyed, emptied holders removed; a
+    /// holder held back by a neighbour that the sweep then removed is looked at again at the end.
     engine::Task<> CheckEveryTile(bool onMergeCompleted);
     /// Blasts every colour (in enumeration order) of which the holder has at least minAmount rings,
     /// unless a neighbour can still exchange with it; then the progress bar advances colour by
@@ -167,6 +168,8 @@ public:
     /// The hammer (and hammer-marked holders in the sweep): frees the cell, blasts every ring (they
     /// count toward the goal), destroys the holder.
     engine::Task<> DestroyRingHolder(engine::Handle<RingHolder> holder);
+    /// Destructions (DestroyRingHolder) still running: blasting, waiting, or reporting to the bar.
+    int32_t DestructionsUnderWay() const { return _destructionsUnderWay; }
     /// Removes a holder at once, without blasting: frees its cell and destroys it with whatever
     /// rings it still carries. fromRH has no effect.
     void TryDestroyRingHolder(RingHolder* holder, bool fromRH);
@@ -228,8 +231,13 @@ private:
     std::vector<FTile*> _nbs;
     std::vector<PopRingsData> _popRingsDataList;
     PopRingsData _popRingsData;
+    int32_t _destructionsUnderWay = 0;
 
     glm::ivec2 NearestIndex(const glm::vec3& position) const;
+    /// The merge manager whose level gives the blast threshold (logged when there is none).
+    MatchManager* SweepMatchManager() const;
+    /// The holder has a colour to blast but a neighbour can still exchange with it.
+    bool WaitsForNeighbour(RingHolder& holder, int32_t minAmount, bool onMergeCompleted);
 };
 
 } // namespace Main::Scripts::Grid

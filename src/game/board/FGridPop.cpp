@@ -1,6 +1,8 @@
 // The grid's pop and blast operations: the sweep after every chain, the pop check of one holder,
 // the blast of rings, and the removal of holders (emptied, hammered).
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -77,9 +79,29 @@ void FGrid::OnInject(engine::Container& container) {
     _levelProgressBar = container.Resolve<UI::LevelProgressBar>("FGrid");
 }
 
+MatchManager* FGrid::SweepMatchManager() const {
+    MatchManager* matchManager = _matchManager.get();
+    if (!matchManager) matchManager = MatchManager::Instance().get();
+    if (!matchManager) engine::Log::Error("FGrid: no MatchManager to read the blast threshold from");
+    return matchManager;
+}
+
+bool FGrid::WaitsForNeighbour(RingHolder& holder, int32_t minAmount, bool onMergeCompleted) {
+    if (onMergeCompleted) return false;
+    FTile* cell = holder.PlacedCell();
+    if (!cell) return false;
+    bool blastable = false;
+    for (Utilities::MatchColor color : Utilities::kAllMatchColors)
+        if (holder.GetAmountByColor(color) >= minAmount) blastable = true;
+    return blastable && !cell->GetMatchedNeighbors(_nbs).empty();
+}
+
 engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
     const int32_t width = _tiles.width();
     const int32_t height = _tiles.height();
+    // Holders with a blast due that a neighbour still held back, and the cells this sweep freed.
+    std::vector<engine::Handle<RingHolder>> heldBack;
+    std::vector<glm::ivec2> freed;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             FTile* cell = _tiles(x, y);
@@ -90,19 +112,58 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
             if (holder->MarkedToGetDestroyed) {
                 // All its rings blast through the destruction (and count toward the goal there);
                 // a pop check of the same rings would blast and count them twice.
+                freed.push_back(IndexOf(*cell));
                 DestroyRingHolder(handle);
                 continue;
             }
-            MatchManager* matchManager = _matchManager.get();
-            if (!matchManager) matchManager = MatchManager::Instance().get();
-            const int32_t minAmount = matchManager ? matchManager->MinAmountToBlast() : 0;
-            if (!matchManager) engine::Log::Error("FGrid: no MatchManager to read the blast threshold from");
-            else {
+            MatchManager* matchManager = SweepMatchManager();
+            if (matchManager) {
+                const int32_t minAmount = matchManager->MinAmountToBlast();
+                if (WaitsForNeighbour(*holder, minAmount, onMergeCompleted)) heldBack.push_back(handle);
                 engine::Task<> pop = TryPop(handle, minAmount, onMergeCompleted);
                 co_await pop;
             }
             RingHolder* after = handle.get();
-            if (after && !after->MarkedToGetDestroyed && after->Rings.empty()) TryDestroyRingHolder(after, false);
+            if (after && !after->MarkedToGetDestroyed && after->Rings.empty()) {
+                freed.push_back(IndexOf(*cell));
+                TryDestroyRingHolder(after, false);
+            }
+        }
+    }
+
+    // A holder held back by a neighbour that this sweep then removed (a hammered holder goes
+    // whatever it matches) has nothing left to exchange with, and no later scan finds a chain that
+    // would sweep it again: look at it once more now, and again whenever a look frees another cell.
+    size_t looked = 0;
+    while (looked < freed.size() && !heldBack.empty()) {
+        const std::vector<glm::ivec2> newlyFreed(freed.begin() + static_cast<std::ptrdiff_t>(looked), freed.end());
+        looked = freed.size();
+        const std::vector<engine::Handle<RingHolder>> candidates = heldBack;
+        heldBack.clear();
+        for (const engine::Handle<RingHolder>& handle : candidates) {
+            RingHolder* holder = handle.get();
+            FTile* cell = holder ? holder->PlacedCell() : nullptr;
+            if (!cell || holder->MarkedToGetDestroyed) continue;
+            bool besideFreed = false;
+            for (const glm::ivec2& f : newlyFreed)
+                if (std::abs(f.x - cell->XIndex) + std::abs(f.y - cell->YIndex) == 1) besideFreed = true;
+            if (!besideFreed) {
+                heldBack.push_back(handle);
+                continue;
+            }
+            MatchManager* matchManager = SweepMatchManager();
+            if (!matchManager) continue;
+            const int32_t minAmount = matchManager->MinAmountToBlast();
+            engine::Task<> pop = TryPop(handle, minAmount, onMergeCompleted);
+            co_await pop;
+            RingHolder* after = handle.get();
+            if (!after || after->MarkedToGetDestroyed) continue;
+            if (after->Rings.empty()) {
+                if (FTile* afterCell = after->PlacedCell()) freed.push_back(IndexOf(*afterCell));
+                TryDestroyRingHolder(after, false);
+            } else if (WaitsForNeighbour(*after, minAmount, onMergeCompleted)) {
+                heldBack.push_back(handle);
+            }
         }
     }
 }
@@ -196,6 +257,8 @@ engine::Task<> FGrid::BlastRingTaskToUI(engine::Handle<Ring> ring, engine::Handl
 engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle) {
     RingHolder* holder = holderHandle.get();
     if (!holder) co_return;
+    // Counted until the bar has its rings, so that tools can tell when the board has come to rest.
+    ++_destructionsUnderWay;
     if (FTile* cell = holder->PlacedCell()) {
         ClearTile(*cell);
         Board::BoardEvents::Removed.Invoke(IndexOf(*cell));
@@ -207,7 +270,9 @@ engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle)
             Board::BoardEvents::Blast.Invoke(IndexOf(*holder->PlacedCell()), color, n);
     }
     _popRingsData = PopAllRings(*holder);
-    // Several holders can be on their way out at once; each keeps its own record.
+    // Several hammered holders of one sweep are on their way out at once, and each call writes the
+    // shared record: each destruction reports from its own copy, or an earlier one would report the
+    // rings of a later one.
     const PopRingsData record = _popRingsData;
     engine::Task<> blasts = engine::WhenAll(record.Tasks);
     co_await blasts;
@@ -216,6 +281,7 @@ engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle)
         if (auto* bar = _levelProgressBar.get()) bar->UpdateFill(record.RingCount, record.UIRing);
     if (RingHolder* h = holderHandle.get()) engine::Destroy(&h->gameObject());
     feedback::HapticManager::Haptic(HapticType::HeavyImpact);
+    --_destructionsUnderWay;
 }
 
 void FGrid::TryDestroyRingHolder(RingHolder* holder, bool) {

@@ -328,19 +328,6 @@ std::shared_ptr<Grid::FGridSo> LoadBoard(std::string_view name) {
     return Grid::FGridSo::FromJson(*j, resource);
 }
 
-std::optional<LevelList> LevelList::Load() {
-    const char* resource = "levels/LevelList";
-    std::optional<nlohmann::json> j = engine::Resources::LoadJson(resource);
-    LevelList list;
-    if (!j || !json::Read(*j, "tutorialLevels", list.tutorialLevels) ||
-        !json::Read(*j, "gameLevels", list.gameLevels)) {
-        engine::Log::Error(fmt::format(
-            "Level list \"{}\" must hold the text lists \"tutorialLevels\" and \"gameLevels\"", resource));
-        return std::nullopt;
-    }
-    return list;
-}
-
 std::optional<int32_t> ParsePowerUpName(std::string_view name) {
     if (name == "Hammer") return 0;
     if (name == "Refresh") return 1;

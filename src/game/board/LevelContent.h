@@ -64,13 +64,6 @@ struct LevelContent {
 /// content/boards/<name>.json; bad content logs an error naming the file and gives null.
 std::shared_ptr<Grid::FGridSo> LoadBoard(std::string_view name);
 
-/// The shipped levels in play order: content/levels/LevelList.json.
-struct LevelList {
-    std::vector<std::string> tutorialLevels;
-    std::vector<std::string> gameLevels;
-    static std::optional<LevelList> Load();
-};
-
 /// PowerUpType value of "Hammer", "Refresh" or "MoveSwap".
 std::optional<int32_t> ParsePowerUpName(std::string_view name);
 

@@ -158,10 +158,11 @@ bool DebugTools::UnlockPowerUp(int type) {
         engine::Log::Warning(fmt::format("DebugTools: no power-up of type {}", type));
         return false;
     }
-    const PowerUpKeys& p = kPowerUpKeys[static_cast<size_t>(type)];
+    // the unlock and its use are stored together, as the unlock by level does
+    const auto powerUp = static_cast<PowerUps::PowerUpType>(type);
     engine::KeyValueStore::Transaction together(engine::Prefs::Current());
-    engine::Prefs::SetInt(p.unlockedKey, 1);
-    engine::Prefs::SetInt(p.countKey, engine::Prefs::GetInt(p.countKey, 0) + 1);
+    PowerUps::PowerUpPrefs::SetPowerUpUnlocked(powerUp);
+    PowerUps::PowerUpPrefs::IncreasePowerUpCount(powerUp);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "game/powerups/PowerUpPrefs.h"
 
 namespace engine {
 class Canvas;
@@ -32,10 +33,11 @@ struct PowerUpKeys {
     const char* unlockedKey;
 };
 /// Hammer, Refresh, MoveSwap, in the order of their type numbers.
+namespace PowerUps = Main::Scripts::UI::PowerUpUIs;
 inline constexpr std::array<PowerUpKeys, 3> kPowerUpKeys{{
-    {"Hammer", "HammerCount", "HammerUnlocked"},
-    {"Refresh", "RefreshCount", "RefreshUnlocked"},
-    {"MoveSwap", "MoveSwapCount", "MoveSwapUnlocked"},
+    {"Hammer", PowerUps::PowerUpPrefs::kHammerCount, PowerUps::PowerUpPrefs::kHammerUnlocked},
+    {"Refresh", PowerUps::PowerUpPrefs::kRefreshCount, PowerUps::PowerUpPrefs::kRefreshUnlocked},
+    {"MoveSwap", PowerUps::PowerUpPrefs::kMoveSwapCount, PowerUps::PowerUpPrefs::kMoveSwapUnlocked},
 }};
 
 /// One lattice point of the board, as the grid's editor markers show it.

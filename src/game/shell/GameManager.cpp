@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "game/shell/LevelSceneChoice.h"
+#include "game/shell/LevelOrder.h"
 #include "game/shell/StoredKeys.h"
 
 namespace CV::Velk::SceneManagement {
@@ -33,7 +33,7 @@ void GameManager::OnDestroy() {
 }
 
 const SceneReference* GameManager::CurrentLevelScene(const SceneLoadSettingsSO& lists) {
-    return LevelSceneChoice(StoredKeys::CurrentLevel(), lists);
+    return shell::SceneOfLevel(StoredKeys::CurrentLevel(), lists);
 }
 
 void GameManager::LoadCurrentLevelScene(bool showLoadingScene) {

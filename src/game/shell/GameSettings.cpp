@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/JsonRecord.h"
@@ -19,6 +20,44 @@ std::vector<SceneReference> ReadList(const nlohmann::json& j, const char* name) 
     for (const nlohmann::json& e : *it)
         if (e.is_object()) out.push_back(SceneReference::FromJson(e));
     return out;
+}
+
+// A list of content level names: entry n (from 1) plays in the scene `pathPrefix` + n.
+std::optional<std::vector<SceneReference>> ReadLevelNames(const nlohmann::json& j, const char* name,
+                                                          const char* pathPrefix) {
+    auto it = j.find(name);
+    if (it == j.end()) return std::nullopt;
+    std::vector<SceneReference> out;
+    if (!it->is_array()) {
+        engine::Log::Error(fmt::format("GameSettings: \"{}\" must be a list of level names", name));
+        return out;
+    }
+    for (const nlohmann::json& e : *it) {
+        if (!e.is_string() || e.get<std::string>().empty()) {
+            engine::Log::Error(fmt::format("GameSettings: \"{}\" holds {}, not a level name; it is left out", name,
+                                           e.dump()));
+            continue;
+        }
+        out.emplace_back(fmt::format("{}{}", pathPrefix, out.size() + 1), e.get<std::string>());
+    }
+    return out;
+}
+
+std::vector<std::string> LevelsOf(const std::vector<SceneReference>& scenes) {
+    std::vector<std::string> out;
+    out.reserve(scenes.size());
+    for (const SceneReference& r : scenes) out.push_back(r.level);
+    return out;
+}
+
+std::vector<SceneReference> ReadLevelScenes(const nlohmann::json& j, const char* namesKey, const char* pathPrefix,
+                                            const char* scenesKey) {
+    std::optional<std::vector<SceneReference>> byName = ReadLevelNames(j, namesKey, pathPrefix);
+    if (!byName) return ReadList(j, scenesKey);
+    if (j.contains(scenesKey))
+        engine::Log::Warning(fmt::format("GameSettings: both \"{}\" and \"{}\" are given; the level names are used",
+                                         namesKey, scenesKey));
+    return std::move(*byName);
 }
 
 SceneReference ReadReference(const nlohmann::json& j, const char* name) {
@@ -44,12 +83,15 @@ SceneLoadSettingsSO SceneLoadSettingsSO::FromJson(const nlohmann::json& j) {
     s.splashScene = ReadReference(j, "splashScene");
     s.levelSelectScene = ReadReference(j, "levelSelectScene");
     s.loadingScene = ReadReference(j, "loadingScene");
-    s.tutorialScenes = ReadList(j, "tutorialScenes");
-    s.gameSceneList = ReadList(j, "gameSceneList");
+    s.tutorialScenes = ReadLevelScenes(j, "tutorialLevels", "Scenes/Tutorial/TutorialScene", "tutorialScenes");
+    s.gameSceneList = ReadLevelScenes(j, "gameLevels", "Scenes/Game/GameScene", "gameSceneList");
     s.otherScenes = ReadList(j, "otherScenes");
     s.EditorScene = ReadReference(j, "EditorScene");
     return s;
 }
+
+std::vector<std::string> SceneLoadSettingsSO::TutorialLevels() const { return LevelsOf(tutorialScenes); }
+std::vector<std::string> SceneLoadSettingsSO::GameLevels() const { return LevelsOf(gameSceneList); }
 
 } // namespace CV::Velk::SceneManagement
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/ProcessState.h"
+
 namespace CV::Velk::SceneManagement {
 
 /// A scene by its path in the project ("Scenes/Game/GameScene1"). `level` is the content level the
@@ -33,7 +35,11 @@ public:
     static SceneReference FromJson(const nlohmann::json& j);
 };
 
-/// The scene lists of one configuration.
+/// The scene lists of one configuration. The level scenes are written as lists of content level
+/// names ("tutorialLevels", "gameLevels"): entry n (from 1) of "tutorialLevels" is the scene
+/// "Scenes/Tutorial/TutorialScene<n>" playing that level, of "gameLevels" "Scenes/Game/GameScene<n>".
+/// Lists of scene references ("tutorialScenes", "gameSceneList") are read when the name lists are
+/// absent.
 class SceneLoadSettingsSO {
 public:
     SceneReference splashScene;
@@ -43,6 +49,10 @@ public:
     std::vector<SceneReference> gameSceneList;
     std::vector<SceneReference> otherScenes;
     SceneReference EditorScene;
+
+    /// The content levels of the tutorial and game scenes, in play order.
+    std::vector<std::string> TutorialLevels() const;
+    std::vector<std::string> GameLevels() const;
 
     static SceneLoadSettingsSO FromJson(const nlohmann::json& j);
 };
@@ -80,5 +90,7 @@ public:
     /// Forgets the loaded asset, so the next access reads content again (a new process state).
     static void Unload();
 };
+
+inline const engine::ProcessReset kGameSettingsReset{"game settings", [] { GameSettings::Unload(); }};
 
 } // namespace CV::Velk

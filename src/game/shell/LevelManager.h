@@ -3,6 +3,7 @@
 // level advances "CurrentLevel" (and "ReachedLevel" when the player was on the newest level); a
 // failed one leaves both, so a retry loads the same level.
 #include <optional>
+#include <string>
 
 #include "engine/Event.h"
 #include "engine/ProcessState.h"
@@ -14,6 +15,10 @@ public:
     static inline engine::Event<> LevelStart;
     static inline engine::Event<> LevelComplete;
     static inline engine::Event<> LevelFail;
+    /// Raised at the end of StartLevel, InitLevelComplete and InitLevelFail with "start",
+    /// "complete" or "fail", when the stored numbers are what the step leaves them; for observers
+    /// (the QA tools). The game subscribes nothing.
+    static inline engine::Event<const std::string&> Changed;
     /// From StartLevel to InitLevelComplete / InitLevelFail; not stored.
     static inline bool IsLevelPlaying = false;
 

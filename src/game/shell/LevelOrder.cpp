@@ -17,4 +17,18 @@ std::string EntryForLevel(int32_t number, const std::vector<std::string>& tutori
     return (place->tutorial ? tutorials : games)[place->index];
 }
 
+const CV::Velk::SceneManagement::SceneReference* SceneOfLevel(int32_t number,
+                                                              const CV::Velk::SceneManagement::SceneLoadSettingsSO& lists) {
+    const std::optional<LevelPlace> place = PlaceOfLevel(number, lists.tutorialScenes.size(), lists.gameSceneList.size());
+    if (!place) return nullptr;
+    return &(place->tutorial ? lists.tutorialScenes : lists.gameSceneList)[place->index];
+}
+
+std::optional<LevelNames> ShippedLevels() {
+    const std::shared_ptr<CV::Velk::SceneManagement::SceneLoadSettingsSO> lists =
+        CV::Velk::GameSettings::SelectedSceneLoadSettings();
+    if (!lists) return std::nullopt; // GameSettings has logged why
+    return LevelNames{lists->TutorialLevels(), lists->GameLevels()};
+}
+
 } // namespace shell

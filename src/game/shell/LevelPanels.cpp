@@ -1,10 +1,12 @@
 #include "game/shell/LevelPanels.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/InGameUI.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/MoneyPanel.h"
 #include "game/shell/RestartScene.h"
 #include "game/shell/ResultScreenFade.h"
@@ -92,14 +94,9 @@ SwitchButton& SwitchRow(engine::Transform& card, const std::string& name, const 
 
 } // namespace
 
-LevelPanelParts LevelPanels::Build(const ShellLook& look) {
-    engine::GameObject* root = nullptr;
-    if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
-        for (const auto& r : scene->rootObjects())
-            if (r->name() == "UIManager") root = r.get();
-    if (!root) root = &engine::GameObject::Create("UIManager");
-    UIManager* manager = root->GetComponent<UIManager>();
-    if (!manager) manager = &root->AddComponent<UIManager>();
+LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look) {
+    UIManager* manager = &rootManager;
+    engine::GameObject* root = &rootManager.gameObject();
 
     // ---- the in-game panel
     engine::GameObject& inGameGo = ChildCanvas("InGameUI", root->transform(), 10, look);
@@ -171,3 +168,18 @@ LevelPanelParts LevelPanels::Build(const ShellLook& look) {
 }
 
 } // namespace shell
+
+namespace Main::Scripts::Board::LevelParts {
+
+void Panels(const LevelSceneInput&, const LevelSceneSettings& settings, LevelSceneParts& parts) {
+    CV::Velk::UI::UIManager* root = parts.uiManager.get();
+    if (!root) {
+        engine::Log::Error("Level scene: the panels need the interface root; they are left out");
+        return;
+    }
+    const shell::LevelPanelParts panels = shell::LevelPanels::Build(*root, settings.panelLook);
+    parts.inGameUI = panels.inGameUI;
+    parts.settingsUI = panels.settingsUI;
+}
+
+} // namespace Main::Scripts::Board::LevelParts

@@ -3,7 +3,7 @@
 // bar with the level label, the restart and settings buttons; the tap-to-start area; the success
 // and failure screens), the money panel (the counter with its coin under the settings button; the
 // success card's prize) and the settings panel (over a dimmed board: vibration and sound switches,
-// the level-map button, a close button). Call it from a scene builder.
+// the level-map button, a close button). The level scene's Panels part builder (LevelScene.h) calls it.
 #include "engine/Object.h"
 #include "game/shell/ShellLook.h"
 
@@ -29,9 +29,8 @@ struct LevelPanelParts {
 
 class LevelPanels {
 public:
-    /// Adds the panels to the UIManager object if the scene has one (its root object named
-    /// "UIManager"), else makes that object.
-    static LevelPanelParts Build(const ShellLook& look = {});
+    /// Adds the panels under the interface root's object and hands them to the root.
+    static LevelPanelParts Build(CV::Velk::UI::UIManager& root, const ShellLook& look = {});
 };
 
 } // namespace shell

@@ -102,9 +102,12 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     barRect.SetAnchors({0.5f, 1.f}, {0.5f, 1.f});
     barRect.SetPivot({0.5f, 0.5f});
     barRect.SetSizeDelta({s.barWidth, s.barHeight});
-    barRect.SetAnchoredPosition({0.f, -70.f});
+    // Below the top bar's level label, with a little air between them.
+    barRect.SetAnchoredPosition({0.f, -78.f});
     auto& back = barGo.AddComponent<engine::Image>("ProgressBack");
     back.SetColor({0.12f, 0.12f, 0.16f, 0.85f});
+    // Rounded as the panels are; small enough that the square fill 3 units inside stays within it.
+    back.SetCornerRadius(10.f);
     back.SetRaycastTarget(false);
 
     auto& fillGo = engine::UI::CreateElement("Fill", &barGo.transform());
@@ -178,6 +181,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     if (content.firstColorSets.size() > 2) input.firstColorSet3 = content.firstColorSets[2];
     input.parameters = Managers::LevelParameters::FromContent(content);
     input.preplaced = content.preplaced;
+    input.powerUpUnlocks = content.powerUpUnlocks;
     input.tutorial = content.isTutorial;
     return input;
 }
@@ -199,6 +203,8 @@ void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelScen
     view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
     // Room above the board for the progress bar at the top of the screen.
     view.Add({tray.board.max.x + layout.Size * 0.5f, 0.f, tray.board.max.z + layout.Size * 1.6f});
+    // Room below the tray for the power-up buttons.
+    view.Add({view.min.x, 0.f, view.min.z - (view.max.z - view.min.z) * s.powerUpBarShare});
     parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
 }
 
@@ -270,8 +276,9 @@ void Rules(const LevelSceneInput& input, const LevelSceneSettings&, LevelScenePa
     parts.level = engine::Handle<Managers::Level>(&levelGo.AddComponent<Managers::Level>(input.parameters));
 }
 
-void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&) {
-    engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts& parts) {
+    parts.uiManager = engine::Handle<CV::Velk::UI::UIManager>(
+        &engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>());
 }
 
 void Preplaced(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
@@ -308,6 +315,7 @@ LevelSceneParts LevelScene::Build(const Managers::LevelContent& content, const L
 LevelSceneParts LevelScene::Build(const LevelSceneInput& input, const LevelSceneSettings& settings,
                                   const BoardTemplateSet* templates, std::span<const LevelPartBuilder> builders) {
     LevelSceneParts parts;
+    parts.name = input.name;
     BoardLayers::RegisterLayers();
     parts.templates = templates ? *templates : Templates(settings.look);
     if (!input.board) {
@@ -318,36 +326,17 @@ LevelSceneParts LevelScene::Build(const LevelSceneInput& input, const LevelScene
     return parts;
 }
 
-engine::SceneBuilder LevelScene::BuilderFor(std::string levelName, LevelSceneSettings settings) {
-    return [levelName = std::move(levelName), settings](engine::Scene&) {
+engine::SceneBuilder LevelScene::BuilderFor(std::string levelName, LevelSceneSettings settings, BuiltHook onBuilt) {
+    return [levelName = std::move(levelName), settings, onBuilt = std::move(onBuilt)](engine::Scene&) {
         EnsurePersistentServices();
         std::optional<Managers::LevelContent> content = Managers::LevelContent::Load(levelName);
         if (!content) {
             engine::Log::Error(fmt::format("Level '{}' could not be read; its scene stays empty", levelName));
             return;
         }
-        Build(*content, settings);
+        const LevelSceneParts parts = Build(*content, settings);
+        if (onBuilt) onBuilt(parts);
     };
-}
-
-LevelSceneList LevelScene::RegisterScenes(const LevelSceneSettings& settings) {
-    LevelSceneList list;
-    std::optional<Managers::LevelList> levels = Managers::LevelList::Load();
-    if (!levels) {
-        engine::Log::Error("The level list could not be read; no level scene is registered");
-        return list;
-    }
-    for (size_t i = 0; i < levels->tutorialLevels.size(); ++i) {
-        std::string name = TutorialSceneName(static_cast<int>(i) + 1);
-        engine::SceneManager::Register(name, BuilderFor(levels->tutorialLevels[i], settings));
-        list.tutorialScenes.push_back(std::move(name));
-    }
-    for (size_t i = 0; i < levels->gameLevels.size(); ++i) {
-        std::string name = GameSceneName(static_cast<int>(i) + 1);
-        engine::SceneManager::Register(name, BuilderFor(levels->gameLevels[i], settings));
-        list.gameSceneList.push_back(std::move(name));
-    }
-    return list;
 }
 
 } // namespace Main::Scripts::Board

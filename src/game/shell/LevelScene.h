@@ -8,8 +8,9 @@
 // the nine main components to the scene's container.
 //
 // Scene names: "TutorialScene<n>" for the tutorial levels and "GameScene<n>" for the game levels,
-// numbered from 1 in play order (content/levels/LevelList.json).
+// numbered from 1 in play order (the level lists of content/GameSettings.json).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/shell/MainInstaller.h"
+#include "game/shell/ShellLook.h"
 
 class ParticlePooler;
 class ManualParticlePooler;
@@ -39,6 +41,13 @@ class Camera;
 namespace Main::Scripts::RingHolders {
 class DragSlot;
 }
+namespace CV::Velk::UI {
+class UIManager;
+class SettingsUI;
+namespace InGame {
+class InGameUI;
+}
+} // namespace CV::Velk::UI
 
 namespace Main::Scripts::Board {
 
@@ -49,6 +58,8 @@ struct LevelSceneSettings {
     float cameraFieldOfView = 60.f;
     /// Extra room around the board and tray in the camera's view (fraction of their extent).
     float cameraMargin = 0.12f;
+    /// Room in view below the tray for the power-up buttons, as a share of the view's depth.
+    float powerUpBarShare = 0.09f;
     /// Distance from the board's near edge to the tray's row of slots.
     float trayGap = 1.4f;
     /// Distance between neighbouring tray slots.
@@ -61,6 +72,8 @@ struct LevelSceneSettings {
     /// How close to a cell's centre a carried holder snaps or a tap picks; unset: 0.6 × the cell size.
     std::optional<float> placeThreshold;
     BoardLook look;
+    /// The look of the panels (top bar, result screens, settings).
+    shell::ShellLook panelLook;
 };
 
 /// What a level scene is built from: a level's content, or a test's own board, turned into the
@@ -74,6 +87,8 @@ struct LevelSceneInput {
     std::vector<Utilities::MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
     Managers::LevelParameters parameters;
     std::vector<Managers::PreplacedHolder> preplaced;
+    /// Power-ups this level unlocks (PowerUpType values).
+    std::vector<int32_t> powerUpUnlocks;
     /// A tutorial level: its scene carries the first-move guide.
     bool tutorial = false;
 
@@ -83,6 +98,8 @@ struct LevelSceneInput {
 /// Everything the part builders made, for the builders that come after them, tests and tools. The
 /// nine main components come from MainBindings (the installer binds exactly those).
 struct LevelSceneParts : Installers::MainBindings {
+    /// The level's name (its content level, or the test's board).
+    std::string name;
     BoardTemplateSet templates;
     engine::Handle<engine::Camera> camera;
     std::vector<engine::Handle<RingHolders::DragSlot>> slots;
@@ -90,6 +107,10 @@ struct LevelSceneParts : Installers::MainBindings {
     engine::Handle<ManualParticlePooler> manualParticlePooler;
     engine::Handle<Installers::MainInstaller> installer;
     std::vector<engine::Handle<engine::GameObject>> preplaced;
+    /// The interface root and its panels (empty without the Interface / Panels parts).
+    engine::Handle<CV::Velk::UI::UIManager> uiManager;
+    engine::Handle<CV::Velk::UI::InGame::InGameUI> inGameUI;
+    engine::Handle<CV::Velk::UI::SettingsUI> settingsUI;
     engine::Handle<CV::Velk::UI::TapFeedback::TapFeedbackController> tapFeedback;
     /// The first-move guide; empty outside the tutorial scenes.
     engine::Handle<Ftue::FtueManager> ftue;
@@ -119,8 +140,12 @@ void Generator(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
 void ProgressBar(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// Merge resolution and the level's rules.
 void Rules(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
-/// The interface manager.
+/// The interface root (UIManager). Without the panels it starts the level itself.
 void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The panels on the interface root: the in-game panel (top bar with the level label, the restart
+/// and settings buttons; the tap-to-start area; the success and failure screens) and the settings
+/// panel (game/shell/LevelPanels.cpp). Reads the interface root.
+void Panels(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The designer's holders on their cells (reads the board).
 void Preplaced(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The tap ripples on taps outside play (LevelFeedbackParts.cpp).
@@ -129,20 +154,17 @@ void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePar
 void Tutorial(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The installer with the nine bindings (reads every part that makes one of them).
 void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The power-up buttons in a bar at the bottom, their banners, the prices and the level's unlocks
+/// (made with the power-ups, game/powerups/PowerUpParts.cpp).
+void PowerUps(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 } // namespace LevelParts
 
 /// The level scene's part builders in build order.
 inline constexpr LevelPartBuilder kLevelParts[] = {
-    LevelParts::Camera,      LevelParts::Pools, LevelParts::Board,     LevelParts::Tray,
-    LevelParts::Inputs,      LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
-    LevelParts::Interface,   LevelParts::Preplaced, LevelParts::TapRipples, LevelParts::Tutorial,
-    LevelParts::Installer,
-};
-
-/// The scenes of the shipped levels, in play order.
-struct LevelSceneList {
-    std::vector<std::string> tutorialScenes;
-    std::vector<std::string> gameSceneList;
+    LevelParts::Camera,    LevelParts::Pools,     LevelParts::Board,       LevelParts::Tray,
+    LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
+    LevelParts::TapRipples, LevelParts::Tutorial, LevelParts::Installer,
 };
 
 class LevelScene {
@@ -153,10 +175,12 @@ public:
     static LevelSceneParts Build(const LevelSceneInput& input, const LevelSceneSettings& settings,
                                  const BoardTemplateSet* templates = nullptr,
                                  std::span<const LevelPartBuilder> builders = kLevelParts);
-    /// A scene builder for a content level read now (bad content is logged; the scene stays empty).
-    static engine::SceneBuilder BuilderFor(std::string levelName, LevelSceneSettings settings = {});
-    /// Registers one scene per level of content/levels/LevelList.json; nothing when the list is bad.
-    static LevelSceneList RegisterScenes(const LevelSceneSettings& settings = {});
+    /// Told what a level scene's builder made, after it made it (tools follow the scenes with it).
+    using BuiltHook = std::function<void(const LevelSceneParts&)>;
+    /// A scene builder for a content level read when the scene is built (bad content is logged; the
+    /// scene stays empty), with the persistent sound and haptic services.
+    static engine::SceneBuilder BuilderFor(std::string levelName, LevelSceneSettings settings = {},
+                                           BuiltHook onBuilt = {});
 
     /// The persistent start part that sounds and haptics need: the audio manager with the game's
     /// sounds and a haptic manager, each created once and kept across scene loads.

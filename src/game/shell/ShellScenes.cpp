@@ -9,11 +9,9 @@
 #include "engine/UI.h"
 #include "game/analytics/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
-#include "game/board/LevelContent.h"
 #include "game/shell/LevelScene.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
-#include "game/shell/LevelPanels.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/LoadingAnimations.h"
 #include "game/shell/SplashLoadingScreen.h"
@@ -153,7 +151,7 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     Header(c, "LEVEL MAP", look);
     engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {58.f, 58.f},
                                              {46.f, -60.f});
-    auto& backBtn = look::TextButton(back, "\u2039", 40, look.blue, 18.f, look.white);
+    auto& backBtn = look::TextButton(back, "\u2190", 34, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);
     backBtn.onClick.Add(
         [owner] {
@@ -162,7 +160,15 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
         &controller);
 }
 
-bool ShellScenes::Register(const ShellLook& look) {
+void ShellScenes::StandInForStartUp() {
+    using CV::Velk::SceneManagement::GameManager;
+    if (!GameManager::Instance()) engine::GameObject::Create("GameManager").AddComponent<GameManager>();
+    engine::GameObject& remote = engine::GameObject::Create("RemoteManager");
+    remote.AddComponent<CV::Velk::RemoteManager>(CV::Velk::RemoteManager::GameRemoteInfoSos()).SetupRemote();
+    engine::Destroy(&remote);
+}
+
+bool ShellScenes::Register(const ShellLook& look, Main::Scripts::Board::LevelScene::BuiltHook onLevelBuilt) {
     using CV::Velk::SceneManagement::SceneReference;
     std::shared_ptr<CV::Velk::SceneManagement::SceneLoadSettingsSO> lists = CV::Velk::GameSettings::SelectedSceneLoadSettings();
     engine::SceneManager::Register(kStartScene, [look](engine::Scene&) { BuildStartScene(look); });
@@ -170,23 +176,13 @@ bool ShellScenes::Register(const ShellLook& look) {
         engine::Log::Error("ShellScenes: the game settings give no scene lists; only the start scene is registered");
         return false;
     }
-    auto level = [look](const SceneReference& ref) {
-        return [look, levelName = ref.level](engine::Scene&) {
-            Main::Scripts::Board::LevelScene::EnsurePersistentServices();
-            std::optional<Main::Scripts::Managers::LevelContent> content =
-                Main::Scripts::Managers::LevelContent::Load(levelName);
-            if (!content) {
-                engine::Log::Error(fmt::format("Level '{}' could not be read; its scene stays empty", levelName));
-                return;
-            }
-            Main::Scripts::Board::LevelScene::Build(*content);
-            LevelPanels::Build(look);
-        };
-    };
+    Main::Scripts::Board::LevelSceneSettings settings;
+    settings.panelLook = look;
     for (const auto* list : {&lists->tutorialScenes, &lists->gameSceneList})
         for (const SceneReference& ref : *list) {
             if (ref.Name().empty()) continue;
-            engine::SceneManager::Register(ref.Name(), level(ref));
+            engine::SceneManager::Register(ref.Name(),
+                                           Main::Scripts::Board::LevelScene::BuilderFor(ref.level, settings, onLevelBuilt));
         }
     if (const std::string name = lists->levelSelectScene.Name(); !name.empty())
         engine::SceneManager::Register(name, [look](engine::Scene&) { BuildLevelSelectScene(look); });

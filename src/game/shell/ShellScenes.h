@@ -4,6 +4,7 @@
 // the panels), and the level-select scene with the level map.
 #include <string>
 
+#include "game/shell/LevelScene.h"
 #include "game/shell/ShellLook.h"
 
 namespace shell {
@@ -19,8 +20,14 @@ public:
     static void BuildLevelSelectScene(const ShellLook& look = {});
 
     /// Registers the start scene first, then every scene the game settings list; false (logged)
-    /// when the settings are missing.
-    static bool Register(const ShellLook& look = {});
+    /// when the settings are missing. `onLevelBuilt` is told what each level scene's builder made.
+    static bool Register(const ShellLook& look = {}, Main::Scripts::Board::LevelScene::BuiltHook onLevelBuilt = {});
+
+    /// For runs that load a level scene directly instead of booting from the start scene: what the
+    /// start scene leaves in place for the level scenes. The scene-flow singleton (kept across
+    /// loads; made once) and the remote-info records loaded by the remote manager, as the start-up
+    /// sequence loads them, so a level plays the values a boot would give it.
+    static void StandInForStartUp();
 };
 
 } // namespace shell

@@ -12,12 +12,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/UI.h"
 #include "game/board/LevelContent.h"
-#include "game/shell/LevelOrder.h"
-#include "game/shell/LevelScene.h"
 #include "game/board/Ring.h"
-#include "tools/qa/Session.h"
 #include "game/shell/StoredKeys.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/UiView.h"
 
 namespace Main::Scripts::QA {
 
@@ -246,22 +246,6 @@ constexpr double kFreeCell = 20;
 constexpr double kTidiness = 3;
 constexpr double kFillsBoard = -1e6;
 
-struct LevelPick {
-    std::string name;
-    std::string scene;
-};
-
-LevelPick PickLevel(int32_t number, const Managers::LevelList& list) {
-    LevelPick pick;
-    const std::optional<shell::LevelPlace> place =
-        shell::PlaceOfLevel(number, list.tutorialLevels.size(), list.gameLevels.size());
-    if (!place) return pick;
-    const int scene = static_cast<int>(place->index) + 1;
-    pick.name = (place->tutorial ? list.tutorialLevels : list.gameLevels)[place->index];
-    pick.scene = place->tutorial ? Board::LevelScene::TutorialSceneName(scene) : Board::LevelScene::GameSceneName(scene);
-    return pick;
-}
-
 // ---- watching the screen ----
 
 bool SameHolder(const std::optional<HolderView>& a, const std::optional<HolderView>& b) {
@@ -321,12 +305,35 @@ bool WaitUntilStill(Session& session, double stillSeconds, double maxSeconds) {
     return false;
 }
 
-} // namespace
-
-std::string LevelNameForNumber(int32_t number, const std::vector<std::string>& tutorialLevels,
-                               const std::vector<std::string>& gameLevels) {
-    return shell::EntryForLevel(number, tutorialLevels, gameLevels);
+// Runs frames until the button `name` is shown, uncovered and usable (a result screen takes taps
+// once it has faded in), at most maxSeconds; then taps it as a player would. Empty when it tapped,
+// else why not.
+std::string TapWhenUsable(Session& session, const std::string& name, double maxSeconds) {
+    const int maxFrames = std::max(1, session.FramesFor(maxSeconds));
+    std::string why;
+    for (int i = 0; i <= maxFrames; ++i) {
+        const UiTapTarget target = FindTapTarget(name);
+        why = target.error;
+        if (why.empty()) {
+            const engine::GameObject* go = target.element.get();
+            const auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+            if (button && button->IsInteractable()) return session.TapUI(name);
+            why = fmt::format("\"{}\" is not usable", name);
+        }
+        if (i < maxFrames) session.engine().Frame();
+    }
+    return why;
 }
+
+// The button a player presses after an attempt: continue after a win, retry after a loss, the top
+// bar's restart for a level that did not end.
+const char* MoveOnButton(const std::string& result) {
+    if (result == "success") return "FullscreenSuccess/Card/ContinueButton";
+    if (result == "fail") return "FullscreenFail/Card/RetryButton";
+    return "InGameUI/RestartButton";
+}
+
+} // namespace
 
 std::optional<BotMove> AutoplayBot::ChooseMove(const BoardView& board, int32_t ringsToGoal, const BotSettings& settings) {
     const Model start(board, settings.minAmountToBlast);
@@ -417,48 +424,54 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
     so.inMemorySettings = true;
     Session session(so);
 
-    std::optional<Managers::LevelList> list;
-    if (!options.level) {
-        list = Managers::LevelList::Load();
-        if (!list || (list->tutorialLevels.empty() && list->gameLevels.empty())) {
-            engine::Log::Error("autoplay: content/levels/LevelList.json gives no level to play");
-            LevelOutcome broken;
-            broken.result = "error";
-            report.levels.push_back(broken);
-            if (onLevel) onLevel(broken);
-            return report;
-        }
-    }
+    auto broken = [&](const std::string& why) {
+        engine::Log::Error("autoplay: " + why);
+        LevelOutcome outcome;
+        outcome.result = "error";
+        report.levels.push_back(outcome);
+        if (onLevel) onLevel(outcome);
+    };
 
     const auto realStart = std::chrono::steady_clock::now();
     uint64_t frames = 0;
     double moves = 0;
+    // Without a chosen level the bot boots as the game does: the start scene, its start-up, then
+    // the level scenes one after another, moved on by the panels' buttons.
+    if (!options.level && !session.Boot()) {
+        broken("the start scene could not be loaded (the game settings give no scene lists)");
+        return report;
+    }
     for (int i = 0; i < options.levels; ++i) {
-        LevelPick pick;
-        int32_t number = 0;
-        if (options.level) {
-            pick.name = *options.level;
-            pick.scene = "Autoplay " + pick.name;
-        } else {
-            number = shell::StoredKeys::CurrentLevel();
-            pick = PickLevel(number, *list);
-        }
-        const std::string name = pick.name;
         const auto loadStart = std::chrono::steady_clock::now();
         const uint64_t loadFrame = engine::Time::frameCount();
         const double loadTime = engine::Time::timeAsDouble();
-        const bool loaded = session.LoadLevel(pick.scene, [name] { return Managers::LevelContent::Load(name); });
-        LevelOutcome outcome;
-        if (loaded) {
+        int32_t number = 0;
+        std::string name;
+        if (options.level) {
+            name = *options.level;
+            if (!session.LoadLevel("Autoplay " + name, [name] { return Managers::LevelContent::Load(name); })) {
+                LevelOutcome outcome;
+                outcome.result = "error";
+                outcome.level = name;
+                report.levels.push_back(outcome);
+                if (onLevel) onLevel(outcome);
+                break; // content that does not load will not load next time either
+            }
             session.engine().Frame();
-            outcome = AutoplayBot::PlayLevel(session, options.bot);
-            outcome.realMilliseconds =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
-            outcome.frames = engine::Time::frameCount() - loadFrame;
-            outcome.simulatedSeconds = engine::Time::timeAsDouble() - loadTime;
         } else {
-            outcome.result = "error";
+            // The start-up (at least 2 s) or the last tap brings the scene of the stored level.
+            if (!session.WaitForLevelScene(30.0)) {
+                broken(fmt::format("no level scene came up (the active scene is \"{}\")", session.ActiveScene()));
+                break;
+            }
+            number = shell::StoredKeys::CurrentLevel();
+            name = session.parts().name;
         }
+        LevelOutcome outcome = AutoplayBot::PlayLevel(session, options.bot);
+        outcome.realMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+        outcome.frames = engine::Time::frameCount() - loadFrame;
+        outcome.simulatedSeconds = engine::Time::timeAsDouble() - loadTime;
         outcome.number = number;
         outcome.level = name;
         frames += outcome.frames;
@@ -466,7 +479,20 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
         if (outcome.result == "success") ++report.won;
         report.levels.push_back(outcome);
         if (onLevel) onLevel(outcome);
-        if (!loaded) break; // content that does not load will not load next time either
+        if (options.level || i + 1 == options.levels) continue;
+        // On to the next attempt as a player goes there: the result screen's button (or the
+        // restart button of a level that did not end), which loads the scene of the stored level.
+        const uint64_t built = session.levelBuilds();
+        if (std::string why = TapWhenUsable(session, MoveOnButton(outcome.result), 10.0); !why.empty()) {
+            broken("cannot move on: " + why);
+            break;
+        }
+        const int maxFrames = session.FramesFor(30.0);
+        for (int f = 0; f < maxFrames && session.levelBuilds() == built; ++f) session.engine().Frame();
+        if (session.levelBuilds() == built) {
+            broken(fmt::format("the tap on {} loaded no level scene", MoveOnButton(outcome.result)));
+            break;
+        }
     }
     report.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
     if (!report.levels.empty()) report.meanMoves = moves / static_cast<double>(report.levels.size());

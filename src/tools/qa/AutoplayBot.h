@@ -91,9 +91,12 @@ struct AutoplayReport {
     double realSeconds = 0;
 };
 
-/// Plays levels one after another in one headless session, as the game's level flow picks them
-/// (tutorial levels once, then the game levels in a cycle; a failed level is played again).
-/// onLevel is called after each level.
+/// Plays levels one after another in one headless session. Without a chosen level it boots from
+/// the start scene as the game does and goes on as a player does, by tapping the result screen's
+/// button through the pointer (continue after a win, retry after a loss; the top bar's restart for
+/// a level that did not end), so the game's level flow picks each level (tutorial levels once,
+/// then the game levels in a cycle; a failed level is played again). onLevel is called after each
+/// level.
 AutoplayReport RunAutoplay(const AutoplayOptions& options,
                            const std::function<void(const LevelOutcome&)>& onLevel = {});
 
@@ -101,10 +104,5 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options,
 std::string FormatLevelLine(const LevelOutcome& outcome);
 /// "5 levels: 4 won, mean 15.2 moves, 61234 simulated frames per real second (seed 7)"
 std::string FormatSummary(const AutoplayReport& report);
-
-/// The content level of a level number, as the level flow picks it: numbers 1..T are the T
-/// tutorial levels, later numbers cycle through the game levels. Empty when the lists are empty.
-std::string LevelNameForNumber(int32_t number, const std::vector<std::string>& tutorialLevels,
-                               const std::vector<std::string>& gameLevels);
 
 } // namespace Main::Scripts::QA

@@ -14,7 +14,6 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -22,12 +21,17 @@
 #include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/powerups/PowerUpEvents.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
+#include "tools/qa/UiView.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/LevelManager.h"
+#include "game/shell/StoredKeys.h"
 
 namespace Main::Scripts::QA {
 
@@ -42,6 +46,7 @@ constexpr double kDefaultStep = ScenarioRunner::kDefaultStep;
 constexpr double kSettleLimitSeconds = ScenarioRunner::kSettleLimitSeconds;
 constexpr int kDragMoveFrames = ScenarioRunner::kDragMoveFrames;
 constexpr int64_t kMaxStepFrames = ScenarioRunner::kMaxStepFrames;
+constexpr double kWaitSceneSeconds = ScenarioRunner::kWaitSceneSeconds;
 
 // Stored keys whose value is a float whatever number is written (a whole amount of money is still
 // money); every other key takes the kind of its JSON value.
@@ -177,6 +182,55 @@ private:
         }));
     }
 
+    void ListenToShell() {
+        boardListeners_.push_back(engine::SceneManager::sceneLoaded().Add([this](const std::string& name) {
+            json e = Event("scene");
+            e["name"] = name;
+            events_.push_back(std::move(e));
+        }));
+        boardListeners_.push_back(CV::Velk::SceneManagement::LevelManager::Changed.Add([this](const std::string& what) {
+            json e = Event("levelManager");
+            e["event"] = what;
+            e["currentLevel"] = shell::StoredKeys::CurrentLevel();
+            e["reachedLevel"] = shell::StoredKeys::ReachedLevel();
+            events_.push_back(std::move(e));
+        }));
+    }
+
+    void ListenToPowerUps() {
+        using UI::PowerUpUIs::PowerUpEvents;
+        using UI::PowerUpUIs::PowerUpType;
+        boardListeners_.push_back(PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+            json e = Event("powerUp");
+            e["powerUp"] = std::string(UI::PowerUpUIs::ToString(type));
+            e["action"] = action;
+            events_.push_back(std::move(e));
+        }));
+        using CV::Velk::Analytics::AnalyticsManager;
+        boardListeners_.push_back(AnalyticsManager::OnReport.Add([this](const AnalyticsManager::Report& report) {
+            json e = Event("analytics");
+            e["name"] = report.kind == "custom" ? report.name : report.kind;
+            json data = json::object();
+            if (report.levelOnly) {
+                e["data"] = report.level;
+            } else {
+                if (report.kind != "custom") data["level"] = report.level;
+                for (const auto& [key, value] : report.parameters) data[key] = AnalyticsValueJson(value);
+                e["data"] = std::move(data);
+            }
+            events_.push_back(std::move(e));
+        }));
+    }
+
+    static json AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
+        if (const auto* f = std::get_if<float>(&value)) return FloatJson(*f);
+        if (const auto* b = std::get_if<bool>(&value)) return *b;
+        if (const auto* t = std::get_if<std::string>(&value)) return *t;
+        if (const auto* i = std::get_if<int32_t>(&value)) return *i;
+        if (const auto* l = std::get_if<int64_t>(&value)) return *l;
+        return std::get<double>(value);
+    }
+
     bool PlayInner(const nlohmann::json& scenario) {
         if (!scenario.is_object()) {
             Error("a scenario is a JSON object");
@@ -197,12 +251,26 @@ private:
         ApplyPrefs(scenario);
         ApplyRemote(scenario);
         ListenToBoard();
+        ListenToShell();
+        ListenToPowerUps();
         ListenToFeedback();
-        if (!LoadLevel(scenario)) return false;
-        // The scene's first frames: components start, the tray is filled, the designer's holders
-        // take their cells.
-        session_->engine().Frame();
-        if (!session_->WaitForSetUp()) Error("the level did not finish setting up within 2 s");
+        if (std::optional<bool> boot = BootOf(scenario); !boot) {
+            return false;
+        } else if (*boot) {
+            if (scenario.contains("level"))
+                Error("\"level\" is not used with \"boot\": the start-up plays the stored CurrentLevel (set it in "
+                      "\"prefs\")");
+            if (!session_->Boot()) {
+                Error("the start scene could not be loaded (the game settings give no scene lists)");
+                return false;
+            }
+        } else {
+            if (!LoadLevel(scenario)) return false;
+            // The scene's first frames: components start, the tray is filled, the designer's
+            // holders take their cells.
+            session_->engine().Frame();
+            if (!session_->WaitForSetUp()) Error("the level did not finish setting up within 2 s");
+        }
 
         if (auto it = scenario.find("steps"); it != scenario.end()) {
             if (!it->is_array()) {
@@ -215,8 +283,17 @@ private:
             }
         }
         step_ = -1;
-        snapshots_.push_back(SnapshotJson("end", session_->parts()));
+        snapshots_.push_back(Snap("end"));
         return true;
+    }
+
+    // Whether the run boots from the start scene; none (an error event) for a value that is no boolean.
+    std::optional<bool> BootOf(const nlohmann::json& scenario) {
+        auto it = scenario.find("boot");
+        if (it == scenario.end()) return false;
+        if (it->is_boolean()) return it->get<bool>();
+        Error("\"boot\" must be true or false, not " + it->dump());
+        return std::nullopt;
     }
 
     std::optional<int32_t> SeedOf(const nlohmann::json& scenario) {
@@ -268,13 +345,10 @@ private:
     void ApplyRemote(const nlohmann::json& scenario) {
         auto it = scenario.find("remote");
         if (it == scenario.end()) return;
-        if (!OrvoSDK::RemoteConfigs::SetRemoteConfigDataFromJson(*it)) {
+        // The backend's answer: the start-up's remote manager reads it into the records (the
+        // stand-in start-up of a level run does the same before the level loads).
+        if (!OrvoSDK::RemoteConfigs::SetRemoteConfigDataFromJson(*it))
             Error("\"remote\" is not a list of {\"key\", \"value\"} settings; no remote setting applied");
-            return;
-        }
-        // What the start-up does once the backend has answered.
-        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
-            if (so) so->LoadRemoteValues();
     }
 
     bool LoadLevel(const nlohmann::json& scenario) {
@@ -329,6 +403,10 @@ private:
             Focus(arg);
         else if (kind == "snapshot")
             Snapshot(arg);
+        else if (kind == "tapUI")
+            TapUI(arg);
+        else if (kind == "waitScene")
+            WaitScene(arg);
         else
             Error("unknown step \"" + kind + "\"");
     }
@@ -517,7 +595,38 @@ private:
             Error("snapshot: expects a label text, not " + arg.dump());
             return;
         }
-        snapshots_.push_back(SnapshotJson(arg.get<std::string>(), session_->parts()));
+        snapshots_.push_back(Snap(arg.get<std::string>()));
+    }
+
+    // The snapshot record with what the shell shows: the active scene and the interface.
+    json Snap(const std::string& label) {
+        json snap = SnapshotJson(label, session_->parts());
+        snap["scene"] = session_->ActiveScene();
+        snap["ui"] = UiJson();
+        return snap;
+    }
+
+    void TapUI(const nlohmann::json& arg) {
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            Error("tapUI: expects the name of an interface element (or \"Parent/Child\"), not " + arg.dump());
+            return;
+        }
+        if (std::string why = session_->TapUI(arg.get<std::string>()); !why.empty()) Error("tapUI: " + why);
+    }
+
+    void WaitScene(const nlohmann::json& arg) {
+        if (!arg.is_string() || arg.get<std::string>().empty()) {
+            Error("waitScene: expects a scene name, not " + arg.dump());
+            return;
+        }
+        const std::string name = arg.get<std::string>();
+        if (!engine::SceneManager::Exists(name)) {
+            Error(fmt::format("waitScene: there is no scene \"{}\" in the scene list", name));
+            return;
+        }
+        if (!session_->WaitForScene(name, kWaitSceneSeconds))
+            Error(fmt::format("waitScene: \"{}\" is not active after {} s (the active scene is \"{}\")", name,
+                              kWaitSceneSeconds, session_->ActiveScene()));
     }
 
     ScenarioOptions options_;

@@ -1,6 +1,6 @@
 #pragma once
-// The QA scenario runner: plays a scenario (a level, stored settings, remote settings and a list of
-// steps done through the real pointer) on the headless device and gives one JSON result with the
+// The QA scenario runner: plays a scenario (a level or a boot from the start scene, stored settings,
+// remote settings and a list of steps done through the real pointer) on the headless device and gives one JSON result with the
 // snapshots it asked for and every event in the order it happened. The same scenario with the same
 // seed and step gives a byte-identical result. The format is described in docs/scenario-format.md.
 #include <cstdint>
@@ -27,8 +27,9 @@ struct ScenarioOptions {
 struct ScenarioResult {
     /// {"snapshots": [...], "events": [...]}
     nlohmann::ordered_json document;
-    /// The level was loaded and the steps were played (a step that could not be done is only an
-    /// "error" event). False when the scenario itself could not be read or its level not loaded.
+    /// The level (or, with "boot", the start scene) was loaded and the steps were played (a step
+    /// that could not be done is only an "error" event). False when the scenario itself could not
+    /// be read or its level not loaded.
     bool ran = false;
 
     /// The result's text: two-space indented JSON with a final newline.
@@ -44,6 +45,8 @@ public:
     static constexpr double kSettleLimitSeconds = 120.0;
     /// The most frames one "wait" or "frames" step runs.
     static constexpr int64_t kMaxStepFrames = 100'000'000;
+    /// The longest a "waitScene" step runs frames, in game seconds.
+    static constexpr double kWaitSceneSeconds = 30.0;
     /// Frames over which a drag moves the finger from the holder to its target.
     static constexpr int kDragMoveFrames = 8;
 

@@ -13,7 +13,6 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -22,8 +21,8 @@
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
 #include "game/feedback/HapticManager.h"
-#include "game/sdk/RemoteConfigs.h"
-#include "game/shell/LevelManager.h"
+#include "game/shell/ShellScenes.h"
+#include "tools/qa/UiView.h"
 
 namespace Main::Scripts::QA {
 
@@ -68,9 +67,9 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     engine_ = std::make_unique<engine::Engine>(*device_);
     pointer_ = std::make_unique<devices::PointerDriver>(*device_, *engine_);
     if (options.seed) engine::Random::InitState(*options.seed);
-    // The remote-info records as the start-up leaves them without a backend: their defaults.
-    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
-        if (so) so->LoadRemoteValues();
+    // The scene list of the build: the start scene, the level scenes, the map.
+    shell::ShellScenes::Register({}, [this](const Board::LevelSceneParts& parts) { OnLevelBuilt(parts); });
+    sceneLoadedListener_ = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { OnSceneLoaded(); });
 
     using Board::BoardEvents;
     placedListener_ =
@@ -85,14 +84,13 @@ Session::~Session() {
     placedListener_.Reset();
     matchEndListener_.Reset();
     levelEndListener_.Reset();
+    sceneLoadedListener_.Reset();
 
     pointer_.reset();
     engine_.reset();
     device_.reset();
     engine::SceneManager::ClearRegistry();
     engine::ResetProcessState();
-    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
-        if (so) so->LoadRemoteValues();
 
     engine::Prefs::Use(nullptr);
     memoryStore_.reset();
@@ -110,11 +108,55 @@ void Session::OnPlaced(glm::ivec2 cell, const std::string& by) {
     Placed.Invoke(cell, by);
 }
 
+void Session::OnLevelBuilt(const Board::LevelSceneParts& parts) {
+    parts_ = parts;
+    builtScene_ = true;
+    ++levelBuilds_;
+    levelEnd_.clear();
+    awaitingMatchEnd_ = false;
+}
+
+void Session::OnSceneLoaded() {
+    // A scene whose builder made no level (the start scene, the map) leaves no level in play.
+    if (!builtScene_) parts_ = {};
+    builtScene_ = false;
+}
+
+bool Session::Boot() {
+    parts_ = {};
+    if (!engine::SceneManager::Exists(shell::ShellScenes::kStartScene)) return false;
+    engine::SceneManager::LoadScene(shell::ShellScenes::kStartScene);
+    return ActiveScene() == shell::ShellScenes::kStartScene;
+}
+
+std::string Session::ActiveScene() const {
+    const engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    return scene ? scene->name() : std::string();
+}
+
+bool Session::WaitForScene(const std::string& name, double maxSeconds) {
+    const int maxFrames = std::max(1, FramesFor(maxSeconds));
+    for (int i = 0; i < maxFrames && ActiveScene() != name; ++i) engine_->Frame();
+    return ActiveScene() == name;
+}
+
+bool Session::WaitForLevelScene(double maxSeconds) {
+    const int maxFrames = std::max(1, FramesFor(maxSeconds));
+    for (int i = 0; i < maxFrames && !HasLevel(); ++i) engine_->Frame();
+    return HasLevel();
+}
+
+std::string Session::TapUI(const std::string& name) {
+    const UiTapTarget target = FindTapTarget(name);
+    if (!target.error.empty()) return target.error;
+    pointer_->Tap(target.centre);
+    return {};
+}
+
 bool Session::LoadLevel(const std::string& sceneName, ContentSource content) {
     parts_ = {};
     levelEnd_.clear();
     awaitingMatchEnd_ = false;
-    builtScene_ = false;
     sources_[sceneName] = std::move(content);
     if (!engine::SceneManager::Exists(sceneName)) {
         engine::SceneManager::Register(sceneName, [this, sceneName](engine::Scene&) {
@@ -122,13 +164,16 @@ bool Session::LoadLevel(const std::string& sceneName, ContentSource content) {
             if (it == sources_.end() || !it->second) return;
             std::optional<Managers::LevelContent> level = it->second();
             if (!level) return;
-            parts_ = Board::LevelScene::Build(*level);
-            builtScene_ = true;
+            OnLevelBuilt(Board::LevelScene::Build(*level));
         });
+    }
+    if (!stoodInForStartUp_) {
+        stoodInForStartUp_ = true;
+        shell::ShellScenes::StandInForStartUp();
     }
     Board::LevelScene::EnsurePersistentServices();
     engine::SceneManager::LoadScene(sceneName);
-    return builtScene_ && HasLevel();
+    return HasLevel();
 }
 
 bool Session::SetUp() const {
@@ -155,6 +200,8 @@ std::string Session::BusyReason() const {
     auto add = [&why](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
     if (const MatchManager* mm = parts_.matchManager.get(); mm && mm->IsMerging()) add("a chain is playing");
     if (awaitingMatchEnd_ && levelEnd_.empty()) add("resolution has not ended");
+    if (const Grid::FGrid* grid = parts_.grid.get(); grid && grid->DestructionsUnderWay() > 0)
+        add("a hammered holder is on its way out");
     if (const int tweens = engine::Tweens::TotalPlaying(); tweens > 0) add(std::to_string(tweens) + " tweens playing");
     return why;
 }

@@ -1,12 +1,17 @@
 #pragma once
 // One headless run of the game for the QA tools (scenario runner, autoplay bot, benchmarks): the
 // headless device with its fixed step, the engine, the stored settings kept away from the player's
-// (in memory, or in a data directory of the run's own), the level scene, the pointer, and the
-// question every tool asks: has the board come to rest?
+// (in memory, or in a data directory of the run's own), the scene list of the game settings, the
+// level scene in play, the pointer, and the question every tool asks: has the board come to rest?
+//
+// A run either boots as the game does (the start scene and its start-up, then the panels' buttons
+// carry it from level to level) or loads one level's scene directly, with what the start scene
+// would have left in place (ShellScenes::StandInForStartUp). Either way every level scene is built
+// with its panels, and the session follows the level scene that is loaded.
 //
 // One session at a time, and no other engine meanwhile (the engine is one at a time). The scene list
 // is cleared when a session starts and when it ends; the settings store, the data directory, the
-// console echo, the remote settings and the session's board listeners are put back when it ends.
+// console echo, the process-wide state and the session's board listeners are put back when it ends.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,9 +65,28 @@ public:
     /// logged) — the session then has no level scene.
     using ContentSource = std::function<std::optional<Managers::LevelContent>()>;
     bool LoadLevel(const std::string& sceneName, ContentSource content);
-    /// The parts of the level scene loaded last; empty handles before any and after a failed load.
+    /// Loads the start scene, as the game starts; its start-up loads the remote-info records, then
+    /// the scene of the stored current level. False when the game settings give no scene lists.
+    bool Boot();
+    /// The active scene's name; empty before any.
+    std::string ActiveScene() const;
+    /// Runs frames until the scene `name` is active (at once when it is), at most maxSeconds of game
+    /// time. Returns whether it got there.
+    bool WaitForScene(const std::string& name, double maxSeconds);
+    /// Runs frames until a level scene has been built and is active, at most maxSeconds.
+    bool WaitForLevelScene(double maxSeconds);
+
+    /// Presses and releases through the pointer at the centre of the topmost shown interface
+    /// element `name` (an object name or a path's last parts, "Parent/Child"): 2 frames. Returns
+    /// empty when it pressed, else why it could not (missing, hidden, covered) and presses nothing.
+    std::string TapUI(const std::string& name);
+
+    /// The parts of the level scene loaded last; empty handles before any, after a failed load and
+    /// while a scene that is no level (the start scene, the map) is active.
     const Board::LevelSceneParts& parts() const { return parts_; }
     bool HasLevel() const { return parts_.grid.get() != nullptr; }
+    /// How many level scenes have been built in this session (grows with each load of one).
+    uint64_t levelBuilds() const { return levelBuilds_; }
 
     /// Runs frames until the level has set itself up: the tray filled and every holder the
     /// designer put on the board standing on its cell; at most maxSeconds of game time. Returns
@@ -71,8 +95,8 @@ public:
     bool SetUp() const;
 
     /// Something still runs on the board: a chain or its sweep, a scan begun by the last placement
-    /// that has not reported the end of resolution yet, or any tween (transfers, blasts, the ring's
-    /// flight to the bar, the bar's fill, board tweens).
+    /// that has not reported the end of resolution yet, a hammered holder on its way out, or any
+    /// tween (transfers, blasts, the ring's flight to the bar, the bar's fill, board tweens).
     bool Busy() const;
     /// Why Busy() holds, for a timeout message; empty when it does not.
     std::string BusyReason() const;
@@ -107,11 +131,15 @@ private:
     Board::LevelSceneParts parts_;
     std::map<std::string, ContentSource> sources_;
     bool builtScene_ = false;
+    bool stoodInForStartUp_ = false;
+    uint64_t levelBuilds_ = 0;
     std::string levelEnd_;
     bool awaitingMatchEnd_ = false;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
-    engine::Subscription placedListener_, matchEndListener_, levelEndListener_;
+    void OnLevelBuilt(const Board::LevelSceneParts& parts);
+    void OnSceneLoaded();
+    engine::Subscription placedListener_, matchEndListener_, levelEndListener_, sceneLoadedListener_;
 };
 
 } // namespace Main::Scripts::QA

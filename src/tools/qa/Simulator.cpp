@@ -213,14 +213,14 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     report.jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
 
-    const std::optional<Managers::LevelList> list = Managers::LevelList::Load();
+    const std::optional<shell::LevelNames> list = shell::ShippedLevels();
     if (!list) {
-        report.error = "content/levels/LevelList.json could not be read";
+        report.error = "content/GameSettings.json gives no level lists";
         return report;
     }
     const int32_t count = static_cast<int32_t>(list->tutorialLevels.size() + list->gameLevels.size());
     if (options.firstLevel < 1 || options.lastLevel < options.firstLevel || options.lastLevel > count) {
-        report.error = fmt::format("levels {}..{} are not among the {} levels of content/levels/LevelList.json",
+        report.error = fmt::format("levels {}..{} are not among the {} levels of content/GameSettings.json",
                                    options.firstLevel, options.lastLevel, count);
         return report;
     }

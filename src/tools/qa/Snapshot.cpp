@@ -1,4 +1,5 @@
 #include "tools/qa/Snapshot.h"
+#include "tools/qa/PowerUpsView.h"
 
 #include <cmath>
 #include <exception>
@@ -244,6 +245,7 @@ json SnapshotJson(std::string_view label, const Board::LevelSceneParts& parts) {
     snap["level"] = std::move(lv);
     snap["tutorial"] = TutorialJson(parts);
     snap["money"] = FloatJson(CV::Velk::Economy::GameEconomy::PlayerMoney());
+    snap["powerUps"] = PowerUpsJson();
     snap["prefs"] = PrefsJson();
     return snap;
 }

@@ -12,6 +12,8 @@
 #include "BoardTestSupport.h"
 #include "engine/Resources.h"
 #include "game/board/FGrid.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/LevelOrder.h"
 
 namespace Main::Scripts::Managers {
 namespace {
@@ -57,8 +59,9 @@ TEST_F(LevelContentTest, EveryShippedBoardLoadsWithAtLeastOneActiveCell) {
     EXPECT_EQ(LoadBoard("Square5x5Holes")->ActiveCount(), 21);
 }
 
-TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheListNamesThemAllInOrder) {
-    auto list = LevelList::Load();
+TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheSceneListsNameThemAllInOrder) {
+    CV::Velk::GameSettings::Unload();
+    auto list = shell::ShippedLevels();
     ASSERT_TRUE(list);
     std::set<std::string> listed;
     int expectedIndex = 0;
@@ -79,15 +82,13 @@ TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheListNamesThemAllInOrder) {
             listed.insert(name);
         }
     }
-    std::set<std::string> files = Stems(engine::Resources::ContentDir() / "levels");
-    files.erase("LevelList");
-    EXPECT_EQ(listed, files);
+    EXPECT_EQ(listed, Stems(engine::Resources::ContentDir() / "levels"));
 }
 
 // A designer's holder is part of the puzzle, never a dead cell: it keeps an open end, and its cell
 // has at least two playable neighbours to exchange with.
 TEST_F(LevelContentTest, NoDesignerHolderOfAShippedLevelIsSealedOrWalledIn) {
-    auto list = LevelList::Load();
+    auto list = shell::ShippedLevels();
     ASSERT_TRUE(list);
     for (const auto* names : {&list->tutorialLevels, &list->gameLevels}) {
         for (const std::string& name : *names) {
@@ -236,7 +237,6 @@ protected:
         std::ofstream(root / "levels" / "HoleyBoard.json") << R"({"board": "Gappy"})";
         std::ofstream(root / "boards" / "Gappy.json")
             << R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":1,"YIndex":1,"IsActive":true}]})";
-        std::ofstream(root / "levels" / "LevelList.json") << R"({"tutorialLevels":["A"]})";
         engine::Resources::SetContentDir(root);
     }
     void TearDown() override {
@@ -261,9 +261,6 @@ TEST_F(BadContentFilesTest, BrokenFilesAreReportedByName) {
         EXPECT_FALSE(LevelContent::Load(c.level)) << c.level;
         EXPECT_TRUE(log.Has(LogKind::Error, c.message)) << c.level << "\n" << log.All();
     }
-    LogLines log;
-    EXPECT_FALSE(LevelList::Load());
-    EXPECT_TRUE(log.Has(LogKind::Error, "levels/LevelList"));
 }
 
 TEST_F(LevelContentTest, ColourAndTipNamesAreExactAndOutOfRangeValuesAreRefused) {

@@ -186,6 +186,83 @@ TEST_F(MatchFixture, AHammeredHolderWithABlastableColourCountsEachRingOnce) {
     EXPECT_EQ(SoundCount("blast_burst"), 0); // a hammered holder bursts without the blast sound
 }
 
+TEST_F(MatchFixture, TwoHammeredHoldersOfOneSweepEachReportTheirOwnRings) {
+    // Both destructions run at once; each reports from its own copy of the pop record, so the first
+    // does not report the rings of the second.
+    MakeBoard(2, 1);
+    RingHolder& first = PlaceHolder(0, 0, {R, G, B, R});
+    RingHolder& second = PlaceHolder(1, 0, {G, G, B});
+    const engine::Handle<engine::GameObject> a(&first.gameObject()), b(&second.gameObject());
+    const engine::Handle<Ring> firstFlying = first.Rings.back(), secondFlying = second.Rings.back();
+    first.MarkToGetDestroyed();
+    second.MarkToGetDestroyed();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return !a.get() && !b.get() && sweep.IsCompleted(); }, 300));
+    eng.RunFrames(60); // both flights end
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_FLOAT_EQ(progress[0].total, 4.f);
+    EXPECT_FLOAT_EQ(progress[1].total, 7.f);
+    // each holder's own last ring flew into the bar and went back to its pool
+    EXPECT_FALSE(firstFlying->gameObject().activeInHierarchy());
+    EXPECT_FALSE(secondFlying->gameObject().activeInHierarchy());
+    EXPECT_EQ(removed, (std::vector<glm::ivec2>{{0, 0}, {1, 0}}));
+}
+
+TEST_F(MatchFixture, AHolderHeldBackByAHammeredNeighbourBlastsOnceTheNeighbourIsGone) {
+    // (0, 0) holds six Reds and is looked at first; its neighbour (0, 1) shows Red and is marked by
+    // the hammer, so it still matches when (0, 0) is looked at and goes right after. Nothing is left
+    // to exchange with, so the same sweep looks at (0, 0) again.
+    MakeBoard(1, 2);
+    RingHolder& full = PlaceHolder(0, 0, Times(6, R));
+    RingHolder& hammered = PlaceHolder(0, 1, {R, G});
+    const engine::Handle<engine::GameObject> fullObject(&full.gameObject()), hammeredObject(&hammered.gameObject());
+    hammered.MarkToGetDestroyed();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted() && !hammeredObject.get(); }, 300));
+    eng.RunFrames(60);
+    EXPECT_FALSE(fullObject.get());
+    EXPECT_TRUE(grid->GetFTile(0, 0)->IsEmpty());
+    ASSERT_EQ(blasts.size(), 3u); // the hammered holder's Red and Green, then the six Reds
+    EXPECT_EQ(blasts[2].cell, glm::ivec2(0, 0));
+    EXPECT_EQ(blasts[2].rings, 6);
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 8.f);
+}
+
+TEST_F(MatchFixture, AHolderStillHeldBackByAnotherNeighbourWaitsAfterTheHammeredOneIsGone) {
+    // Only the removed neighbour's hold ends: (1, 0) still shows Red beside the six Reds.
+    MakeBoard(2, 2);
+    RingHolder& full = PlaceHolder(0, 0, Times(6, R));
+    RingHolder& hammered = PlaceHolder(0, 1, {R, G});
+    PlaceHolder(1, 0, {B, R});
+    const engine::Handle<engine::GameObject> hammeredObject(&hammered.gameObject());
+    hammered.MarkToGetDestroyed();
+    engine::Task<> sweep = grid->CheckEveryTile(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return sweep.IsCompleted() && !hammeredObject.get(); }, 300));
+    EXPECT_EQ(ColorsOf(full), Times(6, R));
+}
+
+TEST_F(MatchFixture, AHammeredHolderDuringAChainLeavesNoBlastDueWhenTheBoardSettles) {
+    // The chain gives the Green start of (1, 1) to (0, 1), so (1, 1) shows Red beside the six Reds
+    // of (1, 0); the hammer marks (1, 1) while the chain plays. The sweep looks at (1, 0) first
+    // (still held back), then destroys (1, 1). When the board settles the six Reds have blasted: no
+    // later scan would have swept them, and a full board would fail with a blast due.
+    MakeBoard(2, 2);
+    RingHolder& full = PlaceHolder(1, 0, Times(6, R));
+    RingHolder& hammered = PlaceHolder(1, 1, {G, R, G});
+    PlaceHolder(0, 1, {B, G});
+    const engine::Handle<engine::GameObject> fullObject(&full.gameObject());
+    matches->Check(false);
+    ASSERT_TRUE(matches->IsMerging());
+    hammered.MarkToGetDestroyed();
+    ASSERT_TRUE(Settle());
+    eng.RunFrames(60);
+    ASSERT_FALSE(transfers.empty());
+    EXPECT_EQ(transfers[0].from, glm::ivec2(1, 1));
+    EXPECT_FALSE(fullObject.get());
+    EXPECT_EQ(ColorsAt(0, 1), (V{B, G, G}));
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 8.f); // the hammered holder's Red and Green, then the six Reds
+}
+
 TEST_F(MatchFixture, DestroyingAHolderWithoutRingsGivesTheBarNothing) {
     MakeBoard(2, 1);
     RingHolder& h = PlaceHolder(0, 0, {R});

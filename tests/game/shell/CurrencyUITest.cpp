@@ -80,7 +80,7 @@ protected:
             camera.SetTag("MainCamera");
             camera.AddComponent<engine::Camera>();
             camera.transform().SetPosition({0.f, 0.f, -10.f});
-            shell::LevelPanels::Build();
+            shell::LevelPanels::Build(engine::GameObject::Create("UIManager").AddComponent<UIManager>());
         });
         engine::SceneManager::LoadScene("Money");
         eng.RunFrames(1);

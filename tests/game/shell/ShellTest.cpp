@@ -16,7 +16,7 @@
 #include "game/shell/GameConfigsSO.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/LevelSceneChoice.h"
+#include "game/shell/LevelOrder.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/StoredKeys.h"
 
@@ -31,17 +31,17 @@ SceneLoadSettingsSO Lists(int tutorials, int games) {
     return s;
 }
 
-TEST(LevelSceneChoiceTest, TutorialsOnceThenTheGameScenesInACycle) {
+TEST(SceneOfLevelTest, TutorialsOnceThenTheGameScenesInACycle) {
     struct Case {
         int tutorials, games;
-        int64_t level;
+        int32_t level;
         const char* scene;
     };
     for (const Case& c : {Case{3, 5, 1, "T1"}, Case{3, 5, 3, "T3"}, Case{3, 5, 4, "G1"}, Case{3, 5, 8, "G5"},
                           Case{3, 5, 9, "G1"}, Case{3, 5, 13, "G5"}, Case{0, 5, 1, "G1"}, Case{3, 5, 0, "T1"},
                           Case{3, 5, -7, "T1"}, Case{3, 0, 4, nullptr}}) {
         const SceneLoadSettingsSO lists = Lists(c.tutorials, c.games);
-        const SceneReference* r = LevelSceneChoice(c.level, lists);
+        const SceneReference* r = shell::SceneOfLevel(c.level, lists);
         if (!c.scene) {
             EXPECT_EQ(r, nullptr) << c.level;
             continue;
@@ -89,6 +89,28 @@ TEST(SceneReferenceTest, ReadsByNameAndKeepsDefaultsForWhatIsMissing) {
     EXPECT_EQ(static_cast<std::string>(s.gameSceneList[0]), "A/B/GameScene7.scene");
     EXPECT_TRUE(s.tutorialScenes.empty());
     EXPECT_EQ(s.levelSelectScene.Name(), "");
+}
+
+TEST(SceneReferenceTest, LevelNameListsMakeTheLevelScenesNumberedInPlayOrder) {
+    engine::Log::SetConsole(false);
+    std::vector<std::string> problems;
+    const auto log = engine::Log::Subscribe([&](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind != engine::LogKind::Log) problems.push_back(text);
+    });
+    const auto s = SceneLoadSettingsSO::FromJson(nlohmann::json::parse(
+        R"({"tutorialLevels": ["Intro"], "gameLevels": ["Level1", 3, "", "Level9"],
+            "gameSceneList": [{"scenePath": "Other/GameScene5", "level": "Ignored"}]})"));
+    engine::Log::Unsubscribe(log);
+    engine::Log::SetConsole(true);
+    ASSERT_EQ(s.tutorialScenes.size(), 1u);
+    EXPECT_EQ(s.tutorialScenes[0].ScenePath(), "Scenes/Tutorial/TutorialScene1");
+    EXPECT_EQ(s.TutorialLevels(), std::vector<std::string>{"Intro"});
+    // entries that name no level are left out (logged); the numbering follows the levels kept
+    ASSERT_EQ(s.gameSceneList.size(), 2u);
+    EXPECT_EQ(s.gameSceneList[1].Name(), "GameScene2");
+    EXPECT_EQ(s.GameLevels(), (std::vector<std::string>{"Level1", "Level9"}));
+    // two entries that name no level, and the scene list that the names win over
+    EXPECT_EQ(problems.size(), 3u);
 }
 
 class ShellStoreTest : public ::testing::Test {

@@ -1,0 +1,22 @@
+#pragma once
+// What the power-up buttons do, as a stream of plain values for observers outside the game (the QA
+// scenario runner, recordings). Nothing in the game listens, so a listener never changes play.
+#include <string>
+
+#include "engine/Event.h"
+#include "engine/ProcessState.h"
+#include "game/powerups/PowerUpType.h"
+
+namespace Main::Scripts::UI::PowerUpUIs {
+
+struct PowerUpEvents {
+    /// A button changed or acted: "activated", "deactivated", "bought" (a use paid with money),
+    /// "refused" (locked, or not enough money) or "used" (the power-up acted on the board or tray).
+    static inline engine::Event<PowerUpType, const std::string&> Action;
+
+    static void ClearAll() { Action.Clear(); }
+};
+
+inline const engine::ProcessReset kPowerUpEventsReset{"power-up events", [] { PowerUpEvents::ClearAll(); }};
+
+} // namespace Main::Scripts::UI::PowerUpUIs

@@ -1,0 +1,41 @@
+#pragma once
+// The power-ups' prices in money units. A PowerUpPrices object in the level scene copies them from
+// the PowerUpsRemote record (filled from remote configuration or its default JSON at start-up)
+// into three process-wide values when it is created; they are 0 until then.
+#include <cstdint>
+#include <memory>
+
+#include "engine/Component.h"
+#include "engine/ProcessState.h"
+#include "game/analytics/PowerUpsRemote.h"
+#include "game/powerups/PowerUpType.h"
+
+namespace Main::Scripts::UI::PowerUpUIs {
+
+class PowerUpPrices : public engine::Component {
+public:
+    /// The asset whose record gives the prices (the game's asset unless set otherwise).
+    std::shared_ptr<Remotes::PowerUpRemotes::PowerUpsRemoteSo> powerUpsRemoteSo =
+        Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset();
+
+    static inline int32_t HammerPrice = 0;
+    static inline int32_t RefreshPrice = 0;
+    static inline int32_t MoveSwapPrice = 0;
+
+    /// The process-wide price of that type; a type outside the enumeration throws
+    /// std::out_of_range naming "powerUpType".
+    static int32_t GetPrice(PowerUpType powerUpType);
+    /// Back to 0 (a fresh process).
+    static void ResetPrices();
+
+protected:
+    void Awake() override;
+
+private:
+    const Remotes::PowerUpRemotes::PowerUpsRemote* PowerUpRemote() const;
+};
+
+inline const engine::ProcessReset kPowerUpPricesReset{"power-up prices",
+                                                      [] { PowerUpPrices::ResetPrices(); }};
+
+} // namespace Main::Scripts::UI::PowerUpUIs

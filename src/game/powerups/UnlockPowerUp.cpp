@@ -1,0 +1,43 @@
+#include "game/powerups/UnlockPowerUp.h"
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "game/powerups/HammerUI.h"
+#include "game/powerups/MoveSwapUI.h"
+#include "game/powerups/PowerUpPrefs.h"
+#include "game/powerups/RefreshUI.h"
+
+namespace Main::Scripts::GamePlay {
+
+namespace {
+
+using UI::PowerUpUIs::PowerUpType;
+using UI::PowerUpUIs::PowerUpUI;
+
+PowerUpUI* FirstButtonOf(PowerUpType type) {
+    switch (type) {
+    case PowerUpType::Hammer:
+        return engine::FindObjectOfType<UI::PowerUpUIs::HammerUI>();
+    case PowerUpType::Refresh:
+        return engine::FindObjectOfType<UI::PowerUpUIs::RefreshUI>();
+    case PowerUpType::MoveSwap:
+        return engine::FindObjectOfType<UI::PowerUpUIs::MoveSwapUI>();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void UnlockPowerUp::Start() {
+    using UI::PowerUpUIs::PowerUpPrefs;
+    const PowerUpType type = UI::PowerUpUIs::CheckedPowerUpType(powerUpType);
+    if (PowerUpPrefs::GetPowerUpUnlocked(type)) return;
+    PowerUpPrefs::SetPowerUpUnlocked(type);
+    // The first use is free.
+    PowerUpPrefs::IncreasePowerUpCount(type);
+    engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) +
+                      " unlocked");
+    if (PowerUpUI* button = FirstButtonOf(type)) button->UpdateUI();
+}
+
+} // namespace Main::Scripts::GamePlay
