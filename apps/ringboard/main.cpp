@@ -3,7 +3,7 @@
 //   ringboard autoplay [...]       the bot plays real levels headless through the pointer
 //   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
 //   ringboard simulate [...]       the bot plays every level many times; win rates per level
-//   ringboard --screenshot FILE.png [--frames N] [--scenario FILE]
+//   ringboard --screenshot FILE.png [--frames N] [--scenario FILE] [--debug]
 //                                  a picture drawn offscreen (no display server needed)
 // What a command produces goes to the standard output; log lines go to the error stream.
 #include <cstdint>
@@ -221,8 +221,10 @@ int Play(const Common& c) {
     return Autoplay(c, 5, {});
 }
 
-int Screenshot(const Common& c, const std::string& out, std::optional<int> frames, const std::string& scenario) {
+int Screenshot(const Common& c, const std::string& out, std::optional<int> frames, const std::string& scenario,
+               bool debug) {
     ringboard::ScreenshotOptions options;
+    options.debug = debug;
     options.out = out;
     options.frames = frames;
     options.scenario = scenario;
@@ -324,6 +326,11 @@ int main(int argc, char** argv) {
     app.add_option("--scenario", shotScenario,
                    "With --screenshot: play this QA scenario (docs/scenario-format.md) first and draw its last frame")
         ->needs(screenshotOption);
+    bool shotDebug = false;
+    app.add_flag("--debug", shotDebug,
+                 "With --screenshot: draw the debug panel open over the picture (a scenario's \"debug\": true does "
+                 "the same)")
+        ->needs(screenshotOption);
 
     CLI11_PARSE(app, argc, argv);
     ringboard::SendLogToErrorStream(common.verbose);
@@ -348,6 +355,7 @@ int main(int argc, char** argv) {
     if (*simulate) return Simulate(common, simulateArgs);
     if (screenshotOption->count() > 0)
         return Screenshot(common, screenshot,
-                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario);
+                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario,
+                          shotDebug);
     return Play(common);
 }
