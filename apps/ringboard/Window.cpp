@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "game/debug/DebugTools.h"
 #include "game/shell/ShellScenes.h"
 #include "tools/qa/ScenarioRunner.h"
 #endif
@@ -142,6 +143,7 @@ int ShootGame(const ScreenshotOptions& options) {
         engine::Engine engine(*device);
         // A fixed seed as the scenario runner has one: the same command, the same picture.
         engine::Random::InitState(options.seed.value_or(0));
+        CV::Velk::Debug::DebugTools::Install(engine, options.debug);
         if (StartGame()) {
             devices::RunDesktop(engine, *device, options.frames.value_or(ScreenshotOptions::kDefaultFrames));
             ok = Write(*device, options.out);
@@ -204,12 +206,16 @@ int ShootScenario(const ScreenshotOptions& options) {
         return 1;
     }
     const uint64_t last = EndFrame(first);
+    const auto debugField = scenario.find("debug");
+    const bool debug =
+        options.debug || (debugField != scenario.end() && debugField->is_boolean() && debugField->get<bool>());
 
     devices::DesktopDevice* target = device.get();
-    engine::Subscription listener = engine::SceneManager::sceneLoaded().Add([target, last](const std::string&) {
+    engine::Subscription listener = engine::SceneManager::sceneLoaded().Add([target, last, debug](const std::string&) {
         auto& picture = engine::Engine::Current().Module<PictureAtFrame>();
         picture.device = target;
         picture.frame = last;
+        if (debug) CV::Velk::Debug::DebugTools::Install(engine::Engine::Current(), true);
     });
     bool taken = false;
     {
@@ -270,6 +276,7 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
     engine::Engine engine(*device);
     if (options.seed) engine::Random::InitState(*options.seed);
     engine::Time::SetTargetFrameRate(60);
+    CV::Velk::Debug::DebugTools::Install(engine, CV::Velk::Debug::DebugTools::StartsOpen());
     if (!StartGame()) return 1;
     devices::RunDesktop(engine, *device);
     return 0;

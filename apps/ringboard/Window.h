@@ -18,7 +18,8 @@ struct PlayOptions {
 /// named but not reachable), or empty when it can.
 std::string WindowUnavailableReason();
 
-/// Opens the window and plays the stored current level; at a level's end the result overlay shows
+/// Opens the window and plays the stored current level (F1 or a four-finger tap opens the debug
+/// panel; it starts open when the "GameSettings" debug-build flag is set); at a level's end the result overlay shows
 /// and a click plays on (the next level after a win, the same after a loss), until the window is
 /// closed. Returns the process exit code; nullopt when no window could be opened (the caller falls
 /// back to autoplay).
@@ -41,6 +42,9 @@ struct ScreenshotOptions {
     std::optional<int32_t> seed;
     /// Frame step in seconds (default 1/60), so a picture after N frames is the same everywhere.
     std::optional<double> step;
+
+    /// Draws the debug panel open over the picture (as does a scenario's "debug": true).
+    bool debug = false;
 
     static constexpr int kDefaultFrames = 120;
 };

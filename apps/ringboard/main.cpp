@@ -3,7 +3,7 @@
 //   ringboard autoplay [...]       the bot plays real levels headless through the pointer
 //   ringboard scenario FILE [...]  a QA scenario, headless, one JSON result
 //   ringboard simulate [...]       the bot plays every level many times; win rates per level
-//   ringboard --screenshot FILE.png [--frames N] [--scenario FILE]
+//   ringboard --screenshot FILE.png [--frames N] [--scenario FILE] [--debug]
 //                                  a picture drawn offscreen (no display server needed)
 // What a command produces goes to the standard output; log lines go to the error stream.
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "engine/Resources.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/board/LevelContent.h"
+#include "game/monetization/AdsSetup.h"
 #include "game/shell/LevelOrder.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/ScenarioRunner.h"
@@ -228,8 +229,10 @@ int Play(const Common& c) {
     return Autoplay(c, 5, {});
 }
 
-int Screenshot(const Common& c, const std::string& out, std::optional<int> frames, const std::string& scenario) {
+int Screenshot(const Common& c, const std::string& out, std::optional<int> frames, const std::string& scenario,
+               bool debug) {
     ringboard::ScreenshotOptions options;
+    options.debug = debug;
     options.out = out;
     options.frames = frames;
     options.scenario = scenario;
@@ -255,6 +258,12 @@ int main(int argc, char** argv) {
                "error stream; --verbose adds the information lines.");
     Common common;
     AddCommon(app, common);
+    app.add_option_function<std::string>(
+           "--ads",
+           [](const std::string& mode) { CVVelk::Monetization::AdsSetup::SetDefaultMode(CVVelk::Monetization::AdsSetup::ParseMode(mode)); },
+           "Ads in scenario and screenshot runs: \"simulate\" shows a stand-in placeholder for each ad, \"none\" "
+           "runs the ad hooks without a service (default: no ad manager)")
+        ->check(CLI::IsMember({"simulate", "none"}));
     app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
                                  "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "
                                  "(default " + std::to_string(ringboard::kDefaultMultisampling) + ")")
@@ -325,6 +334,11 @@ int main(int argc, char** argv) {
     app.add_option("--scenario", shotScenario,
                    "With --screenshot: play this QA scenario (docs/scenario-format.md) first and draw its last frame")
         ->needs(screenshotOption);
+    bool shotDebug = false;
+    app.add_flag("--debug", shotDebug,
+                 "With --screenshot: draw the debug panel open over the picture (a scenario's \"debug\": true does "
+                 "the same)")
+        ->needs(screenshotOption);
 
     CLI11_PARSE(app, argc, argv);
     ringboard::SendLogToErrorStream(common.verbose);
@@ -356,6 +370,7 @@ int main(int argc, char** argv) {
     if (*simulate) return Simulate(common, simulateArgs);
     if (screenshotOption->count() > 0)
         return Screenshot(common, screenshot,
-                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario);
+                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario,
+                          shotDebug);
     return Play(common);
 }

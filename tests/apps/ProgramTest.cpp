@@ -216,6 +216,28 @@ TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput
     EXPECT_EQ(ran.err, "[error] (Orvo) APP ID empty\n") << "the one line of a build without an application id";
     EXPECT_GT(fs::file_size(dir / "shot.png"), 1000u);
 }
+
+TEST_F(ProgramTest, ADebugScreenshotShowsThePanelOverThePicture) {
+    ASSERT_EQ(Run("--screenshot plain.png --frames 5").code, 0);
+    ASSERT_EQ(Run("--screenshot again.png --frames 5").code, 0);
+    const Ran ran = Run("--screenshot debug.png --frames 5 --debug");
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ReadAll(dir / "plain.png"), ReadAll(dir / "again.png")) << "the same command, the same picture";
+    EXPECT_NE(ReadAll(dir / "plain.png"), ReadAll(dir / "debug.png")) << "the panel is drawn";
+
+    std::ofstream(dir / "debug.json") << R"({"level": "Level3", "debug": true, "steps": [{"frames": 3}]})";
+    std::ofstream(dir / "plain.json") << R"({"level": "Level3", "steps": [{"frames": 3}]})";
+    ASSERT_EQ(Run("--screenshot scenario-debug.png --scenario debug.json").code, 0);
+    ASSERT_EQ(Run("--screenshot scenario-plain.png --scenario plain.json").code, 0);
+    EXPECT_NE(ReadAll(dir / "scenario-plain.png"), ReadAll(dir / "scenario-debug.png"));
+}
 #endif
+
+TEST_F(ProgramTest, DebugGoesOnlyWithAScreenshot) {
+    const Ran ran = Run("--debug");
+    EXPECT_NE(ran.code, 0);
+    EXPECT_THAT(ran.err, HasSubstr("--debug"));
+}
 
 } // namespace

@@ -78,6 +78,11 @@ TEST(PowerUpScenarioTest, AHammerIsBoughtOnlyWithMoreMoneyThanItsPriceAndClosing
     EXPECT_EQ(refused["powerUps"]["Hammer"]["look"], "allSpent");
     EXPECT_EQ(refused["powerUps"]["Hammer"]["price"], 100);
     EXPECT_EQ(Actions(r, "Hammer"), std::vector<std::string>{"refused"});
+    // the player is told why, once
+    std::vector<std::string> toasts;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == "toast") toasts.push_back(e["text"].get<std::string>());
+    EXPECT_EQ(toasts, std::vector<std::string>{"Not enough money"});
 }
 
 TEST(PowerUpScenarioTest, WithMoneyBeyondThePriceAClickBuysOneUseAndActivatesAndClosingKeepsIt) {

@@ -12,8 +12,10 @@
 #include <SDL2/SDL.h>
 
 #include "devices/desktop/AudioOut.h"
+#include "devices/desktop/DebugPanelGui.h"
 #include "devices/desktop/GlFunctions.h"
 #include "devices/desktop/GlRenderer.h"
+#include "engine/DebugOverlay.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -226,6 +228,7 @@ DesktopDevice::~DesktopDevice() {
     audio_.reset();
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
+        debugGui_.reset();
         renderer_.reset(); // its GL objects go while the context is still there
         SDL_GL_DeleteContext(context_);
     }
@@ -260,6 +263,7 @@ void DesktopDevice::Push(engine::PointerEvent::Kind kind, glm::vec2 windowPoint)
     int w = 1, h = 1;
     SDL_GetWindowSize(window_, &w, &h);
     glm::vec2 p = WindowToScreen(windowPoint, {w, h}, options_.logicalSize);
+    lastPointer_ = p;
     // moves between two frames fold into the last one; presses and releases are all kept
     if (kind == engine::PointerEvent::Kind::Move && !pending_.empty() &&
         pending_.back().kind == engine::PointerEvent::Kind::Move) {
@@ -278,7 +282,24 @@ bool DesktopDevice::PumpEvents() {
             quit_ = true;
             break;
         case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F1 && e.key.repeat == 0) {
+                ++debugToggles_;
+                break;
+            }
+            if (debugOpen_ && debugGui_) {
+                debugGui_->Key(e.key.keysym.scancode, true);
+                break; // keys go to the open panel (Escape too: F1 closes it)
+            }
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) quit_ = true;
+            break;
+        case SDL_KEYUP:
+            if (debugGui_) debugGui_->Key(e.key.keysym.scancode, false);
+            break;
+        case SDL_TEXTINPUT:
+            if (debugOpen_ && debugGui_) debugGui_->TextInput(e.text.text);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (debugOpen_ && debugGui_) debugGui_->Wheel(static_cast<float>(e.wheel.y));
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -296,17 +317,28 @@ bool DesktopDevice::PumpEvents() {
             // a touch screen's taps also arrive as mouse events; the finger events carry them
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_)
                 break;
+            if (PanelTakes({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, true)) {
+                pressToPanel_ = true;
+                break;
+            }
             mouseHeld_ = true;
             Push(Kind::Down, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_)
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (pressToPanel_) {
+                pressToPanel_ = false;
+                if (debugGui_) debugGui_->PointerButton(false);
                 break;
+            }
+            if (!mouseHeld_) break;
             mouseHeld_ = false;
             Push(Kind::Up, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerHeld_) break;
+            PanelTakes({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, false);
+            if (pressToPanel_) break;
             Push(Kind::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_FINGERDOWN:
@@ -316,14 +348,26 @@ bool DesktopDevice::PumpEvents() {
             int w = 1, h = 1;
             SDL_GetWindowSize(window_, &w, &h);
             glm::vec2 p(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            CountFingers(e.type, e.tfinger.fingerId);
             // only the first finger down is the pointer; others are ignored until it lifts
             if (e.type == SDL_FINGERDOWN) {
-                if (fingerHeld_ || mouseHeld_) break;
+                if (fingerHeld_ || mouseHeld_ || pressToPanel_ || fourFingersCounted_) break;
                 fingerHeld_ = true;
                 finger_ = e.tfinger.fingerId;
+                if (PanelTakes(p, true)) {
+                    pressToPanel_ = true;
+                    break;
+                }
                 Push(Kind::Down, p);
             } else if (fingerHeld_ && e.tfinger.fingerId == finger_) {
-                if (e.type == SDL_FINGERUP) {
+                if (pressToPanel_) {
+                    PanelTakes(p, false);
+                    if (e.type == SDL_FINGERUP) {
+                        fingerHeld_ = false;
+                        pressToPanel_ = false;
+                        if (debugGui_) debugGui_->PointerButton(false);
+                    }
+                } else if (e.type == SDL_FINGERUP) {
                     fingerHeld_ = false;
                     Push(Kind::Up, p);
                 } else {
@@ -337,6 +381,38 @@ bool DesktopDevice::PumpEvents() {
         }
     }
     return !quit_;
+}
+
+bool DesktopDevice::PanelTakes(glm::vec2 windowPoint, bool press) {
+    if (!debugOpen_ || !debugGui_) return false;
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    const glm::vec2 p = WindowToScreen(windowPoint, {w, h}, options_.logicalSize);
+    debugGui_->PointerAt({p.x, static_cast<float>(options_.logicalSize.y) - p.y});
+    if (!press || !debugGui_->WantsPointer()) return false;
+    debugGui_->PointerButton(true);
+    return true;
+}
+
+void DesktopDevice::CountFingers(uint32_t type, int64_t finger) {
+    auto it = std::find(fingersDown_.begin(), fingersDown_.end(), finger);
+    if (type == SDL_FINGERDOWN) {
+        if (it == fingersDown_.end()) fingersDown_.push_back(finger);
+        // four fingers on the screen at once open or close the debug panel, once per touch
+        if (fingersDown_.size() >= 4 && !fourFingersCounted_) {
+            fourFingersCounted_ = true;
+            ++debugToggles_;
+            // the gesture is not a press on the board: the first finger's press is let go
+            if (fingerHeld_ && !pressToPanel_) {
+                pending_.push_back({engine::PointerEvent::Kind::Up, lastPointer_});
+            }
+            fingerHeld_ = false;
+            pressToPanel_ = false;
+        }
+    } else if (type == SDL_FINGERUP) {
+        if (it != fingersDown_.end()) fingersDown_.erase(it);
+        if (fingersDown_.empty()) fourFingersCounted_ = false;
+    }
 }
 
 void DesktopDevice::CollectPointerEvents(std::vector<engine::PointerEvent>& out) {
@@ -353,13 +429,41 @@ std::optional<bool> DesktopDevice::TakeFocusChange() {
 
 // ---------------------------------------------------------------- drawing
 
-void DesktopDevice::Draw(engine::Engine&) {
+void DesktopDevice::DrawDebugPanel(engine::Engine& engine, glm::ivec2 size) {
+    engine::DebugOverlay* overlay = engine.FindModule<engine::DebugOverlay>();
+    if (debugToggles_ > 0) {
+        if (debugToggles_ % 2 == 1) {
+            if (!overlay) overlay = &engine.Module<engine::DebugOverlay>();
+            overlay->Toggle();
+        }
+        debugToggles_ = 0;
+    }
+    debugOpen_ = overlay && overlay->open() && overlay->hasPanel();
+    if (!debugOpen_) {
+        pressToPanel_ = false;
+        return; // nothing of the panel runs while it is closed
+    }
+    if (!debugGui_ && !debugGuiFailed_) {
+        std::string why;
+        debugGui_ = DebugPanelGui::Create(glDescription_.find("OpenGL ES") != std::string::npos, options_.fontPath, &why);
+        if (!debugGui_) {
+            debugGuiFailed_ = true;
+            engine::Log::Warning("DesktopDevice: no debug panel (" + why + ")");
+        }
+    }
+    if (!debugGui_) return;
+    debugGui_->Draw(*overlay, renderer_->pictureFramebuffer(), size, options_.logicalSize,
+                    static_cast<float>(engine::Time::unscaledDeltaTime()));
+}
+
+void DesktopDevice::Draw(engine::Engine& engine) {
     if (!renderer_) return;
     SDL_GL_MakeCurrent(window_, context_);
     int dw = 1, dh = 1;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     glm::ivec4 box = Letterbox({dw, dh}, options_.logicalSize);
     renderer_->Render({box.z, box.w}, options_.logicalSize);
+    DrawDebugPanel(engine, {box.z, box.w});
     if (options_.offscreen) return; // nobody looks at the hidden window
     // the letterbox is measured from the top; GL counts from the bottom
     renderer_->Present({box.x, dh - box.y - box.w, box.z, box.w}, {dw, dh});

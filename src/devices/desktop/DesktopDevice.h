@@ -23,6 +23,7 @@ namespace devices {
 
 class GlRenderer;
 class AudioOut;
+class DebugPanelGui;
 
 struct DesktopOptions {
     glm::ivec2 windowSize{540, 960};  // window points; shrunk to fit a smaller display
@@ -94,6 +95,8 @@ public:
     void PointerDown(glm::vec2 screen) { pending_.push_back({engine::PointerEvent::Kind::Down, screen}); }
     void PointerMove(glm::vec2 screen) { pending_.push_back({engine::PointerEvent::Kind::Move, screen}); }
     void PointerUp(glm::vec2 screen) { pending_.push_back({engine::PointerEvent::Kind::Up, screen}); }
+    /// Opens or closes the engine's debug panel at the next drawing, as F1 or a four-finger tap does.
+    void ToggleDebugPanel() { ++debugToggles_; }
     /// A focus change since the last call (gained: true), if any.
     std::optional<bool> TakeFocusChange();
 
@@ -142,6 +145,19 @@ private:
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     int64_t finger_ = 0; // the finger that is the primary pointer while one is down
+    // the debug panel (engine/DebugOverlay.h): made when it is first drawn open
+    void DrawDebugPanel(engine::Engine& engine, glm::ivec2 size);
+    /// Gives the open panel the pointer at a window point; true when it takes this press.
+    bool PanelTakes(glm::vec2 windowPoint, bool press);
+    void CountFingers(uint32_t type, int64_t finger);
+    std::unique_ptr<DebugPanelGui> debugGui_;
+    bool debugGuiFailed_ = false;
+    bool debugOpen_ = false;     // drawn open in the last frame
+    int debugToggles_ = 0;       // F1 presses and four-finger taps not yet applied
+    bool pressToPanel_ = false;  // the held mouse button was pressed on the panel
+    std::vector<int64_t> fingersDown_;
+    bool fourFingersCounted_ = false; // this touch already toggled the panel
+    glm::vec2 lastPointer_{0.f};      // the last pointer position handed to the game
 };
 
 /// Runs the engine's frames in the window: events, frame, drawing, pacing. Stops when the window

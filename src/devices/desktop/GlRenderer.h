@@ -64,6 +64,9 @@ public:
     void Present(glm::ivec4 viewport, glm::ivec2 drawable);
     /// The last picture, rows top first.
     bool ReadPicture(Picture& out);
+    /// The framebuffer of the finished picture (what ReadPicture reads and Present shows), for
+    /// drawing over it.
+    unsigned int pictureFramebuffer() const { return resolved_.fbo; }
 
     LightSettings light;
     const Stats& stats() const { return stats_; }

@@ -12,6 +12,7 @@
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/feedback/HapticManager.h"
+#include "game/feedback/MessageSender.h"
 #include "game/powerups/PowerUpEvents.h"
 #include "game/powerups/PowerUpMoney.h"
 #include "game/powerups/PowerUpPrefs.h"
@@ -90,6 +91,8 @@ void PowerUpUI::OnClickedButton() {
         ActivatePowerUp();
         return;
     }
+    // The player is told why the button shook.
+    if (engine::Handle<MessageSender> toasts = MessageSender::Instance()) toasts->SpawnMessage("Not enough money");
     Refuse();
 }
 

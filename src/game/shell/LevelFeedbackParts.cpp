@@ -1,6 +1,7 @@
 // The level scene's feedback parts: the tap ripples every level scene shows on taps outside play,
 // and the first-move guide of the tutorial levels.
 #include "engine/Object.h"
+#include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/shell/LevelScene.h"
 #include "game/tutorial/FtueManager.h"
@@ -10,6 +11,10 @@ namespace Main::Scripts::Board::LevelParts {
 void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts& parts) {
     using CV::Velk::UI::TapFeedback::TapFeedbackController;
     parts.tapFeedback = engine::Handle<TapFeedbackController>(&TapFeedbackController::CreateDefault());
+}
+
+void Toasts(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&) {
+    MessageSender::CreateDefault();
 }
 
 void Tutorial(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {

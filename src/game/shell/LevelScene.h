@@ -150,6 +150,8 @@ void Panels(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&)
 void Preplaced(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The tap ripples on taps outside play (LevelFeedbackParts.cpp).
 void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The toast messages of the level (LevelFeedbackParts.cpp).
+void Toasts(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The first-move guide of a tutorial level; nothing in the other levels (LevelFeedbackParts.cpp).
 void Tutorial(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The installer with the nine bindings (reads every part that makes one of them).
@@ -164,7 +166,7 @@ inline constexpr LevelPartBuilder kLevelParts[] = {
     LevelParts::Camera,    LevelParts::Pools,     LevelParts::Board,       LevelParts::Tray,
     LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
     LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
-    LevelParts::TapRipples, LevelParts::Tutorial, LevelParts::Installer,
+    LevelParts::TapRipples, LevelParts::Toasts,   LevelParts::Tutorial,    LevelParts::Installer,
 };
 
 class LevelScene {

@@ -28,6 +28,12 @@
 #include "game/powerups/PowerUpEvents.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
+#include "game/monetization/AdHooks.h"
+#include "game/monetization/AdsSetup.h"
+#include "game/monetization/CoinOffer.h"
+#include "game/monetization/UpgradeShop.h"
+#include "game/monetization/RWManager.h"
+#include "game/monetization/SimulatedAdService.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
 #include "game/sdk/Orvo.h"
@@ -189,6 +195,17 @@ private:
         }));
     }
 
+    // Every ad request and report: {"type": "ad", "kind", "event"}.
+    void ListenToAds() {
+        boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+            [this](const std::string& kind, const std::string& event) {
+                json e = Event("ad");
+                e["kind"] = kind;
+                e["event"] = event;
+                events_.push_back(std::move(e));
+            }));
+    }
+
     void ListenToShell() {
         boardListeners_.push_back(engine::SceneManager::sceneLoaded().Add([this](const std::string& name) {
             json e = Event("scene");
@@ -263,6 +280,7 @@ private:
         ListenToShell();
         ListenToPowerUps();
         ListenToFeedback();
+        ListenToAds();
         if (std::optional<bool> boot = BootOf(scenario); !boot) {
             return false;
         } else if (*boot) {
@@ -280,6 +298,7 @@ private:
             session_->engine().Frame();
             if (!session_->WaitForSetUp()) Error("the level did not finish setting up within 2 s");
         }
+        InstallAds(scenario);
 
         if (auto it = scenario.find("steps"); it != scenario.end()) {
             if (!it->is_array()) {
@@ -417,6 +436,8 @@ private:
             Network(arg);
         else if (kind == "waitNetwork")
             WaitNetwork(arg);
+        else if (kind == "ad")
+            Ad(arg);
         else if (kind == "tapUI")
             TapUI(arg);
         else if (kind == "waitScene")
@@ -584,6 +605,92 @@ private:
             return;
         }
         session_->engine().RunFrames(session_->FramesFor(arg.get<double>()));
+    }
+
+    // "ads": "simulate" (the stand-in service) or "none" (the hooks without a service); without the
+    // key no ad manager is made.
+    void InstallAds(const nlohmann::json& scenario) {
+        auto it = scenario.find("ads");
+        if (it == scenario.end()) {
+            if (auto mode = CVVelk::Monetization::AdsSetup::DefaultMode()) {
+                CVVelk::Monetization::AdsSetup::Install(*mode);
+                session_->engine().Frame();
+            }
+            return;
+        }
+        const std::optional<CVVelk::Monetization::AdsMode> mode =
+            it->is_string() ? CVVelk::Monetization::AdsSetup::ParseMode(it->get<std::string>()) : std::nullopt;
+        if (!mode) {
+            Error("\"ads\" must be \"simulate\" or \"none\", not " + it->dump());
+            return;
+        }
+        CVVelk::Monetization::AdsSetup::Install(*mode);
+        session_->engine().Frame(); // the manager starts (and with it the service)
+    }
+
+    // {"ad": "interstitial"}, {"ad": "rewarded"} (placement "scenario"), {"ad": "close"} (the
+    // placeholder's close button, once it is there).
+    void Ad(const nlohmann::json& arg) {
+        using namespace CVVelk::Monetization;
+        const std::string what = arg.is_string() ? arg.get<std::string>() : "";
+        if (what == "shop" || what == "buyUpgrade") {
+            Shop(what);
+            return;
+        }
+        auto manager = RWManager::Instance();
+        if (!manager) {
+            Error("ad: the scenario has no ad manager (give \"ads\": \"simulate\" or \"none\")");
+            return;
+        }
+        if (what == "interstitial") {
+            manager->GetInterHandler().ShowInterstitial();
+        } else if (what == "rewarded") {
+            manager->GetRewardedVideoHandler().ShowRewarded("scenario");
+        } else if (what == "close") {
+            auto* service = dynamic_cast<SimulatedAdService*>(AdHooks::Service());
+            AdPlaceholder* shown = service ? service->Showing() : nullptr;
+            if (!shown || !shown->CanClose()) {
+                Error("ad: there is no close button on screen");
+                return;
+            }
+            shown->Close();
+            session_->engine().Frame();
+        } else if (what == "offer") {
+            CoinOfferPrompt* prompt = engine::FindObjectOfType<CoinOfferPrompt>();
+            if (!prompt) prompt = &CoinOfferPrompt::Create();
+            prompt->OpenPanel();
+        } else if (what == "acceptOffer" || what == "refuseOffer") {
+            CoinOfferPrompt* prompt = engine::FindObjectOfType<CoinOfferPrompt>();
+            engine::Button* button = nullptr;
+            if (prompt) button = what == "acceptOffer" ? prompt->acceptButton.get() : prompt->refuseButton.get();
+            if (!prompt || !prompt->IsOpen() || !button || !button->gameObject().activeInHierarchy()) {
+                Error("ad: the offer's " + std::string(what == "acceptOffer" ? "accept" : "refuse") +
+                      " button is not on screen");
+                return;
+            }
+            button->onClick.Invoke();
+            session_->engine().Frame();
+        } else {
+            Error("ad: expects \"interstitial\", \"rewarded\", \"close\", \"offer\", \"acceptOffer\", "
+                  "\"refuseOffer\", \"shop\" or \"buyUpgrade\", not " + arg.dump());
+        }
+    }
+
+    // The upgrade shop: {"ad": "shop"} opens it, {"ad": "buyUpgrade"} presses its card's button.
+    void Shop(const std::string& what) {
+        using namespace CVVelk::Monetization;
+        UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();
+        if (what == "shop") {
+            if (!shop) shop = &UpgradeShop::Create();
+            shop->Open();
+            return;
+        }
+        IncrementalFiniteCard* card = shop && shop->IsOpen() ? shop->card.get() : nullptr;
+        if (!card) {
+            Error("ad: the upgrade shop is not open");
+            return;
+        }
+        card->CurrencyPurchase();
     }
 
     void Frames(const nlohmann::json& arg) {

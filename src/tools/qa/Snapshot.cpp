@@ -21,6 +21,7 @@
 #include "game/board/LevelProgressBar.h"
 #include "game/shell/LevelScene.h"
 #include "game/board/RingHolder.h"
+#include "game/monetization/RWManager.h"
 #include "game/shell/GameEconomy.h"
 #include "game/tutorial/FtueManager.h"
 
@@ -228,6 +229,19 @@ json TutorialJson(const Board::LevelSceneParts& parts) {
     return tutorial;
 }
 
+// The ad hooks: rewarded availability (Unavailable without an ad manager) and the two switches.
+json AdsJson() {
+    using namespace CVVelk::Monetization;
+    json ads;
+    RWStatus status = RWStatus::Unavailable;
+    if (auto manager = RWManager::Instance())
+        if (const RWStatusHandler* handler = manager->rwStatusHandler()) status = handler->RwStatus();
+    ads["rwStatus"] = ToString(status);
+    ads["adsEnabled"] = RWConfig::IsAdsEnable();
+    ads["debugAds"] = RWConfig::IsDebugAdsEnable();
+    return ads;
+}
+
 json SnapshotJson(std::string_view label, const Board::LevelSceneParts& parts) {
     const BoardView board = ReadBoard(parts);
     const LevelView level = ReadLevel(parts);
@@ -246,6 +260,7 @@ json SnapshotJson(std::string_view label, const Board::LevelSceneParts& parts) {
     snap["tutorial"] = TutorialJson(parts);
     snap["money"] = FloatJson(CV::Velk::Economy::GameEconomy::PlayerMoney());
     snap["powerUps"] = PowerUpsJson();
+    snap["ads"] = AdsJson();
     snap["prefs"] = PrefsJson();
     return snap;
 }

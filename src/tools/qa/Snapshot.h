@@ -77,6 +77,8 @@ nlohmann::ordered_json TrayJson(const BoardView& board);
 nlohmann::ordered_json PrefsJson();
 /// The tutorial's state and the cells it blocks now; null in a level without a tutorial.
 nlohmann::ordered_json TutorialJson(const Board::LevelSceneParts& parts);
+/// The ad hooks: {"rwStatus", "adsEnabled", "debugAds"}.
+nlohmann::ordered_json AdsJson();
 
 /// A float as JSON with its shortest digits (0.1f is written 0.1, not 0.100000001).
 nlohmann::ordered_json FloatJson(float value);

@@ -1,0 +1,92 @@
+#include "game/monetization/UpgradeShop.h"
+
+#include "engine/ui/Canvas.h"
+#include "game/monetization/IncrementalManager.h"
+#include "game/shell/ShellLook.h"
+
+namespace CVVelk::Monetization {
+
+IncrementalData UpgradeShop::CoinBonusData() {
+    IncrementalData d;
+    d.upgradeType = UpgradeType::Income;
+    d.values = {0.f, 5.f, 10.f, 15.f, 20.f, 25.f};
+    d.priceValues = {20, 40, 70, 110, 160, 220};
+    d.priceIncreaseValue = 0;
+    d.valueMultiplier = 0;
+    return d;
+}
+
+UpgradeShop& UpgradeShop::Create() {
+    const shell::ShellLook look;
+    engine::Canvas& canvas = shell::look::RootCanvas("UpgradeShop", 1400, look);
+    engine::GameObject& root = canvas.gameObject();
+    engine::GameObject& dim = shell::look::Fill("Dim", root.transform());
+    shell::look::Rounded(dim, look.dim, 0.f, true);
+    engine::GameObject& panel =
+        shell::look::Centered("Panel", dim.transform(), {0.5f, 0.5f}, {440.f, 420.f}, {0.f, 0.f});
+    shell::look::Rounded(panel, look.card, 28.f);
+    engine::GameObject& title = shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {360.f, 60.f}, {0.f, -48.f});
+    shell::look::Label(title, "UPGRADES", 34, look.cardText, true);
+    engine::GameObject& close = shell::look::Element("CloseButton", &panel.transform(), {1.f, 1.f}, {1.f, 1.f},
+                                                     {0.5f, 0.5f}, {56.f, 56.f}, {-44.f, -44.f});
+    engine::Button& closeBtn = shell::look::TextButton(close, "\u2715", 28, look.red, 28.f, look.white);
+
+    engine::GameObject& cardGo =
+        shell::look::Centered("CoinBonusCard", panel.transform(), {0.5f, 0.5f}, {380.f, 240.f}, {0.f, -30.f});
+    shell::look::Rounded(cardGo, look.chip, 22.f);
+    engine::GameObject& name = shell::look::Centered("Name", cardGo.transform(), {0.5f, 1.f}, {340.f, 44.f}, {0.f, -34.f});
+    shell::look::Label(name, "Coin bonus +5 a level", 24, look.white, true);
+    engine::GameObject& level = shell::look::Centered("Level", cardGo.transform(), {0.5f, 1.f}, {340.f, 36.f}, {0.f, -78.f});
+    engine::Text& levelLabel = shell::look::Label(level, "Lv.1", 22, look.gold, true);
+    engine::GameObject& buy = shell::look::Centered("Buy", cardGo.transform(), {0.5f, 0.f}, {240.f, 64.f}, {0.f, 56.f});
+    engine::Button& buyBtn = shell::look::TextButton(buy, "0", 26, look.green, 32.f, look.white);
+    engine::Text* priceLabel = buy.transform().Find("Label") ? buy.transform().Find("Label")->gameObject().GetComponent<engine::Text>()
+                                                             : nullptr;
+    engine::GameObject& cover = shell::look::Fill("Cover", cardGo.transform());
+    shell::look::Rounded(cover, {0.1f, 0.1f, 0.15f, 0.55f}, 22.f, true);
+    engine::GameObject& max = shell::look::Centered("Max", cardGo.transform(), {0.5f, 0.f}, {240.f, 64.f}, {0.f, 56.f});
+    shell::look::Label(max, "MAX", 28, look.gold, true);
+    max.SetActive(false);
+
+    IncrementalFiniteCard cardProto;
+    cardProto.currencyButton = engine::Handle<engine::Button>(&buyBtn);
+    if (priceLabel) cardProto.priceLabel = engine::Handle<engine::Text>(priceLabel);
+    cardProto.levelLabel = engine::Handle<engine::Text>(&levelLabel);
+    cardProto.disabledCard = cover.handle();
+    cardProto.incrementalData = std::make_shared<IncrementalData>(CoinBonusData());
+    cardProto.closeOnMax = {buy.handle()};
+    cardProto.maxText = max.handle();
+    IncrementalFiniteCard& card = cardGo.AddComponent<IncrementalFiniteCard>(cardProto);
+
+    IncrementalManager managerProto;
+    managerProto.incrementalList = {engine::Handle<IncrementalCard>(&card)};
+    root.AddComponent<IncrementalManager>(managerProto);
+
+    UpgradeShop proto;
+    proto.panel = dim.handle();
+    proto.card = engine::Handle<IncrementalFiniteCard>(&card);
+    proto.closeButton = engine::Handle<engine::Button>(&closeBtn);
+    UpgradeShop& shop = root.AddComponent<UpgradeShop>(proto);
+    dim.SetActive(false);
+    return shop;
+}
+
+void UpgradeShop::Awake() {
+    if (engine::Button* b = closeButton.get()) b->onClick.Add([this] { Close(); }, this);
+}
+
+void UpgradeShop::Open() {
+    if (engine::GameObject* p = panel.get()) p->SetActive(true);
+    if (IncrementalFiniteCard* c = card.get()) c->UpdateCardData();
+}
+
+void UpgradeShop::Close() {
+    if (engine::GameObject* p = panel.get()) p->SetActive(false);
+}
+
+bool UpgradeShop::IsOpen() const {
+    const engine::GameObject* p = panel.get();
+    return p && p->activeSelf();
+}
+
+} // namespace CVVelk::Monetization

@@ -1,0 +1,216 @@
+// Upgrade data formulas, the three cards, the manager, offer prompts and the rewarded decoration.
+#include <limits>
+
+#include "engine/GameObject.h"
+#include "engine/Tween.h"
+#include "game/monetization/IncrementalManager.h"
+#include "game/monetization/MonetizationFixture.h"
+#include "game/monetization/OfferPrompt.h"
+#include "game/monetization/RWManager.h"
+#include "game/monetization/RewardedButtons.h"
+#include "game/shell/GameEconomy.h"
+#include "game/shell/MoneyFormatter.h"
+
+namespace {
+
+using namespace CVVelk::Monetization;
+using CV::Velk::Economy::GameEconomy;
+using monetizationtest::MonetizationFixture;
+using engine::GameObject;
+
+TEST(IncrementalDataTest, ValueAndPriceInsideAndBeyondTheTable) {
+    IncrementalData d;
+    d.priceIncreaseValue = 5;
+    d.valueMultiplier = 2;
+    struct C {
+        int index;
+        float value;
+        int32_t price;
+    };
+    for (C c : {C{0, 1, 10}, C{4, 4.5f, 25}, C{5, 5, 25 + 5}, C{6, 5 + 2, 25 + 3 * 5}, C{7, 5 + 2 * 2, 25 + 6 * 5},
+                C{8, 11, 75}}) {
+        EXPECT_FLOAT_EQ(IncrementalData::ValueAt(d, c.index), c.value) << c.index;
+        EXPECT_EQ(IncrementalData::PriceAt(d, c.index), c.price) << c.index;
+    }
+    d.priceIncreaseValue = 1000000;
+    EXPECT_EQ(IncrementalData::PriceAt(d, 100000), std::numeric_limits<int32_t>::max()); // no wrap-around
+    IncrementalData empty;
+    empty.values.clear();
+    empty.priceValues.clear();
+    EXPECT_EQ(IncrementalData::ValueAt(empty, 3), 0.f);
+    EXPECT_EQ(IncrementalData::PriceAt(empty, 3), 0);
+    EXPECT_EQ(d.IndexKey(), "UpgradeIndex_Add");
+    d.upgradeType = UpgradeType::Income;
+    EXPECT_EQ(d.IndexKey(), "UpgradeIndex_Income");
+    EXPECT_EQ(d.MaxLevel(), 6);
+}
+
+class OffersTest : public MonetizationFixture {
+protected:
+    template <class Card> Card& MakeCard(UpgradeType type = UpgradeType::Add, int bars = 0) {
+        auto& go = engine::UI::CreateElement("Card");
+        auto& buttonObject = engine::UI::CreateElement("Buy", &go.transform());
+        auto& button = buttonObject.AddComponent<engine::Button>();
+        auto& price = engine::UI::CreateElement("Price", &go.transform()).AddComponent<engine::Text>();
+        auto& level = engine::UI::CreateElement("Level", &go.transform()).AddComponent<engine::Text>();
+        auto& cover = engine::UI::CreateElement("Cover", &go.transform());
+        Card prototype;
+        prototype.currencyButton = engine::Handle<engine::Button>(&button);
+        prototype.priceLabel = engine::Handle<engine::Text>(&price);
+        prototype.levelLabel = engine::Handle<engine::Text>(&level);
+        prototype.disabledCard = cover.handle();
+        prototype.incrementalData = std::make_shared<IncrementalData>();
+        prototype.incrementalData->upgradeType = type;
+        if constexpr (std::is_base_of_v<IncrementalFiniteCard, Card>) {
+            auto& max = engine::UI::CreateElement("Max", &go.transform());
+            prototype.maxText = max.handle();
+            prototype.closeOnMax.push_back(buttonObject.handle());
+        }
+        if constexpr (std::is_same_v<Card, IncrementalLevelBarCard>)
+            for (int i = 0; i < bars; ++i)
+                prototype.levelBarObjects.push_back(engine::UI::CreateElement("Bar", &go.transform()).handle());
+        return go.AddComponent<Card>(prototype);
+    }
+};
+
+TEST_F(OffersTest, ACardShowsPriceLevelAndItsCover) {
+    GameEconomy::AdjustPlayerMoney(5);
+    auto& card = MakeCard<IncrementalCard>();
+    EXPECT_EQ(card.priceLabel->text(), CV::Velk::Economy::MoneyFormatter::FormatMoney(int32_t{10}));
+    EXPECT_EQ(card.levelLabel->text(), "Lv.1");
+    EXPECT_TRUE(card.IsCovered());
+    GameEconomy::AdjustPlayerMoney(20); // money rises: the cover goes without a click
+    EXPECT_FALSE(card.IsCovered());
+}
+
+TEST_F(OffersTest, BuyingSpendsStoresTheLevelAndARefusedPurchaseSpendsNothing) {
+    GameEconomy::AdjustPlayerMoney(15);
+    auto& card = MakeCard<IncrementalCard>();
+    int bought = 0;
+    card.OnCurrency([&] { ++bought; });
+    card.currencyButton->onClick.Invoke();
+    EXPECT_EQ(bought, 1);
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 5.f);
+    EXPECT_EQ(engine::Prefs::GetInt("UpgradeIndex_Add", -1), 1);
+    EXPECT_EQ(card.levelLabel->text(), "Lv.2");
+    EXPECT_TRUE(card.IsCovered()); // 12 cannot be paid with 5
+    card.currencyButton->onClick.Invoke();
+    EXPECT_EQ(bought, 1);
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 5.f);
+    EXPECT_EQ(engine::Prefs::GetInt("UpgradeIndex_Add", -1), 1);
+}
+
+TEST_F(OffersTest, FiniteAndLevelBarCardsReachTheirMaximum) {
+    GameEconomy::AdjustPlayerMoney(1000);
+    engine::Prefs::SetInt("UpgradeIndex_Add", 5);
+    auto& finite = MakeCard<IncrementalFiniteCard>(UpgradeType::Add);
+    EXPECT_FALSE(finite.MaxedOut());
+    finite.currencyButton->onClick.Invoke();
+    EXPECT_TRUE(finite.MaxedOut()); // index 6 with six values
+    EXPECT_TRUE(finite.IsCovered());
+    EXPECT_TRUE(finite.maxText->activeSelf());
+    EXPECT_FALSE(finite.closeOnMax[0]->activeSelf());
+    const float money = GameEconomy::PlayerMoney();
+    finite.OnDisabledCardClicked();
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), money);
+
+    engine::Prefs::SetInt("UpgradeIndex_Income", 5);
+    auto& bar = MakeCard<IncrementalLevelBarCard>(UpgradeType::Income, 6);
+    EXPECT_TRUE(bar.MaxedOut()); // one level earlier
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bar.levelBarObjects[i]->activeSelf(), i < 5) << i;
+
+    std::vector<std::string> errors;
+    int id = engine::Log::Subscribe([&](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind == engine::LogKind::Error) errors.push_back(text);
+    });
+    engine::Prefs::SetInt("UpgradeIndex_Add", 0);
+    auto& short_ = MakeCard<IncrementalLevelBarCard>(UpgradeType::Add, 3);
+    engine::Log::Unsubscribe(id);
+    EXPECT_EQ(errors, std::vector<std::string>{"Max level should be less or equal than total level bar objects!"});
+    EXPECT_FALSE(short_.MaxedOut());
+}
+
+TEST_F(OffersTest, TheManagerFindsCardsByType) {
+    auto& add = MakeCard<IncrementalCard>(UpgradeType::Add);
+    auto& income = MakeCard<IncrementalFiniteCard>(UpgradeType::Income);
+    IncrementalManager prototype;
+    prototype.incrementalList = {engine::Handle<IncrementalCard>(&add), engine::Handle<IncrementalCard>(&income)};
+    auto& m = GameObject::Create("Upgrades").AddComponent<IncrementalManager>(prototype);
+    EXPECT_EQ(m.GetUpgradeCard(UpgradeType::Income), &income);
+    EXPECT_EQ(m.GetUpgradeData(UpgradeType::Add), add.incrementalData);
+}
+
+TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
+    auto& root = engine::UI::CreateElement("Prompt");
+    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
+    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
+    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
+    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
+    panel.SetActive(false);
+    overlay.SetActive(false);
+    refuse.gameObject().SetActive(false);
+    RewardedOfferBasePrompt proto;
+    proto.promptPanel = panel.handle();
+    proto.overlay = overlay.handle();
+    proto.acceptButton = engine::Handle<engine::Button>(&accept);
+    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
+    proto.rewardedID = "hammer";
+    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
+    OfferReports::reports.clear();
+    int accepted = 0, refused = 0;
+    prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
+
+    prompt.OpenPanel();
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_TRUE(overlay.activeSelf());
+    EXPECT_FALSE(refuse.gameObject().activeSelf());
+    RunFor(2.1);
+    EXPECT_TRUE(refuse.gameObject().activeSelf());
+    EXPECT_NEAR(panel.transform().localScale().x, 1.f, 1e-4f);
+    refuse.onClick.Invoke();
+    EXPECT_EQ(refused, 1);
+    RunFor(0.4);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FALSE(overlay.activeSelf());
+
+    prompt.OpenPanel();
+    RunFor(0.5);
+    accept.onClick.Invoke(); // before the delay: refuse stays hidden
+    EXPECT_EQ(accepted, 1);
+    RunFor(3.0);
+    EXPECT_FALSE(refuse.gameObject().activeSelf());
+    EXPECT_EQ(OfferReports::reports,
+              (std::vector<std::string>{"prompt_offered_hammer", "prompt_decline_hammer", "prompt_offered_hammer"}));
+    EXPECT_EQ(prompt.GetPromptShowCount(), 0);
+}
+
+TEST_F(OffersTest, SpinnerFollowsTheRewardedStatus) {
+    RWManager& m = RWManager::Create();
+    eng.RunFrames(1);
+    auto& go = engine::UI::CreateElement("Watch");
+    auto& ads = engine::UI::CreateElement("AdIcon", &go.transform());
+    auto& spinner = engine::UI::CreateElement("Spinner", &go.transform());
+    go.SetActive(false);
+    SpinnerBtn proto;
+    proto.adsIcon = ads.handle();
+    proto.spinnerIcon = spinner.handle();
+    auto& btn = go.AddComponent<SpinnerBtn>(proto);
+    go.SetActive(true);
+    EXPECT_FALSE(btn.IsAdAvailable());
+    EXPECT_TRUE(btn.IsSpinning());
+    EXPECT_TRUE(spinner.activeSelf());
+    EXPECT_FALSE(ads.activeSelf());
+    RunFor(0.2); // the availability check
+    EXPECT_TRUE(btn.IsAdAvailable());
+    EXPECT_FALSE(btn.IsSpinning());
+    EXPECT_TRUE(ads.activeSelf());
+    EXPECT_FALSE(spinner.activeSelf());
+    m.rwStatusHandler()->SetRwStatus(RWStatus::Watching);
+    EXPECT_TRUE(btn.IsSpinning());
+    go.SetActive(false);
+    EXPECT_FALSE(btn.IsSpinning());
+    EXPECT_FALSE(ads.activeSelf());
+    EXPECT_FALSE(spinner.activeSelf());
+}
+
+} // namespace
