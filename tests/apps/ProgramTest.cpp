@@ -222,7 +222,7 @@ TEST_F(ProgramTest, ADebugScreenshotShowsThePanelOverThePicture) {
     ASSERT_EQ(Run("--screenshot again.png --frames 5").code, 0);
     const Ran ran = Run("--screenshot debug.png --frames 5 --debug");
     ASSERT_EQ(ran.code, 0) << ran.err;
-    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.err, "[error] (Orvo) APP ID empty\n") << "the one line of a build without an application id";
     EXPECT_EQ(ReadAll(dir / "plain.png"), ReadAll(dir / "again.png")) << "the same command, the same picture";
     EXPECT_NE(ReadAll(dir / "plain.png"), ReadAll(dir / "debug.png")) << "the panel is drawn";
 

@@ -6,6 +6,8 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "game/framework/TimeUtilities.h"
+#include "game/monetization/RWConfig.h"
+#include "game/monetization/RWManager.h"
 
 namespace CV::Velk::Analytics {
 
@@ -122,15 +124,19 @@ engine::Routine UserJourneyReporter::StepTimer(Step step) {
         LogUserJourneyStartEvent(false);
         co_return;
     }
-    // The interstitial request. There is no ad layer yet: the request takes the path of ads
-    // switched off, and the next step starts after one frame.
+    // The interstitial request, through the ad hooks. When ads are on, the interstitial's close
+    // starts the next step (and stops this sequence); otherwise the next step starts here.
     ++interstitialRequests;
-    if (!saidNoAdService) {
+    if (engine::Handle<CVVelk::Monetization::RWManager> ads = CVVelk::Monetization::RWManager::Instance()) {
+        ads->GetInterHandler().ShowInterstitial();
+    } else if (!saidNoAdService) {
         saidNoAdService = true;
-        engine::Log::Info("UserJourney: no interstitial service; the journey goes on to its next step");
+        engine::Log::Info("UserJourney: no ad manager in this run; the journey goes on to its next step");
     }
     co_await engine::NextFrame{};
-    LogUserJourneyStartEvent(false);
+    if (!CVVelk::Monetization::RWManager::Instance() || !CVVelk::Monetization::RWConfig::IsAdsEnable() ||
+        CVVelk::Monetization::RWConfig::IsDebugAdsEnable())
+        LogUserJourneyStartEvent(false);
 }
 
 void UserJourneyReporter::ResetTimer() {
@@ -169,6 +175,16 @@ double UserJourneyReporter::GetUserJourneyDuration() {
     journeyStartTime = now;
     elapsedDuration = 0;
     return total;
+}
+
+void UserJourneyReporter::Awake() {
+    _adSide = std::make_unique<AdSide>(*this);
+    CVVelk::Monetization::AdHooks::SetJourney(_adSide.get());
+}
+
+void UserJourneyReporter::OnDestroy() {
+    if (CVVelk::Monetization::AdHooks::Journey() == _adSide.get())
+        CVVelk::Monetization::AdHooks::SetJourney(nullptr);
 }
 
 void UserJourneyReporter::OnApplicationFocus(bool hasFocus) {

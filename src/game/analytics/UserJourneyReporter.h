@@ -1,16 +1,18 @@
 #pragma once
 // The user journey: a chain of numbered steps that paces the rate-us step and the interstitials.
 // Step 1 counts RateUsTimerDuration seconds; every later step counts its limit and then asks the ad
-// layer for an interstitial. Time is counted in one-second steps of real time while the application
-// has focus; the current step and whether it ended survive restarts in the stored text
+// layer for an interstitial (the ad hooks). Time is counted in one-second steps of real time while the
+// application has focus; the current step and whether it ended survive restarts in the stored text
 // "User_Journey-Latest_Report".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ProcessState.h"
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
+#include "game/monetization/AdHooks.h"
 
 namespace CV::Velk::Analytics {
 
@@ -55,12 +57,14 @@ public:
     static void PlayTimer();
     static double GetUserJourneyDuration();
 
-    /// Interstitial requests made (no ad layer yet: each takes the no-service path).
+    /// Interstitial requests made.
     static inline int interstitialRequests = 0;
 
     static void ResetStatics();
 
 protected:
+    void Awake() override;
+    void OnDestroy() override;
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
@@ -69,6 +73,23 @@ private:
     static int32_t LimitOf(Step step);
     void StopTimers();
     void StartTimer(Step step);
+
+    // The journey's side of the ad hooks, registered while this reporter exists.
+    class AdSide final : public CVVelk::Monetization::IUserJourney {
+    public:
+        explicit AdSide(UserJourneyReporter& owner) : owner_(owner) {}
+        void PauseTimer() override { UserJourneyReporter::PauseTimer(); }
+        void Pause() override { owner_.Pause(); }
+        void Continue() override { owner_.Continue(); }
+        void ResetTimer() override { owner_.ResetTimer(); }
+        void LogUserJourneyStartEvent(bool afterInterstitial) override {
+            owner_.LogUserJourneyStartEvent(afterInterstitial);
+        }
+
+    private:
+        UserJourneyReporter& owner_;
+    };
+    std::unique_ptr<AdSide> _adSide;
 };
 
 inline const engine::ProcessReset kUserJourneyReset{"user journey",

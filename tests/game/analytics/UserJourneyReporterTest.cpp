@@ -10,6 +10,9 @@
 #include "engine/ProcessState.h"
 #include "engine/Time.h"
 #include "game/analytics/UserJourneyReporter.h"
+#include "game/monetization/AdHooks.h"
+#include "game/monetization/RWConfig.h"
+#include "game/monetization/RWManager.h"
 
 using CV::Velk::Analytics::UserJourneyReporter;
 
@@ -101,6 +104,25 @@ TEST_F(UserJourneyReporterTest, StepTimersCountRealTimeOnlyWithFocusAndARewardCa
     r.Continue();
     Seconds(1.1);
     EXPECT_EQ(r.elapsedTime, 31.f);
+}
+
+TEST_F(UserJourneyReporterTest, TheInterstitialGoesThroughTheAdHooksAndItsCloseStartsTheNextStep) {
+    CVVelk::Monetization::RWManager::Create();
+    std::vector<std::string> adEvents;
+    engine::Subscription ads = CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+        [&](const std::string& kind, const std::string& event) { adEvents.push_back(kind + " " + event); });
+    Make("Journey_1_Completed"); // step 2
+    EXPECT_NE(CVVelk::Monetization::AdHooks::Journey(), nullptr) << "the reporter is the ad hooks' journey";
+    Seconds(63);
+    EXPECT_EQ(adEvents, (std::vector<std::string>{"interstitial requested", "interstitial opened",
+                                                  "interstitial closed"}));
+    EXPECT_EQ(Report(), "Journey_3_Started") << "the interstitial's close started the next step";
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+    // debug ads: no interstitial, the journey goes on by itself
+    CVVelk::Monetization::RWConfig::SetIsDebugAdsEnable(true);
+    Seconds(93);
+    EXPECT_EQ(adEvents.size(), 3u);
+    EXPECT_EQ(Report(), "Journey_4_Started");
 }
 
 TEST_F(UserJourneyReporterTest, TheJourneyClockAddsUpOnlyWhileItRuns) {
