@@ -24,6 +24,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/board/LevelContent.h"
 #include "game/monetization/AdsSetup.h"
 #include "game/shell/LevelOrder.h"
@@ -46,6 +47,7 @@ CLI::Validator WholeNumber(int64_t min, int64_t max, std::string what) {
 
 struct Common {
     std::string dataDir;
+    std::string backend;
     bool verbose = false;
     int32_t seed = 0;
     double step = 1.0 / 60.0;
@@ -77,6 +79,12 @@ void AddCommon(CLI::App& app, Common& c) {
                                   "Fixed frame step of the headless device in seconds, from 0.0001 to 1 (default "
                                   "1/60). Overrides a scenario's own step")
                              ->check(Allowed(ringboard::CheckStep)));
+    app.add_option("--backend", c.backend,
+                   "The analytics backend's base URL (its path ends in /new/v2): https, or http on a loopback "
+                   "address (127.0.0.1, ::1, localhost) for local development. Overrides RINGBOARD_SDK_BASE_URL")
+        ->check(CLI::Validator(
+            [](std::string& text) { return OrvoSDK::OrvoSettings::CheckBaseUrl(text); },
+            "URL"));
     app.add_flag("--verbose", c.verbose,
                  "Also write the engine's and the game's information lines (to the error stream, like every log "
                  "line)");
@@ -334,6 +342,13 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     ringboard::SendLogToErrorStream(common.verbose);
+    if (!common.backend.empty()) {
+        std::string why;
+        if (!OrvoSDK::OrvoSettings::SetBaseUrl(common.backend, &why)) {
+            std::fprintf(stderr, "ringboard: --backend: %s\n", why.c_str());
+            return 105;
+        }
+    }
 
     // One content folder for the whole run, or a clear no before anything starts.
     const engine::ContentSearch content = engine::Resources::FindContent();

@@ -24,5 +24,12 @@ int Time::targetFrameRate() { return T().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { T().targetFrameRate = fps; }
 int Time::sleepTimeout() { return T().sleepTimeout; }
 void Time::SetSleepTimeout(int value) { T().sleepTimeout = value; }
+void Time::HoldToRealTime() {
+    if (Engine::HasCurrent()) ++T().realTimeHolds;
+}
+void Time::ReleaseRealTime() {
+    if (Engine::HasCurrent() && T().realTimeHolds > 0) --T().realTimeHolds;
+}
+bool Time::heldToRealTime() { return Engine::HasCurrent() && T().realTimeHolds > 0; }
 
 } // namespace engine

@@ -20,6 +20,7 @@ struct TimeState {
     int targetFrameRate = -1;
     int sleepTimeout = -2;          // -1 never sleep, -2 system setting
     bool inFixedStep = false;
+    int realTimeHolds = 0;          // Time::HoldToRealTime calls not yet released
 };
 
 class Time {
@@ -42,6 +43,14 @@ public:
     static int sleepTimeout();
     static void SetSleepTimeout(int value);
     static constexpr int NeverSleep = -1;
+
+    /// While held (counted: each hold is released once), a device with a fixed step (headless)
+    /// lets every frame last at least its step in real time, so game time cannot run ahead of work
+    /// that takes real time and that the game bounds in game time (a transfer it waits for).
+    /// Devices that follow the real clock are unaffected.
+    static void HoldToRealTime();
+    static void ReleaseRealTime();
+    static bool heldToRealTime();
 };
 
 } // namespace engine

@@ -102,6 +102,8 @@ TEST_F(ProgramTest, NumbersOutsideWhatAnOptionAllowsAreRefusedInWords) {
         {"--screenshot x.png --frames 100001", "--frames: " + frames + ", not '100001'"},
         {"--screenshot x.png --frames -1", "--frames: " + frames},
         {"--screenshot x.png --frames 0", "--frames: without --scenario the game runs at least 1 frame"},
+        {"autoplay --backend http://example.com/new/v2", "--backend: the backend URL must use https"},
+        {"--backend ftp://127.0.0.1/new/v2 autoplay", "--backend: the backend URL must start with https://"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -122,8 +124,8 @@ TEST_F(ProgramTest, AutoplayPrintsOneLinePerAttemptAndASummaryAndLogsOnlyToTheEr
     EXPECT_THAT(lines[0], StartsWith("level 1 Tutorial1: "));
     EXPECT_THAT(lines[1], StartsWith("level 2 Tutorial2: "));
     EXPECT_THAT(lines[2], AllOf(StartsWith("2 attempts at 2 levels: "), HasSubstr("(seed 3)")));
-    // Information lines only with --verbose.
-    EXPECT_EQ(ran.err, "");
+    // Information lines only with --verbose; a build without an application id says so once.
+    EXPECT_EQ(ran.err, "[error] (Orvo) APP ID empty\n");
 
     const Ran verbose = Run("autoplay --levels 1 --seed 3 --verbose");
     ASSERT_EQ(verbose.code, 0) << verbose.err;
@@ -211,7 +213,7 @@ TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput
     const Ran ran = Run("--screenshot shot.png --frames 5");
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_EQ(ran.out, "ringboard: wrote shot.png\n");
-    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.err, "[error] (Orvo) APP ID empty\n") << "the one line of a build without an application id";
     EXPECT_GT(fs::file_size(dir / "shot.png"), 1000u);
 }
 
@@ -220,7 +222,7 @@ TEST_F(ProgramTest, ADebugScreenshotShowsThePanelOverThePicture) {
     ASSERT_EQ(Run("--screenshot again.png --frames 5").code, 0);
     const Ran ran = Run("--screenshot debug.png --frames 5 --debug");
     ASSERT_EQ(ran.code, 0) << ran.err;
-    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.err, "[error] (Orvo) APP ID empty\n") << "the one line of a build without an application id";
     EXPECT_EQ(ReadAll(dir / "plain.png"), ReadAll(dir / "again.png")) << "the same command, the same picture";
     EXPECT_NE(ReadAll(dir / "plain.png"), ReadAll(dir / "debug.png")) << "the panel is drawn";
 

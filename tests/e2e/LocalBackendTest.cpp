@@ -123,15 +123,6 @@ protected:
         return s.LoadLevel("Level " + std::to_string(number),
                            [name] { return Main::Scripts::Managers::LevelContent::Load(name); });
     }
-    // A progression record as the SDK builds it, queued for the SDK to send.
-    static void QueueProgression(const std::string& type, int level, double seconds) {
-        engine::Prefs::SetString("Orvo_Player_Game_Level", std::to_string(level));
-        dm::ProgressionData p = dm::ProgressionData::CreateProgressionData();
-        p.type = type;
-        p.level_try_count = 1;
-        p.level_duration = seconds;
-        OrvoSDK::RequestQueueSystem::AddToQueue(dm::OrvoRequest(dm::OrvoRequest::RequestType::PROGRESSION, p));
-    }
 
     engine::KeyValueStore prefs;
     std::filesystem::path dir, configs;
@@ -145,12 +136,9 @@ TEST_F(LocalBackendTest, TwoLevelsAndAFocusLossReachTheStoreSignedInOrderAndForg
             ASSERT_TRUE(Load(*game, number)) << LevelName(number);
             game->engine().Frame();
             EXPECT_EQ(game->parts().level->GetLevelData().BlastAmountToBeat, 7);
-            double started = engine::Time::timeAsDouble();
-            QueueProgression("start", number, 0);
+            // the level reports its own start and end through the analytics bridge
             auto outcome = AutoplayBot::PlayLevel(*game);
             ASSERT_TRUE(outcome.result == "success" || outcome.result == "fail") << outcome.result;
-            QueueProgression(outcome.result == "success" ? "complete" : "fail", number,
-                             std::round((engine::Time::timeAsDouble() - started) * 10) / 10);
             OrvoSDK::Orvo::SendCustomEvent("level_moves", dm::CustomData().AddObject("level_no", number).AddObject(
                                                               "move_count", outcome.moves));
         }
@@ -190,7 +178,8 @@ TEST_F(LocalBackendTest, TwoLevelsAndAFocusLossReachTheStoreSignedInOrderAndForg
     }
     EXPECT_EQ(steps[0], "start 1");
     EXPECT_TRUE(steps[1] == "complete 1" || steps[1] == "fail 1") << steps[1];
-    EXPECT_EQ(steps[2], "start 2");
+    // the SDK's player level moves on with a complete only
+    EXPECT_EQ(steps[2], steps[1] == "complete 1" ? "start 2" : "start 1");
     EXPECT_EQ(server->store().Records("event", "", 10).size(), 2u);
 
     // one session, reported at the focus loss, after everything else of it

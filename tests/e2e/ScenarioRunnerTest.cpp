@@ -374,7 +374,10 @@ TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
         const ScenarioResult r = ScenarioRunner::RunFile(entry.path());
         EXPECT_TRUE(r.ran) << r.Text();
         EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
-        EXPECT_TRUE(EventsOf(r, "log").empty()) << r.Text();
+        // a plain build has no application id: the SDK of a run through the start scene says so
+        // once and the game plays on its defaults; nothing else is logged
+        for (const auto& e : EventsOf(r, "log")) EXPECT_EQ(e["text"], "(Orvo) APP ID empty") << r.Text();
+        EXPECT_LE(EventsOf(r, "log").size(), 1u) << r.Text();
     }
     EXPECT_GE(count, 2);
 }

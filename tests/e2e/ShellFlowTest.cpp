@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "engine/ProcessState.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/Level.h"
 #include "game/feedback/HapticManager.h"
@@ -36,6 +37,7 @@ class ShellFlowTest : public ::testing::Test {
 protected:
     ShellFlowTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
+        engine::ResetProcessState();
         engine::Prefs::Use(&store);
         feedback::HapticManager::ResetState();
         engine::Random::InitState(3);
@@ -162,7 +164,8 @@ TEST_F(ShellFlowTest, AFreshInstallStartsOnTheStartSceneAndWinsItsWayThroughTheL
         EXPECT_EQ(Find("InGameUI/LevelBar/LevelText")->GetComponent<engine::Text>()->text(),
                   "LEVEL " + std::to_string(i + 2));
     }
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    // a plain build has no application id: the SDK says so once and the game plays on its defaults
+    EXPECT_EQ(errors, std::vector<std::string>{"(Orvo) APP ID empty"});
 }
 
 TEST_F(ShellFlowTest, ALossesRetryReloadsTheSameSceneAndTwoTapsLoadOnce) {

@@ -1,10 +1,27 @@
 #include "devices/headless/HeadlessDevice.h"
 
+#include <thread>
+
 #include "engine/AudioClip.h"
+#include "engine/Time.h"
 
 namespace devices {
 
 HeadlessDevice::HeadlessDevice(double step, glm::ivec2 screen) : step_(step), screen_(screen) {}
+
+double HeadlessDevice::NextFrameDelta() {
+    auto now = std::chrono::steady_clock::now();
+    if (lastFrame_ && engine::Time::heldToRealTime()) {
+        auto due = *lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(step_));
+        if (now < due) {
+            std::this_thread::sleep_until(due);
+            now = due;
+        }
+    }
+    lastFrame_ = now;
+    return step_;
+}
 
 void HeadlessDevice::PointerDown(glm::vec2 p) { pending_.push_back({engine::PointerEvent::Kind::Down, p}); }
 void HeadlessDevice::PointerMove(glm::vec2 p) { pending_.push_back({engine::PointerEvent::Kind::Move, p}); }

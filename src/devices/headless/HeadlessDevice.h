@@ -1,9 +1,11 @@
 #pragma once
 // The headless device: no window, a fixed time step that advances both clocks, scripted pointer
 // input, silent audio and haptics that only record what was asked.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +53,9 @@ class HeadlessDevice : public engine::Device {
 public:
     explicit HeadlessDevice(double step = 1.0 / 60.0, glm::ivec2 screen = {540, 960});
 
-    double NextFrameDelta() override { return step_; }
+    /// The fixed step; while the engine holds game time to real time, the frame also waits until
+    /// a step of real time has passed since the previous one.
+    double NextFrameDelta() override;
     void SetStep(double step) { step_ = step; }
     double step() const { return step_; }
 
@@ -123,6 +127,7 @@ public:
 
 private:
     double step_;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
     glm::ivec2 screen_;
     bool android_ = false;
     std::vector<engine::PointerEvent> pending_;

@@ -1,9 +1,18 @@
 #include "game/sdk/Orvo.h"
 
+#include <algorithm>
+
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Http.h"
+#include "engine/JsonReader.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/sdk/AdConfigs.h"
+#include "game/sdk/MonitoringSystem.h"
+#include "game/sdk/ProgressionTracker.h"
+#include "game/sdk/bridge/OrvoController.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
@@ -49,9 +58,27 @@ void Orvo::Start() {
     if (!initManually) Init();
 }
 
+void Orvo::OnEnable() {
+    if (_duplicate || _logSubscription) return;
+    _logSubscription = engine::Log::Subscribe(
+        [](const std::string& text, const std::string& stack, engine::LogKind kind) { HandleLog(text, stack, kind); });
+}
+
+void Orvo::OnDisable() {
+    if (!_logSubscription) return;
+    engine::Log::Unsubscribe(_logSubscription);
+    _logSubscription = 0;
+}
+
+void Orvo::Update() {
+    if (_duplicate) return;
+    MonitoringSystem::RecordFPS();
+}
+
 void Orvo::LateUpdate() {
     if (_duplicate) return;
     RequestQueueSystem::ProcessQueues(false);
+    RequestQueueSystem::PersistIfDue();
 }
 
 void Orvo::OnApplicationFocus(bool hasFocus) {
@@ -59,11 +86,16 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
     if (hasFocus) {
         OrvoLogger::Log("Focus Gained");
         OrvoBase::SetCurrentSession(SessionData::CreateSessionData());
+        if (ProgressionTracker::LastPostedProgressionEvent == LevelEvent::Pause) {
+            ProgressionTracker::AddPausedDuration();
+            ProgressionTracker::IsLevelPlaying = true;
+        }
         RequestQueueSystem::RebuildQueue();
         RequestQueueSystem::processQueues = true;
         return;
     }
     RequestQueueSystem::processQueues = false;
+    ProgressionTracker::HandlePausedTime();
     if (IsInit()) {
         SendSessionData();
         RequestQueueSystem::ForceProcessQueue();
@@ -77,6 +109,7 @@ void Orvo::Init() {
     if (initStarted_) return;
     initStarted_ = true;
     if (OrvoBase::AppID().empty()) {
+        abandoned_ = true;
         engine::Log::Error("(Orvo) APP ID empty");
         return;
     }
@@ -124,7 +157,8 @@ engine::Routine Orvo::StartUp() {
 }
 
 bool Orvo::CheckInit() {
-    if (!IsInit()) engine::Log::Warning("Orvo SDK isn't init!");
+    // a start-up given up for the run said so once ("APP ID empty"); its records are not warned of
+    if (!IsInit() && !IsInitAbandoned()) engine::Log::Warning("Orvo SDK isn't init!");
     if (!Instance()) {
         engine::Log::Error("Orvo SDK: no \"Orvo\" object with the SDK component in the scene");
         return false;
@@ -255,21 +289,107 @@ void Orvo::SendCustomEvent(const std::string& type, const std::string& jsonData)
     OrvoBase::Event(type, jsonData);
 }
 
+void Orvo::SendProgressionData(LevelEvent eventType, const CustomData* customData) {
+    if (!CheckInit()) return;
+    OrvoLogger::Log(std::string(ToString(eventType)) + " Type Progression Data");
+    OrvoBase::HandleProgressionData(eventType, customData);
+    OrvoBase::HandleMonitoringData(eventType);
+}
+
+void Orvo::SendProgressionData(LevelEvent eventType, const std::string& customProgressionLevel,
+                               const CustomData* customData) {
+    if (!CheckInit()) return;
+    OrvoLogger::Log(std::string(ToString(eventType)) + " Type Progression Data");
+    OrvoLogger::Log(customProgressionLevel + " Name Progression Data");
+    ProgressionTracker::SetPlayerLevel(customProgressionLevel);
+    OrvoBase::HandleProgressionData(eventType, customData);
+    OrvoBase::HandleMonitoringData(eventType);
+}
+
+void Orvo::SendTransactionEvent(const std::string& type, int64_t amount, int64_t final_amount,
+                                const std::string& source) {
+    if (!CheckInit()) return;
+    OrvoBase::Transaction(type, amount, final_amount, source);
+}
+
+void Orvo::SendMmpEvent(const std::string& mmpUserId) { OrvoBase::MmpEvent(mmpUserId); }
+
+std::string Orvo::ErrorReportKey(const std::string& kind, const std::string& message, const std::string& level) {
+    std::string part = message.substr(0, std::min(message.size(), kMaxReportedMessageBytes));
+    // never cut inside a UTF-8 sequence
+    if (part.size() < message.size())
+        while (!part.empty() && (static_cast<unsigned char>(message[part.size()]) & 0xC0) == 0x80) part.pop_back();
+    return kind + "_" + part + "_" + level + "_reported";
+}
+
+void Orvo::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogKind type) {
+    if (type != engine::LogKind::Error && type != engine::LogKind::Exception) return;
+    // a report made while reporting (a failing store, say) is not reported again
+    static bool reporting = false;
+    if (reporting || !engine::Engine::HasCurrent()) return;
+    reporting = true;
+    const std::string kind = type == engine::LogKind::Error ? "error" : "exception";
+    const std::string key = ErrorReportKey(kind, logString, ProgressionTracker::GetPlayerLevel());
+    if (!engine::Prefs::HasKey(key)) {
+        LogData data;
+        data.log_string = logString;
+        data.stack_trace = stackTrace;
+        OrvoBase::MonitoringData(kind, ToJsonText(data));
+        // the keys are bounded: the oldest is forgotten once kMaxErrorReportKeys are kept
+        std::vector<std::string> keys;
+        const std::optional<nlohmann::json> stored =
+            engine::json::TryParse(engine::Prefs::GetString(kErrorReportKeysKey, "[]"));
+        if (stored && stored->is_array())
+            for (const auto& k : *stored)
+                if (k.is_string()) keys.push_back(k.get<std::string>());
+        keys.push_back(key);
+        while (keys.size() > kMaxErrorReportKeys) {
+            engine::Prefs::DeleteKey(keys.front());
+            keys.erase(keys.begin());
+        }
+        engine::Prefs::SetInt(key, 1);
+        engine::Prefs::SetString(kErrorReportKeysKey, nlohmann::json(keys).dump());
+    }
+    reporting = false;
+}
+
+std::string Orvo::NetworkBusyReason() {
+    std::string why;
+    auto add = [&why](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
+    if (IsInitStarted() && !IsInit() && !IsInitAbandoned()) add("the SDK's start-up is under way");
+    if (int n = engine::Engine::HasCurrent() ? engine::Http::InFlight() : 0; n > 0)
+        add(std::to_string(n) + " transfers in flight");
+    if (OrvoNetwork::directCallsInFlight > 0) add("a start-up call is in flight");
+    if (int n = OrvoController::PendingPosts(); n > 0) add(std::to_string(n) + " queued posts await their answer");
+    if (IsInit() && OrvoNetwork::isOpenRequestSuccess && RequestQueueSystem::processQueues &&
+        !RequestQueueSystem::requestQueue.empty())
+        add(std::to_string(RequestQueueSystem::requestQueue.size()) + " requests wait to be sent");
+    return why;
+}
+
 void Orvo::ResetStatics() {
     initStarted_ = false;
     init_ = false;
+    abandoned_ = false;
     isConsentSet = false;
     isComplianceRequired = false;
     instance_ = {};
 }
 
 void ResetSdkState() {
+    ResetSdkRunState();
+    OrvoSettings::Reset();
+}
+
+void ResetSdkRunState() {
     Orvo::ResetStatics();
+    ProgressionTracker::Reset();
+    MonitoringSystem::ResetSystem();
     OrvoBase::Reset();
     OrvoNetwork::Reset();
     RequestQueueSystem::Reset();
     OrvoAndroidPlugin::Reset();
-    OrvoSettings::Reset();
+    OrvoController::ForgetPending();
     OrvoMediationHandler::Reset();
     AdConfigs::Reset();
     RemoteConfigs::Clear();

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/ProcessState.h"
 #include "engine/Routine.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/IDFAStatus.h"
+#include "game/sdk/datamodels/LevelEvent.h"
 #include "game/sdk/datamodels/OrvoEnvironment.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 #include "game/sdk/datamodels/Responses.h"
@@ -33,6 +36,8 @@ public:
     static Orvo* Instance();
     static bool IsInitStarted() { return initStarted_; }
     static bool IsInit() { return init_; }
+    /// Start-up was begun and given up for the run (no application id): it will never finish.
+    static bool IsInitAbandoned() { return abandoned_; }
     static inline bool isConsentSet = false;
     static inline bool isComplianceRequired = false;
 
@@ -64,6 +69,30 @@ public:
     /// A custom event with the custom JSON of its parameters, or with a text as it is (guarded).
     static void SendCustomEvent(const std::string& type, const DataModels::CustomData& customData);
     static void SendCustomEvent(const std::string& type, const std::string& jsonData);
+    /// Level progression (guarded): the record, then the frame-rate monitoring step.
+    static void SendProgressionData(LevelEvent eventType, const DataModels::CustomData* customData = nullptr);
+    /// The same with the game's own level number, stored as the player level first.
+    static void SendProgressionData(LevelEvent eventType, const std::string& customProgressionLevel,
+                                    const DataModels::CustomData* customData);
+    static void SendTransactionEvent(const std::string& type, int64_t amount, int64_t final_amount,
+                                     const std::string& source);
+    /// Not guarded.
+    static void SendMmpEvent(const std::string& mmpUserId);
+
+    /// Subscriber of the engine's log stream: errors and exceptions reported once per message and
+    /// player level.
+    static void HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogKind type);
+    /// The stored key of one error report. The message part is cut at kMaxReportedMessageBytes.
+    static std::string ErrorReportKey(const std::string& kind, const std::string& message, const std::string& level);
+    static constexpr size_t kMaxReportedMessageBytes = 120;
+    /// The most error-report keys kept; the oldest is forgotten (and may be reported again).
+    static constexpr size_t kMaxErrorReportKeys = 200;
+    /// The stored list of error-report keys, oldest first (a JSON array of texts).
+    static constexpr const char* kErrorReportKeysKey = "ORVO_ERROR_REPORT_KEYS";
+
+    /// Why the SDK's network work is not at rest yet (start-up under way, a transfer in flight, a
+    /// queued post awaiting its callback, a request the queue would send now); empty at rest.
+    static std::string NetworkBusyReason();
 
     /// Forgets the process-wide start-up state (tests, a restart in the same process).
     static void ResetStatics();
@@ -71,6 +100,9 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
     void LateUpdate() override;
     void OnApplicationFocus(bool hasFocus) override;
 
@@ -78,14 +110,21 @@ private:
     engine::Routine StartUp();
 
     bool _duplicate = false;
+    int _logSubscription = 0;
     bool isComplianceAccepted = false;
     static inline bool initStarted_ = false;
     static inline bool init_ = false;
+    static inline bool abandoned_ = false;
     static inline engine::Handle<Orvo> instance_;
 };
 
 /// Resets every piece of the SDK's process-wide state: flags, answers, session, queues, bridge,
 /// settings and stored remote configuration in memory (not the files or the stored counters).
 void ResetSdkState();
+/// The same but the deployment settings (application id, secret, base URL, time-outs), which a
+/// program sets once for its whole run.
+void ResetSdkRunState();
+
+inline const engine::ProcessReset kSdkStateReset{"sdk", [] { ResetSdkRunState(); }};
 
 } // namespace OrvoSDK

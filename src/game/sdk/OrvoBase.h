@@ -7,6 +7,7 @@
 
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/CustomData.h"
+#include "game/sdk/datamodels/LevelEvent.h"
 #include "game/sdk/datamodels/OrvoEnvironment.h"
 #include "game/sdk/datamodels/Responses.h"
 
@@ -46,6 +47,24 @@ public:
     /// A custom event (EVENT) with the custom JSON of the parameters, or with the text unchanged.
     static void Event(const std::string& type, const DataModels::CustomData& customData);
     static void Event(const std::string& type, const std::string& jsonData);
+    /// A currency transaction (TRANSACTION); no warning before start-up has finished.
+    static void Transaction(const std::string& type, int64_t amount, int64_t final_amount, const std::string& source);
+    /// Revenue (REVENUE): rev_data the custom JSON of the figures, custom_data custom JSON or text.
+    static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData,
+                             const DataModels::CustomData* customData);
+    static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData, const std::string& customData);
+    /// Revenue of type "ad_impression".
+    static void AdImpressionEvent(const DataModels::CustomData* revData, const DataModels::CustomData* customData);
+    static void AdImpressionEvent(const DataModels::CustomData* revData, const std::string& customData);
+    /// A monitoring record (MONITORING) with a text payload.
+    static void MonitoringData(const std::string& type, const std::string& jsonData);
+    static void MonitoringData(const std::string& type, const DataModels::CustomData* customData);
+    /// The attribution partner's user id (MMP).
+    static void MmpEvent(const std::string& mmpUserId);
+    /// The duplicate filter, the level's bookkeeping and the PROGRESSION record.
+    static void HandleProgressionData(LevelEvent eventType, const DataModels::CustomData* customData);
+    /// Starts or ends the level's frame-rate sampling.
+    static void HandleMonitoringData(LevelEvent eventType);
 
     /// Forgets the process-wide state (tests, a restart in the same process).
     static void Reset();

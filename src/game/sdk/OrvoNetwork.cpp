@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
@@ -40,6 +41,20 @@ template <class T> std::optional<T> ReadAnswer(const std::string& body) {
 
 } // namespace
 
+void OrvoNetwork::StampUserId(OrvoRequest& request, const std::string& userId) {
+    // the body's own field, as the record writer wrote it: the first "user_id":"" outside any text
+    // (inside a text its quotes would be escaped)
+    static constexpr std::string_view kEmpty = "\"user_id\":\"\"";
+    const size_t at = request.data.find(kEmpty);
+    if (at == std::string::npos) return;
+    engine::json::RecordWriter w;
+    w.Field("user_id", userId);
+    std::string field = w.Str(); // {"user_id":"..."}
+    field = field.substr(1, field.size() - 2);
+    request.data.replace(at, kEmpty.size(), field);
+    request.userId = userId;
+}
+
 engine::Task<HttpResponse> OrvoNetwork::SendWebRequest(const OrvoRequest& orvoRequest) {
     if (orvoRequest.requestType == OrvoRequest::RequestType::OPEN) OrvoLogger::Log("OPEN Request: " + orvoRequest.data);
     else OrvoLogger::Log("(Orvo) Request Data: " + orvoRequest.data);
@@ -62,8 +77,14 @@ engine::Task<HttpResponse> OrvoNetwork::SendWebRequest(const OrvoRequest& orvoRe
     request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
     request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
     ++directCallsInFlight;
+    // The start-up bounds its wait in game time; on a fixed-step device game time would otherwise
+    // run far ahead of the transfer. Held to real time until the answer is in.
+    engine::Time::HoldToRealTime();
     engine::Task<HttpResponse> transfer = engine::Http::Post(std::move(request));
-    transfer.ContinueWith([] { --directCallsInFlight; });
+    transfer.ContinueWith([] {
+        --directCallsInFlight;
+        engine::Time::ReleaseRealTime();
+    });
     return transfer;
 }
 
@@ -144,6 +165,11 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
     OrvoLogger::Log(fmt::format("{} - {} -> {}", orvoRequest.tryCount, now - orvoRequest.lastTryTS, orvoRequest.url));
     orvoRequest.tryCount += 1;
     orvoRequest.lastTryTS = now;
+    // A record made before the user answer arrived (offline, or in an earlier run whose handshake
+    // failed) carries no user id. Nothing is sent before the open call has succeeded, so the user
+    // answer is known by now: the record takes its user id instead of being lost.
+    if (orvoRequest.userId.empty() && OrvoBase::_UserResponse && !OrvoBase::_UserResponse->user_id.empty())
+        StampUserId(orvoRequest, OrvoBase::_UserResponse->user_id);
     if (orvoRequest.userId.empty()) co_return;
     Orvo* orvo = Orvo::Instance();
     if (orvo && orvo->isNetworkCheckActive && !Utilities::IsConnected()) {

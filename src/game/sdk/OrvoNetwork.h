@@ -39,6 +39,8 @@ public:
     static void SetupOpenResponse(const DataModels::InitResponse& initResponse,
                                   const DataModels::UserResponse& userResponse);
     static void ShowNetworkOfflineDialog();
+    /// Writes the user id into a request's body whose user_id is empty, and into the request.
+    static void StampUserId(DataModels::OrvoRequest& request, const std::string& userId);
 
     static void Reset();
 };

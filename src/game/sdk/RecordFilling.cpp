@@ -117,6 +117,13 @@ template <class T> MonitoringData<T> MonitoringData<T>::CreateMonitoringData() {
 }
 template MonitoringData<std::string> MonitoringData<std::string>::CreateMonitoringData();
 
+MmpData MmpData::CreateMmpData(std::string mmpUserId) {
+    MmpData m;
+    m.FillForCurrentSession();
+    m.mmp_user_id = std::move(mmpUserId);
+    return m;
+}
+
 // ---------------------------------------------------------------- request URLs
 
 std::string OrvoRequest::GetRequestUrl(RequestType type) {

@@ -1,9 +1,12 @@
 #include "game/sdk/RequestQueueSystem.h"
 
+#include <unordered_set>
+
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/Utilities.h"
+#include "game/sdk/bridge/OrvoController.h"
 
 namespace OrvoSDK {
 using DataModels::OrvoRequest;
@@ -13,7 +16,9 @@ void QueueData::WriteJson(engine::json::RecordWriter& w) const { DataModels::Wri
 
 void RequestQueueSystem::AddToQueue(OrvoRequest orvoRequest) {
     OrvoLogger::Log("Add To Queue " + OrvoRequest::NameOf(orvoRequest.requestType));
+    Queued.Invoke(orvoRequest);
     requestQueue.push_back(std::move(orvoRequest));
+    changed_ = true;
 }
 
 bool RequestQueueSystem::TryAddFailedRequest(OrvoRequest orvoRequest) {
@@ -22,6 +27,7 @@ bool RequestQueueSystem::TryAddFailedRequest(OrvoRequest orvoRequest) {
         return false;
     }
     failedRequestQueue.push_back(std::move(orvoRequest));
+    changed_ = true;
     return true;
 }
 
@@ -32,6 +38,7 @@ void RequestQueueSystem::ProcessQueues(bool force) {
     while (!requestQueue.empty()) {
         OrvoRequest next = std::move(requestQueue.front());
         requestQueue.pop_front();
+        changed_ = true;
         orvo->StartRoutine(OrvoNetwork::Post(std::move(next)));
         if (!force) break;
     }
@@ -47,34 +54,82 @@ void RequestQueueSystem::ProcessQueues(bool force) {
     }
 }
 
+std::vector<OrvoRequest> RequestQueueSystem::Pending() {
+    std::vector<OrvoRequest> out = saved_;
+    out.insert(out.end(), failedRequestQueue.begin(), failedRequestQueue.end());
+    for (OrvoRequest& r : OrvoController::PendingRequests()) out.push_back(std::move(r));
+    out.insert(out.end(), requestQueue.begin(), requestQueue.end());
+    return out;
+}
+
+void RequestQueueSystem::Write(const std::vector<OrvoRequest>& list, bool log) {
+    QueueData data;
+    data.queue = list;
+    std::string text = ToJsonText(data);
+    Utilities::SaveToFile(QUEUE_DATA_FILE, text);
+    if (log) OrvoLogger::Log("QUEUE -> " + text);
+    changed_ = false;
+    lastWrite_ = std::chrono::steady_clock::now();
+}
+
+void RequestQueueSystem::PersistIfDue() {
+    if (!changed_ || !fileRead_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastWrite_ && now - *lastWrite_ < std::chrono::duration<double>(persistIntervalSeconds)) return;
+    Write(Pending(), false);
+}
+
 void RequestQueueSystem::SaveQueues() {
     while (!requestQueue.empty()) {
         failedRequestQueue.push_back(std::move(requestQueue.front()));
         requestQueue.pop_front();
     }
-    QueueData data;
-    data.queue = failedRequestQueue;
-    std::string text = ToJsonText(data);
-    Utilities::SaveToFile(QUEUE_DATA_FILE, text);
-    OrvoLogger::Log("QUEUE -> " + text);
+    // the posts still on their way are written too: if the process ends before they arrive, the
+    // next run sends them again
+    Write(Pending(), true);
+    saved_.insert(saved_.end(), failedRequestQueue.begin(), failedRequestQueue.end());
     failedRequestQueue.clear();
 }
 
 void RequestQueueSystem::RebuildQueue() {
-    if (!Utilities::IsFileExists(QUEUE_DATA_FILE)) return;
-    std::optional<QueueData> data;
-    if (!Utilities::TryJsonConvertByFileName(QUEUE_DATA_FILE, data) || !data) return;
-    failedRequestQueue = data->queue;
+    const bool firstRead = !fileRead_;
+    fileRead_ = true;
+    std::vector<OrvoRequest> list;
+    if (Utilities::IsFileExists(QUEUE_DATA_FILE)) {
+        std::optional<QueueData> data;
+        if (Utilities::TryJsonConvertByFileName(QUEUE_DATA_FILE, data) && data) list = std::move(data->queue);
+    }
+    // What the file holds that is still on its way (an unanswered post, a request in the queue)
+    // is not taken twice; a failure reported after the last save, not yet written, is kept.
+    std::unordered_set<std::string> taken;
+    for (const OrvoRequest& r : OrvoController::PendingRequests()) taken.insert(r.data);
+    for (const OrvoRequest& r : requestQueue) taken.insert(r.data);
+    std::vector<OrvoRequest> rebuilt;
+    for (OrvoRequest& r : list)
+        if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));
+    for (const OrvoRequest& r : saved_)
+        if (taken.insert(r.data).second) rebuilt.push_back(r);
+    for (OrvoRequest& r : failedRequestQueue)
+        if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));
+    failedRequestQueue = std::move(rebuilt);
+    saved_.clear();
     for (auto& r : failedRequestQueue) {
         r.ReCreateUrl();
         r.tryCount = 0;
     }
+    // records made before the first read of a run are written from now on
+    if (firstRead) changed_ = true;
 }
 
 void RequestQueueSystem::Reset() {
     requestQueue.clear();
     failedRequestQueue.clear();
+    saved_.clear();
     processQueues = true;
+    changed_ = false;
+    fileRead_ = false;
+    lastWrite_.reset();
+    persistIntervalSeconds = kPersistIntervalSeconds;
 }
 
 } // namespace OrvoSDK

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/shell/LevelScene.h"
@@ -52,6 +53,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     engine::GameObject::Create("GameManager").AddComponent<GameManager>();
     engine::GameObject::Create("RemoteManager")
         .AddComponent<CV::Velk::RemoteManager>(CV::Velk::RemoteManager::GameRemoteInfoSos());
+    // the SDK's object and the user journey's, which the start-up sequence starts
+    CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
     engine::GameObject::Create("AnalyticsManager").AddComponent<CV::Velk::Analytics::GameStartUp>();
 
     engine::GameObject& canvas = Canvas("SplashCanvas", look);

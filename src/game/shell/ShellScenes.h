@@ -14,7 +14,8 @@ public:
     static constexpr const char* kStartScene = "StartScene";
 
     /// Builds the start scene's objects: the scene-flow singleton, the remote-info manager, the
-    /// analytics bridge's object with the start-up sequence, the loading text and animations.
+    /// SDK's object, the user journey, the analytics bridge's object with the start-up sequence,
+    /// the loading text and animations.
     static void BuildStartScene(const ShellLook& look = {});
     /// Builds the level map's objects.
     static void BuildLevelSelectScene(const ShellLook& look = {});

@@ -1,6 +1,8 @@
 #include "tools/qa/ScenarioRunner.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,8 +36,10 @@
 #include "game/monetization/SimulatedAdService.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
+#include "game/sdk/Orvo.h"
 #include "tools/qa/UiView.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/StoredKeys.h"
@@ -53,6 +57,7 @@ constexpr double kDefaultStep = ScenarioRunner::kDefaultStep;
 constexpr double kSettleLimitSeconds = ScenarioRunner::kSettleLimitSeconds;
 constexpr int kDragMoveFrames = ScenarioRunner::kDragMoveFrames;
 constexpr int64_t kMaxStepFrames = ScenarioRunner::kMaxStepFrames;
+constexpr double kNetworkWaitSeconds = ScenarioRunner::kNetworkWaitSeconds;
 constexpr double kWaitSceneSeconds = ScenarioRunner::kWaitSceneSeconds;
 
 // Stored keys whose value is a float whatever number is written (a whole amount of money is still
@@ -89,6 +94,7 @@ public:
     ~Run() {
         engine::Log::Unsubscribe(logListener_);
         boardListeners_.clear(); // before the session goes: its end raises no event into this run
+        sdkListeners_.clear();
     }
 
     ScenarioResult Play(const nlohmann::json& scenario) {
@@ -270,6 +276,7 @@ private:
         ApplyPrefs(scenario);
         ApplyRemote(scenario);
         ListenToBoard();
+        ListenToSdk();
         ListenToShell();
         ListenToPowerUps();
         ListenToFeedback();
@@ -425,6 +432,10 @@ private:
             Focus(arg);
         else if (kind == "snapshot")
             Snapshot(arg);
+        else if (kind == "network")
+            Network(arg);
+        else if (kind == "waitNetwork")
+            WaitNetwork(arg);
         else if (kind == "ad")
             Ad(arg);
         else if (kind == "tapUI")
@@ -709,6 +720,49 @@ private:
         session_->engine().SetFocus(arg.get<bool>());
     }
 
+    void Network(const nlohmann::json& arg) {
+        if (!arg.is_boolean()) {
+            Error("network: expects true (reachable) or false (offline), not " + arg.dump());
+            return;
+        }
+        session_->device().SetNetworkReachable(arg.get<bool>());
+    }
+
+    // Frames until the SDK's network work is at rest (no transfer in flight, no queued post awaiting
+    // its callback, nothing the queue would send now), bounded in real time: transfers take real
+    // time however fast the headless frames run.
+    void WaitNetwork(const nlohmann::json& arg) {
+        if (arg != true) {
+            Error("waitNetwork: expects true, not " + arg.dump());
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkWaitSeconds);
+        while (!OrvoSDK::Orvo::NetworkBusyReason().empty() && std::chrono::steady_clock::now() < deadline) {
+            session_->engine().Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (const std::string why = OrvoSDK::Orvo::NetworkBusyReason(); !why.empty())
+            Error(fmt::format("waitNetwork: still busy after {} s of real time ({})", kNetworkWaitSeconds, why));
+    }
+
+    void ListenToSdk() {
+        using OrvoSDK::RequestQueueSystem;
+        sdkListeners_.push_back(RequestQueueSystem::Queued.Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
+            json e = Event("sdk");
+            e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
+            json body = json::parse(r.data, nullptr, false);
+            e["body"] = body.is_discarded() ? json(r.data) : std::move(body);
+            events_.push_back(std::move(e));
+        }));
+        sdkListeners_.push_back(
+            RequestQueueSystem::Sent.Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
+                json e = Event("sdkSent");
+                e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
+                e["status"] = status;
+                events_.push_back(std::move(e));
+            }));
+    }
+
     void Snapshot(const nlohmann::json& arg) {
         if (!arg.is_string()) {
             Error("snapshot: expects a label text, not " + arg.dump());
@@ -755,6 +809,7 @@ private:
     int step_ = -1;
     int logListener_ = 0;
     std::vector<engine::Subscription> boardListeners_;
+    std::vector<engine::Subscription> sdkListeners_;
 };
 
 } // namespace

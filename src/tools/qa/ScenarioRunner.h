@@ -53,6 +53,8 @@ public:
     static constexpr double kWaitSceneSeconds = 30.0;
     /// Frames over which a drag moves the finger from the holder to its target.
     static constexpr int kDragMoveFrames = 8;
+    /// The longest a "waitNetwork" step waits, in real seconds.
+    static constexpr double kNetworkWaitSeconds = 60.0;
 
     static ScenarioResult Run(const nlohmann::json& scenario, const ScenarioOptions& options = {});
     /// Reads and runs a scenario file; an unreadable or malformed file (also one nested deeper than

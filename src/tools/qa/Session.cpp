@@ -13,6 +13,9 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/sdk/Orvo.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -70,6 +73,14 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     // The scene list of the build: the start scene, the level scenes, the map.
     shell::ShellScenes::Register({}, [this](const Board::LevelSceneParts& parts) { OnLevelBuilt(parts); });
     sceneLoadedListener_ = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { OnSceneLoaded(); });
+
+    // With a backend named (--backend, RINGBOARD_SDK_BASE_URL) the run has the SDK as the start
+    // scene has it, and the application starts with focus.
+    if (!OrvoSDK::OrvoSettings::BaseUrl().empty()) {
+        CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
+        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
+        engine_->SetFocus(true);
+    }
 
     using Board::BoardEvents;
     placedListener_ =

@@ -148,7 +148,10 @@ TEST_F(OrvoLifecycleTest, FocusLossSendsTheSessionWithItsDurationRounded) {
     EXPECT_EQ(sessions[0]["order"], 1);
     EXPECT_EQ(sessions[0]["user_id"], "user-7");
     EXPECT_EQ(sessions[0]["build_no"], "1"); // refreshed when reported
-    // the queue file holds what was left: nothing
+    // the file written at focus loss kept the session while its post was on its way; once the
+    // post has arrived the journal's next write leaves nothing
+    RequestQueueSystem::persistIntervalSeconds = 0;
+    engine->Frame();
     EXPECT_EQ(*engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE"), "{\"queue\":[]}");
     // focus back: a new session with the next number
     engine->SetFocus(true);

@@ -1,5 +1,7 @@
 #include "game/sdk/bridge/OrvoController.h"
 
+#include <algorithm>
+
 #include "engine/DeviceInfo.h"
 #include "engine/GameObject.h"
 #include "engine/Http.h"
@@ -8,6 +10,7 @@
 #include "engine/MainThread.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/SdkPanels.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
@@ -15,9 +18,17 @@ namespace OrvoSDK {
 
 namespace {
 
-int& Pending() {
-    static int n = 0;
-    return n;
+struct PendingPost {
+    uint64_t id;
+    DataModels::OrvoRequest request;
+};
+std::vector<PendingPost>& Pending() {
+    static std::vector<PendingPost> posts;
+    return posts;
+}
+uint64_t& NextPostId() {
+    static uint64_t id = 0;
+    return id;
 }
 
 // The kind of a request from the last part of its URL's path ("/data/session" is SESSION).
@@ -34,9 +45,16 @@ std::string UserOf(const std::string& body) {
 }
 
 // Delivers one callback by name on the main thread; the post counts as pending until then.
-void Answer(engine::Handle<engine::GameObject> target, const char* method, std::string argument) {
-    engine::MainThread::Post([target, method, argument = std::move(argument)] {
-        --Pending();
+void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target, const char* method,
+            std::string argument) {
+    engine::MainThread::Post([id, status, target, method, argument = std::move(argument)] {
+        auto& pending = Pending();
+        auto it = std::find_if(pending.begin(), pending.end(), [id](const PendingPost& p) { return p.id == id; });
+        if (it == pending.end()) return; // forgotten with the process state it belonged to
+        DataModels::OrvoRequest request = std::move(it->request);
+        pending.erase(it);
+        RequestQueueSystem::MarkChanged();
+        RequestQueueSystem::Sent.Invoke(request, status);
         if (engine::GameObject* g = target.get()) g->SendMessage(method, argument);
         else engine::Log::Error(std::string("SendMessage ") + method + ": the receiving object is gone");
     });
@@ -52,7 +70,15 @@ std::shared_ptr<OrvoController> OrvoController::create(engine::Handle<engine::Ga
 
 std::string OrvoController::getBuildNumber() const { return engine::Application::buildNumber(); }
 
-int OrvoController::PendingPosts() { return Pending(); }
+int OrvoController::PendingPosts() { return static_cast<int>(Pending().size()); }
+
+std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
+    std::vector<DataModels::OrvoRequest> out;
+    for (const PendingPost& p : Pending()) out.push_back(p.request);
+    return out;
+}
+
+void OrvoController::ForgetPending() { Pending().clear(); }
 
 void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
 
@@ -107,20 +133,22 @@ void OrvoController::OrvoPost(const std::string& url, const std::string& body, c
     failed.lastTryTS = lastTryTS;
     failed.userId = UserOf(body);
     failed.requestType = KindOf(url);
-    ++Pending();
+    const uint64_t id = ++NextPostId();
+    Pending().push_back({id, failed});
+    RequestQueueSystem::MarkChanged();
     engine::Handle<engine::GameObject> target = target_;
     if (url.empty()) {
         // nowhere to send it: a failure, reported like any other
-        Answer(target, "FailedRequest", ToJsonText(failed));
+        Answer(id, 0, target, "FailedRequest", ToJsonText(failed));
         return;
     }
     engine::Task<engine::HttpResponse> transfer = engine::Http::Post(std::move(request));
     std::weak_ptr<engine::detail::TaskState<engine::HttpResponse>> state = transfer.State();
-    transfer.ContinueWith([state, target, failed] {
+    transfer.ContinueWith([id, state, target, failed] {
         engine::HttpResponse r;
         if (auto s = state.lock(); s && s->value) r = *s->value;
-        if (r.result == engine::HttpResult::Success) Answer(target, "SuccessResponse", r.body);
-        else Answer(target, "FailedRequest", ToJsonText(failed));
+        if (r.result == engine::HttpResult::Success) Answer(id, r.status, target, "SuccessResponse", r.body);
+        else Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
     });
 }
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "game/sdk/datamodels/OrvoRequest.h"
 
 #include "engine/Object.h"
 
@@ -38,6 +41,10 @@ public:
 
     /// Posts whose callback has not been delivered yet (across every bridge of the process).
     static int PendingPosts();
+    /// Those posts in the JSON form of requests (as a failure would report them), oldest first.
+    static std::vector<DataModels::OrvoRequest> PendingRequests();
+    /// Forgets the pending posts (a new process state; their answers, if any, are ignored).
+    static void ForgetPending();
     /// How many times the consent dialog has been shown.
     int consentShown() const { return consentShown_; }
     /// The dialog now on screen, if any.

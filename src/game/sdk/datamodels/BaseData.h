@@ -168,6 +168,7 @@ public:
 class MmpData : public BaseData {
 public:
     std::string mmp_user_id;
+    static MmpData CreateMmpData(std::string mmpUserId);
     void WriteJson(engine::json::RecordWriter& w) const;
     void ReadJson(const nlohmann::json& j);
 };

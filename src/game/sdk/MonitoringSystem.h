@@ -1,0 +1,36 @@
+#pragma once
+// Frame-rate sampling while a level is played: a sample every 2 s of game clock (with catch-up
+// samples after a late frame); at the level's end one "low_avg_fps" monitoring record when the
+// average is below 30, at most once per player level.
+#include <string>
+#include <vector>
+
+#include "engine/ProcessState.h"
+
+namespace OrvoSDK {
+
+class MonitoringSystem {
+public:
+    static constexpr float FpsRecordPeriod = 2.f;
+    static constexpr double kLowAverage = 30.0;
+
+    static inline bool isRecordFPSOn = false;
+    static inline float nextFpsRecordTime = 0.f;
+    static inline std::vector<double> fpsRecords;
+
+    static void ResetSystem();
+    static void StartFPSCheckSystem();
+    /// Every frame: a sample once the game clock is past the due time.
+    static void RecordFPS();
+    static void ReportLowAverageFPSIfNeeded();
+
+    /// 1 / the last frame's unscaled duration in single precision, one decimal, ties to even.
+    static double Sample();
+    /// "low_avg_fps_" + level + "_reported".
+    static std::string ReportedKey(const std::string& level);
+};
+
+inline const engine::ProcessReset kMonitoringSystemReset{"fps monitoring",
+                                                         [] { MonitoringSystem::ResetSystem(); }};
+
+} // namespace OrvoSDK
