@@ -43,8 +43,10 @@ constexpr float kButtonSize = 84.f;
 constexpr float kButtonSpacing = 118.f;
 constexpr float kButtonLift = 56.f;
 // The banner sits where the progress bar is, a little larger, so it covers it.
-constexpr glm::vec2 kBannerSize{500.f, 84.f};
-constexpr float kBannerTop = -100.f; // over the progress bar, its close button clear of the settings button
+// below the level label, above the money chip and between the restart and settings buttons, so
+// nothing of the bar covers it or its close button
+constexpr glm::vec2 kBannerSize{380.f, 46.f};
+constexpr float kBannerTop = -72.f;
 
 struct Kind {
     PowerUpType type;
@@ -143,25 +145,25 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
     look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f,
                   true); // takes the taps meant for the bar beneath
     engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f},
-                                              {0.5f, 0.5f}, {58.f, 58.f}, {42.f, 0.f});
-    look::Rounded(badge, kind.face, 29.f);
+                                              {0.5f, 0.5f}, {40.f, 40.f}, {30.f, 0.f});
+    look::Rounded(badge, kind.face, 20.f);
     engine::GameObject& icon = IconHolder(badge.transform(), "Icon");
-    icon.transform().SetLocalScale(glm::vec3(0.8f, 0.8f, 1.f));
+    icon.transform().SetLocalScale(glm::vec3(0.55f, 0.55f, 1.f));
     if (kind.type == PowerUpType::Hammer) HammerIcon(icon.transform(), s.white);
     if (kind.type == PowerUpType::MoveSwap) MoveSwapIcon(icon.transform(), s.white);
     if (kind.type == PowerUpType::Refresh) RefreshIcon(icon.transform(), s.white);
-    const float right = kind.closable ? 70.f : 16.f;
+    const float right = kind.closable ? 52.f : 12.f;
     engine::GameObject& line =
         look::Element("Line", &banner.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f},
-                      {-(82.f + right), -12.f}, {(82.f - right) * 0.5f, 0.f});
-    look::Label(line, kind.banner, 21, s.white, true, engine::Text::Anchor::MiddleLeft);
+                      {-(58.f + right), -4.f}, {(58.f - right) * 0.5f, 0.f});
+    look::Label(line, kind.banner, 16, s.white, true, engine::Text::Anchor::MiddleLeft);
     if (kind.closable) {
         engine::GameObject& x =
             look::Element(std::string(kind.label) + "CloseButton", &banner.transform(), {1.f, 0.5f},
-                          {1.f, 0.5f}, {0.5f, 0.5f}, {48.f, 48.f}, {-38.f, 0.f});
-        engine::Button& b = look::TextButton(x, "", 0, s.red, 24.f, s.white);
-        Stroke(x.transform(), "CrossA", {0.f, 0.f}, 24.f, 5.f, 45.f, s.white);
-        Stroke(x.transform(), "CrossB", {0.f, 0.f}, 24.f, 5.f, -45.f, s.white);
+                          {1.f, 0.5f}, {0.5f, 0.5f}, {38.f, 38.f}, {-26.f, 0.f});
+        engine::Button& b = look::TextButton(x, "", 0, s.red, 19.f, s.white);
+        Stroke(x.transform(), "CrossA", {0.f, 0.f}, 19.f, 4.f, 45.f, s.white);
+        Stroke(x.transform(), "CrossB", {0.f, 0.f}, 19.f, 4.f, -45.f, s.white);
         close = engine::Handle<engine::Button>(&b);
     }
     banner.SetActive(false);
