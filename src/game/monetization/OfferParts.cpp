@@ -23,11 +23,11 @@ void Offers(const LevelSceneInput&, const LevelSceneSettings& settings, LevelSce
     CV::Velk::UI::SettingsUI* panel = parts.settingsUI.get();
     engine::Transform* card = panel ? panel->transform().Find("Card") : nullptr;
     if (!card) return; // a scene without the settings panel has no way to the shop
-    // between the last switch row and the map button
+    // in the gap between the last switch row (whose name may take two lines) and the map button
     engine::GameObject& go = look::Element(UpgradeShop::kOpenButtonName, card, {0.5f, 0.f}, {0.5f, 0.f},
-                                           {0.5f, 0.f}, {300.f, 72.f}, {0.f, 146.f});
+                                           {0.5f, 0.f}, {300.f, 56.f}, {0.f, 140.f});
     engine::Button& button =
-        look::TextButton(go, "UPGRADES", 28, settings.panelLook.orange, settings.panelLook.buttonRadius,
+        look::TextButton(go, "UPGRADES", 26, settings.panelLook.orange, settings.panelLook.buttonRadius,
                          settings.panelLook.white);
     button.onClick.Add([] { UpgradeShop::Show(); }, &button);
 }
