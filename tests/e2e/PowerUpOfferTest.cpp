@@ -20,7 +20,8 @@ using json = nlohmann::ordered_json;
 // A hammer of 100 and 40 money: not enough. The steps follow.
 ScenarioResult Play(const std::string& ads, const std::string& extraPrefs, const std::string& steps) {
     const std::string text = R"({"prefs": {"GainInitialPrize": 0, "HammerUnlocked": 1, "HammerCount": 0,
-          "PlayerMoney": 40)" + extraPrefs + R"(},
+          "PlayerMoney": 40)" +
+                             extraPrefs + R"(},
         "remote": [{"key": "power_ups_remote", "value": {"HammerPrice": 100, "RefreshPrice": 100, "MoveOrSwapPrice": 100}}],
         "level": {"board": {"width": 3, "height": 3}, "levelColors": ["Red", "Blue"]})" +
                              (ads.empty() ? std::string() : R"(, "ads": ")" + ads + "\"") + R"(,
@@ -37,7 +38,8 @@ std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
 }
 std::vector<std::string> Strings(const ScenarioResult& r, const std::string& type, const std::string& field) {
     std::vector<std::string> out;
-    for (const auto& e : EventsOf(r, type)) out.push_back(e[field].get<std::string>());
+    for (const auto& e : EventsOf(r, type))
+        out.push_back(e[field].get<std::string>());
     return out;
 }
 const json& Snapshot(const ScenarioResult& r, const std::string& label) {
@@ -81,8 +83,8 @@ TEST(PowerUpOfferTest, AcceptingWatchesTheVideoAndGrantsOneFreeUseOnce) {
     const json& offered = Snapshot(r, "offered");
     EXPECT_EQ(offered["money"], 40);
     EXPECT_EQ(offered["powerUps"]["Hammer"]["count"], 0);
-    EXPECT_EQ(PromptTexts(offered),
-              (std::vector<std::string>{"\u25B6 AD", "Free Hammer", "Watch an ad for a free hammer", "WATCH AD"}));
+    EXPECT_EQ(PromptTexts(offered), (std::vector<std::string>{"\u25B6 AD", "Free Hammer",
+                                                              "Watch an ad for a free hammer", "WATCH AD"}));
     EXPECT_EQ(Snapshot(r, "watching")["ads"]["rwStatus"], "Watching");
     EXPECT_EQ(Snapshot(r, "watching")["powerUps"]["Hammer"]["count"], 0) << "nothing before the video pays";
 
@@ -94,8 +96,10 @@ TEST(PowerUpOfferTest, AcceptingWatchesTheVideoAndGrantsOneFreeUseOnce) {
     // a later video, not asked for by the offer, grants nothing more
     EXPECT_EQ(Snapshot(r, "again")["powerUps"]["Hammer"]["count"], 1);
     EXPECT_EQ(Snapshot(r, "active")["powerUps"]["Hammer"]["look"], "active");
-    EXPECT_EQ(Strings(r, "powerUp", "action"), (std::vector<std::string>{"refused", "rewarded", "activated"}));
-    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports, std::vector<std::string>{"prompt_offered_free_hammer"});
+    EXPECT_EQ(Strings(r, "powerUp", "action"),
+              (std::vector<std::string>{"refused", "rewarded", "activated"}));
+    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports,
+              std::vector<std::string>{"prompt_offered_free_hammer"});
     EXPECT_EQ(PromptAnalytics(r), std::vector<std::string>{"prompt_offered_free_hammer"});
 }
 
@@ -115,7 +119,8 @@ TEST(PowerUpOfferTest, RefusingReportsTheRefusalAndGrantsNothing) {
     EXPECT_EQ(refused["powerUps"]["Hammer"]["count"], 0);
     EXPECT_EQ(refused["money"], 40);
     EXPECT_TRUE(PromptTexts(refused).empty());
-    EXPECT_EQ(Strings(r, "ad", "event"), (std::vector<std::string>{"requested", "opened"})) << "only the banner";
+    EXPECT_EQ(Strings(r, "ad", "event"), (std::vector<std::string>{"requested", "opened"}))
+        << "only the banner";
     // the next refused purchase offers again
     EXPECT_FALSE(PromptTexts(Snapshot(r, "offeredAgain")).empty());
     const std::vector<std::string> reports{"prompt_offered_free_hammer", "prompt_decline_free_hammer",
@@ -123,7 +128,8 @@ TEST(PowerUpOfferTest, RefusingReportsTheRefusalAndGrantsNothing) {
     EXPECT_EQ(CVVelk::Monetization::OfferReports::reports, reports);
     EXPECT_EQ(PromptAnalytics(r), reports);
     for (const auto& e : EventsOf(r, "analytics"))
-        if (e["name"].get<std::string>().rfind("prompt_", 0) == 0) EXPECT_EQ(e["data"], 1) << "the level number";
+        if (e["name"].get<std::string>().rfind("prompt_", 0) == 0)
+            EXPECT_EQ(e["data"], 1) << "the level number";
 }
 
 TEST(PowerUpOfferTest, DebugAdsPayTheFreeUseAtOnce) {

@@ -56,7 +56,8 @@ TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin
         {"tapUI": "CoinBonusCard/Buy"}, {"wait": 1.0}, {"snapshot": "bought"},
         {"tapUI": "CoinBonusCard/Cover"}, {"wait": 0.5}, {"snapshot": "refused"},
         {"tapUI": "UpgradeShop/Dim/Panel/CloseButton"}, {"frames": 2},
-        {"tapUI": "SettingsUI/Card/CloseButton"}, {"wait": 0.5},)") + kWinSteps + "]}";
+        {"tapUI": "SettingsUI/Card/CloseButton"}, {"wait": 0.5},)") +
+                             kWinSteps + "]}";
     const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
     ASSERT_TRUE(r.ran) << r.Text();
     ExpectNoErrors(r);
@@ -89,13 +90,15 @@ TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin
 
 TEST(UpgradeShopTest, WithoutUpgradesTheLevelPaysItsPrizeAlone) {
     const std::string text = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1},
-        "level": "Tutorial1", "steps": [)") + kWinSteps + "]}";
+        "level": "Tutorial1", "steps": [)") +
+                             kWinSteps + "]}";
     const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_EQ(MoneyChanges(r), std::vector<double>{100});
     // the last level of the upgrade: +25
     const std::string maxed = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1,
-        "UpgradeIndex_Income": 9}, "level": "Tutorial1", "steps": [)") + kWinSteps + "]}";
+        "UpgradeIndex_Income": 9}, "level": "Tutorial1", "steps": [)") +
+                              kWinSteps + "]}";
     EXPECT_EQ(MoneyChanges(ScenarioRunner::Run(nlohmann::json::parse(maxed))), std::vector<double>{125});
 }
 

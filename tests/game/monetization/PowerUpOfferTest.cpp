@@ -5,8 +5,8 @@
 #include "engine/GameObject.h"
 #include "game/monetization/MonetizationFixture.h"
 #include "game/monetization/PowerUpOffer.h"
-#include "game/monetization/RWManager.h"
 #include "game/monetization/RWConfig.h"
+#include "game/monetization/RWManager.h"
 
 namespace {
 
