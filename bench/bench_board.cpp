@@ -102,7 +102,7 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     nlohmann::json level = {{"board", {{"width", 7}, {"height", 7}}},
                             {"levelColors", {"Red", "Green", "Blue"}},
                             {"levelData",
-                             {{"BlastAmountToBeat", 1000000}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
+                             {{"BlastAmountToBeat", 9999}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
                               {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
     const char* names[] = {"Red", "Green", "Blue"};
     nlohmann::json preplaced = nlohmann::json::array();

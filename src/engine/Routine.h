@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/Pool.h"
+
 namespace engine {
 
 namespace detail {
@@ -64,7 +66,8 @@ struct RoutineWait {
 
 class Routine {
 public:
-    struct promise_type {
+    // Frames of sequences come from the engine's pool.
+    struct promise_type : PooledStorage {
         detail::RoutineWait wait;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
