@@ -46,6 +46,8 @@ public:
     template <class T> std::vector<T*> GetComponents() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// GetComponentsInChildren into a list of one's own (a kept or pooled one allocates nothing).
+    template <class T, class Out> void AppendComponentsInChildren(Out& out, bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -64,7 +66,8 @@ private:
     friend class Templates;
 
     Component& Attach(std::unique_ptr<Component> c, Component::CloneFn clone, uint8_t hooks);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <class T, class Out> void CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const;
+    template <class T> T* FirstInChildren(bool includeInactive) const;
 
     std::unique_ptr<Transform> transform_;
     std::vector<std::unique_ptr<Component>> components_; // [0] is the transform
@@ -118,7 +121,7 @@ template <class T> std::vector<T*> GameObject::GetComponents() const {
     return out;
 }
 
-template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+template <class T, class Out> void GameObject::CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeSelf_) return;
     for (auto& c : components_) {
         if (c->destroyed_) continue;
@@ -128,22 +131,37 @@ template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool
         }
     }
     for (auto& child : transform_->children_) {
-        child->CollectInChildren(out, includeInactive, firstOnly);
+        child->template CollectInChildren<T>(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }
 }
 
+// The first in pre-order, found without a list.
+template <class T> T* GameObject::FirstInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeSelf_) return nullptr;
+    for (auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto* p = dynamic_cast<T*>(c.get())) return p;
+    }
+    for (auto& child : transform_->children_)
+        if (T* p = child->template FirstInChildren<T>(includeInactive)) return p;
+    return nullptr;
+}
+
 template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    return FirstInChildren<T>(includeInactive);
+}
+
+template <class T, class Out> void GameObject::AppendComponentsInChildren(Out& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    CollectInChildren<T>(out, includeInactive, false);
 }
 
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy()) return out;
-    CollectInChildren(out, includeInactive, false);
+    CollectInChildren<T>(out, includeInactive, false);
     return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 
 namespace engine {
@@ -124,7 +125,7 @@ private:
     void Finish();
     /// Settings with impossible values replaced (each logged once per Play).
     void CheckSettings();
-    std::vector<ParticleSystem*> Targets(bool withChildren);
+    PooledVector<ParticleSystem*> Targets(bool withChildren);
 
     std::vector<Particle> particles_;
     RandomStream random_;

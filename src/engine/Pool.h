@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -38,6 +39,10 @@ template <class T> struct PoolAllocator {
     }
     template <class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
 };
+
+/// A vector whose storage comes from the pool (for the short lists of game code, made and dropped
+/// many times a frame).
+template <class T> using PooledVector = std::vector<T, PoolAllocator<T>>;
 
 /// A shared object whose control block and storage come from the pool.
 template <class T, class... Args> std::shared_ptr<T> MakePooledShared(Args&&... args) {

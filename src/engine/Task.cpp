@@ -66,7 +66,7 @@ void TaskPromiseBase::unhandled_exception() {
 
 } // namespace detail
 
-Task<void> WhenAll(const std::vector<Task<void>>& tasks) {
+Task<void> WhenAll(std::span<const Task<void>> tasks) {
     auto join = MakePooledShared<detail::JoinState>();
     for (auto& t : tasks)
         if (!t.IsCompleted()) ++join->remaining;

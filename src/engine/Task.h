@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -249,7 +250,7 @@ struct Delay {
 };
 
 /// A task that finishes when every task of the set has finished.
-Task<void> WhenAll(const std::vector<Task<void>>& tasks);
+Task<void> WhenAll(std::span<const Task<void>> tasks);
 
 template <class T> Routine::promise_type::Awaiter Routine::promise_type::await_transform(Task<T>& task) {
     return TaskWait(task.State());

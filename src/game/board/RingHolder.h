@@ -36,7 +36,7 @@ class DragSlot;
 
 class RingHolder : public engine::Component, public Grid::IPlaceableObject, public Input::IDraggable {
 public:
-    using RingList = std::vector<engine::Handle<Ring>>;
+    using RingList = engine::PooledVector<engine::Handle<Ring>>;
 
     RingHolder() = default;
     /// A copy (a new holder from the template) takes the authored parts: ringsParent and pickedGo
