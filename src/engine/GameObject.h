@@ -1,9 +1,13 @@
 #pragma once
 // Scene objects: a name, an active flag, a layer, a transform and components.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -102,13 +106,34 @@ template <class T, class... Args> T& GameObject::AddComponent(Args&&... args) {
     return static_cast<T&>(Attach(std::move(c), clone, Component::HooksOf<T>()));
 }
 
+namespace detail {
+/// The component as a T, or null. A final class has no subclasses, so its exact type decides: one
+/// type comparison instead of a walk through the component's class hierarchy (a layout pass asks
+/// every interface object for its rectangle and canvas twice a frame). Types already found to be
+/// other than T are remembered, so that a mismatch seldom needs the comparison of type names.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        const std::type_info& type = typeid(*c);
+        if (&type == &typeid(T)) return static_cast<T*>(c);
+        static std::array<std::atomic<const std::type_info*>, 16> others{};
+        auto& slot = others[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % others.size()];
+        if (slot.load(std::memory_order_relaxed) == &type) return nullptr;
+        if (type == typeid(T)) return static_cast<T*>(c);
+        slot.store(&type, std::memory_order_relaxed);
+        return nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+} // namespace detail
+
 template <class T> T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
         return transform_.get();
     } else {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+                if (auto* p = detail::ComponentAs<T>(c.get())) return p;
         return nullptr;
     }
 }
@@ -117,7 +142,7 @@ template <class T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
     return out;
 }
 
@@ -125,7 +150,7 @@ template <class T, class Out> void GameObject::CollectInChildren(Out& out, bool 
     if (!includeInactive && !activeSelf_) return;
     for (auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto* p = dynamic_cast<T*>(c.get())) {
+        if (auto* p = detail::ComponentAs<T>(c.get())) {
             out.push_back(p);
             if (firstOnly) return;
         }
@@ -141,7 +166,7 @@ template <class T> T* GameObject::FirstInChildren(bool includeInactive) const {
     if (!includeInactive && !activeSelf_) return nullptr;
     for (auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        if (auto* p = detail::ComponentAs<T>(c.get())) return p;
     }
     for (auto& child : transform_->children_)
         if (T* p = child->template FirstInChildren<T>(includeInactive)) return p;
