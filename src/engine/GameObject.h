@@ -48,6 +48,8 @@ public:
     template <class T, class... Args> T& AddComponent(Args&&... args);
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;
+    /// GetComponents into a list of one's own (a kept or pooled one allocates nothing).
+    template <class T, class Out> void AppendComponents(Out& out) const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     /// GetComponentsInChildren into a list of one's own (a kept or pooled one allocates nothing).
@@ -136,6 +138,12 @@ template <class T> T* GameObject::GetComponent() const {
                 if (auto* p = detail::ComponentAs<T>(c.get())) return p;
         return nullptr;
     }
+}
+
+template <class T, class Out> void GameObject::AppendComponents(Out& out) const {
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
 }
 
 template <class T> std::vector<T*> GameObject::GetComponents() const {

@@ -17,7 +17,7 @@ void* Allocate(std::size_t bytes);
 /// Gives back a block from Allocate, with the same size.
 void Free(void* block, std::size_t bytes) noexcept;
 /// Blocks larger than this come from the general heap each time.
-inline constexpr std::size_t kLargestPooled = 4096;
+inline constexpr std::size_t kLargestPooled = std::size_t(1) << 20;
 } // namespace pool
 
 /// A standard allocator over the pool, for containers and std::allocate_shared.
