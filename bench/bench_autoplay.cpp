@@ -56,6 +56,10 @@ void StartBusyBoard(Session& session) {
     if (!board.tray.empty() && board.tray[0] && last) session.DragWorld(board.tray[0]->pickPoint, last->world, 4);
 }
 
+// One frame of the busy board, replayed whenever it settles.
+//   Goals: 0 heap allocations per frame in steady play, a frame within 16.7 µs.
+//   Before the pooled task frames, lists, tweens and yield instructions and the cheaper component
+//   lookups (release, median of 3): 106 µs, 6.12 allocations per frame (p99 109, max 235).
 void BM_BusyLevelFrame(benchmark::State& state) {
     SessionOptions options;
     options.seed = 1;
