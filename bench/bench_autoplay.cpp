@@ -25,13 +25,13 @@ using Main::Scripts::QA::SessionOptions;
 // A 6 × 6 board with a holder on every cell but one. The holder on (x, y) carries [k, k, k+1, k+1]
 // (colours k = (x + y) mod 3), so each holder's end matches its neighbours' starts: placing the last
 // holder sets off chains over the whole board (about 40 transfers and 15 blasts in 35 s of game
-// time). The goal is out of reach, so the level never ends on its own.
+// time). The goal (9999, the most a level may ask) is out of reach, so the level never ends on its own.
 nlohmann::json BusyLevel() {
     const char* colors[] = {"Red", "Green", "Blue"};
     nlohmann::json level = {{"board", {{"width", 6}, {"height", 6}}},
                             {"levelColors", {"Red", "Green", "Blue"}},
                             {"levelData",
-                             {{"BlastAmountToBeat", 1000000}, {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
+                             {{"BlastAmountToBeat", 9999}, {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
     nlohmann::json preplaced = nlohmann::json::array();
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
@@ -56,6 +56,10 @@ void StartBusyBoard(Session& session) {
     if (!board.tray.empty() && board.tray[0] && last) session.DragWorld(board.tray[0]->pickPoint, last->world, 4);
 }
 
+// One frame of the busy board, replayed whenever it settles.
+//   Goals: 0 heap allocations per frame in steady play, a frame within 16.7 µs.
+//   Before the pooled task frames, lists, tweens and yield instructions and the cheaper component
+//   lookups (release, median of 3): 106 µs, 6.12 allocations per frame (p99 109, max 235).
 void BM_BusyLevelFrame(benchmark::State& state) {
     SessionOptions options;
     options.seed = 1;

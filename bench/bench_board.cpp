@@ -3,6 +3,8 @@
 // allocations each frame makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -15,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/UI.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/FGrid.h"
 #include "game/board/FGridSo.h"
@@ -88,21 +91,15 @@ void BM_ScanNoMatch(benchmark::State& state) {
 BENCHMARK(BM_ScanOneChain)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanNoMatch)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
-// One frame of a 7 × 7 level with two thirds of its cells holding holders of three colours, a
-// placement scan every half second, so chains, flights and blasts keep running.
-void BM_BusyLevelFrame(benchmark::State& state) {
-    engine::Log::SetConsole(false);
-    devices::HeadlessDevice device;
-    engine::Engine eng(device);
-    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
-    engine::Prefs::Use(&store);
+// The busy level: a 7 × 7 board with two thirds of its cells holding holders of three colours.
+// Null (and the benchmark skipped) when the content is refused.
+std::optional<Main::Scripts::Board::LevelSceneParts> LoadBusyLevel(benchmark::State& state) {
     shell::StoredKeys::SetGainInitialPrize(false);
     engine::Random::InitState(99);
-
     nlohmann::json level = {{"board", {{"width", 7}, {"height", 7}}},
                             {"levelColors", {"Red", "Green", "Blue"}},
                             {"levelData",
-                             {{"BlastAmountToBeat", 1000000}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
+                             {{"BlastAmountToBeat", 9999}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
                               {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
     const char* names[] = {"Red", "Green", "Blue"};
     nlohmann::json preplaced = nlohmann::json::array();
@@ -118,7 +115,7 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     auto content = Main::Scripts::Managers::LevelContent::FromJson(level, "busy level");
     if (!content) {
         state.SkipWithError("the busy level's content was refused");
-        return;
+        return std::nullopt;
     }
     Main::Scripts::Board::LevelSceneParts parts;
     engine::SceneManager::ClearRegistry();
@@ -127,12 +124,29 @@ void BM_BusyLevelFrame(benchmark::State& state) {
         parts = Main::Scripts::Board::LevelScene::Build(*content);
     });
     engine::SceneManager::LoadScene("Busy");
+    return parts;
+}
+
+// One frame of the busy level, a placement scan every half second, so chains, flights and blasts
+// keep running.
+//   Goals: 0 heap allocations per frame in steady play, a frame within 16.7 µs.
+//   Before the pooled task frames, lists and tweens and the cheaper component lookups (release,
+//   median of 5): 135 µs, 1.73 allocations per frame (p99 11, max 213).
+// The first run of a process also counts the pools' growth; later repetitions run on grown pools.
+void BM_BusyLevelFrame(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    auto parts = LoadBusyLevel(state);
+    if (!parts) return;
     eng.RunFrames(30);
     int frame = 0;
     benchalloc::FrameAllocations allocations;
     for (auto _ : state) {
         if (frame++ % 30 == 0)
-            if (auto* m = parts.matchManager.get()) m->Check(true);
+            if (auto* m = parts->matchManager.get()) m->Check(true);
         allocations.Begin();
         eng.Frame();
         allocations.End();
@@ -143,5 +157,37 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     engine::Prefs::Use(nullptr);
 }
 BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// One interface ray cast over the busy level's screen, as every pointer event makes (a press, each
+// move of a drag, a release), with the heap allocations of each.
+//   Goal: 0 allocations per cast. Before the pooled draw lists: 29 allocations per cast.
+void BM_BusyLevelUiRaycast(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    auto parts = LoadBusyLevel(state);
+    if (!parts) return;
+    eng.RunFrames(30);
+    const glm::vec2 screen(device.ScreenSize());
+    int i = 0;
+    size_t hits = 0;
+    benchalloc::FrameAllocations allocations;
+    for (auto _ : state) {
+        const glm::vec2 p(screen.x * static_cast<float>((i * 37) % 100) / 100.f,
+                          screen.y * static_cast<float>((i * 91) % 100) / 100.f);
+        ++i;
+        allocations.Begin();
+        engine::Handle<engine::GameObject> hit = engine::UI::Raycast(p);
+        allocations.End();
+        if (hit) ++hits;
+    }
+    allocations.Report(state);
+    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(std::max(i, 1));
+    engine::SceneManager::ClearRegistry();
+    engine::Prefs::Use(nullptr);
+}
+BENCHMARK(BM_BusyLevelUiRaycast)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 } // namespace

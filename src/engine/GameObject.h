@@ -1,9 +1,13 @@
 #pragma once
 // Scene objects: a name, an active flag, a layer, a transform and components.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -44,8 +48,12 @@ public:
     template <class T, class... Args> T& AddComponent(Args&&... args);
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;
+    /// GetComponents into a list of one's own (a kept or pooled one allocates nothing).
+    template <class T, class Out> void AppendComponents(Out& out) const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// GetComponentsInChildren into a list of one's own (a kept or pooled one allocates nothing).
+    template <class T, class Out> void AppendComponentsInChildren(Out& out, bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -64,7 +72,8 @@ private:
     friend class Templates;
 
     Component& Attach(std::unique_ptr<Component> c, Component::CloneFn clone, uint8_t hooks);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <class T, class Out> void CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const;
+    template <class T> T* FirstInChildren(bool includeInactive) const;
 
     std::unique_ptr<Transform> transform_;
     std::vector<std::unique_ptr<Component>> components_; // [0] is the transform
@@ -99,51 +108,93 @@ template <class T, class... Args> T& GameObject::AddComponent(Args&&... args) {
     return static_cast<T&>(Attach(std::move(c), clone, Component::HooksOf<T>()));
 }
 
+namespace detail {
+/// The component as a T, or null. A final class has no subclasses, so its exact type decides: one
+/// type comparison instead of a walk through the component's class hierarchy (a layout pass asks
+/// every interface object for its rectangle and canvas twice a frame). Types already found to be
+/// other than T are remembered, so that a mismatch seldom needs the comparison of type names.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        const std::type_info& type = typeid(*c);
+        if (&type == &typeid(T)) return static_cast<T*>(c);
+        static std::array<std::atomic<const std::type_info*>, 16> others{};
+        auto& slot = others[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % others.size()];
+        if (slot.load(std::memory_order_relaxed) == &type) return nullptr;
+        if (type == typeid(T)) return static_cast<T*>(c);
+        slot.store(&type, std::memory_order_relaxed);
+        return nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+} // namespace detail
+
 template <class T> T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
         return transform_.get();
     } else {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+                if (auto* p = detail::ComponentAs<T>(c.get())) return p;
         return nullptr;
     }
+}
+
+template <class T, class Out> void GameObject::AppendComponents(Out& out) const {
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
 }
 
 template <class T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
     return out;
 }
 
-template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+template <class T, class Out> void GameObject::CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeSelf_) return;
     for (auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto* p = dynamic_cast<T*>(c.get())) {
+        if (auto* p = detail::ComponentAs<T>(c.get())) {
             out.push_back(p);
             if (firstOnly) return;
         }
     }
     for (auto& child : transform_->children_) {
-        child->CollectInChildren(out, includeInactive, firstOnly);
+        child->template CollectInChildren<T>(out, includeInactive, firstOnly);
         if (firstOnly && !out.empty()) return;
     }
 }
 
+// The first in pre-order, found without a list.
+template <class T> T* GameObject::FirstInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeSelf_) return nullptr;
+    for (auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto* p = detail::ComponentAs<T>(c.get())) return p;
+    }
+    for (auto& child : transform_->children_)
+        if (T* p = child->template FirstInChildren<T>(includeInactive)) return p;
+    return nullptr;
+}
+
 template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    return FirstInChildren<T>(includeInactive);
+}
+
+template <class T, class Out> void GameObject::AppendComponentsInChildren(Out& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    CollectInChildren<T>(out, includeInactive, false);
 }
 
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy()) return out;
-    CollectInChildren(out, includeInactive, false);
+    CollectInChildren<T>(out, includeInactive, false);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/KeyValueStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -560,9 +561,19 @@ fs::path MoveAside(const fs::path& file, std::string& failure) {
 }
 } // namespace
 
-KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+namespace {
+std::atomic<uint64_t> gRevision{1};
+void Changed() { gRevision.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
+uint64_t KeyValueStore::Revision() { return gRevision.load(std::memory_order_relaxed); }
+
+KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) { Changed(); }
 
 KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
+    struct Opened {
+        ~Opened() { Changed(); } // also after a recovery copied rows into a fresh store
+    } opened;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
@@ -614,9 +625,13 @@ KeyValueStore KeyValueStore::InMemory() {
     return KeyValueStore(std::move(impl));
 }
 
-KeyValueStore::KeyValueStore(KeyValueStore&&) noexcept = default;
-KeyValueStore& KeyValueStore::operator=(KeyValueStore&&) noexcept = default;
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::KeyValueStore(KeyValueStore&& o) noexcept : _impl(std::move(o._impl)) { Changed(); }
+KeyValueStore& KeyValueStore::operator=(KeyValueStore&& o) noexcept {
+    _impl = std::move(o._impl);
+    Changed();
+    return *this;
+}
+KeyValueStore::~KeyValueStore() { Changed(); }
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
     return _impl->Lookup(key, Kind::Int, def, ColumnInt);
@@ -631,15 +646,18 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view def)
 }
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
+    Changed();
     _impl->Store(key, Kind::Int, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); });
 }
 
 void KeyValueStore::SetFloat(std::string_view key, float value) {
+    Changed();
     _impl->Store(key, Kind::Float,
                  [value](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, static_cast<double>(value)); });
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    Changed();
     _impl->Store(key, Kind::String, [value](sqlite3_stmt* s, int i) { BindText(s, i, value); });
 }
 
@@ -660,10 +678,12 @@ bool KeyValueStore::HasKey(std::string_view key) const {
 }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
+    Changed();
     _impl->Run(&Impl::del, "delete", key);
 }
 
 void KeyValueStore::DeleteAll() {
+    Changed();
     _impl->Run(&Impl::delAll, "delete", std::nullopt);
 }
 
@@ -719,6 +739,7 @@ KeyValueStore::Transaction::Transaction(KeyValueStore& store)
 
 KeyValueStore::Transaction::~Transaction() {
     _store._impl->End(std::uncaught_exceptions() == _exceptions);
+    Changed(); // an undone group takes its writes back
 }
 
 bool KeyValueStore::IsSaving() const {
@@ -782,6 +803,18 @@ void Prefs::Use(KeyValueStore* store) {
         s.current = store;
         closing = std::move(s.fallback);
     }
+    Changed();
+}
+
+int CachedSetting::Get() {
+    const uint64_t before = KeyValueStore::Revision();
+    if (before != revision_) {
+        value_ = Prefs::GetInt(key_, def_);
+        // Anything that changed during the read (the default store opened by it, a write by a log
+        // subscriber) makes the next call read again.
+        revision_ = KeyValueStore::Revision() == before ? before : 0;
+    }
+    return value_;
 }
 
 KeyValueStore& Prefs::Current() {

@@ -86,6 +86,11 @@ public:
     /// is not being saved: ..."). The game shows it; the tools print it.
     static inline Event<std::string> OnNotSaving;
 
+    /// Goes up with every change that may alter what a setting reads as: a write or delete in any
+    /// store, a group of writes ended (kept or undone), a store opened, moved or closed, another store
+    /// put in use. Never 0.
+    static uint64_t Revision();
+
     /// The database file; empty when the store lives in memory.
     const std::filesystem::path& File() const;
     bool IsInMemory() const;
@@ -97,6 +102,21 @@ private:
 };
 
 const char* ToString(KeyValueStore::Kind kind);
+
+/// An integer setting of the store in use, read again only once KeyValueStore::Revision() has
+/// moved: for switches that are read at every sound or vibration. Main thread only.
+class CachedSetting {
+public:
+    /// `key` must outlive the cache (a literal).
+    CachedSetting(std::string_view key, int def) : key_(key), def_(def) {}
+    int Get();
+
+private:
+    std::string_view key_;
+    int def_;
+    uint64_t revision_ = 0;
+    int value_ = 0;
+};
 
 /// The game's stored settings: static calls routed to the current store. Main thread only: Use()
 /// may close the default store under a reference from Current().

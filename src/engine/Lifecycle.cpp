@@ -43,10 +43,12 @@ void Lifecycle::Inject(Component& c, Container& container) {
     Guard("injection", c, [&] { c.OnInject(container); });
 }
 
+// The lists of these walks come from the pool: objects go in and out of object pools many times a
+// frame.
 void Lifecycle::PreOrder(GameObject& go, const std::function<void(GameObject&)>& visit) {
     visit(go);
     // children may change while visiting: walk handles
-    std::vector<Handle<GameObject>> kids;
+    PooledVector<Handle<GameObject>> kids;
     kids.reserve(go.transform().children_.size());
     for (auto& k : go.transform().children_) kids.emplace_back(k.get());
     for (auto& k : kids)
@@ -55,14 +57,14 @@ void Lifecycle::PreOrder(GameObject& go, const std::function<void(GameObject&)>&
 
 void Lifecycle::ActivateTree(GameObject& root) {
     if (!Live(root) || !root.activeInHierarchy()) return;
-    std::vector<Handle<GameObject>> order;
+    PooledVector<Handle<GameObject>> order;
     PreOrder(root, [&](GameObject& g) {
         if (g.activeInHierarchy()) order.emplace_back(&g);
     });
     for (auto& h : order) {
         GameObject* g = h.get();
         if (!g || !g->activeInHierarchy()) continue;
-        std::vector<Handle<Component>> comps;
+        PooledVector<Handle<Component>> comps;
         for (auto& c : g->components_) comps.emplace_back(c.get());
         for (auto& hc : comps) {
             Component* c = hc.get();
@@ -76,12 +78,12 @@ void Lifecycle::ActivateTree(GameObject& root) {
 void Lifecycle::DeactivateTree(GameObject& root) {
     if (!Engine::HasCurrent()) return;
     auto& impl = detail::CurrentImpl();
-    std::vector<Handle<GameObject>> order;
+    PooledVector<Handle<GameObject>> order;
     PreOrder(root, [&](GameObject& g) { order.emplace_back(&g); });
     for (auto& h : order) {
         GameObject* g = h.get();
         if (!g) continue;
-        std::vector<Handle<Component>> comps;
+        PooledVector<Handle<Component>> comps;
         for (auto& c : g->components_) comps.emplace_back(c.get());
         for (auto& hc : comps) {
             if (Component* c = hc.get()) {
@@ -96,7 +98,7 @@ void Lifecycle::DestroyNow(GameObject& go) {
     Handle<GameObject> self(&go);
     bool wasLive = go.scene_ && go.scene_->live() && go.activeInHierarchy();
     if (wasLive) DeactivateTree(go);
-    std::vector<Handle<Component>> comps;
+    PooledVector<Handle<Component>> comps;
     if (self) PreOrder(go, [&](GameObject& g) {
         for (auto& c : g.components_) comps.emplace_back(c.get());
     });

@@ -14,13 +14,28 @@ MainQueue& MainQueue::Get() {
 
 void Engine::Impl::RunMainQueue() {
     auto& q = MainQueue::Get();
-    std::vector<MainQueue::Work> work;
+    // The queue and the list being run trade places, each keeping its storage, so that posting and
+    // running allocate nothing once both have grown. A nested run (work that runs the queue) takes
+    // a list of its own.
+    std::vector<MainQueue::Work> nested;
+    const bool outer = !q.runningNow;
+    std::vector<MainQueue::Work>& work = outer ? q.running : nested;
     uint64_t generation;
     {
         std::lock_guard lock(q.mutex);
         work.swap(q.work);
         generation = q.generation;
     }
+    q.runningNow = true;
+    struct Done {
+        MainQueue& q;
+        std::vector<MainQueue::Work>& work;
+        bool outer;
+        ~Done() {
+            work.clear();
+            if (outer) q.runningNow = false;
+        }
+    } done{q, work, outer};
     for (auto& w : work) {
         // work of an engine that has gone (a worker that outlived it) is dropped
         if (w.generation != generation) continue;

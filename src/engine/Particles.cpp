@@ -21,9 +21,11 @@ bool Bad(float v) {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other) : Component(other), settings(other.settings) {}
 
-std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
-    if (!withChildren) return {this};
-    return gameObject().GetComponentsInChildren<ParticleSystem>(true);
+PooledVector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
+    PooledVector<ParticleSystem*> out;
+    if (!withChildren) out.push_back(this);
+    else gameObject().AppendComponentsInChildren<ParticleSystem>(out, true);
+    return out;
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -33,7 +35,7 @@ void ParticleSystem::Play(bool withChildren) {
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     // a stop action of one system may deactivate or destroy others: walk handles
-    std::vector<Handle<ParticleSystem>> targets;
+    PooledVector<Handle<ParticleSystem>> targets;
     for (auto* ps : Targets(withChildren))
         targets.emplace_back(ps);
     for (auto& h : targets)

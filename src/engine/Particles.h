@@ -13,6 +13,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Pool.h"
 #include "engine/Random.h"
 
 namespace engine {
@@ -105,7 +106,8 @@ public:
     float time() const { return time_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     /// The live particles, for drawing.
-    const std::vector<Particle>& Particles() const { return particles_; }
+    /// Pooled storage: pooled effects play and stop many times a level.
+    const PooledVector<Particle>& Particles() const { return particles_; }
 
     /// Advances the simulation by dt seconds of the system's clock (before simulationSpeed).
     /// Update calls it every frame with the frame time; tests and tools may call it directly.
@@ -124,9 +126,9 @@ private:
     void Finish();
     /// Settings with impossible values replaced (each logged once per Play).
     void CheckSettings();
-    std::vector<ParticleSystem*> Targets(bool withChildren);
+    PooledVector<ParticleSystem*> Targets(bool withChildren);
 
-    std::vector<Particle> particles_;
+    PooledVector<Particle> particles_;
     RandomStream random_;
     float time_ = 0.f;
     float rateCarry_ = 0.f; // fractional particles owed by rateOverTime

@@ -21,6 +21,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/Component.h"
+#include "engine/Pool.h"
 
 namespace engine {
 
@@ -141,7 +142,9 @@ public:
     /// Forgets every recorded point.
     void Clear() { points_.clear(); }
     /// Recorded points, oldest first.
-    const std::deque<Point>& points() const { return points_; }
+    /// Its blocks come from the pool: a moving trail adds and drops points every frame.
+    using PointList = std::deque<Point, PoolAllocator<Point>>;
+    const PointList& points() const { return points_; }
     /// What to draw, oldest first: the recorded points and, while emitting, the object's current
     /// position as the head.
     std::vector<Point> DrawPoints() const;
@@ -155,7 +158,7 @@ protected:
 
 private:
     friend struct TrailSystem;
-    std::deque<Point> points_;
+    PointList points_;
     bool registered_ = false;
 };
 

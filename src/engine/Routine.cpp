@@ -58,9 +58,10 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(RoutineHan
     return {};
 }
 
-Routine::promise_type::Awaiter Routine::promise_type::Custom(std::function<bool()> keepWaiting) {
+Routine::promise_type::Awaiter Routine::promise_type::Custom(std::shared_ptr<void> state, bool (*keepWaiting)(void*)) {
     Begin(detail::WaitKind::Custom);
-    wait.condition = std::move(keepWaiting);
+    wait.custom = std::move(state);
+    wait.keepWaiting = keepWaiting;
     return {};
 }
 

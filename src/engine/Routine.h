@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/Pool.h"
+
 namespace engine {
 
 namespace detail {
@@ -57,6 +59,9 @@ struct RoutineWait {
     bool deadlineKnown = false;
     uint64_t frame = 0;        // frame in which the wait began
     std::function<bool()> condition;
+    // a yield instruction of one's own: its object (pooled) and how to ask it
+    std::shared_ptr<void> custom;
+    bool (*keepWaiting)(void*) = nullptr;
     RoutineHandle other;
     std::shared_ptr<TaskStateBase> task;
 };
@@ -64,7 +69,8 @@ struct RoutineWait {
 
 class Routine {
 public:
-    struct promise_type {
+    // Frames of sequences come from the engine's pool.
+    struct promise_type : PooledStorage {
         detail::RoutineWait wait;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -87,14 +93,14 @@ public:
         template <class T> Awaiter await_transform(Task<T>& task);
         template <class T> Awaiter await_transform(Task<T>&& task) { return await_transform(task); }
         template <CustomYield Y> Awaiter await_transform(Y y) {
-            auto shared = std::make_shared<Y>(std::move(y));
-            auto fn = [shared]() { return static_cast<bool>(shared->KeepWaiting()); };
-            return Custom(std::move(fn));
+            // kept without a std::function (whose captured pointer would be a heap allocation)
+            std::shared_ptr<void> state = MakePooledShared<Y>(std::move(y));
+            return Custom(std::move(state), [](void* p) { return static_cast<bool>(static_cast<Y*>(p)->KeepWaiting()); });
         }
 
     private:
         Awaiter Begin(detail::WaitKind kind);
-        Awaiter Custom(std::function<bool()> keepWaiting);
+        Awaiter Custom(std::shared_ptr<void> state, bool (*keepWaiting)(void*));
         Awaiter TaskWait(std::shared_ptr<detail::TaskStateBase> state);
     };
 

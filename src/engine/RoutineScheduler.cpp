@@ -76,7 +76,7 @@ bool Engine::Impl::WaitSatisfied(RoutineState& s) {
         for (auto& r : routines)
             if (r->id == w.other.id) return r->done;
         return true;
-    case detail::WaitKind::Custom: return !w.condition || !w.condition();
+    case detail::WaitKind::Custom: return !w.keepWaiting || !w.keepWaiting(w.custom.get());
     case detail::WaitKind::Task: return !w.task || w.task->done;
     }
     return true;

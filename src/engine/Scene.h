@@ -84,6 +84,8 @@ public:
     static Scene* GetActiveScene();
     /// Loaded scenes in order; the persistent scene (objects kept across loads) comes last.
     static std::vector<Scene*> LoadedScenes();
+    /// The scene's place in LoadedScenes() (its size when the scene is not loaded), without the list.
+    static int LoadedSceneIndex(const Scene* scene);
     /// Raised with the scene's name once a scene is loaded and its objects are created.
     static Event<const std::string&>& sceneLoaded();
     /// Clears the scene list (tests).

@@ -183,6 +183,20 @@ std::vector<Scene*> SceneManager::LoadedScenes() {
     if (impl.persistent) out.push_back(impl.persistent.get());
     return out;
 }
+int SceneManager::LoadedSceneIndex(const Scene* scene) {
+    if (!Engine::HasCurrent()) return 0;
+    auto& impl = detail::CurrentImpl();
+    int i = 0;
+    for (auto& s : impl.loaded) {
+        if (s.get() == scene) return i;
+        ++i;
+    }
+    if (impl.persistent) {
+        if (impl.persistent.get() == scene) return i;
+        ++i;
+    }
+    return i;
+}
 Event<const std::string&>& SceneManager::sceneLoaded() { return SceneLoadedEvent(); }
 
 Scene::Scene(std::string name, int buildIndex, bool live)

@@ -9,14 +9,24 @@ namespace detail {
 
 uint64_t TaskStateBase::AddFrame(uint64_t frame) {
     uint64_t t = nextToken++;
-    continuations.push_back({t, frame, {}});
+    continuations.push_back({t, frame, {}, {}});
     return t;
 }
 
 uint64_t TaskStateBase::AddCallback(std::function<void()> cb) {
     uint64_t t = nextToken++;
-    continuations.push_back({t, 0, std::move(cb)});
+    continuations.push_back({t, 0, std::move(cb), {}});
     return t;
+}
+
+uint64_t TaskStateBase::AddJoin(std::shared_ptr<JoinState> join) {
+    uint64_t t = nextToken++;
+    continuations.push_back({t, 0, {}, std::move(join)});
+    return t;
+}
+
+void JoinState::Arrive() {
+    if (--remaining == 0 && !done) Complete(false);
 }
 
 void TaskStateBase::Remove(uint64_t token) {
@@ -32,6 +42,8 @@ void TaskStateBase::Complete(bool wasCancelled) {
     for (auto& c : list) {
         if (c.frame) {
             PostResume(c.frame);
+        } else if (c.join) {
+            c.join->Arrive();
         } else if (c.callback) {
             try {
                 c.callback();
@@ -54,22 +66,17 @@ void TaskPromiseBase::unhandled_exception() {
 
 } // namespace detail
 
-Task<void> WhenAll(const std::vector<Task<void>>& tasks) {
-    TaskCompletionSource<void> tcs;
-    auto remaining = std::make_shared<size_t>(0);
+Task<void> WhenAll(std::span<const Task<void>> tasks) {
+    auto join = MakePooledShared<detail::JoinState>();
     for (auto& t : tasks)
-        if (!t.IsCompleted()) ++*remaining;
-    if (*remaining == 0) {
-        tcs.SetResult();
-        return tcs.GetTask();
+        if (!t.IsCompleted()) ++join->remaining;
+    if (join->remaining == 0) {
+        join->Complete(false);
+        return Task<void>(join);
     }
-    for (auto& t : tasks) {
-        if (t.IsCompleted()) continue;
-        t.ContinueWith([tcs, remaining]() mutable {
-            if (--*remaining == 0) tcs.SetResult();
-        });
-    }
-    return tcs.GetTask();
+    for (auto& t : tasks)
+        if (!t.IsCompleted()) t.State()->AddJoin(join);
+    return Task<void>(join);
 }
 
 } // namespace engine

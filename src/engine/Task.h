@@ -8,16 +8,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Pool.h"
 #include "engine/Routine.h"
 
 namespace engine {
 
 namespace detail {
+
+struct JoinState;
 
 struct TaskStateBase {
     bool done = false;
@@ -26,12 +30,14 @@ struct TaskStateBase {
         uint64_t token = 0;
         uint64_t frame = 0;                 // a task frame to resume from the queue
         std::function<void()> callback;    // or a plain callback, run at completion
+        std::shared_ptr<JoinState> join;   // or a set of tasks waited on together (WhenAll)
     };
-    std::vector<Continuation> continuations;
+    std::vector<Continuation, PoolAllocator<Continuation>> continuations;
     uint64_t nextToken = 1;
 
     uint64_t AddFrame(uint64_t frame);
     uint64_t AddCallback(std::function<void()> cb);
+    uint64_t AddJoin(std::shared_ptr<JoinState> join);
     void Remove(uint64_t token);
     /// Marks done and hands every waiter on: frames are posted to the main-thread queue.
     void Complete(bool wasCancelled);
@@ -42,6 +48,12 @@ template <class T> struct TaskState : TaskStateBase {
     std::optional<T> value;
 };
 template <> struct TaskState<void> : TaskStateBase {};
+
+/// The state of a WhenAll task: done once the last task it waits for is over.
+struct JoinState : TaskState<void> {
+    size_t remaining = 0;
+    void Arrive();
+};
 
 /// Registry of live task frames, owned by the engine.
 uint64_t RegisterTaskFrame(std::coroutine_handle<> h, ObjectId owner, std::shared_ptr<TaskStateBase> state);
@@ -87,8 +99,10 @@ template <class T> struct TaskAwaiter {
     }
 };
 
-template <class Derived, class T> struct TaskPromiseCommon : TaskPromiseBase {
-    std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+// The frames of tasks and their states come from the engine's pool: a busy frame starts and ends
+// many short tasks.
+template <class Derived, class T> struct TaskPromiseCommon : TaskPromiseBase, PooledStorage {
+    std::shared_ptr<TaskState<T>> state = MakePooledShared<TaskState<T>>();
 
     TaskPromiseCommon() { Register(); }
     // A member coroutine of an engine object belongs to that object.
@@ -183,7 +197,7 @@ public:
 
     /// A task that is already finished.
     static Task CompletedTask() {
-        auto s = std::make_shared<detail::TaskState<void>>();
+        auto s = MakePooledShared<detail::TaskState<void>>();
         s->done = true;
         return Task(s);
     }
@@ -195,7 +209,7 @@ private:
 /// A task finished by hand (for callbacks such as a tween's completion).
 template <class T = void> class TaskCompletionSource {
 public:
-    TaskCompletionSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+    TaskCompletionSource() : state_(MakePooledShared<detail::TaskState<T>>()) {}
     Task<T> GetTask() const { return Task<T>(state_); }
     bool IsCompleted() const { return state_->done; }
     template <class U = T>
@@ -236,7 +250,7 @@ struct Delay {
 };
 
 /// A task that finishes when every task of the set has finished.
-Task<void> WhenAll(const std::vector<Task<void>>& tasks);
+Task<void> WhenAll(std::span<const Task<void>> tasks);
 
 template <class T> Routine::promise_type::Awaiter Routine::promise_type::await_transform(Task<T>& task) {
     return TaskWait(task.State());

@@ -11,12 +11,15 @@ namespace engine {
 void Engine::Impl::TaskPhase() {
     double now = engine->time().realtimeSinceStartup;
     if (!delays.empty()) {
-        std::vector<DelayEntry> due;
+        std::vector<DelayEntry>& due = dueDelays;
+        due.clear();
         for (auto& d : delays)
             if (d.deadline <= now + 1e-12) due.push_back(d);
         if (!due.empty()) {
             std::erase_if(delays, [now](const DelayEntry& d) { return d.deadline <= now + 1e-12; });
-            std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) {
+            // ids are unique, so this order is total and needs no stable sort (which would take a
+            // buffer from the heap)
+            std::sort(due.begin(), due.end(), [](auto& a, auto& b) {
                 return a.deadline < b.deadline || (a.deadline == b.deadline && a.id < b.id);
             });
             for (auto& d : due) detail::PostResume(d.frame);
@@ -51,9 +54,12 @@ void Engine::Impl::CancelFrame(uint64_t id) {
 }
 
 void Engine::Impl::ReapFrames() {
+    // Destroying a frame can finish others (their list is refilled): reap until none is left. The
+    // two lists trade places, each keeping its storage (only the task phase reaps).
     while (!finishedFrames.empty()) {
-        auto list = std::move(finishedFrames);
-        finishedFrames.clear();
+        std::vector<uint64_t>& list = reaping;
+        list.clear();
+        list.swap(finishedFrames);
         for (uint64_t id : list) {
             auto it = frames.find(id);
             if (it == frames.end()) continue;

@@ -19,6 +19,13 @@
 
 namespace engine {
 
+namespace {
+// A callback kept shared in pooled storage (a tween's callbacks come and go many times a frame).
+detail::tweens::Callback PooledCallback(std::function<void()> callback) {
+    return MakePooledShared<std::function<void()>>(std::move(callback));
+}
+} // namespace
+
 using namespace detail::tweens;
 
 namespace {
@@ -249,7 +256,7 @@ void TweenHandleBase::DoSetAutoKill(bool autoKill) {
 void TweenHandleBase::DoSetCallback(CallbackKind kind, std::function<void()> callback) {
     Record* r = Lookup(id_);
     if (!r) return;
-    Callback c = callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr;
+    Callback c = callback ? PooledCallback(std::move(callback)) : nullptr;
     switch (kind) {
     case CallbackKind::Start:
         r->onStart = std::move(c);
@@ -349,7 +356,7 @@ void AddCallback(detail::TweenId seq, std::optional<float> atSeconds, std::funct
     if (!s) return;
     Child child;
     child.start = atSeconds ? Sanitized(*atSeconds) : s->duration;
-    if (callback) child.callback = std::make_shared<const std::function<void()>>(std::move(callback));
+    if (callback) child.callback = PooledCallback(std::move(callback));
     s->lastStart = child.start;
     s->duration = std::max(s->duration, child.start);
     InsertChild(*s, std::move(child));

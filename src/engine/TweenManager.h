@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/Pool.h"
 #include "engine/Tween.h"
 
 namespace engine {
@@ -21,8 +22,9 @@ struct TweenManagerAccess;
 
 /// What a tween animates. Begin reads the start value at the tween's first tick after its delay;
 /// Apply writes the value for a point in time. Implementations reach scene objects through
-/// handles only and do nothing once their object is gone.
-class TweenPlugin {
+/// handles only and do nothing once their object is gone. Their storage comes from the engine's pool
+/// (tweens start and end many times a frame).
+class TweenPlugin : public PooledStorage {
 public:
     struct StartInfo {
         bool relative = false; ///< the end value is an offset from the start value

@@ -7,6 +7,7 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Scene.h"
 #include "engine/detail/EngineImpl.h"
 #include "engine/ui/Layout.h"
@@ -14,10 +15,18 @@
 namespace engine {
 namespace {
 
+// A pointer event casts a ray through the whole interface: the lists of a draw list come from the
+// pool, so that casting allocates nothing once the pool has grown.
+template <class T> PooledVector<T*> ComponentsOf(const GameObject& go) {
+    PooledVector<T*> out;
+    go.AppendComponents<T>(out);
+    return out;
+}
+
 // Where an object stands in the loaded scenes: scene, root index, then sibling indices down to it.
 // A later path draws over an earlier one.
-std::vector<int> HierarchyPath(const Transform& t) {
-    std::vector<int> path;
+PooledVector<int> HierarchyPath(const Transform& t) {
+    PooledVector<int> path;
     const Transform* x = &t;
     for (; x->parent(); x = x->parent())
         path.push_back(x->GetSiblingIndex());
@@ -28,8 +37,7 @@ std::vector<int> HierarchyPath(const Transform& t) {
         auto& roots = scene->rootObjects();
         auto it = std::find_if(roots.begin(), roots.end(), [&](auto& r) { return r.get() == &root; });
         rootIndex = static_cast<int>(it - roots.begin());
-        auto scenes = SceneManager::LoadedScenes();
-        sceneIndex = static_cast<int>(std::find(scenes.begin(), scenes.end(), scene) - scenes.begin());
+        sceneIndex = SceneManager::LoadedSceneIndex(scene);
     }
     path.push_back(rootIndex);
     path.push_back(sceneIndex);
@@ -41,7 +49,7 @@ struct SortEntry {
     Canvas* canvas;
     bool overlay;
     int order;
-    std::vector<int> path;
+    PooledVector<int> path;
 };
 
 std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
@@ -54,7 +62,7 @@ std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
 }
 
 GroupState Apply(GroupState s, const GameObject& go) {
-    for (auto* g : go.GetComponents<CanvasGroup>()) {
+    for (auto* g : ComponentsOf<CanvasGroup>(go)) {
         if (!g->enabled()) continue;
         if (g->ignoreParentGroups()) s = GroupState{};
         s.alpha *= g->alpha();
@@ -79,11 +87,11 @@ Rect BoundsOf(const std::array<glm::vec2, 4>& corners) {
     return r;
 }
 
-void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip,
-             std::vector<UIDrawItem>& out) {
+template <class Out>
+void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip, Out& out) {
     if (!go.activeSelf()) return;
     if (&go != &entry.canvas->gameObject()) {
-        for (auto* c : go.GetComponents<Canvas>())
+        for (auto* c : ComponentsOf<Canvas>(go))
             if (!c->enabled() || c->overrideSorting()) return; // hidden, or sorted on its own
     }
     state = Apply(state, go);
@@ -94,7 +102,7 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
         const Rect bounds = BoundsOf(corners);
         const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
                                          bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
-        for (auto* g : go.GetComponents<Graphic>()) {
+        for (auto* g : ComponentsOf<Graphic>(go)) {
             if (!g->enabled() || outside) continue;
             UIDrawItem item;
             item.graphic = Handle<Graphic>(g);
@@ -108,7 +116,7 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
             item.clip = clip.rect;
             out.push_back(item);
         }
-        for (auto* mask : go.GetComponents<RectMask2D>()) {
+        for (auto* mask : ComponentsOf<RectMask2D>(go)) {
             if (!mask->enabled()) continue;
             if (!clip.on) {
                 clip = {true, bounds};
@@ -175,12 +183,13 @@ void UI::UpdateLayout() {
     }
 }
 
-std::vector<UIDrawItem> UI::DrawList() {
-    std::vector<UIDrawItem> out;
+namespace {
+
+template <class Out> void CollectDrawList(Out& out) {
     UIModule* m = Module();
-    if (!m) return out;
-    UpdateLayout();
-    std::vector<SortEntry> entries;
+    if (!m) return;
+    UI::UpdateLayout();
+    PooledVector<SortEntry> entries;
     for (auto& h : m->canvases()) {
         Canvas* c = h.get();
         if (!c || !c->isActiveAndEnabled()) continue;
@@ -204,16 +213,16 @@ std::vector<UIDrawItem> UI::DrawList() {
         const Transform* parent = e.canvas->transform().parent();
         GroupState above = parent ? UILayout::GroupsAt(*parent) : GroupState{};
         bool raycastable = e.canvas->rootCanvas().renderMode() != RenderMode::WorldSpace;
-        for (auto* r : e.canvas->gameObject().GetComponents<GraphicRaycaster>())
+        for (auto* r : ComponentsOf<GraphicRaycaster>(e.canvas->gameObject()))
             if (!r->enabled()) raycastable = false;
         Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, out);
     }
-    return out;
 }
 
-std::vector<UIRaycastResult> UI::RaycastAll(glm::vec2 screen) {
-    std::vector<UIRaycastResult> out;
-    auto items = DrawList();
+// The raycast targets under a screen point, topmost first; with `firstOnly`, only the topmost.
+template <class Out> void CollectHits(glm::vec2 screen, bool firstOnly, Out& out) {
+    PooledVector<UIDrawItem> items;
+    CollectDrawList(items);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->raycastable) continue;
         if (it->clipped && !it->clip.Contains(screen)) continue;
@@ -223,12 +232,27 @@ std::vector<UIRaycastResult> UI::RaycastAll(glm::vec2 screen) {
         auto local = UILayout::LocalPoint(*rt, screen);
         if (!local || !rt->rect().Contains(*local)) continue;
         out.push_back({g->gameObjectHandle(), it->graphic, it->canvas});
+        if (firstOnly) return;
     }
+}
+
+} // namespace
+
+std::vector<UIDrawItem> UI::DrawList() {
+    std::vector<UIDrawItem> out;
+    CollectDrawList(out);
+    return out;
+}
+
+std::vector<UIRaycastResult> UI::RaycastAll(glm::vec2 screen) {
+    std::vector<UIRaycastResult> out;
+    CollectHits(screen, false, out);
     return out;
 }
 
 Handle<GameObject> UI::Raycast(glm::vec2 screen) {
-    auto hits = RaycastAll(screen);
+    PooledVector<UIRaycastResult> hits;
+    CollectHits(screen, true, hits);
     return hits.empty() ? Handle<GameObject>() : hits.front().gameObject;
 }
 

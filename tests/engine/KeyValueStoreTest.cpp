@@ -317,6 +317,37 @@ TEST_F(KeyValueStoreTest, PrefsRouteToTheStoreInUse) {
     EXPECT_TRUE(store.Keys().empty());
 }
 
+// A cached switch follows every way its value can change: a write through the settings or straight
+// to the store, a delete, another store put in use, a group of writes undone.
+TEST_F(KeyValueStoreTest, ACachedSettingFollowsEveryChange) {
+    auto first = KeyValueStore::InMemory();
+    auto second = KeyValueStore::InMemory();
+    second.SetInt("switch", 7);
+    Prefs::Use(&first);
+    CachedSetting cached("switch", 1);
+    EXPECT_EQ(cached.Get(), 1);
+    Prefs::SetInt("switch", 0);
+    EXPECT_EQ(cached.Get(), 0);
+    first.SetInt("switch", 3);
+    EXPECT_EQ(cached.Get(), 3);
+    first.DeleteKey("switch");
+    EXPECT_EQ(cached.Get(), 1);
+    Prefs::Use(&second);
+    EXPECT_EQ(cached.Get(), 7);
+    try {
+        KeyValueStore::Transaction group(second);
+        second.SetInt("switch", 9);
+        EXPECT_EQ(cached.Get(), 9);
+        throw std::runtime_error("undo");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(cached.Get(), 7);
+    // nothing changed: the same value without a read
+    const uint64_t revision = KeyValueStore::Revision();
+    EXPECT_EQ(cached.Get(), 7);
+    EXPECT_EQ(KeyValueStore::Revision(), revision);
+}
+
 TEST_F(KeyValueStoreTest, PrefsWithoutAStoreOpenTheSettingsFileOfTheDataDirectory) {
     DataDir::SetOverride(dir / "data");
     Prefs::Use(nullptr);

@@ -90,6 +90,29 @@ TEST_F(TaskTest, WhenAllFinishesAfterTheLastTask) {
     EXPECT_EQ(w.log.size(), 3u);
 }
 
+// The set's task is over in the very step that ends its last task (not a frame later), whether
+// that task succeeded or was cancelled; a set of finished tasks is over at once.
+TEST_F(TaskTest, WhenAllFinishesWithItsLastTaskEvenACancelledOne) {
+    engine::TaskCompletionSource<> a, b, c;
+    std::vector<Task<>> set{a.GetTask(), b.GetTask(), c.GetTask()};
+    b.SetResult();
+    Task<> all = engine::WhenAll(set);
+    int seen = 0;
+    all.ContinueWith([&] { ++seen; });
+    c.SetCanceled();
+    EXPECT_FALSE(all.IsCompleted());
+    a.SetResult();
+    EXPECT_TRUE(all.IsCompleted());
+    EXPECT_FALSE(all.IsCancelled());
+    EXPECT_EQ(seen, 1);
+    a.SetResult(); // a second end of the same task changes nothing
+    EXPECT_EQ(seen, 1);
+
+    std::vector<Task<>> finished{Task<>::CompletedTask(), Task<>::CompletedTask()};
+    EXPECT_TRUE(engine::WhenAll(finished).IsCompleted());
+    EXPECT_TRUE(engine::WhenAll({}).IsCompleted());
+}
+
 TEST_F(TaskTest, ATaskOfADestroyedComponentIsCancelledAndItsWaitersGoOn) {
     auto& victim = GameObject::Create("v");
     auto& w = victim.AddComponent<Worker>();

@@ -25,6 +25,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Task.h"
@@ -73,7 +74,7 @@ template <class F> void Lifecycle::Guard(const char* hook, Component& c, F&& f) 
     }
 }
 
-struct RoutineState {
+struct RoutineState : PooledStorage {
     uint64_t id = 0;
     Handle<Component> owner;
     std::coroutine_handle<Routine::promise_type> handle;
@@ -126,8 +127,12 @@ struct Engine::Impl {
     std::vector<std::unique_ptr<RoutineState>> routines;
     uint64_t nextRoutine = 1;
     // tasks
-    std::unordered_map<uint64_t, TaskFrame> frames;
+    std::unordered_map<uint64_t, TaskFrame, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       PoolAllocator<std::pair<const uint64_t, TaskFrame>>>
+        frames;
     std::vector<uint64_t> finishedFrames;
+    std::vector<uint64_t> reaping;     // the finished frames being destroyed (kept for its storage)
+    std::vector<DelayEntry> dueDelays; // the delays over in this frame (kept for its storage)
     uint64_t nextFrame = 1;
     std::vector<DelayEntry> delays;
     uint64_t nextDelay = 1;
@@ -177,6 +182,8 @@ struct MainQueue {
     };
     std::mutex mutex;
     std::vector<Work> work;
+    std::vector<Work> running; // the work being run (main thread only), swapped with `work` to keep both storages
+    bool runningNow = false;   // `running` is in use
     std::atomic<uint64_t> generation{0}; // of the running engine; 0 while none runs
     uint64_t lastGeneration = 0;
     std::thread::id mainThread;

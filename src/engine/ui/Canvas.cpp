@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "engine/Pool.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
@@ -110,11 +111,20 @@ void CanvasGroup::SetAlpha(float alpha) {
 
 // ---------------------------------------------------------------- groups and canvases above an element
 
+namespace {
+// Asked at every element of every draw list and ray cast: the lists come from the pool.
+template <class T> PooledVector<T*> ComponentsOf(const GameObject& go) {
+    PooledVector<T*> out;
+    go.AppendComponents<T>(out);
+    return out;
+}
+} // namespace
+
 GroupState UILayout::GroupsAt(const Transform& t) {
     GroupState s;
     for (const Transform* x = &t; x; x = x->parent()) {
         bool stop = false;
-        for (auto* g : x->gameObject().GetComponents<CanvasGroup>()) {
+        for (auto* g : ComponentsOf<CanvasGroup>(x->gameObject())) {
             if (!g->enabled()) continue;
             s.alpha *= g->alpha();
             s.interactable = s.interactable && g->interactable();
@@ -128,7 +138,7 @@ GroupState UILayout::GroupsAt(const Transform& t) {
 
 bool UILayout::CanvasesEnabled(const Transform& t) {
     for (const Transform* x = &t; x; x = x->parent())
-        for (auto* c : x->gameObject().GetComponents<Canvas>())
+        for (auto* c : ComponentsOf<Canvas>(x->gameObject()))
             if (!c->enabled()) return false;
     return true;
 }

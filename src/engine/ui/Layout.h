@@ -35,6 +35,8 @@ struct UILayout {
     static void Drive(Canvas& canvas);
     /// Brings one rectangle and its Transform into agreement (a foreign move of the Transform wins).
     static void Sync(const RectTransform& rt, const ParentFrame& parent);
+    /// Sync of a rectangle whose object has no driving canvas.
+    static void Place(const RectTransform& rt, const ParentFrame& parent);
     /// Syncs every rectangle from the top of t's hierarchy down to t.
     static void SyncChain(const Transform& t);
     /// Syncs a whole subtree, parents before children.

@@ -59,6 +59,10 @@ void UILayout::Sync(const RectTransform& rt, const ParentFrame& parent) {
         Drive(*c);
         return;
     }
+    Place(rt, parent);
+}
+
+void UILayout::Place(const RectTransform& rt, const ParentFrame& parent) {
     // the anchors' reference point: between the anchors at the pivot's fraction
     glm::vec2 anchor = rt.anchorMin_ + (rt.anchorMax_ - rt.anchorMin_) * rt.pivot_;
     glm::vec2 reference = (anchor - parent.pivot) * parent.size;
@@ -87,7 +91,7 @@ void UILayout::SyncTree(GameObject& go, const ParentFrame& parent) {
         Drive(*c);
         mine = {c->size(), glm::vec2(0.5f)};
     } else if (auto* rt = go.GetComponent<RectTransform>()) {
-        Sync(*rt, parent);
+        Place(*rt, parent); // no driving canvas here, as just found
         mine = {SizeOf(*rt, parent), rt->pivot_};
     }
     Transform& tr = go.transform();

@@ -93,12 +93,12 @@ public:
     /// One pop: a blast animation per ring, how many rings it counts toward the goal, and the one
     /// ring that flies to the progress bar.
     struct PopRingsData {
-        std::vector<engine::Task<>> Tasks;
+        engine::PooledVector<engine::Task<>> Tasks;
         int32_t RingCount = 0;
         engine::Handle<Ring> UIRing;
     };
     using RingHolder = RingHolders::RingHolder;
-    using RingList = std::vector<engine::Handle<Ring>>;
+    using RingList = engine::PooledVector<engine::Handle<Ring>>;
 
     FGrid() = default;
     explicit FGrid(std::shared_ptr<FGridSo> fGridSo) : _fGridSo(std::move(fGridSo)) {}

@@ -100,8 +100,8 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
     const int32_t width = _tiles.width();
     const int32_t height = _tiles.height();
     // Holders with a blast due that a neighbour still held back, and the cells this sweep freed.
-    std::vector<engine::Handle<RingHolder>> heldBack;
-    std::vector<glm::ivec2> freed;
+    engine::PooledVector<engine::Handle<RingHolder>> heldBack;
+    engine::PooledVector<glm::ivec2> freed;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             FTile* cell = _tiles(x, y);
@@ -136,9 +136,9 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
     // would sweep it again: look at it once more now, and again whenever a look frees another cell.
     size_t looked = 0;
     while (looked < freed.size() && !heldBack.empty()) {
-        const std::vector<glm::ivec2> newlyFreed(freed.begin() + static_cast<std::ptrdiff_t>(looked), freed.end());
+        const engine::PooledVector<glm::ivec2> newlyFreed(freed.begin() + static_cast<std::ptrdiff_t>(looked), freed.end());
         looked = freed.size();
-        const std::vector<engine::Handle<RingHolder>> candidates = heldBack;
+        const engine::PooledVector<engine::Handle<RingHolder>> candidates = heldBack;
         heldBack.clear();
         for (const engine::Handle<RingHolder>& handle : candidates) {
             RingHolder* holder = handle.get();
@@ -189,7 +189,7 @@ engine::Task<> FGrid::TryPop(engine::Handle<RingHolder> holderHandle, int32_t mi
         _popRingsDataList.push_back(Pop(rings, *holder));
     }
     // The list is this check's own: a later check starts a fresh one.
-    const std::vector<PopRingsData> records = _popRingsDataList;
+    const engine::PooledVector<PopRingsData> records(_popRingsDataList.begin(), _popRingsDataList.end());
     for (const PopRingsData& record : records) {
         if (record.Tasks.empty()) continue;
         engine::Task<> blasts = engine::WhenAll(record.Tasks);

@@ -114,8 +114,8 @@ void MatchManager::GrowChains() {
         if (cell && cell->CheckMatchable()) _ends[i] = Ends::Of(*cell->_rh.get());
     }
     // Over a copy: growing a chain takes its bases out of the scan's list.
-    const std::vector<engine::Handle<FTile>> cells = _tempCellList;
-    for (const auto& cell : cells)
+    _growCells.assign(_tempCellList.begin(), _tempCellList.end());
+    for (const auto& cell : _growCells)
         if (FTile* c = cell.get()) GetPossibleMerge(*c, nullptr);
 }
 
@@ -174,7 +174,7 @@ void MatchManager::GetPossibleMerge(FTile& baseCell, Merges* chain) {
         if (group.GonnaMergeCells.empty()) continue;
 
         if (!chain) {
-            allMergeList.push_back(std::make_shared<Merges>());
+            allMergeList.push_back(engine::MakePooledShared<Merges>());
             chain = allMergeList.back().get();
         }
         _inTempCellList[bi] = 0;
@@ -191,7 +191,7 @@ void MatchManager::GetPossibleMerge(FTile& baseCell, Merges* chain) {
 engine::Task<> MatchManager::CheckPossibleMergeTask() {
     GrowChains();
 
-    const std::vector<std::shared_ptr<Merges>> chains = allMergeList;
+    const engine::PooledVector<std::shared_ptr<Merges>> chains(allMergeList.begin(), allMergeList.end());
     for (size_t i = chains.size(); i-- > 0;) {
         if (!_isMerging) _merging.reset();
         if (_merging) {
@@ -219,7 +219,7 @@ engine::Task<> MatchManager::MergeAction(std::shared_ptr<Merges> chain) {
     _isMerging = true;
     // The groups found last (farthest from the root) play first.
     std::reverse(chain->MergeList.begin(), chain->MergeList.end());
-    const std::vector<MergeGroup> groups = chain->MergeList;
+    const engine::PooledVector<MergeGroup> groups = chain->MergeList;
     for (const MergeGroup& group : groups) {
         for (const auto& giverCell : group.GonnaMergeCells) {
             FTile* giverTile = giverCell.get();

@@ -102,6 +102,7 @@ private:
     size_t CellIndex(const FTile& cell) const;
 
     std::vector<engine::Handle<FTile>> _tempCellList;
+    std::vector<engine::Handle<FTile>> _growCells; // the scan list as it was when the chains began to grow
     std::vector<uint8_t> _inTempCellList;
     std::vector<engine::Handle<FTile>> _tempGonnaMergeCellList;
     std::vector<uint8_t> _inGonnaMergeCellList;
@@ -126,7 +127,7 @@ private:
     std::vector<FTile*> _cells;
     int32_t _scanHeight = 0;
     std::vector<FTile*> cachedNbsList;
-    std::vector<engine::Handle<Ring>> _ringsToTransfer;
+    engine::PooledVector<engine::Handle<Ring>> _ringsToTransfer;
     std::vector<FTile*> _growStack;
     int64_t _scanCount = 0;
     uint64_t _matchEndListener = 0;

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Pool.h"
 #include "game/board/FTile.h"
 
 struct MergeGroup {
     /// The receiver.
     engine::Handle<Main::Scripts::Grid::FTile> BaseCell;
     /// Its givers, in neighbour order (east, west, north, south).
-    std::vector<engine::Handle<Main::Scripts::Grid::FTile>> GonnaMergeCells;
+    engine::PooledVector<engine::Handle<Main::Scripts::Grid::FTile>> GonnaMergeCells;
 };
 
 struct Merges {
-    std::vector<MergeGroup> MergeList;
+    engine::PooledVector<MergeGroup> MergeList;
 };

@@ -374,7 +374,7 @@ engine::Task<> RingHolder::AdjustAllRingsTask() {
 // ---------------------------------------------------------------- transfers
 
 engine::Task<> RingHolder::TransferRings(RingList rings, bool toStart, engine::Handle<RingHolder> target) {
-    std::vector<engine::Task<>> flights;
+    engine::PooledVector<engine::Task<>> flights;
     flights.reserve(rings.size());
     for (const auto& handle : rings) {
         Ring* ring = handle.get();

@@ -36,7 +36,7 @@ class DragSlot;
 
 class RingHolder : public engine::Component, public Grid::IPlaceableObject, public Input::IDraggable {
 public:
-    using RingList = std::vector<engine::Handle<Ring>>;
+    using RingList = engine::PooledVector<engine::Handle<Ring>>;
 
     RingHolder() = default;
     /// A copy (a new holder from the template) takes the authored parts: ringsParent and pickedGo
@@ -154,10 +154,11 @@ private:
     // by any rule and are left out.)
     RingList _ringsBeforeMatch;
     bool _isAdjusting = true;
-    std::vector<glm::vec3> _localRingsPoses;
-    std::vector<glm::quat> _localRingsRots;
+    // pooled: holders come and go with every placement and blast
+    engine::PooledVector<glm::vec3> _localRingsPoses;
+    engine::PooledVector<glm::quat> _localRingsRots;
     int32_t _localPosLength = -1;
-    std::vector<float> _localTs;
+    engine::PooledVector<float> _localTs;
     int32_t _localTsLength = -1;
     std::array<int32_t, 6> _amounts{};
     engine::Handle<engine::Collider> _collider;

@@ -12,8 +12,15 @@ namespace {
 constexpr const char* kSoundKey = "IsSoundEnabled";
 constexpr const char* kMusicKey = "IsMusicEnabled";
 
-bool ReadSwitch(const char* key) {
-    return engine::Prefs::GetInt(key, 1) == 1;
+// The switches are read at every sound: through caches that read the store again only after a
+// change of the settings.
+engine::CachedSetting& SoundSwitch() {
+    static engine::CachedSetting setting(kSoundKey, 1);
+    return setting;
+}
+engine::CachedSetting& MusicSwitch() {
+    static engine::CachedSetting setting(kMusicKey, 1);
+    return setting;
 }
 } // namespace
 
@@ -26,13 +33,13 @@ AudioManager::AudioManager(const AudioManager& other)
 }
 
 bool AudioManager::IsSoundEnabled() {
-    return ReadSwitch(kSoundKey);
+    return SoundSwitch().Get() == 1;
 }
 void AudioManager::SetIsSoundEnabled(bool on) {
     engine::Prefs::SetInt(kSoundKey, on ? 1 : 0);
 }
 bool AudioManager::IsMusicEnabled() {
-    return ReadSwitch(kMusicKey);
+    return MusicSwitch().Get() == 1;
 }
 void AudioManager::SetIsMusicEnabled(bool on) {
     engine::Prefs::SetInt(kMusicKey, on ? 1 : 0);

@@ -19,6 +19,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Transform.h"
 
 namespace framework::detail {
@@ -66,7 +67,7 @@ template <class TTemplate> struct PoolRecord {
 template <class Base, class TItem, class TTemplate, class TRecord> class PoolerFamily : public Base {
 public:
     using Pool = TRecord;
-    using Queue = std::deque<engine::Handle<TItem>>;
+    using Queue = std::deque<engine::Handle<TItem>, engine::PoolAllocator<engine::Handle<TItem>>>; // blocks recycled as the queues rotate
 
     /// The pools are authored settings: give them here, since they are made when the object is created.
     explicit PoolerFamily(std::vector<TRecord> pools = {}) : Pools(std::move(pools)) {}

@@ -39,8 +39,11 @@ void StoredKeys::SetCurrentLeague(int value) {
     Prefs::SetInt(kCurrentLeague, value);
 }
 
+// Read at every vibration: through a cache that reads the store again only after a change of the
+// settings.
 bool StoredKeys::VibrationState() {
-    return ReadFlag(kVibrationState);
+    static engine::CachedSetting setting(kVibrationState, 1);
+    return setting.Get() == 1;
 }
 void StoredKeys::SetVibrationState(bool on) {
     WriteFlag(kVibrationState, on);

@@ -179,7 +179,7 @@ TEST_F(GeneratorTest, RefreshReplacesTheWaitingHoldersAndKeepsTheBoard) {
     ASSERT_TRUE(placed->IsPlaced());
     engine::Handle<RingHolder> waiting1(TrayHolder(1));
     engine::Handle<RingHolder> waiting2(TrayHolder(2));
-    std::vector<engine::Handle<Ring>> waitingRings = waiting1->Rings;
+    RingHolder::RingList waitingRings = waiting1->Rings;
     waitingRings.insert(waitingRings.end(), waiting2->Rings.begin(), waiting2->Rings.end());
 
     generator->ReGenerateRingHolders();
