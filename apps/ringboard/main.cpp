@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CommandLine.h"
+#include "ContentCheck.h"
 #include "Window.h"
 #include "engine/Files.h"
 #include "engine/KeyValueStore.h"
@@ -220,6 +221,13 @@ int Simulate(const Common& c, const SimulateArgs& args) {
 }
 
 int Play(const Common& c) {
+    // Checked before a window opens: content that lets no level be played would show a board that
+    // never fills.
+    if (const std::string why = ringboard::WhyNoLevelCanBePlayed(); !why.empty()) {
+        std::fprintf(stderr, "ringboard: the game cannot start with the content in %s: %s\n",
+                     engine::Resources::ContentDir().string().c_str(), why.c_str());
+        return 1;
+    }
     ringboard::PlayOptions options;
     options.dataDir = c.dataDir;
     options.seed = c.Seed();
