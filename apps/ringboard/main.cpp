@@ -254,9 +254,14 @@ int Screenshot(const Common& c, const std::string& out, std::optional<int> frame
 
 int main(int argc, char** argv) {
     // Said once, whatever the command: when the settings file cannot be written, the run's progress
-    // is lost, and the player must know.
-    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add(
-        [](const std::string& line) { std::fprintf(stderr, "ringboard: %s\n", line.c_str()); });
+    // is lost, and the player must know. Once per process: a run may open its store more than once
+    // (each reset of the process state reopens it), and each store says it of itself.
+    bool toldNotSaving = false;
+    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add([&toldNotSaving](const std::string& line) {
+        if (toldNotSaving) return;
+        toldNotSaving = true;
+        std::fprintf(stderr, "ringboard: %s\n", line.c_str());
+    });
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
                  "display the bot plays instead."};
     app.require_subcommand(0, 1);

@@ -208,6 +208,24 @@ TEST_F(ProgramTest, AutoplayFailsAndSaysWhyWhenNoLevelCanBePlayed) {
     }
 }
 
+// A settings file that cannot be used: the tools play on and say so once on the error stream,
+// however many writes are lost.
+TEST_F(ProgramTest, ToolsSayOnceThatProgressIsNotBeingSaved) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "settings.sqlite3" / "inside");
+    std::ofstream(dir / "play.json") << R"({"level": "Tutorial1", "steps": [{"drag": {"slot": 0, "to": [1, 1]}},
+        {"settle": true}, {"drag": {"slot": 1, "to": [1, 1]}}, {"settle": true}, {"drag": {"slot": 2, "to": [2, 0]}},
+        {"settle": true}, {"wait": 1}]})";
+    for (const std::string command : {"autoplay --levels 2 --seed 1", "scenario play.json"}) {
+        const Ran ran = Run(command + " --data-dir '" + data.string() + "'");
+        EXPECT_EQ(ran.code, 0) << command << "\n" << ran.err;
+        int told = 0;
+        for (const std::string& line : Lines(ran.err))
+            if (line.starts_with("ringboard: progress is not being saved (the settings file")) ++told;
+        EXPECT_EQ(told, 1) << command << "\n" << ran.err;
+    }
+}
+
 // The game itself checks the same before its window opens: it refuses to start and says why,
 // rather than opening on a board that never fills (or, without a display, letting the bot fail).
 TEST_F(ProgramTest, TheGameRefusesToStartWhenNoLevelCanBePlayed) {
