@@ -15,6 +15,9 @@
 #include "SdkFixture.h"
 #include "engine/Files.h"
 #include "engine/Resources.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/Utilities.h"
@@ -187,6 +190,36 @@ TEST_F(StoredRecordsReadTest, TheSettingsAssetsFieldsOfTheWrongKindAreNamedAndKe
     }
     engine::Resources::SetContentDir({});
     OrvoSDK::OrvoSettings::Reset();
+}
+
+engine::GameObject* FindNamed(engine::GameObject& root, const std::string& name) {
+    if (root.name() == name) return &root;
+    for (int i = 0; i < root.transform().childCount(); ++i)
+        if (auto* g = FindNamed(root.transform().GetChild(i)->gameObject(), name)) return g;
+    return nullptr;
+}
+
+TEST_F(StoredRecordsReadTest, TheOfflinePromptsTextsOfTheWrongKindAreNamedAndKeepTheirDefaults) {
+    const fs::path content = dir / "content";
+    fs::create_directories(content);
+    ASSERT_TRUE(engine::Files::WriteAllText(content / "NetworkOfflinePrompt.json",
+                                            R"({"title": 3, "message": "Check the network.", "button": false})"));
+    engine::Resources::SetContentDir(content);
+    sdktest::LogLines log;
+    engine::GameObject& root = engine::GameObject::Create("Root");
+    engine::GameObject* prompt = OrvoSDK::NetworkOfflinePrompt::Create(root.transform());
+    engine::Resources::SetContentDir({});
+    ASSERT_NE(prompt, nullptr);
+    auto textOf = [&](const char* name) {
+        engine::GameObject* label = FindNamed(*prompt, name);
+        engine::Text* text = label ? label->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text() : std::string("(none)");
+    };
+    EXPECT_EQ(textOf("Title"), "No connection");
+    EXPECT_EQ(textOf("Message"), "Check the network.");
+    EXPECT_TRUE(log.Any("(Orvo) NetworkOfflinePrompt: title: expected text, found 3; using \"No connection\""))
+        << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.Any("(Orvo) NetworkOfflinePrompt: button: expected text, found false; using \"Retry\""));
 }
 
 } // namespace
