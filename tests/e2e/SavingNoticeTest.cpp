@@ -112,7 +112,7 @@ TEST_F(SavingNoticeTest, ASettingsFileThatCannotBeUsedAtStartIsToldOnceOnTheFirs
 }
 
 TEST_F(SavingNoticeTest, AWriteRefusedDuringPlayIsToldOnceWhileTheLevelShows) {
-    // The disk fills up once the first tutorial is on screen: the win's writes are refused.
+    // The disk fills up once the first tutorial is on screen: the file refuses the win's writes.
     std::optional<DiskFull> full;
     engine::Subscription filling = engine::SceneManager::sceneLoaded().Add([&full](const std::string& name) {
         if (name == "TutorialScene1" && !full) full.emplace(1);
@@ -126,10 +126,12 @@ TEST_F(SavingNoticeTest, AWriteRefusedDuringPlayIsToldOnceWhileTheLevelShows) {
     int64_t toldAt = -1;
     for (const json& e : EventsOf(r, "toast"))
         if (e["text"] == shell::SavingNotice::kText) toldAt = e["frame"].get<int64_t>();
-    const std::vector<json> scenes = EventsOf(r, "scene");
-    ASSERT_GE(scenes.size(), 3u) << r.Text();
-    EXPECT_GT(toldAt, scenes[1]["frame"].get<int64_t>());
-    EXPECT_LT(toldAt, scenes[2]["frame"].get<int64_t>()) << "while the level that was not saved shows";
+    EXPECT_GT(toldAt, SceneFrame(r, "TutorialScene1"));
+    EXPECT_LT(toldAt, SceneFrame(r, "TutorialScene2")) << "while the level that was not saved shows";
+    // The run keeps its progress in memory: continue plays the next level, not the one just won.
+    std::vector<std::string> scenes;
+    for (const json& e : EventsOf(r, "scene")) scenes.push_back(e["name"]);
+    EXPECT_THAT(scenes, ElementsAre("StartScene", "TutorialScene1", "TutorialScene2"));
 }
 
 TEST_F(SavingNoticeTest, AStoreThatSavesTellsNothing) {
