@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CommandLine.h"
+#include "ContentCheck.h"
 #include "Window.h"
 #include "engine/Files.h"
 #include "engine/KeyValueStore.h"
@@ -220,6 +221,13 @@ int Simulate(const Common& c, const SimulateArgs& args) {
 }
 
 int Play(const Common& c) {
+    // Checked before a window opens: content that lets no level be played would show a board that
+    // never fills.
+    if (const std::string why = ringboard::WhyNoLevelCanBePlayed(); !why.empty()) {
+        std::fprintf(stderr, "ringboard: the game cannot start with the content in %s: %s\n",
+                     engine::Resources::ContentDir().string().c_str(), why.c_str());
+        return 1;
+    }
     ringboard::PlayOptions options;
     options.dataDir = c.dataDir;
     options.seed = c.Seed();
@@ -246,9 +254,14 @@ int Screenshot(const Common& c, const std::string& out, std::optional<int> frame
 
 int main(int argc, char** argv) {
     // Said once, whatever the command: when the settings file cannot be written, the run's progress
-    // is lost, and the player must know.
-    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add(
-        [](const std::string& line) { std::fprintf(stderr, "ringboard: %s\n", line.c_str()); });
+    // is lost, and the player must know. Once per process: a run may open its store more than once
+    // (each reset of the process state reopens it), and each store says it of itself.
+    bool toldNotSaving = false;
+    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add([&toldNotSaving](const std::string& line) {
+        if (toldNotSaving) return;
+        toldNotSaving = true;
+        std::fprintf(stderr, "ringboard: %s\n", line.c_str());
+    });
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window; without a "
                  "display the bot plays instead."};
     app.require_subcommand(0, 1);

@@ -166,6 +166,28 @@ template <class Read, class OnError> bool TryRead(Read&& read, OnError&& onError
     }
 }
 
+/// Member `name` of `object` into `field` when it is present and reads as T: a value that does
+/// not (of another kind, or outside [min, max] in the ranged form), or an `object` that is no
+/// object, goes to `onError` and `field` keeps what it held, its default. An absent member keeps it
+/// too. False when a value was refused.
+template <class T, class OnError>
+bool ReadMember(const Reader& object, std::string_view name, T& field, OnError&& onError) {
+    return TryRead(
+        [&] {
+            if (std::optional<Reader> member = object.Find(name)) field = member->As<T>();
+        },
+        std::forward<OnError>(onError));
+}
+template <class T, class OnError>
+requires std::is_arithmetic_v<T>
+bool ReadMember(const Reader& object, std::string_view name, T& field, T min, T max, OnError&& onError) {
+    return TryRead(
+        [&] {
+            if (std::optional<Reader> member = object.Find(name)) field = member->As<T>(min, max);
+        },
+        std::forward<OnError>(onError));
+}
+
 // ---- implementation
 
 namespace detail {

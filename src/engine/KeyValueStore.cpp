@@ -205,6 +205,14 @@ struct KeyValueStore::Impl {
     int depth = 0;            // open transactions
     bool batchFailed = false; // a write of the open transaction was refused: none of it is kept
     std::string notSaving;    // why the store is not saving; empty while it is
+    std::string toldLine;     // the line for the player, made when the file refused a write
+    // The writes of the open batch on the file, so that a batch the file gives up (SQLite rolls a
+    // transaction back on an I/O error) can be done again in memory.
+    struct BatchWrite {
+        enum class What { Set, Delete, DeleteAll } what = What::Set;
+        SalvagedRow row;
+    };
+    std::vector<BatchWrite> batchWrites;
 
     ~Impl() { Close(); }
 
@@ -448,10 +456,93 @@ struct KeyValueStore::Impl {
     bool BatchBroken() const { return depth > 0 && (batchFailed || sqlite3_get_autocommit(db)); }
 
     // Records a refused write (under the lock): the error to log, and whether to tell the player.
-    void Refused(std::string& error, bool& tell, std::string_view what, std::string_view key) {
-        error = Error(what, key);
+    // The first refusal of the file moves the store to memory with what it holds; true then, and
+    // the write is to be done again there.
+    bool Refused(std::string& error, bool& tell, std::string_view what, std::string_view key, const std::string& why) {
+        error = fmt::format("Settings: could not {} \"{}\": {}", what, key, why);
+        tell = !file.empty() && MarkNotSaving(why);
+        if (tell) {
+            toldLine = NotSavingLine();
+            if (MoveToMemory()) {
+                error += "; the settings are kept in memory for the rest of the run";
+                return true;
+            }
+        }
         if (depth > 0) batchFailed = true;
-        tell = !file.empty() && MarkNotSaving(sqlite3_errmsg(db));
+        return false;
+    }
+
+    // After the file refused a write the run goes on in memory, so what the player did in the run
+    // is not forgotten; the file keeps its last saved state. Memory gets the rows the file holds
+    // without the open batch, then the batch is opened there again and its noted writes are done
+    // (the file may already have rolled it back: SQLite does so on an I/O error), so a batch that
+    // later ends by an exception still keeps none of it. False when the rows cannot be read: the
+    // store stays on its file.
+    bool MoveToMemory() {
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        std::vector<SalvagedRow> rows;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rows.push_back({ColumnText(stmt, 0), sqlite3_column_int64(stmt, 1),
+                            std::unique_ptr<sqlite3_value, ValueFree>(sqlite3_value_dup(sqlite3_column_value(stmt, 2)))});
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return false;
+        const fs::path from = file;
+        Close();
+        if (Open({}, true).status != OpenStatus::Ok) {
+            // memory refused too: back to the file, as it was
+            if (Open(from, false).status != OpenStatus::Ok) Open({}, true);
+            return false;
+        }
+        for (const SalvagedRow& row : rows) {
+            StatementUse use(set);
+            BindText(*use, 1, row.key);
+            sqlite3_bind_int64(*use, 2, row.kind);
+            sqlite3_bind_value(*use, 3, row.value.get());
+            (void)sqlite3_step(*use);
+        }
+        file.clear();
+        if (depth > 0) {
+            Exec("BEGIN IMMEDIATE");
+            batchFailed = false;
+        }
+        for (const BatchWrite& w : batchWrites) {
+            if (w.what == BatchWrite::What::DeleteAll) {
+                StatementUse use(delAll);
+                (void)sqlite3_step(*use);
+            } else if (w.what == BatchWrite::What::Delete) {
+                StatementUse use(del);
+                BindText(*use, 1, w.row.key);
+                (void)sqlite3_step(*use);
+            } else {
+                StatementUse use(set);
+                BindText(*use, 1, w.row.key);
+                sqlite3_bind_int64(*use, 2, w.row.kind);
+                sqlite3_bind_value(*use, 3, w.row.value.get());
+                (void)sqlite3_step(*use);
+            }
+        }
+        batchWrites.clear();
+        return true;
+    }
+
+    // Notes a write of a batch on the file (under the lock): what the key holds now.
+    void NoteBatchWrite(BatchWrite::What what, std::string_view key) {
+        if (depth == 0 || file.empty()) return;
+        BatchWrite w;
+        w.what = what;
+        w.row.key = std::string(key);
+        if (what == BatchWrite::What::Set) {
+            StatementUse use(get);
+            BindText(*use, 1, key);
+            if (sqlite3_step(*use) != SQLITE_ROW) return;
+            w.row.kind = sqlite3_column_int64(*use, 0);
+            w.row.value.reset(sqlite3_value_dup(sqlite3_column_value(*use, 1)));
+        }
+        batchWrites.push_back(std::move(w));
     }
 
     template <class Bind> void Store(std::string_view key, Kind kind, Bind bind) {
@@ -460,23 +551,35 @@ struct KeyValueStore::Impl {
         {
             std::lock_guard lock(mutex);
             if (!set) return;
-            if (BatchBroken()) {
-                batchFailed = true;
-                return;
+            bool ok = false;
+            for (bool again = true; again;) {
+                again = false;
+                if (BatchBroken()) {
+                    batchFailed = true;
+                    break;
+                }
+                std::string why;
+                {
+                    StatementUse use(set);
+                    BindText(*use, 1, key);
+                    sqlite3_bind_int(*use, 2, static_cast<int>(kind));
+                    bind(*use, 3);
+                    if (sqlite3_step(*use) == SQLITE_DONE) {
+                        ok = true;
+                        break;
+                    }
+                    why = sqlite3_errmsg(db);
+                }
+                again = Refused(error, tell, "store", key, why);
             }
-            StatementUse use(set);
-            BindText(*use, 1, key);
-            sqlite3_bind_int(*use, 2, static_cast<int>(kind));
-            bind(*use, 3);
-            if (sqlite3_step(*use) == SQLITE_DONE) return;
-            Refused(error, tell, "store", key);
+            if (ok) NoteBatchWrite(BatchWrite::What::Set, key);
         }
-        Reported(error, tell);
+        if (!error.empty()) Reported(error, tell);
     }
 
     void Reported(const std::string& error, bool tell) const {
         Log::Error(error);
-        if (tell) OnNotSaving.Invoke(NotSavingLine());
+        if (tell) OnNotSaving.Invoke(toldLine);
     }
 
     std::string NotSavingLine() const {
@@ -491,7 +594,8 @@ struct KeyValueStore::Impl {
             std::lock_guard lock(mutex);
             if (depth++ > 0 || !db) return;
             batchFailed = false;
-            if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) Refused(error, tell, "begin a batch of", "*");
+            batchWrites.clear();
+            if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) (void)Refused(error, tell, "begin a batch of", "*", sqlite3_errmsg(db));
         }
         if (!error.empty()) Reported(error, tell);
     }
@@ -503,13 +607,18 @@ struct KeyValueStore::Impl {
             std::lock_guard lock(mutex);
             if (depth == 0 || --depth > 0 || !db) return;
             if (keep && !batchFailed && !sqlite3_get_autocommit(db)) {
-                if (Exec("COMMIT") == SQLITE_OK) return;
-                Refused(error, tell, "commit a batch of", "*");
+                if (Exec("COMMIT") == SQLITE_OK) {
+                    batchWrites.clear();
+                    return;
+                }
+                // moved to memory: the batch came along whole and is kept there
+                if (Refused(error, tell, "commit a batch of", "*", sqlite3_errmsg(db))) batchFailed = false;
             } else if (keep && batchFailed) {
                 error = "Settings: a write of a batch was refused; none of the batch is kept";
             }
             if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
             batchFailed = false;
+            batchWrites.clear();
         }
         if (!error.empty()) Reported(error, tell);
     }
@@ -520,18 +629,30 @@ struct KeyValueStore::Impl {
         bool tell = false;
         {
             std::lock_guard lock(mutex);
-            sqlite3_stmt* stmt = this->*which;
-            if (!stmt) return;
-            if (BatchBroken()) {
-                batchFailed = true;
-                return;
+            if (!(this->*which)) return;
+            bool ok = false;
+            for (bool again = true; again;) {
+                again = false;
+                if (BatchBroken()) {
+                    batchFailed = true;
+                    break;
+                }
+                std::string why;
+                {
+                    // the statement of the store in use now: a move to memory makes new ones
+                    StatementUse use(this->*which);
+                    if (key) BindText(*use, 1, *key);
+                    if (sqlite3_step(*use) == SQLITE_DONE) {
+                        ok = true;
+                        break;
+                    }
+                    why = sqlite3_errmsg(db);
+                }
+                again = Refused(error, tell, what, key.value_or("*"), why);
             }
-            StatementUse use(stmt);
-            if (key) BindText(*use, 1, *key);
-            if (sqlite3_step(*use) == SQLITE_DONE) return;
-            Refused(error, tell, what, key.value_or("*"));
+            if (ok) NoteBatchWrite(key ? BatchWrite::What::Delete : BatchWrite::What::DeleteAll, key.value_or(""));
         }
-        Reported(error, tell);
+        if (!error.empty()) Reported(error, tell);
     }
 };
 

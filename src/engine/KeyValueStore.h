@@ -62,8 +62,10 @@ public:
 
     /// Groups writes: those made while a Transaction of the store is open reach the file together
     /// when the outermost one ends, and a process that dies before leaves none of them. Reads see
-    /// the group's writes at once. If a write of the group is refused, or the group ends by an
-    /// exception, none of it is kept. Main thread only: writes of other threads would join it.
+    /// the group's writes at once. If the group ends by an exception, none of it is kept. If the
+    /// file refuses a write of it, the store moves to memory (see IsSaving) and the group goes on
+    /// there whole; a write refused in memory keeps none of the group. Main thread only: writes of
+    /// other threads would join it.
     class Transaction {
     public:
         explicit Transaction(KeyValueStore& store);
@@ -76,9 +78,10 @@ public:
         int _exceptions;
     };
 
-    /// False once the settings cannot be kept: the file could not be used (the store lives in
-    /// memory) or a write to it was refused (read-only, locked, disk full). It stays false for the
-    /// rest of the run, since some of the run's progress is already lost.
+    /// False once the settings cannot be kept: the file could not be used, or a write to it was
+    /// refused (read-only, locked, disk full). The store then lives in memory for the rest of the
+    /// run, with everything it held and the refused write, so the run goes on as played; the file
+    /// keeps its last saved state.
     bool IsSaving() const;
     /// Why the store is not saving; empty while it is.
     std::string NotSavingReason() const;

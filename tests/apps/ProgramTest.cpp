@@ -208,6 +208,51 @@ TEST_F(ProgramTest, AutoplayFailsAndSaysWhyWhenNoLevelCanBePlayed) {
     }
 }
 
+// A settings file that cannot be used: the tools play on and say so once on the error stream,
+// however many writes are lost.
+TEST_F(ProgramTest, ToolsSayOnceThatProgressIsNotBeingSaved) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "settings.sqlite3" / "inside");
+    std::ofstream(dir / "play.json") << R"({"level": "Tutorial1", "steps": [{"drag": {"slot": 0, "to": [1, 1]}},
+        {"settle": true}, {"drag": {"slot": 1, "to": [1, 1]}}, {"settle": true}, {"drag": {"slot": 2, "to": [2, 0]}},
+        {"settle": true}, {"wait": 1}]})";
+    for (const std::string command : {"autoplay --levels 2 --seed 1", "scenario play.json"}) {
+        const Ran ran = Run(command + " --data-dir '" + data.string() + "'");
+        EXPECT_EQ(ran.code, 0) << command << "\n" << ran.err;
+        int told = 0;
+        for (const std::string& line : Lines(ran.err))
+            if (line.starts_with("ringboard: progress is not being saved (the settings file")) ++told;
+        EXPECT_EQ(told, 1) << command << "\n" << ran.err;
+    }
+}
+
+// The game itself checks the same before its window opens: it refuses to start and says why,
+// rather than opening on a board that never fills (or, without a display, letting the bot fail).
+TEST_F(ProgramTest, TheGameRefusesToStartWhenNoLevelCanBePlayed) {
+    const Ran where = Run("autoplay --levels 1 --verbose");
+    ASSERT_EQ(where.code, 0) << where.err;
+    const std::string marker = "ringboard: content from ";
+    const size_t at = where.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << where.err;
+    const std::string line = where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
+    const fs::path content = dir / "broken-content";
+    for (const char* broken : {"garbage", "", "[1, 2]", "{\"LevelDataList\": {}}"}) {
+        fs::remove_all(content);
+        fs::copy(line.substr(0, line.rfind(" (")), content, fs::copy_options::recursive);
+        std::ofstream(content / "remote" / "LevelRemote.json", std::ios::trunc) << broken;
+        const Ran ran = Run("", "-u DISPLAY -u WAYLAND_DISPLAY RINGBOARD_CONTENT_DIR=" + content.string());
+        EXPECT_EQ(ran.code, 1) << broken << "\n" << ran.err;
+        EXPECT_EQ(ran.out, "") << broken << ": nothing was played";
+        EXPECT_THAT(ran.err, HasSubstr("ringboard: the game cannot start with the content in " + content.string() +
+                                       ": none of its "))
+            << broken;
+        EXPECT_THAT(ran.err, HasSubstr(" levels can be played (the first, Tutorial1: Level index 0 is out of "
+                                       "range: the level parameters (\"level_remote\") have 0 rows)\n"))
+            << broken;
+        EXPECT_THAT(ran.err, Not(HasSubstr("the bot plays instead"))) << broken;
+    }
+}
+
 #ifdef RINGBOARD_HAS_DESKTOP
 TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput) {
     const Ran ran = Run("--screenshot shot.png --frames 5");

@@ -81,6 +81,52 @@ TEST_F(ScenarioBadInputTest, NestingBeyondTheLimitIsRefusedBeforeAnythingWalksIt
     }
 }
 
+// A wait or a frame count that would keep a QA run busy for minutes is refused, and nothing of it
+// runs; the limits themselves still run.
+TEST_F(ScenarioBadInputTest, WaitsAndFrameCountsBeyondAnHourOfPlayAreRefusedWithoutRunningAFrame) {
+    struct Case {
+        const char* step;  // the frame step of the run
+        const char* wait;  // the one step played
+        const char* error; // empty: the step runs
+        int64_t frames;    // frames it ran
+    };
+    const Case cases[] = {
+        {"1", R"({"wait": 3600.5})", "wait: 3600.5 s is more than 3600 s of game time; no frame runs", 0},
+        {"0.0166", R"({"wait": 100000})", "wait: 100000 s is more than 3600 s of game time; no frame runs", 0},
+        {"0.0001", R"({"wait": 30})", "wait: 30 s at a step of 0.0001 s is more than 216000 frames; no frame runs",
+         0},
+        {"0.0166", R"({"frames": 216001})",
+         "frames: expects a whole number of frames from 0 to 216000, not 216001; no frame runs", 0},
+        {"0.0166", R"({"frames": 100000000})",
+         "frames: expects a whole number of frames from 0 to 216000, not 100000000; no frame runs", 0},
+        {"0.0001", R"({"wait": 21.61})",
+         "wait: 21.61 s at a step of 0.0001 s is more than 216000 frames; no frame runs", 0},
+        {"1", R"({"wait": 3600})", "", 3600},
+        {"0.0001", R"({"wait": 0.5})", "", 5000},
+        {"0.0166", R"({"frames": 2000})", "", 2000},
+    };
+    auto endFrame = [](const ScenarioResult& r) -> int64_t {
+        for (const auto& s : r.document["snapshots"])
+            if (s["label"] == "end") return s["frame"].get<int64_t>();
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.wait);
+        const std::string head = std::string("{") + kLevel + R"(, "step": )" + c.step + R"(, "steps": [)";
+        const ScenarioResult none = RunText(head + "]}");
+        const ScenarioResult r = RunText(head + c.wait + "]}");
+        EXPECT_TRUE(r.ran) << r.Text();
+        const auto errors = Texts(r, "error");
+        if (*c.error) {
+            ASSERT_EQ(errors.size(), 1u) << r.Text();
+            EXPECT_THAT(errors[0], HasSubstr(c.error));
+        } else {
+            EXPECT_TRUE(errors.empty()) << r.Text();
+        }
+        EXPECT_EQ(endFrame(r) - endFrame(none), c.frames);
+    }
+}
+
 TEST_F(ScenarioBadInputTest, AFrameStepOutsideATenThousandthToOneSecondIsRefusedAndSettleEnds) {
     for (const char* step : {"1e-300", "0.00009", "0", "-1", "2", "\"fast\""}) {
         const ScenarioResult r =
@@ -121,7 +167,7 @@ TEST_F(ScenarioBadInputTest, FieldsOutsideTheirKindsAreErrorsNamingThePath) {
         {R"("prefs": {"CurrentLevel": 1099511627776})",
          "prefs.CurrentLevel: expected a whole number from -2147483648 to 2147483647, found 1099511627776"},
         {R"("prefs": {"Odd": [1]})", "prefs.Odd: expected a number, a text or true/false, found a list of 1"},
-        {R"("steps": [{"wait": 1e300}])", "wait: 1e+300 s is more than 100000000 frames"},
+        {R"("steps": [{"wait": 1e300}])", "wait: 1e+300 s is more than 3600 s of game time; no frame runs"},
         {R"("steps": [{"drag": {"slot": 0, "toWorld": [1e300, 0]}}])",
          "drag: \"toWorld\" is [x, z] on the board's plane (numbers within the float range), not [1e+300,0]"},
     };

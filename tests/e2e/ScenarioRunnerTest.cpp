@@ -250,8 +250,8 @@ TEST(ScenarioRunnerTest, StepsThatCannotBeDoneAddAnErrorEventAndTheRunGoesOn) {
         {R"({"tray": [null, null, {"colors": ["Red"]}]})", "there is no tray slot 2"},
         {R"({"jump": 3})", "unknown step \"jump\""},
         {R"({"wait": -1})", "wait: expects a number of seconds"},
-        {R"({"wait": 1e300})", "s is more than 100000000 frames"},
-        {R"({"frames": 200000000})", "frames: expects a whole number of frames from 0 to 100000000"},
+        {R"({"wait": 1e300})", "s is more than 3600 s of game time"},
+        {R"({"frames": 200000000})", "frames: expects a whole number of frames from 0 to 216000"},
         {R"({"focus": "yes"})", "focus: expects true or false"},
         {R"({"snapshot": 3})", "snapshot: expects a label"},
     };

@@ -584,6 +584,42 @@ private:
     void (*_signal)(int);
 };
 
+// The file refuses a write in the middle of a batch: the batch goes on in memory whole, and one
+// that then ends by an exception still keeps none of its writes.
+TEST_F(KeyValueStoreTest, ABatchTheFileRefusesGoesOnInMemoryAndStaysAllOrNothing) {
+    engine::Subscription quiet = KeyValueStore::OnNotSaving.Add([](std::string) {});
+    {
+        KeyValueStore store(file);
+        store.SetInt("CurrentLevel", 4);
+        {
+            DiskFull full(1);
+            KeyValueStore::Transaction batch(store);
+            store.SetInt("CurrentLevel", 5);
+            store.SetFloat("PlayerMoney", 100.f);
+            store.SetString("Name", std::string(5000, 'x')); // a page of its own: the file must grow
+            store.DeleteKey("CurrentLevel");
+            store.SetInt("ReachedLevel", 6);
+        }
+        EXPECT_FALSE(store.IsSaving());
+        EXPECT_TRUE(store.IsInMemory());
+        EXPECT_FALSE(store.HasKey("CurrentLevel"));
+        EXPECT_EQ(store.GetFloat("PlayerMoney"), 100.f);
+        EXPECT_EQ(store.GetString("Name").size(), 5000u);
+        EXPECT_EQ(store.GetInt("ReachedLevel"), 6);
+
+        try {
+            KeyValueStore::Transaction batch(store);
+            store.SetInt("ReachedLevel", 9);
+            throw std::runtime_error("the level's end failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(store.GetInt("ReachedLevel"), 6) << "a batch ended by an exception keeps nothing, also in memory";
+    }
+    KeyValueStore again(file);
+    EXPECT_EQ(again.GetInt("CurrentLevel"), 4) << "the file keeps its last saved state";
+    EXPECT_FALSE(again.HasKey("ReachedLevel"));
+}
+
 TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
     std::vector<std::string> told;
     engine::Subscription listening = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
@@ -601,14 +637,19 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
         }
         EXPECT_FALSE(store.IsSaving());
         EXPECT_FALSE(store.NotSavingReason().empty());
-        EXPECT_FALSE(store.HasKey("ReachedLevel")) << "a refused batch keeps none of its writes";
-        EXPECT_FALSE(store.HasKey("PlayerMoney"));
-        EXPECT_FALSE(errors.empty()) << "every refused write is still logged";
+        // The run goes on in memory with everything: the refused write, the later ones and the
+        // batch, whole.
+        EXPECT_TRUE(store.IsInMemory());
+        EXPECT_EQ(store.GetInt("CurrentLevel"), 6);
+        EXPECT_EQ(store.GetInt("ReachedLevel"), 7);
+        EXPECT_EQ(store.GetFloat("PlayerMoney"), 100.f);
+        EXPECT_FALSE(errors.empty()) << "the refused write is logged";
     }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("progress is not being saved"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(file.string()), std::string::npos) << told[0];
-    EXPECT_EQ(KeyValueStore(file).GetInt("CurrentLevel"), 4);
+    EXPECT_EQ(KeyValueStore(file).GetInt("CurrentLevel"), 4) << "the file keeps its last saved state";
+    EXPECT_FALSE(KeyValueStore(file).HasKey("ReachedLevel"));
 
     // A store that cannot use its file at all lives in memory and says so too.
     fs::remove(file);

@@ -3,14 +3,14 @@
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/Utilities.h"
 
 namespace OrvoSDK {
 
 void AdConfigs::SetAdConfigs(const std::string& adData) {
     if (!adData.empty()) {
         if (auto j = engine::json::ParseObject(adData)) {
-            DataModels::AdConfigData read;
-            read.ReadJson(*j);
+            const auto read = Utilities::ReadReported<DataModels::AdConfigData>(*j, "the ad configuration");
             adConfigData_ = read;
             interLogic_ = read.interstitial_logic;
             networkIds_ = read.network_ids;

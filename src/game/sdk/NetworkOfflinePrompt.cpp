@@ -1,5 +1,8 @@
 #include "game/sdk/NetworkOfflinePrompt.h"
 
+#include <utility>
+
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -16,9 +19,15 @@ engine::GameObject* NetworkOfflinePrompt::Create(engine::Transform& parent) {
         return nullptr;
     }
     std::string title = "No connection", message, button = "Retry";
-    engine::json::Read(*j, "title", title);
-    engine::json::Read(*j, "message", message);
-    engine::json::Read(*j, "button", button);
+    const engine::json::Reader r(*j);
+    for (auto [name, field] : {std::pair<const char*, std::string*>{"title", &title}, {"message", &message},
+                               {"button", &button}}) {
+        const std::string fallback = *field;
+        engine::json::ReadMember(r, name, *field, [&fallback](const engine::json::ReadError& e) {
+            engine::Log::Error("(Orvo) NetworkOfflinePrompt: " + std::string(e.what()) + "; using " +
+                               nlohmann::json(fallback).dump());
+        });
+    }
     auto& overlay = panels::Overlay("NetworkOfflinePrompt", &parent, 900);
     auto& card = panels::Card(overlay, {440.f, 320.f});
     const glm::vec4 ink{0.15f, 0.15f, 0.18f, 1.f};

@@ -230,9 +230,7 @@ void Orvo::FailedRequest(const std::string& jsonResponse) {
     OrvoLogger::Log("Post Error");
     RequestQueueSystem::processQueues = true;
     if (auto j = engine::json::ParseObject(jsonResponse)) {
-        OrvoRequest request;
-        request.ReadJson(*j);
-        RequestQueueSystem::TryAddFailedRequest(std::move(request));
+        RequestQueueSystem::TryAddFailedRequest(Utilities::ReadReported<OrvoRequest>(*j, "a failed request"));
     }
 }
 

@@ -34,9 +34,7 @@ void LogResult(const HttpResponse& r) {
 template <class T> std::optional<T> ReadAnswer(const std::string& body) {
     std::optional<nlohmann::json> j = engine::json::ParseObject(body);
     if (!j) return std::nullopt;
-    T record{};
-    record.ReadJson(*j);
-    return record;
+    return Utilities::ReadReported<T>(*j, "an answer of the backend");
 }
 
 } // namespace

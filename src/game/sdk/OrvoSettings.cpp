@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -40,11 +42,21 @@ void ReadAsset() {
     s.assetRead = true;
     if (auto text = engine::Resources::LoadText(OrvoSettings::kResourceName)) {
         if (auto j = engine::json::ParseObject(*text)) {
-            engine::json::Read(*j, "AppID", s.appId);
-            engine::json::Read(*j, "AppSecret", s.appSecret);
-            double v = 0;
-            if (engine::json::Read(*j, "connectTimeoutSeconds", v) && v > 0) s.connectTimeout = v;
-            if (engine::json::Read(*j, "requestTimeoutSeconds", v) && v > 0) s.requestTimeout = v;
+            // A field of the wrong kind is named and keeps its default; the secret's value is never written.
+            const engine::json::Reader r(*j);
+            auto refused = [](std::string instead) {
+                return [instead](const engine::json::ReadError& e) {
+                    engine::Log::Error("(Orvo) OrvoSettings: " + std::string(e.what()) + "; using " + instead);
+                };
+            };
+            engine::json::ReadMember(r, "AppID", s.appId, refused("none"));
+            engine::json::ReadMember(r, "AppSecret", s.appSecret, [](const engine::json::ReadError& e) {
+                engine::Log::Error("(Orvo) OrvoSettings: " + e.path() + ": expected text (the value is not shown); using none");
+            });
+            engine::json::ReadMember(r, "connectTimeoutSeconds", s.connectTimeout, OrvoSettings::kMinTimeoutSeconds,
+                                     OrvoSettings::kMaxTimeoutSeconds, refused(fmt::format("{} s", s.connectTimeout)));
+            engine::json::ReadMember(r, "requestTimeoutSeconds", s.requestTimeout, OrvoSettings::kMinTimeoutSeconds,
+                                     OrvoSettings::kMaxTimeoutSeconds, refused(fmt::format("{} s", s.requestTimeout)));
         } else {
             engine::Log::Error("(Orvo) OrvoSettings is not a JSON object");
         }

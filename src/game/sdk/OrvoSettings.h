@@ -26,7 +26,10 @@ public:
     static std::string CheckBaseUrl(std::string_view url);
 
     /// Time-outs of the direct calls (user, init, open) and of the bridge's queued posts, in
-    /// seconds; from the settings asset when it has them.
+    /// seconds; from the settings asset when it has them (from kMinTimeoutSeconds to
+    /// kMaxTimeoutSeconds; a value outside is logged and the default kept).
+    static constexpr double kMinTimeoutSeconds = 0.001;
+    static constexpr double kMaxTimeoutSeconds = 3600.0;
     static double ConnectTimeoutSeconds();
     static double RequestTimeoutSeconds();
     /// Replaces both time-outs (a deployment's tools and tests).

@@ -84,6 +84,10 @@ void WarnConversion(std::string_view key, std::string_view message) {
     engine::Log::Warning(fmt::format("(Orvo) Remote config \"{}\" could not be converted: {}", key, message));
 }
 
+void WarnField(std::string_view key, const engine::json::ReadError& error) {
+    engine::Log::Warning(fmt::format("(Orvo) Remote config \"{}\": {}", key, error.what()));
+}
+
 void LogRecordText(std::string_view key, std::string_view value) {
     engine::Log::Info(fmt::format("(Orvo) Remote config \"{}\": {}", key, value));
 }

@@ -15,6 +15,7 @@
 
 #include "engine/JsonRecord.h"
 #include "engine/ProcessState.h"
+#include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace OrvoSDK {
@@ -33,6 +34,8 @@ void WarnConversion(std::string_view key, std::string_view message);
 void LogRecordText(std::string_view key, std::string_view value);
 // Parses a record's text; an error message when it is not a JSON object.
 std::string ParseRecord(std::string_view text, nlohmann::json& out);
+/// "(Orvo) Remote config "<key>": <path>: expected …, found …" as a warning.
+void WarnField(std::string_view key, const engine::json::ReadError& error);
 } // namespace detail
 
 template <class T>
@@ -105,7 +108,11 @@ public:
             return true;
         }
         T record{};
-        record.ReadJson(parsed);
+        {
+            // fields of the wrong kind are told, naming the key
+            DataModels::RefusedFields refused([key](const engine::json::ReadError& e) { detail::WarnField(key, e); });
+            record.ReadJson(parsed);
+        }
         jsonClass = std::move(record);
         return true;
     }

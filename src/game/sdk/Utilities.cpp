@@ -22,6 +22,9 @@ void ReportConvertError(const std::string& message) {
     data.AddObject("error", message);
     Orvo::SendCustomEvent("json_convert_error", data);
 }
+void ReportRefusedField(const std::string& what, const engine::json::ReadError& error) {
+    engine::Log::Warning("(Orvo) " + what + ": " + error.what());
+}
 } // namespace detail
 
 int64_t Utilities::Timestamp() {
@@ -143,6 +146,12 @@ std::optional<std::string> Utilities::ReadFromFile(const std::string& filename) 
         engine::Log::Error(std::string("(Orvo) ReadFromFile ") + filename + ": " + e.what());
         return std::nullopt;
     }
+}
+
+void Utilities::KeepUnreadable(const std::string& fileName, std::string_view text) {
+    const std::string copy = fileName + ".unreadable";
+    SaveToFile(copy, text);
+    engine::Log::Warning("(Orvo) the stored file " + fileName + " does not read whole; what it held is kept in " + copy);
 }
 
 bool Utilities::IsFileExists(const std::string& filename) { return engine::Files::Exists(engine::DataDir::Join(filename)); }

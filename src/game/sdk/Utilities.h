@@ -13,6 +13,7 @@
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
+#include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/Responses.h"
 
 namespace OrvoSDK {
@@ -20,6 +21,8 @@ namespace OrvoSDK {
 namespace detail {
 /// Reports a file that did not read as its record: the "json_convert_error" custom event.
 void ReportConvertError(const std::string& message);
+/// "(Orvo) <what>: <path>: expected …, found …" as a warning.
+void ReportRefusedField(const std::string& what, const engine::json::ReadError& error);
 } // namespace detail
 
 class Utilities {
@@ -54,7 +57,10 @@ public:
     }
 
     /// Reads a file of the SDK's folder as a record. A missing file: false, nothing reported. A file
-    /// that cannot be read or parsed: the "json_convert_error" event, `obj` empty, false.
+    /// that cannot be read or parsed: the "json_convert_error" event, `obj` empty, false. A field of
+    /// the wrong kind is logged with its path and keeps its default. A file that does not read
+    /// whole is first copied to "<fileName>.unreadable", so what it held is never lost when the SDK
+    /// writes the file again.
     template <JsonRecordType T> static bool TryJsonConvertByFileName(const std::string& fileName, std::optional<T>& obj) {
         obj.reset();
         if (!IsFileExists(fileName)) return false;
@@ -65,14 +71,32 @@ public:
         }
         std::optional<nlohmann::json> j = engine::json::ParseObject(*text);
         if (!j) {
+            KeepUnreadable(fileName, *text);
             detail::ReportConvertError("JSON parse error in " + fileName);
             return false;
         }
         T record{};
-        record.ReadJson(*j);
+        {
+            DataModels::RefusedFields refused(
+                [&fileName](const engine::json::ReadError& e) { detail::ReportRefusedField("the stored file " + fileName, e); });
+            record.ReadJson(*j);
+            if (refused.count() > 0) KeepUnreadable(fileName, *text);
+        }
         obj = std::move(record);
         return true;
     }
+
+    /// Reads an answer or a message of the backend or the bridge as a record: a field of the wrong
+    /// kind is logged with its path (below `what`) and keeps its default.
+    template <JsonRecordType T> static T ReadReported(const nlohmann::json& j, const std::string& what) {
+        T record{};
+        DataModels::RefusedFields refused([&what](const engine::json::ReadError& e) { detail::ReportRefusedField(what, e); });
+        record.ReadJson(j);
+        return record;
+    }
+
+    /// Writes `text` to "<fileName>.unreadable" with a warning naming both.
+    static void KeepUnreadable(const std::string& fileName, std::string_view text);
 
     static void SaveToFile(const std::string& filename, std::string_view text);
     static std::optional<std::string> ReadFromFile(const std::string& filename);

@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -19,17 +20,35 @@ GameConfigsSO GameConfigsSO::CopyOf(const GameConfigsSO& other) {
 
 GameConfigsSO GameConfigsSO::FromJson(const nlohmann::json& j) {
     GameConfigsSO c;
-    engine::json::Read(j, "companyName", c.companyName);
-    engine::json::Read(j, "teamID", c.teamID);
-    engine::json::Read(j, "productName", c.productName);
-    engine::json::Read(j, "bundleID", c.bundleID);
-    engine::json::Read(j, "version", c.version);
-    engine::json::Read(j, "grendaGameID", c.grendaGameID);
-    engine::json::Read(j, "grendaGameSecret", c.grendaGameSecret);
-    engine::json::Read(j, "socialAppID", c.socialAppID);
-    engine::json::Read(j, "iosBuildNo", c.iosBuildNo);
-    engine::json::Read(j, "drdBuildNo", c.drdBuildNo);
-    engine::json::Read(j, "icon", c.icon);
+    if (!j.is_object()) return c;
+    const GameConfigsSO defaults;
+    const engine::json::Reader r(j);
+    // A refused field keeps its default, named in the line; the secret's value is never written.
+    auto text = [&r](const char* name, std::string& field, const std::string& fallback, bool secret = false) {
+        engine::json::ReadMember(r, name, field, [&](const engine::json::ReadError& e) {
+            if (secret)
+                engine::Log::Error(fmt::format("GameConfigs: {}: expected text (the value is not shown); using none",
+                                               e.path()));
+            else
+                engine::Log::Error(fmt::format("GameConfigs: {}; using {}", e.what(), nlohmann::json(fallback).dump()));
+        });
+    };
+    auto build = [&r](const char* name, int32_t& field, int32_t fallback) {
+        engine::json::ReadMember(r, name, field, int32_t{0}, kMaxBuildNo, [&](const engine::json::ReadError& e) {
+            engine::Log::Error(fmt::format("GameConfigs: {}; using {}", e.what(), fallback));
+        });
+    };
+    text("companyName", c.companyName, defaults.companyName);
+    text("teamID", c.teamID, defaults.teamID);
+    text("productName", c.productName, defaults.productName);
+    text("bundleID", c.bundleID, defaults.bundleID);
+    text("version", c.version, defaults.version);
+    text("grendaGameID", c.grendaGameID, defaults.grendaGameID);
+    text("grendaGameSecret", c.grendaGameSecret, defaults.grendaGameSecret, true);
+    text("socialAppID", c.socialAppID, defaults.socialAppID);
+    build("iosBuildNo", c.iosBuildNo, defaults.iosBuildNo);
+    build("drdBuildNo", c.drdBuildNo, defaults.drdBuildNo);
+    text("icon", c.icon, defaults.icon);
     return c;
 }
 

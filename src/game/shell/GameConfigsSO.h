@@ -31,7 +31,12 @@ public:
     /// The name of the icon picture in content.
     std::string icon;
 
-    /// Fields matched by name; absent ones keep their defaults.
+    /// Build numbers go from 0 to this.
+    static constexpr int32_t kMaxBuildNo = 2147483647;
+
+    /// Fields matched by name; absent ones keep their defaults, and a field of the wrong kind (a
+    /// build number that is no whole number from 0 to kMaxBuildNo) is logged naming the file and
+    /// the field and keeps its default.
     static GameConfigsSO FromJson(const nlohmann::json& j);
     /// The asset at CONFIGSFILEPATH; none (logged) when it is missing or not a JSON object.
     static std::shared_ptr<const GameConfigsSO> GetGameConfigsSO();

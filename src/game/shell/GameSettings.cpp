@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
@@ -13,32 +13,65 @@ namespace CV::Velk::SceneManagement {
 
 namespace {
 
-std::vector<SceneReference> ReadList(const nlohmann::json& j, const char* name) {
+using engine::json::ReadError;
+using engine::json::Reader;
+
+// A refused field of the game settings: named with its path, and what stands in for it.
+void Refused(const ReadError& e, std::string_view instead) {
+    engine::Log::Error(fmt::format("GameSettings: {}; {}", e.what(), instead));
+}
+
+SceneReference ReadReference(const Reader& r) {
+    SceneReference out;
+    if (!r.IsObject()) {
+        Refused(r.Error("expected a scene reference (an object with \"scenePath\"), found " +
+                        engine::json::Describe(r.json())),
+                "using no scene");
+        return out;
+    }
+    engine::json::ReadMember(r, "scenePath", out.scenePath, [](const ReadError& e) { Refused(e, "using \"\""); });
+    engine::json::ReadMember(r, "level", out.level, [](const ReadError& e) { Refused(e, "using \"\""); });
+    return out;
+}
+
+std::vector<SceneReference> ReadList(const Reader& j, const char* name) {
     std::vector<SceneReference> out;
-    auto it = j.find(name);
-    if (it == j.end() || !it->is_array()) return out;
-    for (const nlohmann::json& e : *it)
-        if (e.is_object()) out.push_back(SceneReference::FromJson(e));
+    std::optional<Reader> list = j.Find(name);
+    if (!list) return out;
+    if (!list->IsArray()) {
+        Refused(list->Error("expected a list of scene references, found " + engine::json::Describe(list->json())),
+                "the list is empty");
+        return out;
+    }
+    for (const Reader& e : list->Elements()) {
+        if (!e.IsObject()) {
+            Refused(e.Error("expected a scene reference (an object with \"scenePath\"), found " +
+                            engine::json::Describe(e.json())),
+                    "it is left out");
+            continue;
+        }
+        out.push_back(ReadReference(e));
+    }
     return out;
 }
 
 // A list of content level names: entry n (from 1) plays in the scene `pathPrefix` + n.
-std::optional<std::vector<SceneReference>> ReadLevelNames(const nlohmann::json& j, const char* name,
+std::optional<std::vector<SceneReference>> ReadLevelNames(const Reader& j, const char* name,
                                                           const char* pathPrefix) {
-    auto it = j.find(name);
-    if (it == j.end()) return std::nullopt;
+    std::optional<Reader> list = j.Find(name);
+    if (!list) return std::nullopt;
     std::vector<SceneReference> out;
-    if (!it->is_array()) {
-        engine::Log::Error(fmt::format("GameSettings: \"{}\" must be a list of level names", name));
+    if (!list->IsArray()) {
+        Refused(list->Error("expected a list of level names, found " + engine::json::Describe(list->json())),
+                "it names no level");
         return out;
     }
-    for (const nlohmann::json& e : *it) {
-        if (!e.is_string() || e.get<std::string>().empty()) {
-            engine::Log::Error(fmt::format("GameSettings: \"{}\" holds {}, not a level name; it is left out", name,
-                                           e.dump()));
+    for (const Reader& e : list->Elements()) {
+        if (!e.IsString() || e.json().get<std::string>().empty()) {
+            Refused(e.Error("expected a level name, found " + engine::json::Describe(e.json())), "it is left out");
             continue;
         }
-        out.emplace_back(fmt::format("{}{}", pathPrefix, out.size() + 1), e.get<std::string>());
+        out.emplace_back(fmt::format("{}{}", pathPrefix, out.size() + 1), e.json().get<std::string>());
     }
     return out;
 }
@@ -50,36 +83,25 @@ std::vector<std::string> LevelsOf(const std::vector<SceneReference>& scenes) {
     return out;
 }
 
-std::vector<SceneReference> ReadLevelScenes(const nlohmann::json& j, const char* namesKey, const char* pathPrefix,
+std::vector<SceneReference> ReadLevelScenes(const Reader& j, const char* namesKey, const char* pathPrefix,
                                             const char* scenesKey) {
     std::optional<std::vector<SceneReference>> byName = ReadLevelNames(j, namesKey, pathPrefix);
     if (!byName) return ReadList(j, scenesKey);
-    if (j.contains(scenesKey))
+    if (j.Has(scenesKey))
         engine::Log::Warning(fmt::format("GameSettings: both \"{}\" and \"{}\" are given; the level names are used",
-                                         namesKey, scenesKey));
+                                         engine::json::MemberPath(j.path(), namesKey),
+                                         engine::json::MemberPath(j.path(), scenesKey)));
     return std::move(*byName);
 }
 
-SceneReference ReadReference(const nlohmann::json& j, const char* name) {
-    auto it = j.find(name);
-    if (it == j.end() || !it->is_object()) return {};
-    return SceneReference::FromJson(*it);
+SceneReference ReadReference(const Reader& j, const char* name) {
+    std::optional<Reader> member = j.Find(name);
+    if (!member) return {};
+    return ReadReference(*member);
 }
 
-} // namespace
-
-std::string SceneReference::Name() const { return std::filesystem::path(scenePath).stem().string(); }
-
-SceneReference SceneReference::FromJson(const nlohmann::json& j) {
-    SceneReference r;
-    engine::json::Read(j, "scenePath", r.scenePath);
-    engine::json::Read(j, "level", r.level);
-    return r;
-}
-
-SceneLoadSettingsSO SceneLoadSettingsSO::FromJson(const nlohmann::json& j) {
+SceneLoadSettingsSO ReadSettings(const Reader& j) {
     SceneLoadSettingsSO s;
-    if (!j.is_object()) return s;
     s.splashScene = ReadReference(j, "splashScene");
     s.levelSelectScene = ReadReference(j, "levelSelectScene");
     s.loadingScene = ReadReference(j, "loadingScene");
@@ -88,6 +110,22 @@ SceneLoadSettingsSO SceneLoadSettingsSO::FromJson(const nlohmann::json& j) {
     s.otherScenes = ReadList(j, "otherScenes");
     s.EditorScene = ReadReference(j, "EditorScene");
     return s;
+}
+
+} // namespace
+
+std::string SceneReference::Name() const { return std::filesystem::path(scenePath).stem().string(); }
+
+SceneReference SceneReference::FromJson(const nlohmann::json& j) { return ReadReference(Reader(j)); }
+
+SceneLoadSettingsSO SceneLoadSettingsSO::FromJson(const nlohmann::json& j) {
+    if (!j.is_object()) return {};
+    return ReadSettings(Reader(j));
+}
+
+SceneLoadSettingsSO SceneLoadSettingsSO::FromReader(const engine::json::Reader& r) {
+    if (!r.IsObject()) return {};
+    return ReadSettings(r);
 }
 
 std::vector<std::string> SceneLoadSettingsSO::TutorialLevels() const { return LevelsOf(tutorialScenes); }
@@ -105,14 +143,28 @@ std::shared_ptr<GameSettingsSO>& Loaded() {
 } // namespace
 
 GameSettingsSO GameSettingsSO::FromJson(const nlohmann::json& j) {
+    using engine::json::ReadError;
     GameSettingsSO s;
     if (!j.is_object()) return s;
-    auto it = j.find("SelectedSceneLoadSettings");
-    if (it != j.end() && it->is_object())
-        s.SelectedSceneLoadSettings =
-            std::make_shared<SceneManagement::SceneLoadSettingsSO>(SceneManagement::SceneLoadSettingsSO::FromJson(*it));
-    engine::json::Read(j, "IsUsingLevelScene", s.IsUsingLevelScene);
-    engine::json::Read(j, "isDebugBuild", s.isDebugBuild);
+    const engine::json::Reader r(j);
+    if (std::optional<engine::json::Reader> lists = r.Find("SelectedSceneLoadSettings")) {
+        if (lists->IsObject())
+            s.SelectedSceneLoadSettings = std::make_shared<SceneManagement::SceneLoadSettingsSO>(
+                SceneManagement::SceneLoadSettingsSO::FromReader(*lists));
+        else
+            engine::Log::Error(fmt::format("GameSettings: {}; there are no scene lists",
+                                           lists->Error("expected an object, found " +
+                                                        engine::json::Describe(lists->json()))
+                                               .what()));
+    }
+    const GameSettingsSO defaults;
+    auto refused = [](bool value) {
+        return [value](const ReadError& e) {
+            engine::Log::Error(fmt::format("GameSettings: {}; using {}", e.what(), value));
+        };
+    };
+    engine::json::ReadMember(r, "IsUsingLevelScene", s.IsUsingLevelScene, refused(defaults.IsUsingLevelScene));
+    engine::json::ReadMember(r, "isDebugBuild", s.isDebugBuild, refused(defaults.isDebugBuild));
     return s;
 }
 

@@ -9,6 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace engine::json {
+class Reader;
+}
+
 #include "engine/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
@@ -31,7 +35,8 @@ public:
     /// The path.
     explicit operator std::string() const { return scenePath; }
 
-    /// Fields matched by name; absent ones keep their values.
+    /// Fields matched by name; absent ones keep their values, a field that is not a text is logged
+    /// and stays empty.
     static SceneReference FromJson(const nlohmann::json& j);
 };
 
@@ -54,7 +59,11 @@ public:
     std::vector<std::string> TutorialLevels() const;
     std::vector<std::string> GameLevels() const;
 
+    /// A field of the wrong kind is logged with its path and keeps its default; an entry of a list
+    /// that is no scene reference (or no level name) is logged and left out.
     static SceneLoadSettingsSO FromJson(const nlohmann::json& j);
+    /// The same, below a place in a larger document (paths in messages start there).
+    static SceneLoadSettingsSO FromReader(const engine::json::Reader& r);
 };
 
 } // namespace CV::Velk::SceneManagement
@@ -69,6 +78,8 @@ public:
     bool isDebugBuild = false;
     bool IsDebugBuild() const { return isDebugBuild; }
 
+    /// Fields matched by name; a field of the wrong kind is logged naming the file and the field,
+    /// and keeps its default.
     static GameSettingsSO FromJson(const nlohmann::json& j);
 };
 

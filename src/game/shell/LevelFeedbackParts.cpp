@@ -1,9 +1,11 @@
 // The level scene's feedback parts: the tap ripples every level scene shows on taps outside play,
-// and the first-move guide of the tutorial levels.
+// its toasts (and with them the notice that progress is not being saved), and the first-move guide
+// of the tutorial levels.
 #include "engine/Object.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/shell/LevelScene.h"
+#include "game/shell/SavingNotice.h"
 #include "game/tutorial/FtueManager.h"
 
 namespace Main::Scripts::Board::LevelParts {
@@ -15,6 +17,7 @@ void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePar
 
 void Toasts(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&) {
     MessageSender::CreateDefault();
+    shell::SavingNotice::ToastsReady();
 }
 
 void Tutorial(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {

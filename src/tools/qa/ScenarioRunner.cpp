@@ -1,5 +1,6 @@
 #include "tools/qa/ScenarioRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -57,6 +58,7 @@ constexpr double kDefaultStep = ScenarioRunner::kDefaultStep;
 constexpr double kSettleLimitSeconds = ScenarioRunner::kSettleLimitSeconds;
 constexpr int kDragMoveFrames = ScenarioRunner::kDragMoveFrames;
 constexpr int64_t kMaxStepFrames = ScenarioRunner::kMaxStepFrames;
+constexpr double kMaxWaitSeconds = ScenarioRunner::kMaxWaitSeconds;
 constexpr double kNetworkWaitSeconds = ScenarioRunner::kNetworkWaitSeconds;
 constexpr double kWaitSceneSeconds = ScenarioRunner::kWaitSceneSeconds;
 
@@ -600,8 +602,14 @@ private:
             Error("wait: expects a number of seconds (0 or more), not " + engine::json::Describe(arg));
             return;
         }
-        if (arg.get<double>() / session_->step() > static_cast<double>(kMaxStepFrames)) {
-            Error(fmt::format("wait: {} s is more than {} frames", arg.dump(), kMaxStepFrames));
+        if (arg.get<double>() > kMaxWaitSeconds) {
+            Error(fmt::format("wait: {} s is more than {} s of game time; no frame runs", arg.dump(),
+                              kMaxWaitSeconds));
+            return;
+        }
+        if (session_->FramesFor(arg.get<double>()) > kMaxStepFrames) {
+            Error(fmt::format("wait: {} s at a step of {} s is more than {} frames; no frame runs", arg.dump(),
+                              session_->step(), kMaxStepFrames));
             return;
         }
         session_->engine().RunFrames(session_->FramesFor(arg.get<double>()));
@@ -694,8 +702,8 @@ private:
 
     void Frames(const nlohmann::json& arg) {
         if (!arg.is_number_integer() || arg.get<int64_t>() < 0 || arg.get<int64_t>() > kMaxStepFrames) {
-            Error(fmt::format("frames: expects a whole number of frames from 0 to {}, not {}", kMaxStepFrames,
-                              arg.dump()));
+            Error(fmt::format("frames: expects a whole number of frames from 0 to {}, not {}; no frame runs",
+                              kMaxStepFrames, arg.dump()));
             return;
         }
         session_->engine().RunFrames(static_cast<int>(arg.get<int64_t>()));
@@ -706,7 +714,7 @@ private:
             Error("settle: expects true, not " + arg.dump());
             return;
         }
-        const double limit = options_.settleLimitSeconds.value_or(kSettleLimitSeconds);
+        const double limit = BoundedSeconds(options_.settleLimitSeconds.value_or(kSettleLimitSeconds));
         if (!session_->Settle(limit))
             Error(fmt::format("settle: the board is still busy after {} s ({})", limit, session_->BusyReason()));
     }
@@ -796,9 +804,15 @@ private:
             Error(fmt::format("waitScene: there is no scene \"{}\" in the scene list", name));
             return;
         }
-        if (!session_->WaitForScene(name, kWaitSceneSeconds))
+        const double limit = BoundedSeconds(kWaitSceneSeconds);
+        if (!session_->WaitForScene(name, limit))
             Error(fmt::format("waitScene: \"{}\" is not active after {} s (the active scene is \"{}\")", name,
-                              kWaitSceneSeconds, session_->ActiveScene()));
+                              limit, session_->ActiveScene()));
+    }
+
+    // A step's time limit, held to kMaxStepFrames frames (which only a step far below 1/60 s reaches).
+    double BoundedSeconds(double seconds) const {
+        return std::min(seconds, static_cast<double>(kMaxStepFrames) * session_->step());
     }
 
     ScenarioOptions options_;

@@ -47,8 +47,12 @@ public:
     static constexpr double kMaxStep = 1.0;
     /// The longest a "settle" step waits, in game seconds.
     static constexpr double kSettleLimitSeconds = 120.0;
-    /// The most frames one "wait" or "frames" step runs.
-    static constexpr int64_t kMaxStepFrames = 100'000'000;
+    /// The most frames one step runs: an hour at 60 frames a second, under a minute of real time
+    /// headless. A "wait" or "frames" step asking for more is an error event and runs none; a
+    /// "settle" or "waitScene" at a very small step gives up after this many frames.
+    static constexpr int64_t kMaxStepFrames = 216'000;
+    /// The longest a "wait" step waits, in game seconds.
+    static constexpr double kMaxWaitSeconds = 3600.0;
     /// The longest a "waitScene" step runs frames, in game seconds.
     static constexpr double kWaitSceneSeconds = 30.0;
     /// Frames over which a drag moves the finger from the holder to its target.

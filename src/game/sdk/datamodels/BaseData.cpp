@@ -1,11 +1,12 @@
 #include "game/sdk/datamodels/BaseData.h"
 
+#include "game/sdk/datamodels/RecordRead.h"
+
 #include <cmath>
 
 #include "engine/KeyValueStore.h"
 
 namespace OrvoSDK::DataModels {
-using engine::json::Read;
 using engine::json::RecordWriter;
 
 std::string StoredPlayerLevel() { return engine::Prefs::GetString("Orvo_Player_Game_Level", "1"); }

@@ -1,5 +1,7 @@
 #include "game/sdk/datamodels/OrvoRequest.h"
 
+#include "game/sdk/datamodels/RecordRead.h"
+
 #include <cctype>
 
 namespace OrvoSDK::DataModels {
@@ -46,12 +48,12 @@ OrvoRequest::RequestType OrvoRequest::GetTypeWithName(std::string_view name) {
 }
 
 void OrvoRequest::ReadJson(const nlohmann::json& j) {
-    engine::json::Read(j, "url", url);
-    engine::json::Read(j, "data", data);
-    engine::json::Read(j, "tryCount", tryCount);
-    engine::json::Read(j, "lastTryTS", lastTryTS);
-    engine::json::Read(j, "userId", userId);
-    engine::json::Read(j, "requestType", requestType);
+    Read(j, "url", url);
+    Read(j, "data", data);
+    Read(j, "tryCount", tryCount);
+    Read(j, "lastTryTS", lastTryTS);
+    Read(j, "userId", userId);
+    Read(j, "requestType", requestType);
 }
 
 void OrvoRequest::WriteJson(engine::json::RecordWriter& w) const {

@@ -1,12 +1,14 @@
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
+#include "game/sdk/datamodels/RecordRead.h"
+
 #include <fmt/format.h>
 
 namespace OrvoSDK::DataModels {
 
 void RemoteConfigData::ReadJson(const nlohmann::json& j) {
-    engine::json::Read(j, "key", key);
-    engine::json::Read(j, "value", value);
+    Read(j, "key", key);
+    Read(j, "value", value);
 }
 
 void RemoteConfigData::WriteJson(engine::json::RecordWriter& w) const {

@@ -1,7 +1,8 @@
 #include "game/sdk/datamodels/Responses.h"
 
+#include "game/sdk/datamodels/RecordRead.h"
+
 namespace OrvoSDK::DataModels {
-using engine::json::Read;
 using engine::json::RecordWriter;
 
 void ComplianceContent::ReadJson(const nlohmann::json& j) {
@@ -25,7 +26,10 @@ void ComplianceContent::WriteJson(RecordWriter& w) const {
 
 void UserResponse::ReadJson(const nlohmann::json& j) {
     Read(j, "user_id", user_id);
-    if (const auto* c = engine::json::Object(j, "compliance_content")) compliance_content.ReadJson(*c);
+    if (const auto* c = Object(j, "compliance_content")) {
+        RefusedFields::Below below("compliance_content");
+        compliance_content.ReadJson(*c);
+    }
     Read(j, "country_code", country_code);
     Read(j, "is_first_open", is_first_open);
 }
@@ -75,7 +79,10 @@ void NetworkId::WriteJson(RecordWriter& w) const {
 
 void AdConfigData::ReadJson(const nlohmann::json& j) {
     ReadRecords(j, "network_ids", network_ids);
-    if (const auto* o = engine::json::Object(j, "interstitial_logic")) interstitial_logic.ReadJson(*o);
+    if (const auto* o = Object(j, "interstitial_logic")) {
+        RefusedFields::Below below("interstitial_logic");
+        interstitial_logic.ReadJson(*o);
+    }
 }
 void AdConfigData::WriteJson(RecordWriter& w) const {
     WriteRecords(w, "network_ids", network_ids);

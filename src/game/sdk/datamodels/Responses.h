@@ -9,6 +9,7 @@
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
+#include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace OrvoSDK::DataModels {
@@ -86,13 +87,31 @@ struct FPSData {
     void WriteJson(engine::json::RecordWriter& w) const;
 };
 
-/// Reads a list of records from member `name` (elements that are not objects read as fresh records).
+/// Reads a list of records from member `name`. On the wire, elements that are not objects read as
+/// fresh records; under an open RefusedFields they are told and left out, and a member that is no
+/// list is told.
 template <JsonRecordType T> void ReadRecords(const nlohmann::json& j, std::string_view name, std::vector<T>& out) {
-    const engine::json::Reader record(j);
-    if (!record.Has(name) || !record[name].IsArray()) return;
+    RefusedFields* scope = RefusedFields::Current();
+    const engine::json::Reader record(j, scope ? scope->path() : std::string());
+    if (!record.IsObject() || !record.Has(name)) return;
+    if (!record[name].IsArray()) {
+        if (scope) scope->Tell(record[name].Error("expected a list of records, found " +
+                                                  engine::json::Describe(record[name].json())));
+        return;
+    }
+    RefusedFields::Below list(name);
     std::vector<T> items;
-    for (const nlohmann::json& e : record[name].json()) {
+    const nlohmann::json& elements = record[name].json();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const nlohmann::json& e = elements[i];
+        if (!e.is_object() && scope) {
+            scope->Tell(engine::json::ReadError(engine::json::ElementPath(scope->path(), i),
+                                                "expected a record (an object), found " + engine::json::Describe(e) +
+                                                    "; it is left out"));
+            continue;
+        }
         T item{};
+        RefusedFields::Below element(i);
         if (e.is_object()) item.ReadJson(e);
         items.push_back(std::move(item));
     }
@@ -109,7 +128,7 @@ template <class T> struct Wrapper {
     std::vector<T> dataArray;
     void ReadJson(const nlohmann::json& j) {
         if constexpr (JsonRecordType<T>) ReadRecords(j, "dataArray", dataArray);
-        else engine::json::Read(j, "dataArray", dataArray);
+        else Read(j, "dataArray", dataArray);
     }
     void WriteJson(engine::json::RecordWriter& w) const {
         if constexpr (JsonRecordType<T>) WriteRecords(w, "dataArray", dataArray);
