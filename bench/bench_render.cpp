@@ -23,6 +23,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
 #include "game/shell/LevelScene.h"
@@ -38,6 +39,13 @@
 namespace {
 
 // Runs the timed frames, each drawn and waited for, and reports the rate and what was drawn.
+//
+// Goals: BusyLevel with anti-aliasing at 60 fps or more on Mesa llvmpipe (it was 22-24 fps with 4x
+// multisampling while three other builds ran, 45 fps on a quiet machine), and no heap allocation of
+// the renderer's own per frame (it was 34). "renderer_allocs_per_frame" counts what a frame's
+// GlRenderer::Render allocates beside the engine's interface draw list, camera list and scene list,
+// which it asks for once a frame (those are counted as "engine_lists_allocs_per_frame"); the frame's
+// total (game, engine and renderer) is "allocs_per_frame".
 void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::DesktopDevice& device) {
     benchalloc::FrameAllocations allocations;
     for (auto _ : state) {
@@ -47,11 +55,32 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
         allocations.End();
     }
     allocations.Report(state);
-    const auto& stats = device.renderer().stats();
+    const auto stats = device.renderer().stats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps_goal"] = 60;
     state.counters["meshes"] = stats.meshDraws;
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
+
+    // the renderer alone, drawing the last frame's scene again (untimed)
+    constexpr int kRedraws = 20;
+    const glm::ivec2 logical{540, 960};
+    uint64_t own = 0, lists = 0;
+    for (int i = 0; i < kRedraws; ++i) {
+        const uint64_t a = benchalloc::Count();
+        benchmark::DoNotOptimize(engine::UI::DrawList());
+        benchmark::DoNotOptimize(engine::Camera::allCameras());
+        benchmark::DoNotOptimize(engine::SceneManager::LoadedScenes());
+        const uint64_t b = benchalloc::Count();
+        device.renderer().Render(logical, logical);
+        const uint64_t c = benchalloc::Count();
+        lists += b - a;
+        own += (c - b) > (b - a) ? (c - b) - (b - a) : 0;
+    }
+    device.Finish();
+    state.counters["renderer_allocs_per_frame"] = static_cast<double>(own) / kRedraws;
+    state.counters["renderer_allocs_goal"] = 0;
+    state.counters["engine_lists_allocs_per_frame"] = static_cast<double>(lists) / kRedraws;
     state.SetLabel(device.glDescription());
 }
 
@@ -159,7 +188,7 @@ void BusyLevel(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
     engine::Log::SetConsole(true);
 }
-BENCHMARK(BusyLevel)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyLevel)->ArgName("samples")->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #else
 

@@ -281,18 +281,22 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
 
     engine::CollectRenderables(list_);
     // the interface in its own order: world-space canvases go with the cameras, the rest over all
-    std::vector<engine::UIDrawItem> ui = engine::UI::DrawList();
-    std::vector<const engine::UIDrawItem*> screen, world;
-    for (auto& item : ui) {
+    ui_ = engine::UI::DrawList();
+    screenUi_.clear();
+    worldUi_.clear();
+    for (auto& item : ui_) {
         engine::Canvas* c = item.canvas.get();
         if (!c || !item.graphic.get()) continue;
-        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? world : screen).push_back(&item);
+        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_).push_back(&item);
     }
 
-    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) {
+    cameras_ = engine::Camera::allCameras();
+    // by depth, equal depths in their list's order (an insertion sort: a stable sort's buffer would be
+    // an allocation a frame, and there are a handful of cameras)
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    if (cameras_.empty()) {
         if (!warnedNoCamera_) {
             warnedNoCamera_ = true;
             engine::Log::Warning("Renderer: no camera is enabled; only the interface is drawn");
@@ -300,13 +304,13 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
         gl::ClearColor(0.f, 0.f, 0.f, 1.f);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < cameras.size(); ++i)
-        DrawCamera(*cameras[i], i == 0, world);
-    stats_.cameras = static_cast<int>(cameras.size());
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        DrawCamera(*cameras_[i], i == 0);
+    stats_.cameras = static_cast<int>(cameras_.size());
 
     glm::mat4 ortho =
         glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
-    DrawInterface(screen, ortho, true, logical_);
+    DrawInterface(screenUi_, ortho, true, logical_);
 
     // resolve the multisampled picture
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
@@ -318,8 +322,7 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
     if (frame_ % 60 == 0) EvictMeshes();
 }
 
-void GlRenderer::DrawCamera(const engine::Camera& camera, bool first,
-                            const std::vector<const engine::UIDrawItem*>& worldInterface) {
+void GlRenderer::DrawCamera(const engine::Camera& camera, bool first) {
     if (first) {
         glm::vec4 bg = camera.backgroundColor;
         gl::ClearColor(bg.x, bg.y, bg.z, 1.f);
@@ -332,20 +335,18 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, bool first,
     DrawTrails(camera, vp);
     DrawParticles(camera, vp);
     // world-space canvases belong to the world this camera sees
-    std::vector<const engine::UIDrawItem*> seen;
-    for (const engine::UIDrawItem* item : worldInterface)
-        if (InLayers(camera.cullingMask, item->graphic->gameObject().layer())) seen.push_back(item);
-    DrawInterface(seen, vp, false, logical_);
+    seenUi_.clear();
+    for (const engine::UIDrawItem* item : worldUi_)
+        if (InLayers(camera.cullingMask, item->graphic->gameObject().layer())) seenUi_.push_back(item);
+    DrawInterface(seenUi_, vp, false, logical_);
 }
 
 void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
-    struct Item {
-        const engine::MeshDraw* draw;
-        const std::shared_ptr<const engine::Mesh>* mesh;
-        float depth;
-        bool mirrored; // a mirroring scale turns the winding round
-    };
-    std::vector<Item> opaque, blended;
+    using Item = MeshItem;
+    std::vector<Item>& opaque = opaque_;
+    std::vector<Item>& blended = blended_;
+    opaque.clear();
+    blended.clear();
     glm::mat4 view = camera.worldToCameraMatrix();
     for (auto& d : list_.meshes) {
         if (!InLayers(camera.cullingMask, d.layer)) continue;
@@ -354,15 +355,21 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
         if (d.renderer->color.w <= 0.f) continue;
         float depth = (view * d.model[3]).z;
         bool mirrored = glm::determinant(glm::mat3(d.model)) < 0.f;
-        (d.renderer->color.w < 0.999f ? blended : opaque).push_back({&d, &mesh, depth, mirrored});
+        std::vector<Item>& to = d.renderer->color.w < 0.999f ? blended : opaque;
+        to.push_back({&d, &mesh, depth, mirrored, static_cast<uint32_t>(to.size())});
     }
-    // opaque: one instanced draw per mesh (and winding); blended: farthest first, runs of one mesh
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    // opaque: one instanced draw per mesh (and winding); blended: farthest first, runs of one mesh.
+    // Ties keep the collection order (the index), so the order is that of a stable sort without
+    // its buffer.
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         uint64_t ua = (*a.mesh)->uid(), ub = (*b.mesh)->uid();
-        return ua != ub ? ua < ub : a.mirrored < b.mirrored;
+        if (ua != ub) return ua < ub;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        return a.order < b.order;
     });
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     if (opaque.empty() && blended.empty()) return;
 
     instances_.clear();
@@ -477,11 +484,20 @@ void GlRenderer::DrawTrails(const engine::Camera& camera, const glm::mat4& vp) {
     glm::vec3 forward = camera.transform().forward();
     for (const engine::TrailRenderer* t : list_.trails) {
         if (!InLayers(camera.cullingMask, t->gameObject().layer())) continue;
-        auto pts = t->DrawPoints();
+        // the recorded points and, while emitting, the head (TrailRenderer::DrawPoints, without a
+        // new list each frame)
+        std::vector<engine::TrailRenderer::Point>& pts = trailPoints_;
+        pts.assign(t->points().begin(), t->points().end());
+        if (t->emitting) {
+            glm::vec3 head = t->transform().position();
+            if (pts.empty() || glm::length(head - pts.back().position) > 1e-6f) pts.push_back({head, now});
+        }
         if (pts.size() < 2 || t->width <= 0.f) continue;
         float life = std::max(t->time, 1e-4f);
-        std::vector<std::pair<glm::vec3, glm::vec3>> edges; // left, right of each point
-        std::vector<float> fade;
+        std::vector<std::pair<glm::vec3, glm::vec3>>& edges = trailEdges_;
+        std::vector<float>& fade = trailFade_;
+        edges.clear();
+        fade.clear();
         for (size_t i = 0; i < pts.size(); ++i) {
             glm::vec3 along = pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
             glm::vec3 toEye = camera.orthographic ? -forward : eye - pts[i].position;
@@ -685,9 +701,19 @@ void GlRenderer::AddRoundedImage(const engine::UIDrawItem& item, const std::arra
     if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
     if (color.w <= 0.f) return;
     glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
-    // corners drawn as ten pieces each: smooth at the sizes the panels use
-    for (const glm::vec2& uv : engine::RoundedRectTriangles(rt->rect().size(), image->cornerRadius(), 10))
+    for (const glm::vec2& uv : RoundedTriangles(rt->rect().size(), image->cornerRadius()))
         batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+}
+
+const std::vector<glm::vec2>& GlRenderer::RoundedTriangles(glm::vec2 size, float radius) {
+    for (const RoundedShape& s : roundedShapes_)
+        if (s.size == size && s.radius == radius) return s.triangles;
+    // a panel that grows frame by frame makes a shape per frame; the oldest go first
+    constexpr size_t kKept = 64;
+    if (roundedShapes_.size() >= kKept) roundedShapes_.erase(roundedShapes_.begin());
+    // corners drawn as ten pieces each: smooth at the sizes the panels use
+    roundedShapes_.push_back({size, radius, engine::RoundedRectTriangles(size, radius, 10)});
+    return roundedShapes_.back().triangles;
 }
 
 void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,

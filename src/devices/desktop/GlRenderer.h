@@ -23,10 +23,10 @@
 #include "devices/desktop/Shaders.h"
 #include "devices/desktop/TextCache.h"
 #include "engine/Render.h"
+#include "engine/UI.h"
 
 namespace engine {
 class Camera;
-struct UIDrawItem;
 } // namespace engine
 
 namespace devices {
@@ -98,6 +98,19 @@ private:
     struct Target {
         unsigned int fbo = 0, color = 0, depth = 0;
     };
+    struct MeshItem {
+        const engine::MeshDraw* draw;
+        const std::shared_ptr<const engine::Mesh>* mesh;
+        float depth;
+        bool mirrored;  // a mirroring scale turns the winding round
+        uint32_t order; // place in the frame's collection
+    };
+    /// A rounded image's triangles for one size and corner radius (fractions of its rectangle).
+    struct RoundedShape {
+        glm::vec2 size;
+        float radius;
+        std::vector<glm::vec2> triangles;
+    };
 
     static bool BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
                              std::string* log);
@@ -105,8 +118,7 @@ private:
     void FreeTargets();
     const std::shared_ptr<const engine::Mesh>& Resolve(const engine::MeshRef& ref);
     GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
-    void DrawCamera(const engine::Camera& camera, bool first,
-                    const std::vector<const engine::UIDrawItem*>& worldInterface);
+    void DrawCamera(const engine::Camera& camera, bool first);
     void DrawMeshes(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DrawTrails(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
@@ -115,6 +127,8 @@ private:
     void AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
     /// A simple image with rounded corners (Image::cornerRadius).
     void AddRoundedImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
+    /// The triangles of a rounded rectangle, made once per size and radius.
+    const std::vector<glm::vec2>& RoundedTriangles(glm::vec2 size, float radius);
     /// Clips the screen interface to a RectMask2D's rectangle (none: the whole picture).
     void ClipInterface(const engine::UIDrawItem* item);
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
@@ -148,6 +162,15 @@ private:
     std::map<std::tuple<int, float, float>, std::shared_ptr<const engine::Mesh>> builtins_; // by kind, radii
     std::vector<ColorVertex> batch_;
     std::vector<glm::vec2> imageTriangles_; // an image's shape in fractions of its rectangle
+    std::vector<RoundedShape> roundedShapes_;
+    // Per-frame lists, kept with their capacity so a frame in steady play allocates nothing here.
+    std::vector<engine::UIDrawItem> ui_;
+    std::vector<const engine::UIDrawItem*> screenUi_, worldUi_, seenUi_;
+    std::vector<engine::Camera*> cameras_;
+    std::vector<MeshItem> opaque_, blended_;
+    std::vector<engine::TrailRenderer::Point> trailPoints_;
+    std::vector<std::pair<glm::vec3, glm::vec3>> trailEdges_; // left, right of each point
+    std::vector<float> trailFade_;
     unsigned int batchTexture_ = 0;
     std::unordered_map<std::string, unsigned int> spriteTextures_; // 0: the name has no picture
     bool clipOn_ = false;     // the screen interface is clipped to clip_ (logical pixels)
