@@ -90,6 +90,7 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
 void EmptyFrame(benchmark::State& state) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
@@ -106,11 +107,12 @@ void EmptyFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(EmptyFrame)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmptyFrame)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BusyBoard(benchmark::State& state) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
@@ -132,12 +134,13 @@ void BusyBoard(benchmark::State& state) {
         TimeDrawnFrames(state, eng, *device);
     }
 }
-BENCHMARK(BusyBoard)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyBoard)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BusyLevel(benchmark::State& state) {
     using Main::Scripts::Utilities::MatchColor;
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
@@ -188,7 +191,7 @@ void BusyLevel(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
     engine::Log::SetConsole(true);
 }
-BENCHMARK(BusyLevel)->ArgName("samples")->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyLevel)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({2, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #else
 

@@ -36,6 +36,8 @@ struct DesktopOptions {
     int maxFramesPerSecond = 60;
     /// Multisampling of the picture (0 for none).
     int samples = 4;
+    /// Without multisampling: smooth the picture's edges with the renderer's edge filter.
+    bool edgeFilter = false;
     /// Seconds per frame instead of the real clock (0: real clock). Screenshots use 1/60 so a
     /// picture after N frames is the same on every machine.
     double fixedStep = 0;

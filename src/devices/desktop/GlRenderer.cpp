@@ -66,6 +66,8 @@ GlRenderer::~GlRenderer() {
         if (texture) gl::DeleteTextures(1, &texture);
     gl::DeleteProgram(meshProgram_.id);
     gl::DeleteProgram(colorProgram_.id);
+    if (filterProgram_.id) gl::DeleteProgram(filterProgram_.id);
+    if (filterVao_) gl::DeleteVertexArrays(1, &filterVao_);
 }
 
 bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
@@ -105,15 +107,17 @@ bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const cha
 }
 
 bool GlRenderer::CheckPrograms(GlslDialect dialect, std::string* log) {
-    Program a, b;
+    Program a, b, c;
     bool ok = BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, a, log);
     ok = BuildProgram(dialect, shaders::kColorVertex, shaders::kColorFragment, b, log) && ok;
-    if (a.id) gl::DeleteProgram(a.id);
-    if (b.id) gl::DeleteProgram(b.id);
+    ok = BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, c, log) && ok;
+    for (const Program* p : {&a, &b, &c})
+        if (p->id) gl::DeleteProgram(p->id);
     return ok;
 }
 
-bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error) {
+bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error,
+                      bool edgeFilter) {
     dialect_ = dialect;
     std::string log;
     if (!BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, meshProgram_, &log) ||
@@ -124,6 +128,15 @@ bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontP
     GLint maxSamples = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    edgeFilter_ = edgeFilter;
+    if (edgeFilter_ && samples_ == 0) {
+        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_, &log)) {
+            if (error) *error = "shaders did not build: " + log;
+            return false;
+        }
+        filterTexel_ = gl::GetUniformLocation(filterProgram_.id, "uTexel");
+        gl::GenVertexArrays(1, &filterVao_);
+    }
 
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &colorVao_);
@@ -161,6 +174,7 @@ void GlRenderer::FreeTargets() {
     for (Target* t : {&scene_, &resolved_}) {
         if (t->fbo) gl::DeleteFramebuffers(1, &t->fbo);
         if (t->color) gl::DeleteRenderbuffers(1, &t->color);
+        if (t->texture) gl::DeleteTextures(1, &t->texture);
         if (t->depth) gl::DeleteRenderbuffers(1, &t->depth);
         *t = Target{};
     }
@@ -170,13 +184,24 @@ void GlRenderer::FreeTargets() {
 void GlRenderer::EnsureTargets(glm::ivec2 size) {
     if (size == targetSize_) return;
     FreeTargets();
-    auto make = [&](Target& t, int samples, bool depth) {
+    auto make = [&](Target& t, int samples, bool depth, bool texture) {
         gl::GenFramebuffers(1, &t.fbo);
         gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        gl::GenRenderbuffers(1, &t.color);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, t.color);
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (texture) {
+            gl::GenTextures(1, &t.texture);
+            gl::BindTexture(GL_TEXTURE_2D, t.texture);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        } else {
+            gl::GenRenderbuffers(1, &t.color);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, t.color);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        }
         if (depth) {
             gl::GenRenderbuffers(1, &t.depth);
             gl::BindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -187,8 +212,8 @@ void GlRenderer::EnsureTargets(glm::ivec2 size) {
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             engine::Log::Error("Renderer: the offscreen picture could not be made");
     };
-    make(scene_, samples_, true);
-    make(resolved_, 0, false);
+    make(scene_, samples_, true, edgeFilter());
+    make(resolved_, 0, false, false);
     targetSize_ = size;
 }
 
@@ -312,10 +337,27 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
         glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
     DrawInterface(screenUi_, ortho, true, logical_);
 
-    // resolve the multisampled picture
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
-    gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (edgeFilter()) {
+        // the edge filter reads the picture and writes the finished one
+        gl::BindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Disable(GL_BLEND);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::UseProgram(filterProgram_.id);
+        gl::Uniform1i(filterProgram_.texture, 0);
+        gl::Uniform2f(filterTexel_, 1.f / static_cast<float>(size.x), 1.f / static_cast<float>(size.y));
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, scene_.texture);
+        gl::BindVertexArray(filterVao_);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        gl::BindVertexArray(0);
+        gl::Enable(GL_DEPTH_TEST);
+    } else {
+        // resolve the multisampled picture
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+        gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 
     if (textReady_) text_.EndFrame();
@@ -473,7 +515,13 @@ void GlRenderer::FlushColor(int mode, unsigned int texture) {
     gl::Uniform1i(colorProgram_.mode, mode);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
+    // labels and pictures are smooth already: under the edge filter they lower the picture's
+    // alpha where they cover it, which the filter leaves alone (anything opaque over them raises it
+    // back to 1)
+    const bool mark = texture != 0 && edgeFilter();
+    if (mark) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    if (mark) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::BindVertexArray(0);
     batch_.clear();
 }

@@ -54,7 +54,10 @@ public:
     ~GlRenderer();
 
     /// Builds the programs and buffers; `samples` is the multisampling of the picture (0 for none).
-    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error);
+    /// With no multisampling, `edgeFilter` smooths the finished picture's edges in one more pass
+    /// over it (the screen-space filter of kEdgeFilterFragment) instead.
+    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error,
+              bool edgeFilter = false);
     /// Compiles and links every program in a dialect without keeping it (checks portability).
     static bool CheckPrograms(GlslDialect dialect, std::string* log);
 
@@ -67,6 +70,10 @@ public:
     /// The framebuffer of the finished picture (what ReadPicture reads and Present shows), for
     /// drawing over it.
     unsigned int pictureFramebuffer() const { return resolved_.fbo; }
+    /// Samples per pixel in use (the asked-for count, at most what the driver offers).
+    int samples() const { return samples_; }
+    /// Whether the edge filter smooths the picture (asked for, and no multisampling).
+    bool edgeFilter() const { return edgeFilter_ && samples_ == 0; }
 
     LightSettings light;
     const Stats& stats() const { return stats_; }
@@ -97,6 +104,7 @@ private:
     };
     struct Target {
         unsigned int fbo = 0, color = 0, depth = 0;
+        unsigned int texture = 0; // the colour as a texture instead of a renderbuffer (edge filter)
     };
     struct MeshItem {
         const engine::MeshDraw* draw;
@@ -148,7 +156,10 @@ private:
     GlslDialect dialect_ = GlslDialect::Desktop330;
     bool ready_ = false;
     int samples_ = 0;
-    Program meshProgram_, colorProgram_;
+    bool edgeFilter_ = false;
+    Program meshProgram_, colorProgram_, filterProgram_;
+    int filterTexel_ = -1;
+    unsigned int filterVao_ = 0;
     unsigned int colorVao_ = 0, colorVbo_ = 0, whiteTexture_ = 0, instanceVbo_ = 0;
     std::vector<Instance> instances_;
     Target scene_, resolved_;

@@ -103,5 +103,51 @@ void main() {
 }
 )";
 
+const char* const kEdgeFilterVertex = R"(
+out vec2 vUv;
+void main() {
+    // one triangle covering the picture: (-1,-1), (3,-1), (-1,3)
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeFilterFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture; // the picture, linearly filtered
+uniform vec2 uTexel;        // one pixel in texture coordinates
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec4 m = texture(uTexture, vUv);
+    // the four diagonal neighbours, each read between pixels so one read averages four
+    vec4 cnw = texture(uTexture, vUv + vec2(-0.5, 0.5) * uTexel);
+    vec4 cne = texture(uTexture, vUv + vec2(0.5, 0.5) * uTexel);
+    vec4 csw = texture(uTexture, vUv + vec2(-0.5, -0.5) * uTexel);
+    vec4 cse = texture(uTexture, vUv + vec2(0.5, -0.5) * uTexel);
+    float nw = Luma(cnw.rgb), ne = Luma(cne.rgb), sw = Luma(csw.rgb), se = Luma(cse.rgb);
+    float lm = Luma(m.rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    // flat areas and faint gradients stay as they are; so do labels and pictures, which are smooth
+    // already and mark the picture's alpha where they lie (alpha below 1)
+    float marked = min(m.a, min(min(cnw.a, cne.a), min(csw.a, cse.a)));
+    if (hi - lo < max(0.0312, hi * 0.125) || marked < 0.99) {
+        fragColor = vec4(m.rgb, 1.0);
+        return;
+    }
+    // across the edge is the direction of the steepest luma change; blend along the edge
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uTexture, vUv - dir * (1.0 / 6.0)).rgb + texture(uTexture, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(uTexture, vUv - dir * 0.5).rgb + texture(uTexture, vUv + dir * 0.5).rgb);
+    float lb = Luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
 } // namespace shaders
 } // namespace devices
