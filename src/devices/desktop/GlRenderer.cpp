@@ -44,6 +44,44 @@ unsigned int Compile(GLenum stage, const std::string& source, std::string* log) 
     return s;
 }
 
+// Whether a mesh's back faces are hidden whatever the view: every edge (by position, so split
+// vertices of a hard edge or a seam meet) is shared by two triangles running it in opposite
+// directions, and each triangle's winding agrees with its vertex normals (its outward side is
+// cross(b - a, c - a)).
+bool ClosedOutward(const engine::Mesh& mesh) {
+    const auto& pos = mesh.positions();
+    const auto& nrm = mesh.normals();
+    const auto& idx = mesh.indices();
+    if (idx.empty() || idx.size() % 3 != 0 || nrm.size() != pos.size()) return false;
+    using Key = std::array<int64_t, 3>;
+    auto key = [&](uint32_t i) {
+        const glm::vec3& p = pos[i];
+        auto q = [](float x) { return static_cast<int64_t>(std::llround(static_cast<double>(x) * 1e5)); };
+        return Key{q(p.x), q(p.y), q(p.z)};
+    };
+    std::vector<std::pair<Key, Key>> edges, reversed;
+    edges.reserve(idx.size());
+    reversed.reserve(idx.size());
+    for (size_t t = 0; t < idx.size(); t += 3) {
+        const uint32_t v[3] = {idx[t], idx[t + 1], idx[t + 2]};
+        for (uint32_t i : v)
+            if (i >= pos.size()) return false;
+        const glm::vec3 face = glm::cross(pos[v[1]] - pos[v[0]], pos[v[2]] - pos[v[0]]);
+        const float len = glm::length(face);
+        if (len > 1e-12f && glm::dot(face / len, glm::normalize(nrm[v[0]] + nrm[v[1]] + nrm[v[2]])) < 0.05f)
+            return false;
+        for (int e = 0; e < 3; ++e) {
+            const Key a = key(v[e]), b = key(v[(e + 1) % 3]);
+            if (a == b) continue; // a degenerate edge bounds nothing
+            edges.push_back({a, b});
+            reversed.push_back({b, a});
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::sort(reversed.begin(), reversed.end());
+    return edges == reversed;
+}
+
 bool InLayers(int mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
 }
@@ -273,6 +311,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const engine::Mesh
     gl::BindVertexArray(0);
     g->indexCount = static_cast<int>(mesh.indices().size());
     g->version = mesh.version();
+    g->closed = ClosedOutward(mesh);
     return g;
 }
 
@@ -400,14 +439,14 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
         std::vector<Item>& to = d.renderer->color.w < 0.999f ? blended : opaque;
         to.push_back({&d, &mesh, depth, mirrored, static_cast<uint32_t>(to.size())});
     }
-    // opaque: one instanced draw per mesh (and winding); blended: farthest first, runs of one mesh.
-    // Ties keep the collection order (the index), so the order is that of a stable sort without
-    // its buffer.
+    // opaque: one instanced draw per mesh (and winding), its instances nearest first so that hidden
+    // parts of farther ones fail the depth test before they are shaded; blended: farthest first,
+    // runs of one mesh. Ties keep the collection order (the index).
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         uint64_t ua = (*a.mesh)->uid(), ub = (*b.mesh)->uid();
         if (ua != ub) return ua < ub;
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
-        return a.order < b.order;
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -439,15 +478,25 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
     gl::Uniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
-    // Faces are not culled (open meshes such as quads are seen from both sides); the facing only
-    // picks the lit side. The world is left-handed, so the outward side of a triangle
+    // Faces of open meshes (quads) are not culled: they are seen from both sides, and the facing
+    // only picks the lit side. Closed meshes lose their back faces, about half of their triangles
+    // and hidden anyway. The world is left-handed, so the outward side of a triangle
     // (cross(b - a, c - a) along its normals) winds clockwise on screen.
     gl::Disable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    bool culling = false;
 
     // draws instances [first, first + count) of one mesh
     auto run = [&](const Item& it, size_t first, size_t count) {
         GpuMesh* g = Upload(*it.mesh);
         gl::FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        if (g->closed != culling) {
+            culling = g->closed;
+            if (culling)
+                gl::Enable(GL_CULL_FACE);
+            else
+                gl::Disable(GL_CULL_FACE);
+        }
         gl::BindVertexArray(g->vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         auto at = [&](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
@@ -489,6 +538,7 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
     }
     gl::BindVertexArray(0);
     gl::FrontFace(GL_CCW);
+    gl::Disable(GL_CULL_FACE);
 }
 
 // Blended world-space strips and dots: depth-tested against the opaque scene, never writing depth.

@@ -89,6 +89,9 @@ private:
         unsigned int vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         uint64_t version = 0;
+        /// Closed, and every triangle wound with its outward side along its normals: its back
+        /// faces can never be seen, so they are culled.
+        bool closed = false;
         std::weak_ptr<const engine::Mesh> owner;
     };
     struct ColorVertex {

@@ -64,7 +64,14 @@ void main() {
     float diffuse = max(dot(n, uLightDirection), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 halfway = normalize(toEye + uLightDirection);
-    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), 32.0) * 0.25 : 0.0;
+    // the 32nd power by squaring: the same highlight as pow(), five products instead of exp and log
+    float h = max(dot(n, halfway), 0.0);
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    float specular = diffuse > 0.0 ? h * 0.25 : 0.0;
     vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular;
     fragColor = vec4(mix(vColor.rgb, lit, vLit), vColor.a);
 }
@@ -120,12 +127,14 @@ uniform vec2 uTexel;        // one pixel in texture coordinates
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec4 m = texture(uTexture, vUv);
-    // the four diagonal neighbours, each read between pixels so one read averages four
-    vec4 cnw = texture(uTexture, vUv + vec2(-0.5, 0.5) * uTexel);
-    vec4 cne = texture(uTexture, vUv + vec2(0.5, 0.5) * uTexel);
-    vec4 csw = texture(uTexture, vUv + vec2(-0.5, -0.5) * uTexel);
-    vec4 cse = texture(uTexture, vUv + vec2(0.5, -0.5) * uTexel);
+    // the pixel and its four diagonal neighbours, read unfiltered (one texel each)
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uTexture, 0) - 1;
+    vec4 m = texelFetch(uTexture, at, 0);
+    vec4 cnw = texelFetch(uTexture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0);
+    vec4 cne = texelFetch(uTexture, clamp(at + ivec2(1, 1), ivec2(0), last), 0);
+    vec4 csw = texelFetch(uTexture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0);
+    vec4 cse = texelFetch(uTexture, clamp(at + ivec2(1, -1), ivec2(0), last), 0);
     float nw = Luma(cnw.rgb), ne = Luma(cne.rgb), sw = Luma(csw.rgb), se = Luma(cse.rgb);
     float lm = Luma(m.rgb);
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
