@@ -22,6 +22,7 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "game/debug/DebugTools.h"
+#include "game/monetization/AdsSetup.h"
 #include "game/shell/ShellScenes.h"
 #include "tools/qa/ScenarioRunner.h"
 #endif
@@ -54,11 +55,15 @@ bool NamesNoWindow(const std::string& driver) { return driver == "offscreen" || 
 
 // The scene list of the game settings, then the start scene: its start-up loads the remote-info
 // records and then the scene of the stored current level.
+// The game as it starts: the scene list, the ad manager (the stand-in service with --ads simulate,
+// else the hooks without a service) and the start scene.
 bool StartGame() {
     if (!shell::ShellScenes::Register()) {
         engine::Log::Error("ringboard: the game settings give no scene lists; there is no level to play");
         return false;
     }
+    using CVVelk::Monetization::AdsSetup;
+    AdsSetup::Install(AdsSetup::DefaultMode().value_or(CVVelk::Monetization::AdsMode::None));
     engine::SceneManager::LoadScene(shell::ShellScenes::kStartScene);
     return true;
 }

@@ -261,8 +261,10 @@ int main(int argc, char** argv) {
     app.add_option_function<std::string>(
            "--ads",
            [](const std::string& mode) { CVVelk::Monetization::AdsSetup::SetDefaultMode(CVVelk::Monetization::AdsSetup::ParseMode(mode)); },
-           "Ads in scenario and screenshot runs: \"simulate\" shows a stand-in placeholder for each ad, \"none\" "
-           "runs the ad hooks without a service (default: no ad manager)")
+           "Ads: \"simulate\" shows a stand-in placeholder for each ad, \"none\" runs the ad hooks without a "
+           "service. The window and a picture of the game run the hooks without a service unless told otherwise, the "
+           "bot always does (it closes no placeholder); a scenario has no ad manager unless it names one (\"ads\") "
+           "or this is given")
         ->check(CLI::IsMember({"simulate", "none"}));
     app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
                                  "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "

@@ -217,6 +217,22 @@ TEST_F(ProgramTest, AScreenshotWritesThePictureAndNothingElseOnTheStandardOutput
     EXPECT_GT(fs::file_size(dir / "shot.png"), 1000u);
 }
 
+TEST_F(ProgramTest, TheGameStartsWithTheAdHooksAndTheStandInServiceOnlyWhenAsked) {
+    const Ran plain = Run("--verbose --screenshot plain.png --frames 5");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_THAT(plain.err, HasSubstr("Ads: the ad hooks run without an ad service"));
+    EXPECT_THAT(plain.err, Not(HasSubstr("stand-in")));
+    const Ran simulated = Run("--verbose --ads simulate --screenshot simulated.png --frames 5");
+    ASSERT_EQ(simulated.code, 0) << simulated.err;
+    EXPECT_THAT(simulated.err, HasSubstr("Ads: the stand-in ad service is attached"));
+    EXPECT_THAT(simulated.err, HasSubstr("the stand-in ad service started"));
+    // the bot plays with the hooks, never with placeholders it would not close
+    const Ran bot = Run("--verbose --ads simulate autoplay --levels 1 --seed 3");
+    ASSERT_EQ(bot.code, 0) << bot.err;
+    EXPECT_THAT(bot.err, HasSubstr("Ads: the ad hooks run without an ad service"));
+    EXPECT_THAT(bot.err, Not(HasSubstr("stand-in")));
+}
+
 TEST_F(ProgramTest, ADebugScreenshotShowsThePanelOverThePicture) {
     ASSERT_EQ(Run("--screenshot plain.png --frames 5").code, 0);
     ASSERT_EQ(Run("--screenshot again.png --frames 5").code, 0);

@@ -155,8 +155,7 @@ void AnalyticsManager::CreateSdkObjects() {
     }
     if (!engine::FindObjectOfType<UserJourneyReporter>()) {
         auto& go = engine::GameObject::Create("UserJourneyReporter");
-        go.AddComponent<UserJourneyReporter>();
-        go.DontDestroyOnLoad();
+        go.AddComponent<UserJourneyReporter>(); // kept across scene loads by itself
     }
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
 #include "game/framework/TimeUtilities.h"
 #include "game/monetization/RWConfig.h"
 #include "game/monetization/RWManager.h"
@@ -178,6 +180,9 @@ double UserJourneyReporter::GetUserJourneyDuration() {
 }
 
 void UserJourneyReporter::Awake() {
+    // Kept from here rather than by its maker: an object moved out of a scene that is still being
+    // built is never created with it, and the journey would not be the ad hooks' journey.
+    if (!gameObject().transform().parent()) gameObject().DontDestroyOnLoad();
     _adSide = std::make_unique<AdSide>(*this);
     CVVelk::Monetization::AdHooks::SetJourney(_adSide.get());
 }

@@ -1,5 +1,8 @@
 #include "game/board/Level.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "engine/Container.h"
@@ -13,6 +16,7 @@
 #include "game/feedback/AudioManager.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -38,6 +42,11 @@ void Level::OnInject(engine::Container& container) {
     _dragInput = container.Resolve<Input::DragInput>("Level");
     _fGrid = container.Resolve<Grid::FGrid>("Level");
     _levelProgress = container.Resolve<UI::LevelProgressBar>("Level");
+}
+
+int32_t Level::CashPrize() const {
+    const int64_t prize = static_cast<int64_t>(parameters.CashPrize()) + Board::LevelPrizeBonus::Current();
+    return static_cast<int32_t>(std::min<int64_t>(prize, std::numeric_limits<int32_t>::max()));
 }
 
 void Level::Start() { StartRoutine(StartLevelSequence()); }

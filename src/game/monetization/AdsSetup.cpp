@@ -1,6 +1,7 @@
 #include "game/monetization/AdsSetup.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
 
@@ -16,6 +17,8 @@ RWManager& AdsSetup::Install(AdsMode mode) {
     if (auto existing = RWManager::Instance()) return *existing;
     RWConfig::LoadAppKeyFromEnvironment();
     AdHooks::SetService(mode == AdsMode::Simulate ? std::make_unique<SimulatedAdService>() : nullptr);
+    engine::Log::Info(mode == AdsMode::Simulate ? "Ads: the stand-in ad service is attached"
+                                                : "Ads: the ad hooks run without an ad service");
     RWManager& manager = RWManager::Create("RWManager");
     manager.gameObject().DontDestroyOnLoad();
     return manager;

@@ -5,6 +5,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Transform.h"
 #include "engine/TweenShortcuts.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/shell/StoredKeys.h"
 
 namespace CVVelk::Monetization {
@@ -94,10 +95,12 @@ void OfferPromptBase::SetCloseButtonsActive(bool value) {
 
 void OfferReports::Offered(const std::string& promptID) {
     reports.push_back("prompt_offered_" + promptID);
+    CV::Velk::Analytics::AnalyticsManager::LogPromptOfferedEvent(promptID);
     if (onOffered) onOffered(promptID);
 }
 void OfferReports::Declined(const std::string& promptID) {
     reports.push_back("prompt_decline_" + promptID);
+    CV::Velk::Analytics::AnalyticsManager::LogPromptDeclinedEvent(promptID);
     if (onDeclined) onDeclined(promptID);
 }
 

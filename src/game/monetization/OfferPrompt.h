@@ -49,10 +49,11 @@ protected:
     engine::RoutineHandle _refuseDelay;
 };
 
-/// Reports to analytics: "prompt_offered_" / "prompt_decline_" followed by the placement name.
+/// Reports to analytics: "prompt_offered_" / "prompt_decline_" followed by the placement name, sent
+/// through the analytics bridge's prompt reports (with the current level number).
 class OfferReports {
 public:
-    /// Where the reports go (the analytics bridge when it is attached); every report is also kept.
+    /// Told of every report after the bridge (tools); every report is also kept.
     static inline std::function<void(const std::string& promptID)> onOffered, onDeclined;
     static void Offered(const std::string& promptID);
     static void Declined(const std::string& promptID);

@@ -1,5 +1,9 @@
 #include "game/monetization/UpgradeShop.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/monetization/IncrementalManager.h"
 #include "game/shell/ShellLook.h"
@@ -35,15 +39,19 @@ UpgradeShop& UpgradeShop::Create() {
         shell::look::Centered("CoinBonusCard", panel.transform(), {0.5f, 0.5f}, {380.f, 240.f}, {0.f, -30.f});
     shell::look::Rounded(cardGo, look.chip, 22.f);
     engine::GameObject& name = shell::look::Centered("Name", cardGo.transform(), {0.5f, 1.f}, {340.f, 44.f}, {0.f, -34.f});
-    shell::look::Label(name, "Coin bonus +5 a level", 24, look.white, true);
-    engine::GameObject& level = shell::look::Centered("Level", cardGo.transform(), {0.5f, 1.f}, {340.f, 36.f}, {0.f, -78.f});
+    shell::look::Label(name, "Coin bonus", 26, look.white, true);
+    engine::GameObject& level = shell::look::Centered("Level", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -72.f});
     engine::Text& levelLabel = shell::look::Label(level, "Lv.1", 22, look.gold, true);
+    engine::GameObject& bonus = shell::look::Centered("Bonus", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -108.f});
+    engine::Text& bonusText = shell::look::Label(bonus, "+0 coins a win", 20, look.white, false);
     engine::GameObject& buy = shell::look::Centered("Buy", cardGo.transform(), {0.5f, 0.f}, {240.f, 64.f}, {0.f, 56.f});
     engine::Button& buyBtn = shell::look::TextButton(buy, "0", 26, look.green, 32.f, look.white);
     engine::Text* priceLabel = buy.transform().Find("Label") ? buy.transform().Find("Label")->gameObject().GetComponent<engine::Text>()
                                                              : nullptr;
     engine::GameObject& cover = shell::look::Fill("Cover", cardGo.transform());
     shell::look::Rounded(cover, {0.1f, 0.1f, 0.15f, 0.55f}, 22.f, true);
+    // a press on the cover shakes the card: the player sees why nothing was bought
+    engine::Button& coverButton = cover.AddComponent<engine::Button>();
     engine::GameObject& max = shell::look::Centered("Max", cardGo.transform(), {0.5f, 0.f}, {240.f, 64.f}, {0.f, 56.f});
     shell::look::Label(max, "MAX", 28, look.gold, true);
     max.SetActive(false);
@@ -57,6 +65,12 @@ UpgradeShop& UpgradeShop::Create() {
     cardProto.closeOnMax = {buy.handle()};
     cardProto.maxText = max.handle();
     IncrementalFiniteCard& card = cardGo.AddComponent<IncrementalFiniteCard>(cardProto);
+    engine::Handle<IncrementalFiniteCard> cardHandle(&card);
+    coverButton.onClick.Add(
+        [cardHandle] {
+            if (IncrementalFiniteCard* c = cardHandle.get()) c->CurrencyPurchase();
+        },
+        &coverButton);
 
     IncrementalManager managerProto;
     managerProto.incrementalList = {engine::Handle<IncrementalCard>(&card)};
@@ -66,18 +80,36 @@ UpgradeShop& UpgradeShop::Create() {
     proto.panel = dim.handle();
     proto.card = engine::Handle<IncrementalFiniteCard>(&card);
     proto.closeButton = engine::Handle<engine::Button>(&closeBtn);
+    proto.bonusLabel = engine::Handle<engine::Text>(&bonusText);
     UpgradeShop& shop = root.AddComponent<UpgradeShop>(proto);
     dim.SetActive(false);
     return shop;
 }
 
+int32_t UpgradeShop::CoinBonus() {
+    return static_cast<int32_t>(std::lround(CoinBonusData().CurrentValue()));
+}
+
+UpgradeShop& UpgradeShop::Show() {
+    UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();
+    if (!shop) shop = &Create();
+    shop->Open();
+    return *shop;
+}
+
 void UpgradeShop::Awake() {
     if (engine::Button* b = closeButton.get()) b->onClick.Add([this] { Close(); }, this);
+    if (IncrementalFiniteCard* c = card.get()) c->OnCurrencyPurchase.Add([this] { ShowBonus(); }, this);
+}
+
+void UpgradeShop::ShowBonus() {
+    if (engine::Text* t = bonusLabel.get()) t->SetText("+" + std::to_string(CoinBonus()) + " coins a win");
 }
 
 void UpgradeShop::Open() {
     if (engine::GameObject* p = panel.get()) p->SetActive(true);
     if (IncrementalFiniteCard* c = card.get()) c->UpdateCardData();
+    ShowBonus();
 }
 
 void UpgradeShop::Close() {

@@ -11,7 +11,8 @@ namespace Main::Scripts::UI::PowerUpUIs {
 
 struct PowerUpEvents {
     /// A button changed or acted: "activated", "deactivated", "bought" (a use paid with money),
-    /// "refused" (locked, or not enough money) or "used" (the power-up acted on the board or tray).
+    /// "refused" (locked, or not enough money), "used" (the power-up acted on the board or tray) or
+    /// "rewarded" (a free use paid by a rewarded video).
     static inline engine::Event<PowerUpType, const std::string&> Action;
 
     static void ClearAll() { Action.Clear(); }

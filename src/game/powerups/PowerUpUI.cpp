@@ -17,6 +17,7 @@
 #include "game/powerups/PowerUpMoney.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/StoredKeys.h"
 
@@ -94,6 +95,46 @@ void PowerUpUI::OnClickedButton() {
     // The player is told why the button shook.
     if (engine::Handle<MessageSender> toasts = MessageSender::Instance()) toasts->SpawnMessage("Not enough money");
     Refuse();
+    OfferFreeUse();
+}
+
+void PowerUpUI::OfferFreeUse() {
+    Board::RewardedPowerUpOffer* offer = engine::FindObjectOfType<Board::RewardedPowerUpOffer>();
+    if (!offer) return;
+    const Type type = PowerUpType();
+    engine::Handle<PowerUpUI> self(this);
+    // One use per paid video: the offer runs this at most once.
+    offer->Offer(std::string(OfferPlacement(type)), std::string(OfferName(type)), [self, type] {
+        PowerUpPrefs::IncreasePowerUpCount(type);
+        if (PowerUpUI* ui = self.get()) {
+            ui->UpdateUI();
+            ui->Report("rewarded");
+        }
+    });
+}
+
+std::string_view PowerUpUI::OfferPlacement(Type type) {
+    switch (type) {
+    case Type::Hammer:
+        return "free_hammer";
+    case Type::Refresh:
+        return "free_refresh";
+    case Type::MoveSwap:
+        return "free_moveswap";
+    }
+    return "free_hammer";
+}
+
+std::string_view PowerUpUI::OfferName(Type type) {
+    switch (type) {
+    case Type::Hammer:
+        return "hammer";
+    case Type::Refresh:
+        return "refresh";
+    case Type::MoveSwap:
+        return "move-swap";
+    }
+    return "hammer";
 }
 
 void PowerUpUI::OnClickedClose() {

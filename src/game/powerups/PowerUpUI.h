@@ -7,6 +7,7 @@
 //
 // Subclasses do the base activation themselves (mark active, UpdateUI) first and call the base
 // deactivation last.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
     /// Its first child is hidden while a power-up is active.
     engine::Handle<LevelProgressBar> _levelBar;
 
-    /// The click rule.
+    /// The click rule. A purchase refused for want of money is followed by the level's rewarded
+    /// offer of one free use, when the level has one and a video can be shown.
     virtual void OnClickedButton();
     /// Which power-up this button is.
     virtual Type PowerUpType() const = 0;
@@ -86,6 +88,11 @@ public:
     void SetLockedUIActive();
     /// Hides the locked, none-left and count looks.
     void DisableUIs();
+
+    /// The rewarded offer's placement name ("free_hammer", "free_refresh", "free_moveswap") and the
+    /// name it offers the power-up under ("hammer", "refresh", "move-swap").
+    static std::string_view OfferPlacement(Type type);
+    static std::string_view OfferName(Type type);
 
     /// The look shown now.
     PowerUpLook Look() const { return _look; }
@@ -115,6 +122,8 @@ private:
     PowerUpLook _look = PowerUpLook::Locked;
     bool _wired = false;
 
+    /// Asks the level's rewarded offer for one free use of this power-up.
+    void OfferFreeUse();
     /// Shows or hides the progress bar's first child.
     void SetLevelBarFirstChildActive(bool active);
 };

@@ -19,7 +19,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ProcessState.h"
 #include "engine/Scene.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/LevelContent.h"
@@ -159,7 +161,35 @@ void Installer(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
 /// The power-up buttons in a bar at the bottom, their banners, the prices and the level's unlocks
 /// (made with the power-ups, game/powerups/PowerUpParts.cpp).
 void PowerUps(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The level's offers: the rewarded offer of a power-up the player cannot pay for
+/// (RewardedPowerUpOffer), the settings panel's upgrades button with its upgrade shop, and the
+/// coin-bonus upgrade's share of the level prize (LevelPrizeBonus). Made with the offers,
+/// game/monetization/OfferParts.cpp; reads the settings panel.
+void Offers(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 } // namespace LevelParts
+
+/// One free use of a power-up for watching a rewarded video, offered when the player taps a power-up
+/// they cannot pay for. The Offers part puts one in the level scene; a scene without it makes no
+/// offer.
+class RewardedPowerUpOffer : public engine::Component {
+public:
+    /// Offers `thing` ("hammer") under the placement name `placement`; `grant` runs at most once,
+    /// when the video pays. False when no offer is made (no video can be shown now, or an offer is
+    /// already open).
+    virtual bool Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) = 0;
+};
+
+/// Money a won level pays on top of its prize (the coin-bonus upgrade's value); nothing without
+/// the Offers part. Set by that part, read by the level when it pays.
+struct LevelPrizeBonus {
+    static inline int32_t (*source)() = nullptr;
+    /// 0 or more.
+    static int32_t Current() {
+        const int32_t bonus = source ? source() : 0;
+        return bonus > 0 ? bonus : 0;
+    }
+};
+inline const engine::ProcessReset kLevelPrizeBonusReset{"level prize bonus", [] { LevelPrizeBonus::source = nullptr; }};
 
 /// The level scene's part builders in build order.
 inline constexpr LevelPartBuilder kLevelParts[] = {
@@ -167,6 +197,7 @@ inline constexpr LevelPartBuilder kLevelParts[] = {
     LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
     LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
     LevelParts::TapRipples, LevelParts::Toasts,   LevelParts::Tutorial,    LevelParts::Installer,
+    LevelParts::Offers,
 };
 
 class LevelScene {

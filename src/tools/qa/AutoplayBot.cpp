@@ -424,6 +424,7 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
     // Progress must outlive a level scene; without a directory it lives in memory for the run.
     so.inMemorySettings = true;
     Session session(so);
+    CVVelk::Monetization::AdsSetup::Install(options.ads);
 
     auto broken = [&](const std::string& why) {
         engine::Log::Error("autoplay: " + why);

@@ -19,6 +19,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "game/monetization/AdsSetup.h"
 #include "tools/qa/Snapshot.h"
 
 namespace Main::Scripts::QA {
@@ -81,6 +82,9 @@ struct AutoplayOptions {
     double step = 1.0 / 60.0;
     /// Where the progress is stored (and read from); empty: a fresh temporary directory.
     std::filesystem::path dataDir;
+    /// The ad manager the game starts with: the hooks without a service, as the window has them by
+    /// default. The bot closes no placeholder, so the stand-in service would hold it at the first ad.
+    CVVelk::Monetization::AdsMode ads = CVVelk::Monetization::AdsMode::None;
     BotSettings bot;
 };
 

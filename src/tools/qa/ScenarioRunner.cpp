@@ -679,12 +679,11 @@ private:
     // The upgrade shop: {"ad": "shop"} opens it, {"ad": "buyUpgrade"} presses its card's button.
     void Shop(const std::string& what) {
         using namespace CVVelk::Monetization;
-        UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();
         if (what == "shop") {
-            if (!shop) shop = &UpgradeShop::Create();
-            shop->Open();
+            UpgradeShop::Show();
             return;
         }
+        UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();
         IncrementalFiniteCard* card = shop && shop->IsOpen() ? shop->card.get() : nullptr;
         if (!card) {
             Error("ad: the upgrade shop is not open");

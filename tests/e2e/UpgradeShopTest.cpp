@@ -1,0 +1,105 @@
+// The upgrade shop as a player reaches it: the settings panel's UPGRADES button opens it, its card's
+// button buys the coin bonus with money, a covered card refuses, and a won level pays its prize plus
+// the bonus.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/qa/ScenarioRunner.h"
+
+namespace {
+
+using Main::Scripts::QA::ScenarioResult;
+using Main::Scripts::QA::ScenarioRunner;
+using json = nlohmann::ordered_json;
+
+const json& Snapshot(const ScenarioResult& r, const std::string& label) {
+    for (const auto& s : r.document["snapshots"])
+        if (s["label"] == label) return s;
+    static const json none;
+    ADD_FAILURE() << "no snapshot labelled " << label;
+    return none;
+}
+std::vector<double> MoneyChanges(const ScenarioResult& r) {
+    std::vector<double> out;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == "money") out.push_back(e["amount"].get<double>());
+    return out;
+}
+// The text of the shown element whose path ends in `name`; empty when none is shown.
+std::string TextOf(const json& snapshot, const std::string& name) {
+    for (const auto& e : snapshot["ui"]) {
+        const std::string path = e["path"].get<std::string>();
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+            return e.value("text", std::string("(no text)"));
+    }
+    return {};
+}
+void ExpectNoErrors(const ScenarioResult& r) {
+    for (const auto& e : r.document["events"])
+        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
+}
+
+// The won level of examples/won-level.json, after the shop.
+const char* kWinSteps = R"(
+    {"drag": {"slot": 0, "to": [1, 1]}}, {"settle": true},
+    {"drag": {"slot": 1, "to": [1, 1]}}, {"settle": true},
+    {"drag": {"slot": 2, "to": [2, 0]}}, {"settle": true},
+    {"wait": 3}, {"snapshot": "won"})";
+
+TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin) {
+    const std::string text = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1,
+        "PlayerMoney": 50.0}, "level": "Tutorial1", "steps": [
+        {"tapUI": "SettingsButton"}, {"wait": 0.5}, {"tapUI": "UpgradesButton"}, {"frames": 2}, {"snapshot": "open"},
+        {"tapUI": "CoinBonusCard/Buy"}, {"wait": 1.0}, {"snapshot": "bought"},
+        {"tapUI": "CoinBonusCard/Cover"}, {"wait": 0.5}, {"snapshot": "refused"},
+        {"tapUI": "UpgradeShop/Dim/Panel/CloseButton"}, {"frames": 2},
+        {"tapUI": "SettingsUI/Card/CloseButton"}, {"wait": 0.5},)") +
+                             kWinSteps + "]}";
+    const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
+    ASSERT_TRUE(r.ran) << r.Text();
+    ExpectNoErrors(r);
+
+    const json& open = Snapshot(r, "open");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Name"), "Coin bonus");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Level"), "Lv.1");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Bonus"), "+0 coins a win");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Buy/Label"), "20 ") << "the money format, without a suffix";
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Cover"), "") << "50 pays for 20: no cover";
+
+    const json& bought = Snapshot(r, "bought");
+    EXPECT_EQ(bought["money"], 30.0);
+    EXPECT_EQ(bought["prefs"]["UpgradeIndex_Income"], 1);
+    EXPECT_EQ(TextOf(bought, "CoinBonusCard/Level"), "Lv.2");
+    EXPECT_EQ(TextOf(bought, "CoinBonusCard/Bonus"), "+5 coins a win");
+    EXPECT_EQ(TextOf(bought, "CoinBonusCard/Buy/Label"), "40 ");
+    EXPECT_EQ(TextOf(bought, "CoinBonusCard/Cover"), "(no text)") << "30 does not pay for 40: covered";
+
+    // not enough money: the covered card shakes and nothing is spent
+    const json& refused = Snapshot(r, "refused");
+    EXPECT_EQ(refused["money"], 30.0);
+    EXPECT_EQ(refused["prefs"]["UpgradeIndex_Income"], 1);
+
+    // the won level pays its prize of 100 and the bonus of 5
+    EXPECT_EQ(MoneyChanges(r), (std::vector<double>{-20, 105}));
+    EXPECT_EQ(Snapshot(r, "won")["money"], 135.0);
+    EXPECT_EQ(Snapshot(r, "won")["level"]["state"], "success");
+}
+
+TEST(UpgradeShopTest, WithoutUpgradesTheLevelPaysItsPrizeAlone) {
+    const std::string text = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1},
+        "level": "Tutorial1", "steps": [)") +
+                             kWinSteps + "]}";
+    const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_EQ(MoneyChanges(r), std::vector<double>{100});
+    // the last level of the upgrade: +25
+    const std::string maxed = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1,
+        "UpgradeIndex_Income": 9}, "level": "Tutorial1", "steps": [)") +
+                              kWinSteps + "]}";
+    EXPECT_EQ(MoneyChanges(ScenarioRunner::Run(nlohmann::json::parse(maxed))), std::vector<double>{125});
+}
+
+} // namespace
