@@ -58,7 +58,8 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
     }
     allocations.Report(state);
     const auto stats = device.renderer().stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["fps_goal"] = 60;
     state.counters["meshes"] = stats.meshDraws;
     state.counters["drawCalls"] = stats.drawCalls;
@@ -109,7 +110,13 @@ void EmptyFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(EmptyFrame)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmptyFrame)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BusyBoard(benchmark::State& state) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
@@ -136,7 +143,13 @@ void BusyBoard(benchmark::State& state) {
         TimeDrawnFrames(state, eng, *device);
     }
 }
-BENCHMARK(BusyBoard)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyBoard)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BusyLevel(benchmark::State& state) {
     using Main::Scripts::Utilities::MatchColor;
@@ -149,22 +162,24 @@ void BusyLevel(benchmark::State& state) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;
     }
-    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
+    std::optional<Main::Scripts::Managers::LevelContent> level =
+        Main::Scripts::Managers::LevelContent::Load("Level5");
     if (!level || !level->board) {
         state.SkipWithError("content/levels/Level5.json could not be read");
         return;
     }
     // Four rings of two colours on every cell but the last two; designer's holders start no
     // merging, so the board stays as full as this for the whole run.
-    const MatchColor colours[] = {MatchColor::Red, MatchColor::Green, MatchColor::Blue,
-                                  MatchColor::Orange, MatchColor::Pink, MatchColor::Purple};
+    const MatchColor colours[] = {MatchColor::Red,    MatchColor::Green, MatchColor::Blue,
+                                  MatchColor::Orange, MatchColor::Pink,  MatchColor::Purple};
     level->preplaced.clear();
     std::vector<glm::ivec2> cells;
     for (const auto& t : level->board->FTiles)
         if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
     for (size_t i = 0; i + 2 < cells.size(); ++i) {
         const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
-        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+        level->preplaced.push_back(
+            {cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
     }
 
     engine::Log::SetConsole(false);
@@ -180,7 +195,8 @@ void BusyLevel(benchmark::State& state) {
             if (so) so->LoadRemoteValues();
         engine::SceneManager::ClearRegistry();
         const Main::Scripts::Managers::LevelContent content = *level;
-        engine::SceneManager::Register("BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+        engine::SceneManager::Register(
+            "BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
         Main::Scripts::Board::LevelScene::EnsurePersistentServices();
         engine::SceneManager::LoadScene("BusyLevel");
         eng.RunFrames(180); // the designer's holders take their cells, the tray fills, bursts fade
@@ -193,7 +209,14 @@ void BusyLevel(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
     engine::Log::SetConsole(true);
 }
-BENCHMARK(BusyLevel)->ArgNames({"samples", "filter"})->Args({4, 0})->Args({2, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyLevel)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #else
 

@@ -382,9 +382,9 @@ TEST(DesktopEdgeFilter, SmoothsEdgesAndLeavesFlatAreasAndLabelsAsDrawn) {
             const glm::vec2 screen(static_cast<float>(x), static_cast<float>(h - 1 - y));
             if (raw->label.Contains(screen)) ++inLabel;
         }
-    EXPECT_GT(changed, 500);         // the edges of tiles, holders and rings
-    EXPECT_LT(changed, w * h / 10);  // not the flat areas
-    EXPECT_EQ(inLabel, 0);           // the label's glyphs as rasterised
+    EXPECT_GT(changed, 500);        // the edges of tiles, holders and rings
+    EXPECT_LT(changed, w * h / 10); // not the flat areas
+    EXPECT_EQ(inLabel, 0);          // the label's glyphs as rasterised
 
     // a stair step becomes a ramp: along the picture, more pixels lie between their neighbours'
     // values than before

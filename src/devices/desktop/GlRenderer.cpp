@@ -168,7 +168,8 @@ bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontP
     samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
     edgeFilter_ = edgeFilter;
     if (edgeFilter_ && samples_ == 0) {
-        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_, &log)) {
+        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_,
+                          &log)) {
             if (error) *error = "shaders did not build: " + log;
             return false;
         }
@@ -351,7 +352,8 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
     for (auto& item : ui_) {
         engine::Canvas* c = item.canvas.get();
         if (!c || !item.graphic.get()) continue;
-        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_).push_back(&item);
+        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_)
+            .push_back(&item);
     }
 
     cameras_ = engine::Camera::allCameras();
@@ -714,7 +716,8 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
     glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
     imageTriangles_.clear();
     engine::AppendImageTriangles(image, imageTriangles_);
-    for (glm::vec2 uv : imageTriangles_) batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+    for (glm::vec2 uv : imageTriangles_)
+        batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
 }
 
 unsigned int GlRenderer::SpriteTexture(const std::string& name) {
@@ -736,8 +739,8 @@ unsigned int GlRenderer::SpriteTexture(const std::string& name) {
     return texture;
 }
 
-void GlRenderer::AddSprite(const engine::UIDrawItem&, const std::array<glm::vec3, 4>& corners, unsigned int texture,
-                           glm::vec4 color) {
+void GlRenderer::AddSprite(const engine::UIDrawItem&, const std::array<glm::vec3, 4>& corners,
+                           unsigned int texture, glm::vec4 color) {
     if (color.w <= 0.f) return;
     if (batchTexture_ != texture) {
         FlushColor(2, batchTexture_);
@@ -780,8 +783,10 @@ void GlRenderer::ClipInterface(const engine::UIDrawItem* item) {
     // logical screen pixels to the picture's pixels
     const float kx = static_cast<float>(targetSize_.x) / static_cast<float>(std::max(logical_.x, 1));
     const float ky = static_cast<float>(targetSize_.y) / static_cast<float>(std::max(logical_.y, 1));
-    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)), y0 = static_cast<int>(std::floor(clip_.min.y * ky));
-    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)), y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
+    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)),
+              y0 = static_cast<int>(std::floor(clip_.min.y * ky));
+    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)),
+              y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }

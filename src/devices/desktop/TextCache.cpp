@@ -68,8 +68,8 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
     std::string& key = key_;
     key.clear();
     char prefix[48];
-    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth, static_cast<int>(align),
-                                bold ? "/b/" : "/");
+    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth,
+                                static_cast<int>(align), bold ? "/b/" : "/");
     key.append(prefix, static_cast<size_t>(std::max(n, 0)));
     key += text;
     auto it = entries_.find(key);
