@@ -401,6 +401,14 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 
+    // nothing of this frame's scene is held until the next (the lists keep their capacity)
+    ui_.clear();
+    screenUi_.clear();
+    worldUi_.clear();
+    seenUi_.clear();
+    cameras_.clear();
+    opaque_.clear();
+    blended_.clear();
     if (textReady_) text_.EndFrame();
     if (frame_ % 60 == 0) EvictMeshes();
 }
