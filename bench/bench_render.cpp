@@ -23,6 +23,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
 #include "game/shell/LevelScene.h"
@@ -38,6 +39,15 @@
 namespace {
 
 // Runs the timed frames, each drawn and waited for, and reports the rate and what was drawn.
+//
+// Goals ("fps_goal", "renderer_allocs_goal"): BusyLevel with its edges smoothed at 60 fps or more on
+// Mesa llvmpipe (before: 22-27 fps with 4x multisampling while other builds ran, load average about
+// 20; 45 fps at a load of 15), and no heap allocation of the renderer's own per frame (before: 186 on
+// BusyLevel, 29 on BusyBoard). Measured after, same loads: 58 and 90 fps with the edge filter
+// ("filter:1", the default), 0 allocations. "renderer_allocs_per_frame" counts what a frame's
+// GlRenderer::Render allocates beside the engine's interface draw list, camera list and scene list,
+// which it asks for once a frame (those are counted as "engine_lists_allocs_per_frame"); the frame's
+// total (game, engine and renderer) is "allocs_per_frame".
 void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::DesktopDevice& device) {
     benchalloc::FrameAllocations allocations;
     for (auto _ : state) {
@@ -47,11 +57,33 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
         allocations.End();
     }
     allocations.Report(state);
-    const auto& stats = device.renderer().stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const auto stats = device.renderer().stats();
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps_goal"] = 60;
     state.counters["meshes"] = stats.meshDraws;
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
+
+    // the renderer alone, drawing the last frame's scene again (untimed)
+    constexpr int kRedraws = 20;
+    const glm::ivec2 logical{540, 960};
+    uint64_t own = 0, lists = 0;
+    for (int i = 0; i < kRedraws; ++i) {
+        const uint64_t a = benchalloc::Count();
+        benchmark::DoNotOptimize(engine::UI::DrawList());
+        benchmark::DoNotOptimize(engine::Camera::allCameras());
+        benchmark::DoNotOptimize(engine::SceneManager::LoadedScenes());
+        const uint64_t b = benchalloc::Count();
+        device.renderer().Render(logical, logical);
+        const uint64_t c = benchalloc::Count();
+        lists += b - a;
+        own += (c - b) > (b - a) ? (c - b) - (b - a) : 0;
+    }
+    device.Finish();
+    state.counters["renderer_allocs_per_frame"] = static_cast<double>(own) / kRedraws;
+    state.counters["renderer_allocs_goal"] = 0;
+    state.counters["engine_lists_allocs_per_frame"] = static_cast<double>(lists) / kRedraws;
     state.SetLabel(device.glDescription());
 }
 
@@ -61,6 +93,7 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
 void EmptyFrame(benchmark::State& state) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
@@ -77,11 +110,18 @@ void EmptyFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(EmptyFrame)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmptyFrame)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BusyBoard(benchmark::State& state) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
@@ -103,34 +143,43 @@ void BusyBoard(benchmark::State& state) {
         TimeDrawnFrames(state, eng, *device);
     }
 }
-BENCHMARK(BusyBoard)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyBoard)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BusyLevel(benchmark::State& state) {
     using Main::Scripts::Utilities::MatchColor;
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = static_cast<int>(state.range(0));
+    o.edgeFilter = state.range(1) != 0;
     std::string why;
     auto device = devices::DesktopDevice::Create(o, &why);
     if (!device) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;
     }
-    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
+    std::optional<Main::Scripts::Managers::LevelContent> level =
+        Main::Scripts::Managers::LevelContent::Load("Level5");
     if (!level || !level->board) {
         state.SkipWithError("content/levels/Level5.json could not be read");
         return;
     }
     // Four rings of two colours on every cell but the last two; designer's holders start no
     // merging, so the board stays as full as this for the whole run.
-    const MatchColor colours[] = {MatchColor::Red, MatchColor::Green, MatchColor::Blue,
-                                  MatchColor::Orange, MatchColor::Pink, MatchColor::Purple};
+    const MatchColor colours[] = {MatchColor::Red,    MatchColor::Green, MatchColor::Blue,
+                                  MatchColor::Orange, MatchColor::Pink,  MatchColor::Purple};
     level->preplaced.clear();
     std::vector<glm::ivec2> cells;
     for (const auto& t : level->board->FTiles)
         if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
     for (size_t i = 0; i + 2 < cells.size(); ++i) {
         const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
-        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+        level->preplaced.push_back(
+            {cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
     }
 
     engine::Log::SetConsole(false);
@@ -146,7 +195,8 @@ void BusyLevel(benchmark::State& state) {
             if (so) so->LoadRemoteValues();
         engine::SceneManager::ClearRegistry();
         const Main::Scripts::Managers::LevelContent content = *level;
-        engine::SceneManager::Register("BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+        engine::SceneManager::Register(
+            "BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
         Main::Scripts::Board::LevelScene::EnsurePersistentServices();
         engine::SceneManager::LoadScene("BusyLevel");
         eng.RunFrames(180); // the designer's holders take their cells, the tray fills, bursts fade
@@ -159,7 +209,14 @@ void BusyLevel(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
     engine::Log::SetConsole(true);
 }
-BENCHMARK(BusyLevel)->ArgName("samples")->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BusyLevel)
+    ->ArgNames({"samples", "filter"})
+    ->Args({4, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #else
 

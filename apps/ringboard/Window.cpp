@@ -41,9 +41,11 @@ namespace ringboard {
 
 namespace {
 int gMultisampling = kDefaultMultisampling;
+bool gEdgeFilter = true;
 } // namespace
 
 void SetMultisampling(int samples) { gMultisampling = samples; }
+void SetEdgeFilter(bool on) { gEdgeFilter = on; }
 
 #ifdef RINGBOARD_HAS_DESKTOP
 
@@ -108,6 +110,7 @@ public:
 std::unique_ptr<devices::DesktopDevice> OffscreenDevice(const ScreenshotOptions& options) {
     devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
     o.samples = gMultisampling;
+    o.edgeFilter = gEdgeFilter;
     if (options.step) o.fixedStep = *options.step;
     std::string why;
     std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create(o, &why);
@@ -269,6 +272,7 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
     std::string error;
     devices::DesktopOptions windowOptions;
     windowOptions.samples = gMultisampling;
+    windowOptions.edgeFilter = gEdgeFilter;
     std::unique_ptr<devices::DesktopDevice> device = devices::DesktopDevice::Create(windowOptions, &error);
     if (!device) {
         if (whyNot) *whyNot = "the window could not be opened: " + error;

@@ -52,7 +52,10 @@ struct ScreenshotOptions {
 /// Samples per pixel of the window's and the screenshots' picture (0: none). Default
 /// kDefaultMultisampling.
 void SetMultisampling(int samples);
-constexpr int kDefaultMultisampling = 4;
+constexpr int kDefaultMultisampling = 0;
+/// Whether a picture drawn without multisampling has its edges smoothed by the renderer's edge
+/// filter (default on).
+void SetEdgeFilter(bool on);
 
 /// Renders offscreen (no display server needed) and writes the last frame as a PNG. Returns the
 /// process exit code: 0 written, 1 otherwise (the reason on the error stream).

@@ -281,8 +281,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"simulate", "none"}));
     app.add_option_function<int>("--msaa", [](const int& n) { ringboard::SetMultisampling(n); },
                                  "Samples per pixel of the window's and the screenshot's picture: 0 (none), 2, 4 or 8 "
-                                 "(default " + std::to_string(ringboard::kDefaultMultisampling) + ")")
+                                 "(default " + std::to_string(ringboard::kDefaultMultisampling) +
+                                     "; without multisampling the edge filter smooths the edges)")
         ->check(CLI::IsMember({0, 2, 4, 8}));
+    app.add_flag_callback("--no-edge-filter", [] { ringboard::SetEdgeFilter(false); },
+                          "Leave the edges of a picture drawn without multisampling as they are (no smoothing)");
 
     CLI::App* autoplay = app.add_subcommand(
         "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "

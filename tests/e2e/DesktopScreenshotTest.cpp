@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -337,6 +338,66 @@ TEST(DesktopScreenshotLarge, ABiggerWindowDrawsTheSameLayoutAtItsResolution) {
         EXPECT_GE(CountAround(pic, p, 32, [&](const uint8_t* px) { return ShowsColour(px, ring.color); }),
                   100);
     }
+}
+
+// The edge filter (the default without multisampling) smooths the stair steps of the board's edges
+// and leaves everything else as drawn: flat areas, and labels, which are smooth already.
+TEST(DesktopEdgeFilter, SmoothsEdgesAndLeavesFlatAreasAndLabelsAsDrawn) {
+    struct Drawn {
+        Picture pic;
+        engine::Rect label;
+        bool filtered = false;
+    };
+    auto draw = [](bool filter) -> std::optional<Drawn> {
+        devices::DesktopOptions o = devices::DesktopOptions::Offscreen();
+        o.samples = 0;
+        o.edgeFilter = filter;
+        std::string why;
+        auto device = DesktopDevice::Create(o, &why);
+        if (!device) return std::nullopt;
+        Drawn d;
+        engine::Engine eng(*device);
+        demo::DemoScene scene = demo::BuildDemoScene();
+        eng.RunFrames(2);
+        EXPECT_TRUE(device->ReadPicture(d.pic));
+        d.label = scene.label->GetComponent<engine::RectTransform>()->ScreenRect();
+        d.filtered = device->renderer().edgeFilter();
+        return d;
+    };
+    std::optional<Drawn> raw = draw(false), smooth = draw(true);
+    if (!raw || !smooth) GTEST_SKIP() << "no GL context can be made here";
+    EXPECT_FALSE(raw->filtered);
+    EXPECT_TRUE(smooth->filtered);
+    ASSERT_EQ(raw->pic.width, smooth->pic.width);
+    ASSERT_EQ(raw->pic.height, smooth->pic.height);
+
+    // pixels the filter changed, and whether any lies in the label
+    const int w = raw->pic.width, h = raw->pic.height;
+    int changed = 0, inLabel = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t *a = raw->pic.At(x, y), *b = smooth->pic.At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 3) continue;
+            ++changed;
+            const glm::vec2 screen(static_cast<float>(x), static_cast<float>(h - 1 - y));
+            if (raw->label.Contains(screen)) ++inLabel;
+        }
+    EXPECT_GT(changed, 500);        // the edges of tiles, holders and rings
+    EXPECT_LT(changed, w * h / 10); // not the flat areas
+    EXPECT_EQ(inLabel, 0);          // the label's glyphs as rasterised
+
+    // a stair step becomes a ramp: along the picture, more pixels lie between their neighbours'
+    // values than before
+    auto between = [&](const Picture& pic) {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 1; x + 1 < w; ++x) {
+                const int l = pic.At(x - 1, y)[1], m = pic.At(x, y)[1], r = pic.At(x + 1, y)[1];
+                if (std::abs(l - r) > 40 && m > std::min(l, r) + 8 && m < std::max(l, r) - 8) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(between(smooth->pic), between(raw->pic) + 200);
 }
 
 TEST_F(DesktopScreenshotTest, ScriptedPointerReachesTheInterface) {

@@ -207,7 +207,7 @@ bool DesktopDevice::Open(const DesktopOptions& options, std::string* error) {
 
     renderer_ = std::make_unique<GlRenderer>();
     std::string why;
-    if (!renderer_->Init(dialect, options_.samples, options_.fontPath, &why)) {
+    if (!renderer_->Init(dialect, options_.samples, options_.fontPath, &why, options_.edgeFilter)) {
         *error = "the renderer could not start: " + why;
         renderer_.reset();
         return false;

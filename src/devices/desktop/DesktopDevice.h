@@ -35,7 +35,11 @@ struct DesktopOptions {
     /// the engine's target frame rate wins when set. 0: as fast as it goes.
     int maxFramesPerSecond = 60;
     /// Multisampling of the picture (0 for none).
-    int samples = 4;
+    int samples = 0;
+    /// Without multisampling: smooth the picture's edges with the renderer's edge filter (one pass
+    /// over the finished picture; on a software rasteriser it costs about a third of 4x
+    /// multisampling's time, see docs/decisions.md).
+    bool edgeFilter = true;
     /// Seconds per frame instead of the real clock (0: real clock). Screenshots use 1/60 so a
     /// picture after N frames is the same on every machine.
     double fixedStep = 0;

@@ -44,6 +44,44 @@ unsigned int Compile(GLenum stage, const std::string& source, std::string* log) 
     return s;
 }
 
+// Whether a mesh's back faces are hidden whatever the view: every edge (by position, so split
+// vertices of a hard edge or a seam meet) is shared by two triangles running it in opposite
+// directions, and each triangle's winding agrees with its vertex normals (its outward side is
+// cross(b - a, c - a)).
+bool ClosedOutward(const engine::Mesh& mesh) {
+    const auto& pos = mesh.positions();
+    const auto& nrm = mesh.normals();
+    const auto& idx = mesh.indices();
+    if (idx.empty() || idx.size() % 3 != 0 || nrm.size() != pos.size()) return false;
+    using Key = std::array<int64_t, 3>;
+    auto key = [&](uint32_t i) {
+        const glm::vec3& p = pos[i];
+        auto q = [](float x) { return static_cast<int64_t>(std::llround(static_cast<double>(x) * 1e5)); };
+        return Key{q(p.x), q(p.y), q(p.z)};
+    };
+    std::vector<std::pair<Key, Key>> edges, reversed;
+    edges.reserve(idx.size());
+    reversed.reserve(idx.size());
+    for (size_t t = 0; t < idx.size(); t += 3) {
+        const uint32_t v[3] = {idx[t], idx[t + 1], idx[t + 2]};
+        for (uint32_t i : v)
+            if (i >= pos.size()) return false;
+        const glm::vec3 face = glm::cross(pos[v[1]] - pos[v[0]], pos[v[2]] - pos[v[0]]);
+        const float len = glm::length(face);
+        if (len > 1e-12f && glm::dot(face / len, glm::normalize(nrm[v[0]] + nrm[v[1]] + nrm[v[2]])) < 0.05f)
+            return false;
+        for (int e = 0; e < 3; ++e) {
+            const Key a = key(v[e]), b = key(v[(e + 1) % 3]);
+            if (a == b) continue; // a degenerate edge bounds nothing
+            edges.push_back({a, b});
+            reversed.push_back({b, a});
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::sort(reversed.begin(), reversed.end());
+    return edges == reversed;
+}
+
 bool InLayers(int mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
 }
@@ -66,6 +104,8 @@ GlRenderer::~GlRenderer() {
         if (texture) gl::DeleteTextures(1, &texture);
     gl::DeleteProgram(meshProgram_.id);
     gl::DeleteProgram(colorProgram_.id);
+    if (filterProgram_.id) gl::DeleteProgram(filterProgram_.id);
+    if (filterVao_) gl::DeleteVertexArrays(1, &filterVao_);
 }
 
 bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
@@ -105,15 +145,17 @@ bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const cha
 }
 
 bool GlRenderer::CheckPrograms(GlslDialect dialect, std::string* log) {
-    Program a, b;
+    Program a, b, c;
     bool ok = BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, a, log);
     ok = BuildProgram(dialect, shaders::kColorVertex, shaders::kColorFragment, b, log) && ok;
-    if (a.id) gl::DeleteProgram(a.id);
-    if (b.id) gl::DeleteProgram(b.id);
+    ok = BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, c, log) && ok;
+    for (const Program* p : {&a, &b, &c})
+        if (p->id) gl::DeleteProgram(p->id);
     return ok;
 }
 
-bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error) {
+bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error,
+                      bool edgeFilter) {
     dialect_ = dialect;
     std::string log;
     if (!BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, meshProgram_, &log) ||
@@ -124,6 +166,16 @@ bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontP
     GLint maxSamples = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    edgeFilter_ = edgeFilter;
+    if (edgeFilter_ && samples_ == 0) {
+        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_,
+                          &log)) {
+            if (error) *error = "shaders did not build: " + log;
+            return false;
+        }
+        filterTexel_ = gl::GetUniformLocation(filterProgram_.id, "uTexel");
+        gl::GenVertexArrays(1, &filterVao_);
+    }
 
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &colorVao_);
@@ -161,6 +213,7 @@ void GlRenderer::FreeTargets() {
     for (Target* t : {&scene_, &resolved_}) {
         if (t->fbo) gl::DeleteFramebuffers(1, &t->fbo);
         if (t->color) gl::DeleteRenderbuffers(1, &t->color);
+        if (t->texture) gl::DeleteTextures(1, &t->texture);
         if (t->depth) gl::DeleteRenderbuffers(1, &t->depth);
         *t = Target{};
     }
@@ -170,13 +223,24 @@ void GlRenderer::FreeTargets() {
 void GlRenderer::EnsureTargets(glm::ivec2 size) {
     if (size == targetSize_) return;
     FreeTargets();
-    auto make = [&](Target& t, int samples, bool depth) {
+    auto make = [&](Target& t, int samples, bool depth, bool texture) {
         gl::GenFramebuffers(1, &t.fbo);
         gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        gl::GenRenderbuffers(1, &t.color);
-        gl::BindRenderbuffer(GL_RENDERBUFFER, t.color);
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        if (texture) {
+            gl::GenTextures(1, &t.texture);
+            gl::BindTexture(GL_TEXTURE_2D, t.texture);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        } else {
+            gl::GenRenderbuffers(1, &t.color);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, t.color);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+        }
         if (depth) {
             gl::GenRenderbuffers(1, &t.depth);
             gl::BindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -187,8 +251,8 @@ void GlRenderer::EnsureTargets(glm::ivec2 size) {
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             engine::Log::Error("Renderer: the offscreen picture could not be made");
     };
-    make(scene_, samples_, true);
-    make(resolved_, 0, false);
+    make(scene_, samples_, true, edgeFilter());
+    make(resolved_, 0, false, false);
     targetSize_ = size;
 }
 
@@ -248,6 +312,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const engine::Mesh
     gl::BindVertexArray(0);
     g->indexCount = static_cast<int>(mesh.indices().size());
     g->version = mesh.version();
+    g->closed = ClosedOutward(mesh);
     return g;
 }
 
@@ -281,18 +346,23 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
 
     engine::CollectRenderables(list_);
     // the interface in its own order: world-space canvases go with the cameras, the rest over all
-    std::vector<engine::UIDrawItem> ui = engine::UI::DrawList();
-    std::vector<const engine::UIDrawItem*> screen, world;
-    for (auto& item : ui) {
+    ui_ = engine::UI::DrawList();
+    screenUi_.clear();
+    worldUi_.clear();
+    for (auto& item : ui_) {
         engine::Canvas* c = item.canvas.get();
         if (!c || !item.graphic.get()) continue;
-        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? world : screen).push_back(&item);
+        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_)
+            .push_back(&item);
     }
 
-    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) {
+    cameras_ = engine::Camera::allCameras();
+    // by depth, equal depths in their list's order (an insertion sort: a stable sort's buffer would be
+    // an allocation a frame, and there are a handful of cameras)
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    if (cameras_.empty()) {
         if (!warnedNoCamera_) {
             warnedNoCamera_ = true;
             engine::Log::Warning("Renderer: no camera is enabled; only the interface is drawn");
@@ -300,26 +370,50 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
         gl::ClearColor(0.f, 0.f, 0.f, 1.f);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < cameras.size(); ++i)
-        DrawCamera(*cameras[i], i == 0, world);
-    stats_.cameras = static_cast<int>(cameras.size());
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        DrawCamera(*cameras_[i], i == 0);
+    stats_.cameras = static_cast<int>(cameras_.size());
 
     glm::mat4 ortho =
         glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
-    DrawInterface(screen, ortho, true, logical_);
+    DrawInterface(screenUi_, ortho, true, logical_);
 
-    // resolve the multisampled picture
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
-    gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (edgeFilter()) {
+        // the edge filter reads the picture and writes the finished one
+        gl::BindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Disable(GL_BLEND);
+        gl::Disable(GL_SCISSOR_TEST);
+        gl::UseProgram(filterProgram_.id);
+        gl::Uniform1i(filterProgram_.texture, 0);
+        gl::Uniform2f(filterTexel_, 1.f / static_cast<float>(size.x), 1.f / static_cast<float>(size.y));
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, scene_.texture);
+        gl::BindVertexArray(filterVao_);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        gl::BindVertexArray(0);
+        gl::Enable(GL_DEPTH_TEST);
+    } else {
+        // resolve the multisampled picture
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+        gl::BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 
+    // nothing of this frame's scene is held until the next (the lists keep their capacity)
+    ui_.clear();
+    screenUi_.clear();
+    worldUi_.clear();
+    seenUi_.clear();
+    cameras_.clear();
+    opaque_.clear();
+    blended_.clear();
     if (textReady_) text_.EndFrame();
     if (frame_ % 60 == 0) EvictMeshes();
 }
 
-void GlRenderer::DrawCamera(const engine::Camera& camera, bool first,
-                            const std::vector<const engine::UIDrawItem*>& worldInterface) {
+void GlRenderer::DrawCamera(const engine::Camera& camera, bool first) {
     if (first) {
         glm::vec4 bg = camera.backgroundColor;
         gl::ClearColor(bg.x, bg.y, bg.z, 1.f);
@@ -332,20 +426,18 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, bool first,
     DrawTrails(camera, vp);
     DrawParticles(camera, vp);
     // world-space canvases belong to the world this camera sees
-    std::vector<const engine::UIDrawItem*> seen;
-    for (const engine::UIDrawItem* item : worldInterface)
-        if (InLayers(camera.cullingMask, item->graphic->gameObject().layer())) seen.push_back(item);
-    DrawInterface(seen, vp, false, logical_);
+    seenUi_.clear();
+    for (const engine::UIDrawItem* item : worldUi_)
+        if (InLayers(camera.cullingMask, item->graphic->gameObject().layer())) seenUi_.push_back(item);
+    DrawInterface(seenUi_, vp, false, logical_);
 }
 
 void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
-    struct Item {
-        const engine::MeshDraw* draw;
-        const std::shared_ptr<const engine::Mesh>* mesh;
-        float depth;
-        bool mirrored; // a mirroring scale turns the winding round
-    };
-    std::vector<Item> opaque, blended;
+    using Item = MeshItem;
+    std::vector<Item>& opaque = opaque_;
+    std::vector<Item>& blended = blended_;
+    opaque.clear();
+    blended.clear();
     glm::mat4 view = camera.worldToCameraMatrix();
     for (auto& d : list_.meshes) {
         if (!InLayers(camera.cullingMask, d.layer)) continue;
@@ -354,15 +446,21 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
         if (d.renderer->color.w <= 0.f) continue;
         float depth = (view * d.model[3]).z;
         bool mirrored = glm::determinant(glm::mat3(d.model)) < 0.f;
-        (d.renderer->color.w < 0.999f ? blended : opaque).push_back({&d, &mesh, depth, mirrored});
+        std::vector<Item>& to = d.renderer->color.w < 0.999f ? blended : opaque;
+        to.push_back({&d, &mesh, depth, mirrored, static_cast<uint32_t>(to.size())});
     }
-    // opaque: one instanced draw per mesh (and winding); blended: farthest first, runs of one mesh
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    // opaque: one instanced draw per mesh (and winding), its instances nearest first so that hidden
+    // parts of farther ones fail the depth test before they are shaded; blended: farthest first,
+    // runs of one mesh. Ties keep the collection order (the index).
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         uint64_t ua = (*a.mesh)->uid(), ub = (*b.mesh)->uid();
-        return ua != ub ? ua < ub : a.mirrored < b.mirrored;
+        if (ua != ub) return ua < ub;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     if (opaque.empty() && blended.empty()) return;
 
     instances_.clear();
@@ -390,15 +488,25 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
     gl::Uniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
-    // Faces are not culled (open meshes such as quads are seen from both sides); the facing only
-    // picks the lit side. The world is left-handed, so the outward side of a triangle
+    // Faces of open meshes (quads) are not culled: they are seen from both sides, and the facing
+    // only picks the lit side. Closed meshes lose their back faces, about half of their triangles
+    // and hidden anyway. The world is left-handed, so the outward side of a triangle
     // (cross(b - a, c - a) along its normals) winds clockwise on screen.
     gl::Disable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    bool culling = false;
 
     // draws instances [first, first + count) of one mesh
     auto run = [&](const Item& it, size_t first, size_t count) {
         GpuMesh* g = Upload(*it.mesh);
         gl::FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        if (g->closed != culling) {
+            culling = g->closed;
+            if (culling)
+                gl::Enable(GL_CULL_FACE);
+            else
+                gl::Disable(GL_CULL_FACE);
+        }
         gl::BindVertexArray(g->vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         auto at = [&](size_t offset) { return reinterpret_cast<void*>(first * sizeof(Instance) + offset); };
@@ -440,6 +548,7 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
     }
     gl::BindVertexArray(0);
     gl::FrontFace(GL_CCW);
+    gl::Disable(GL_CULL_FACE);
 }
 
 // Blended world-space strips and dots: depth-tested against the opaque scene, never writing depth.
@@ -466,7 +575,13 @@ void GlRenderer::FlushColor(int mode, unsigned int texture) {
     gl::Uniform1i(colorProgram_.mode, mode);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
+    // labels and pictures are smooth already: under the edge filter they lower the picture's
+    // alpha where they cover it, which the filter leaves alone (anything opaque over them raises it
+    // back to 1)
+    const bool mark = texture != 0 && edgeFilter();
+    if (mark) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    if (mark) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::BindVertexArray(0);
     batch_.clear();
 }
@@ -477,11 +592,20 @@ void GlRenderer::DrawTrails(const engine::Camera& camera, const glm::mat4& vp) {
     glm::vec3 forward = camera.transform().forward();
     for (const engine::TrailRenderer* t : list_.trails) {
         if (!InLayers(camera.cullingMask, t->gameObject().layer())) continue;
-        auto pts = t->DrawPoints();
+        // the recorded points and, while emitting, the head (TrailRenderer::DrawPoints, without a
+        // new list each frame)
+        std::vector<engine::TrailRenderer::Point>& pts = trailPoints_;
+        pts.assign(t->points().begin(), t->points().end());
+        if (t->emitting) {
+            glm::vec3 head = t->transform().position();
+            if (pts.empty() || glm::length(head - pts.back().position) > 1e-6f) pts.push_back({head, now});
+        }
         if (pts.size() < 2 || t->width <= 0.f) continue;
         float life = std::max(t->time, 1e-4f);
-        std::vector<std::pair<glm::vec3, glm::vec3>> edges; // left, right of each point
-        std::vector<float> fade;
+        std::vector<std::pair<glm::vec3, glm::vec3>>& edges = trailEdges_;
+        std::vector<float>& fade = trailFade_;
+        edges.clear();
+        fade.clear();
         for (size_t i = 0; i < pts.size(); ++i) {
             glm::vec3 along = pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
             glm::vec3 toEye = camera.orthographic ? -forward : eye - pts[i].position;
@@ -600,7 +724,8 @@ void GlRenderer::AddImage(const engine::UIDrawItem& item, const std::array<glm::
     glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
     imageTriangles_.clear();
     engine::AppendImageTriangles(image, imageTriangles_);
-    for (glm::vec2 uv : imageTriangles_) batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+    for (glm::vec2 uv : imageTriangles_)
+        batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
 }
 
 unsigned int GlRenderer::SpriteTexture(const std::string& name) {
@@ -622,8 +747,8 @@ unsigned int GlRenderer::SpriteTexture(const std::string& name) {
     return texture;
 }
 
-void GlRenderer::AddSprite(const engine::UIDrawItem&, const std::array<glm::vec3, 4>& corners, unsigned int texture,
-                           glm::vec4 color) {
+void GlRenderer::AddSprite(const engine::UIDrawItem&, const std::array<glm::vec3, 4>& corners,
+                           unsigned int texture, glm::vec4 color) {
     if (color.w <= 0.f) return;
     if (batchTexture_ != texture) {
         FlushColor(2, batchTexture_);
@@ -666,8 +791,10 @@ void GlRenderer::ClipInterface(const engine::UIDrawItem* item) {
     // logical screen pixels to the picture's pixels
     const float kx = static_cast<float>(targetSize_.x) / static_cast<float>(std::max(logical_.x, 1));
     const float ky = static_cast<float>(targetSize_.y) / static_cast<float>(std::max(logical_.y, 1));
-    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)), y0 = static_cast<int>(std::floor(clip_.min.y * ky));
-    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)), y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
+    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)),
+              y0 = static_cast<int>(std::floor(clip_.min.y * ky));
+    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)),
+              y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
@@ -685,9 +812,19 @@ void GlRenderer::AddRoundedImage(const engine::UIDrawItem& item, const std::arra
     if (m.HasProperty("_Color")) color *= m.GetColor("_Color");
     if (color.w <= 0.f) return;
     glm::vec3 origin = corners[0], ex = corners[3] - corners[0], ey = corners[1] - corners[0];
-    // corners drawn as ten pieces each: smooth at the sizes the panels use
-    for (const glm::vec2& uv : engine::RoundedRectTriangles(rt->rect().size(), image->cornerRadius(), 10))
+    for (const glm::vec2& uv : RoundedTriangles(rt->rect().size(), image->cornerRadius()))
         batch_.push_back({origin + ex * uv.x + ey * uv.y, {0, 0}, color});
+}
+
+const std::vector<glm::vec2>& GlRenderer::RoundedTriangles(glm::vec2 size, float radius) {
+    for (const RoundedShape& s : roundedShapes_)
+        if (s.size == size && s.radius == radius) return s.triangles;
+    // a panel that grows frame by frame makes a shape per frame; the oldest go first
+    constexpr size_t kKept = 64;
+    if (roundedShapes_.size() >= kKept) roundedShapes_.erase(roundedShapes_.begin());
+    // corners drawn as ten pieces each: smooth at the sizes the panels use
+    roundedShapes_.push_back({size, radius, engine::RoundedRectTriangles(size, radius, 10)});
+    return roundedShapes_.back().triangles;
 }
 
 void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,

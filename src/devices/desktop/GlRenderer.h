@@ -23,10 +23,10 @@
 #include "devices/desktop/Shaders.h"
 #include "devices/desktop/TextCache.h"
 #include "engine/Render.h"
+#include "engine/UI.h"
 
 namespace engine {
 class Camera;
-struct UIDrawItem;
 } // namespace engine
 
 namespace devices {
@@ -54,7 +54,10 @@ public:
     ~GlRenderer();
 
     /// Builds the programs and buffers; `samples` is the multisampling of the picture (0 for none).
-    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error);
+    /// With no multisampling, `edgeFilter` smooths the finished picture's edges in one more pass
+    /// over it (the screen-space filter of kEdgeFilterFragment) instead.
+    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error,
+              bool edgeFilter = false);
     /// Compiles and links every program in a dialect without keeping it (checks portability).
     static bool CheckPrograms(GlslDialect dialect, std::string* log);
 
@@ -67,6 +70,10 @@ public:
     /// The framebuffer of the finished picture (what ReadPicture reads and Present shows), for
     /// drawing over it.
     unsigned int pictureFramebuffer() const { return resolved_.fbo; }
+    /// Samples per pixel in use (the asked-for count, at most what the driver offers).
+    int samples() const { return samples_; }
+    /// Whether the edge filter smooths the picture (asked for, and no multisampling).
+    bool edgeFilter() const { return edgeFilter_ && samples_ == 0; }
 
     LightSettings light;
     const Stats& stats() const { return stats_; }
@@ -82,6 +89,9 @@ private:
         unsigned int vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         uint64_t version = 0;
+        /// Closed, and every triangle wound with its outward side along its normals: its back
+        /// faces can never be seen, so they are culled.
+        bool closed = false;
         std::weak_ptr<const engine::Mesh> owner;
     };
     struct ColorVertex {
@@ -97,6 +107,20 @@ private:
     };
     struct Target {
         unsigned int fbo = 0, color = 0, depth = 0;
+        unsigned int texture = 0; // the colour as a texture instead of a renderbuffer (edge filter)
+    };
+    struct MeshItem {
+        const engine::MeshDraw* draw;
+        const std::shared_ptr<const engine::Mesh>* mesh;
+        float depth;
+        bool mirrored;  // a mirroring scale turns the winding round
+        uint32_t order; // place in the frame's collection
+    };
+    /// A rounded image's triangles for one size and corner radius (fractions of its rectangle).
+    struct RoundedShape {
+        glm::vec2 size;
+        float radius;
+        std::vector<glm::vec2> triangles;
     };
 
     static bool BuildProgram(GlslDialect dialect, const char* vertex, const char* fragment, Program& out,
@@ -105,8 +129,7 @@ private:
     void FreeTargets();
     const std::shared_ptr<const engine::Mesh>& Resolve(const engine::MeshRef& ref);
     GpuMesh* Upload(const std::shared_ptr<const engine::Mesh>& mesh);
-    void DrawCamera(const engine::Camera& camera, bool first,
-                    const std::vector<const engine::UIDrawItem*>& worldInterface);
+    void DrawCamera(const engine::Camera& camera, bool first);
     void DrawMeshes(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DrawTrails(const engine::Camera& camera, const glm::mat4& viewProjection);
     void DrawParticles(const engine::Camera& camera, const glm::mat4& viewProjection);
@@ -115,6 +138,8 @@ private:
     void AddImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
     /// A simple image with rounded corners (Image::cornerRadius).
     void AddRoundedImage(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners);
+    /// The triangles of a rounded rectangle, made once per size and radius.
+    const std::vector<glm::vec2>& RoundedTriangles(glm::vec2 size, float radius);
     /// Clips the screen interface to a RectMask2D's rectangle (none: the whole picture).
     void ClipInterface(const engine::UIDrawItem* item);
     void AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace);
@@ -134,7 +159,10 @@ private:
     GlslDialect dialect_ = GlslDialect::Desktop330;
     bool ready_ = false;
     int samples_ = 0;
-    Program meshProgram_, colorProgram_;
+    bool edgeFilter_ = false;
+    Program meshProgram_, colorProgram_, filterProgram_;
+    int filterTexel_ = -1;
+    unsigned int filterVao_ = 0;
     unsigned int colorVao_ = 0, colorVbo_ = 0, whiteTexture_ = 0, instanceVbo_ = 0;
     std::vector<Instance> instances_;
     Target scene_, resolved_;
@@ -148,6 +176,15 @@ private:
     std::map<std::tuple<int, float, float>, std::shared_ptr<const engine::Mesh>> builtins_; // by kind, radii
     std::vector<ColorVertex> batch_;
     std::vector<glm::vec2> imageTriangles_; // an image's shape in fractions of its rectangle
+    std::vector<RoundedShape> roundedShapes_;
+    // Per-frame lists, kept with their capacity so a frame in steady play allocates nothing here.
+    std::vector<engine::UIDrawItem> ui_;
+    std::vector<const engine::UIDrawItem*> screenUi_, worldUi_, seenUi_;
+    std::vector<engine::Camera*> cameras_;
+    std::vector<MeshItem> opaque_, blended_;
+    std::vector<engine::TrailRenderer::Point> trailPoints_;
+    std::vector<std::pair<glm::vec3, glm::vec3>> trailEdges_; // left, right of each point
+    std::vector<float> trailFade_;
     unsigned int batchTexture_ = 0;
     std::unordered_map<std::string, unsigned int> spriteTextures_; // 0: the name has no picture
     bool clipOn_ = false;     // the screen interface is clipped to clip_ (logical pixels)

@@ -64,7 +64,14 @@ void main() {
     float diffuse = max(dot(n, uLightDirection), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 halfway = normalize(toEye + uLightDirection);
-    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), 32.0) * 0.25 : 0.0;
+    // the 32nd power by squaring: the same highlight as pow(), five products instead of exp and log
+    float h = max(dot(n, halfway), 0.0);
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    float specular = diffuse > 0.0 ? h * 0.25 : 0.0;
     vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular;
     fragColor = vec4(mix(vColor.rgb, lit, vLit), vColor.a);
 }
@@ -100,6 +107,54 @@ void main() {
     }
     if (c.a <= 0.0) discard;
     fragColor = c;
+}
+)";
+
+const char* const kEdgeFilterVertex = R"(
+out vec2 vUv;
+void main() {
+    // one triangle covering the picture: (-1,-1), (3,-1), (-1,3)
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeFilterFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture; // the picture, linearly filtered
+uniform vec2 uTexel;        // one pixel in texture coordinates
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    // the pixel and its four diagonal neighbours, read unfiltered (one texel each)
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uTexture, 0) - 1;
+    vec4 m = texelFetch(uTexture, at, 0);
+    vec4 cnw = texelFetch(uTexture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0);
+    vec4 cne = texelFetch(uTexture, clamp(at + ivec2(1, 1), ivec2(0), last), 0);
+    vec4 csw = texelFetch(uTexture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0);
+    vec4 cse = texelFetch(uTexture, clamp(at + ivec2(1, -1), ivec2(0), last), 0);
+    float nw = Luma(cnw.rgb), ne = Luma(cne.rgb), sw = Luma(csw.rgb), se = Luma(cse.rgb);
+    float lm = Luma(m.rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    // flat areas and faint gradients stay as they are; so do labels and pictures, which are smooth
+    // already and mark the picture's alpha where they lie (alpha below 1)
+    float marked = min(m.a, min(min(cnw.a, cne.a), min(csw.a, cse.a)));
+    if (hi - lo < max(0.0312, hi * 0.125) || marked < 0.99) {
+        fragColor = vec4(m.rgb, 1.0);
+        return;
+    }
+    // across the edge is the direction of the steepest luma change; blend along the edge
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uTexture, vUv - dir * (1.0 / 6.0)).rgb + texture(uTexture, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(uTexture, vUv - dir * 0.5).rgb + texture(uTexture, vUv + dir * 0.5).rgb);
+    float lb = Luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
 )";
 

@@ -21,6 +21,11 @@ extern const char* const kMeshFragment;
 /// coordinate and colour per vertex; `uMode` picks flat, round-dot or textured.
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
+/// The edge filter: a triangle over the whole picture (no vertex input, from gl_VertexID) and a
+/// fragment stage that blends each pixel along the edge it lies on (luma contrast of its
+/// neighbours), smoothing the stair steps of a picture drawn without multisampling.
+extern const char* const kEdgeFilterVertex;
+extern const char* const kEdgeFilterFragment;
 } // namespace shaders
 
 } // namespace devices

@@ -1,6 +1,7 @@
 #include "devices/desktop/TextCache.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -63,8 +64,14 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 512);
     wrapWidth = std::max(wrapWidth, 0);
-    std::string key = std::to_string(pixelSize) + '/' + std::to_string(wrapWidth) + '/' +
-                      std::to_string(static_cast<int>(align)) + (bold ? "/b/" : "/") + text;
+    // the key is written into a kept buffer: a label drawn again finds its texture without allocating
+    std::string& key = key_;
+    key.clear();
+    char prefix[48];
+    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth,
+                                static_cast<int>(align), bold ? "/b/" : "/");
+    key.append(prefix, static_cast<size_t>(std::max(n, 0)));
+    key += text;
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame_;
@@ -111,7 +118,7 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    auto [pos, inserted] = entries_.emplace(std::move(key), e);
+    auto [pos, inserted] = entries_.emplace(key, e);
     return &pos->second.texture;
 }
 

@@ -44,6 +44,7 @@ private:
     std::map<int, TTF_Font*> fonts_;
     std::map<int, TTF_Font*> boldFonts_; // the font's bold face beside it, else the font made bold
     std::unordered_map<std::string, Entry> entries_;
+    std::string key_; // the look-up key of the last text asked for
     uint64_t frame_ = 0;
     bool failedLogged_ = false;
 };
