@@ -1,6 +1,9 @@
 #include "game/sdk/RequestQueueSystem.h"
 
+#include <algorithm>
 #include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
@@ -14,8 +17,30 @@ using DataModels::OrvoRequest;
 void QueueData::ReadJson(const nlohmann::json& j) { DataModels::ReadRecords(j, "queue", queue); }
 void QueueData::WriteJson(engine::json::RecordWriter& w) const { DataModels::WriteRecords(w, "queue", queue); }
 
+size_t RequestQueueSystem::KeptCount() { return saved_.size() + failedRequestQueue.size() + requestQueue.size(); }
+
+void RequestQueueSystem::MakeRoom(size_t room) {
+    size_t over = KeptCount() + room > kMaxKeptRequests ? KeptCount() + room - kMaxKeptRequests : 0;
+    if (over == 0) return;
+    if (dropped_ == 0)
+        engine::Log::Warning(fmt::format("(Orvo) {} unsent records are kept: the oldest are dropped from now on",
+                                         kMaxKeptRequests));
+    dropped_ += over;
+    // oldest first: what the last save wrote, then the failed list, then the waiting queue
+    auto drop = [&over](auto& list) {
+        const size_t n = std::min(over, list.size());
+        list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n));
+        over -= n;
+    };
+    drop(saved_);
+    drop(failedRequestQueue);
+    drop(requestQueue);
+    changed_ = true;
+}
+
 void RequestQueueSystem::AddToQueue(OrvoRequest orvoRequest) {
     OrvoLogger::Log("Add To Queue " + OrvoRequest::NameOf(orvoRequest.requestType));
+    MakeRoom(1);
     Queued.Invoke(orvoRequest);
     requestQueue.push_back(std::move(orvoRequest));
     changed_ = true;
@@ -26,6 +51,7 @@ bool RequestQueueSystem::TryAddFailedRequest(OrvoRequest orvoRequest) {
         OrvoLogger::Log("Failed Queue size -> " + std::to_string(failedRequestQueue.size()));
         return false;
     }
+    MakeRoom(1);
     failedRequestQueue.push_back(std::move(orvoRequest));
     changed_ = true;
     return true;
@@ -113,6 +139,7 @@ void RequestQueueSystem::RebuildQueue() {
         if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));
     failedRequestQueue = std::move(rebuilt);
     saved_.clear();
+    MakeRoom(0);
     for (auto& r : failedRequestQueue) {
         r.ReCreateUrl();
         r.tryCount = 0;
@@ -128,6 +155,7 @@ void RequestQueueSystem::Reset() {
     processQueues = true;
     changed_ = false;
     fileRead_ = false;
+    dropped_ = 0;
     lastWrite_.reset();
     persistIntervalSeconds = kPersistIntervalSeconds;
 }

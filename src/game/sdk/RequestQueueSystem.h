@@ -28,6 +28,9 @@ class RequestQueueSystem {
 public:
     static constexpr const char* QUEUE_DATA_FILE = "ORVA_REQUEST_QUEUE";
     static constexpr int MAX_FAILED_COUNT = 100;
+    /// The most unsent requests kept in all (waiting, failed, saved and not yet restored): a device
+    /// that never reaches the backend keeps its latest records, not every record it ever made.
+    static constexpr size_t kMaxKeptRequests = 1000;
     /// The longest a change waits to reach the file, in real seconds.
     static constexpr double kPersistIntervalSeconds = 1.0;
     /// The interval in effect (tests shorten it).
@@ -60,14 +63,20 @@ public:
     static std::vector<DataModels::OrvoRequest> Pending();
 
     static void Reset();
+    /// Requests dropped this run because kMaxKeptRequests were already kept.
+    static size_t DroppedCount() { return dropped_; }
 
 private:
+    static size_t KeptCount();
+    /// Drops the oldest kept requests until `room` more fit under kMaxKeptRequests.
+    static void MakeRoom(size_t room);
     static void Write(const std::vector<DataModels::OrvoRequest>& list, bool log);
 
     // requests written at the last focus loss and not read back yet (they live in the file only)
     static inline std::vector<DataModels::OrvoRequest> saved_;
     static inline bool changed_ = false;
     static inline bool fileRead_ = false;
+    static inline size_t dropped_ = 0;
     static inline std::optional<std::chrono::steady_clock::time_point> lastWrite_;
 };
 

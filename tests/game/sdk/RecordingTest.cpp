@@ -324,6 +324,35 @@ TEST_F(RecordingTest, OneHundredFiftyRecordsMadeOfflineAreSavedWholeAndSentByThe
             EXPECT_EQ(r.headers[1].second, Utilities::SignString(r.body, kSecret));
 }
 
+TEST_F(RecordingTest, ADeviceThatNeverReachesTheBackendKeepsOnlyItsLatestRecords) {
+    device->AddHttpAnswer("/user", {engine::HttpResult::ConnectionError, 0, "", "Could not connect"});
+    AddOrvo();
+    ASSERT_TRUE(RunUntilInit());
+    const size_t cap = RequestQueueSystem::kMaxKeptRequests;
+    LogLines log;
+    // two focus cycles, so saved, restored and waiting requests all count towards the bound
+    for (size_t i = 0; i < cap / 2; ++i)
+        Orvo::SendCustomEvent("early_" + std::to_string(i), "x");
+    engine->SetFocus(false);
+    engine->SetFocus(true);
+    engine->Frame();
+    for (size_t i = 0; i < cap; ++i)
+        Orvo::SendCustomEvent("late_" + std::to_string(i), "x");
+    EXPECT_EQ(RequestQueueSystem::Pending().size(), cap);
+    EXPECT_GT(RequestQueueSystem::DroppedCount(), 0u);
+    EXPECT_EQ(log.Count("unsent records are kept"), 1) << "said once, not per record";
+
+    engine->SetFocus(false);
+    std::optional<QueueData> file;
+    ASSERT_TRUE(Utilities::TryJsonConvertByFileName(RequestQueueSystem::QUEUE_DATA_FILE, file));
+    ASSERT_EQ(file->queue.size(), cap);
+    // the newest records stay: the last one made is the last in the file, the first early ones are gone
+    const auto body = [&](size_t i) { return nlohmann::json::parse(file->queue[i].data); };
+    EXPECT_EQ(body(cap - 2)["type"], "late_" + std::to_string(cap - 1)) << "then the session";
+    for (size_t i = 0; i < cap; ++i)
+        EXPECT_NE(body(i).value("type", ""), "early_0");
+}
+
 TEST_F(RecordingTest, TheFileFollowsTheQueueBetweenFocusLossesWithinASecond) {
     device->AddHttpAnswer("/user", {engine::HttpResult::ConnectionError, 0, "", "Could not connect"});
     AddOrvo();
