@@ -46,7 +46,7 @@ void PlaySound(feedback::SoundTag tag) {
 constexpr float kBehind = 0.05f;          // the look-behind of a ring's rotation along the curve
 constexpr float kAdjustDuration = 0.45f;  // new tray holders: rings glide onto their places
 constexpr float kFlyTurnDuration = 0.2f;  // a flying ring turns towards the target...
-constexpr float kFlySettleDuration = 0.25f; // ...then settles upright
+// ...then settles upright over detail::kUprightDuration
 constexpr float kJumpDuration = 0.3f;
 constexpr float kJumpHeight = 1.f;
 constexpr int kLandingWaitMs = 15;
@@ -412,8 +412,7 @@ engine::Task<> RingHolder::TransferRing(engine::Handle<Ring> ring, engine::Handl
     const glm::quat look = engine::Mathf::LookRotation(to->transform().position() - transform().position(),
                                                        glm::vec3(0.f, 1.f, 0.f));
     const glm::vec3 turn = engine::Mathf::ToEuler(look) * 90.f;
-    detail::TweenLocalRotateThen(r->transform(), turn, kFlyTurnDuration, glm::vec3(90.f, 0.f, 0.f),
-                                 kFlySettleDuration);
+    detail::TweenLocalRotateThenUpright(r->transform(), turn, kFlyTurnDuration);
 
     const glm::vec3 landing = to->transform().position() + BezierManager::GetLocalBezierPosition(toStart ? 0.f : 1.f);
     engine::Task<> jump = detail::JumpTo(r->transform(), landing, kJumpHeight, kJumpDuration);

@@ -10,11 +10,11 @@ void TweenLocalMove(engine::Transform& t, const glm::vec3& to, float duration) {
     engine::TweenLocalMove(t, to, duration);
 }
 
-void TweenLocalRotateThen(engine::Transform& t, const glm::vec3& first, float firstDuration, const glm::vec3& second,
-                          float secondDuration) {
+void TweenLocalRotateThenUpright(engine::Transform& t, const glm::vec3& first, float firstDuration) {
     engine::Handle<engine::Transform> target(&t);
-    engine::TweenLocalRotate(t, first, firstDuration).OnComplete([target, second, secondDuration] {
-        if (engine::Transform* tr = target.get()) engine::TweenLocalRotate(*tr, second, secondDuration);
+    engine::TweenLocalRotate(t, first, firstDuration).OnComplete([target] {
+        if (engine::Transform* tr = target.get())
+            engine::TweenLocalRotate(*tr, glm::vec3(90.f, 0.f, 0.f), kUprightDuration);
     });
 }
 
