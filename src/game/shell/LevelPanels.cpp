@@ -66,7 +66,7 @@ engine::GameObject& ResultScreen(engine::Transform& parent, const std::string& n
 SwitchButton& SwitchRow(engine::Transform& card, const std::string& name, const std::string& label, float y,
                         const ShellLook& look) {
     engine::GameObject& row = look::Centered(name + "Row", card, kCentre, {360.f, 64.f}, {0.f, y});
-    engine::GameObject& text = look::Element("Name", &row.transform(), {0.f, 0.f}, {0.6f, 1.f}, {0.f, 0.5f}, {0.f, 0.f},
+    engine::GameObject& text = look::Element("Name", &row.transform(), {0.f, 0.f}, {0.68f, 1.f}, {0.f, 0.5f}, {0.f, 0.f},
                                              {0.f, 0.f});
     look::Label(text, label, 28, look.cardText, true, Text::Anchor::MiddleLeft);
 
