@@ -179,10 +179,9 @@ void Reader::ExpectedInteger(std::int64_t min, std::uint64_t max) const {
     Expected(fmt::format("a whole number from {} to {}", min, max));
 }
 
-bool Reader::ReadInteger(std::int64_t min, std::uint64_t max, std::int64_t& out) const {
+bool WholeNumberIn(const nlohmann::json& value, std::int64_t min, std::uint64_t max, std::int64_t& out) {
     constexpr auto kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (max > kInt64Max) max = kInt64Max;
-    const nlohmann::json& value = *value_;
     if (value.is_number_unsigned()) {
         auto v = value.get<std::uint64_t>();
         if (v > max || (min > 0 && v < static_cast<std::uint64_t>(min))) return false;
@@ -206,6 +205,10 @@ bool Reader::ReadInteger(std::int64_t min, std::uint64_t max, std::int64_t& out)
         return true;
     }
     return false;
+}
+
+bool Reader::ReadInteger(std::int64_t min, std::uint64_t max, std::int64_t& out) const {
+    return WholeNumberIn(*value_, min, max, out);
 }
 
 float Reader::AsFloat() const {

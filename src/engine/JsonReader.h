@@ -63,6 +63,10 @@ std::string MemberPath(std::string_view path, std::string_view name);
 /// The path of element `index` below `path` ("holes" → "holes[3]").
 std::string ElementPath(std::string_view path, std::size_t index);
 
+/// The value as a whole number from `min` to `max` (3.0 and 3e2 count; 3.5, text and numbers out of
+/// range do not): true and `out` set, or false and `out` untouched.
+bool WholeNumberIn(const nlohmann::json& value, std::int64_t min, std::uint64_t max, std::int64_t& out);
+
 /// A read-only view of one value of a document and its path. It refers to the document, which
 /// must outlive it.
 class Reader {

@@ -82,31 +82,7 @@ const nlohmann::json* Member(const nlohmann::json& j, std::string_view name) {
 }
 
 bool ToInteger(const nlohmann::json& value, std::int64_t min, std::uint64_t max, std::int64_t& out) {
-    constexpr auto kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (max > kInt64Max) max = kInt64Max;
-    if (value.is_number_unsigned()) {
-        auto v = value.get<std::uint64_t>();
-        if (v > max) return false;
-        out = static_cast<std::int64_t>(v);
-        return true;
-    }
-    if (value.is_number_integer()) {
-        auto v = value.get<std::int64_t>();
-        if (v < min || (v > 0 && static_cast<std::uint64_t>(v) > max)) return false;
-        out = v;
-        return true;
-    }
-    if (value.is_number_float()) {
-        // 3.0 or 3e2 are whole numbers written another way; 3.5 is not an integer.
-        auto d = value.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d)) return false;
-        if (d < static_cast<double>(min) || d >= 9223372036854775808.0) return false;
-        auto v = static_cast<std::int64_t>(d);
-        if (v > 0 && static_cast<std::uint64_t>(v) > max) return false;
-        out = v;
-        return true;
-    }
-    return false;
+    return WholeNumberIn(value, min, max, out);
 }
 
 bool ReadValue(const nlohmann::json& value, bool& out) {
