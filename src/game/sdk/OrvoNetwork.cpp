@@ -1,5 +1,8 @@
 #include "game/sdk/OrvoNetwork.h"
 
+#include <cctype>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "engine/GameObject.h"
@@ -35,6 +38,30 @@ template <class T> std::optional<T> ReadAnswer(const std::string& body) {
     std::optional<nlohmann::json> j = engine::json::ParseObject(body);
     if (!j) return std::nullopt;
     return Utilities::ReadReported<T>(*j, "an answer of the backend");
+}
+
+// The answer of a user or init call, logged as the call's outcome; none when the call failed, was
+// not answered 200 or the answer could not be read. `call` is "user" or "init".
+template <class T> std::optional<T> ReadCallAnswer(const HttpResponse& r, std::string_view call) {
+    LogResult(r);
+    if (Failed(r.result)) {
+        OrvoLogger::Log(r.error);
+        return std::nullopt;
+    }
+    if (r.result != HttpResult::Success || r.status != 200) {
+        OrvoLogger::Log("Request Code " + std::to_string(r.status));
+        return std::nullopt;
+    }
+    std::optional<T> answer = ReadAnswer<T>(r.body);
+    if (!answer) {
+        OrvoLogger::Log(fmt::format("(Orvo) the {} answer could not be read", call));
+        return std::nullopt;
+    }
+    OrvoLogger::Log("(Orvo Raw) " + r.body);
+    std::string success(call);
+    success[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(success[0])));
+    OrvoLogger::Log(success + " Request Success");
+    return answer;
 }
 
 } // namespace
@@ -90,28 +117,12 @@ engine::Routine OrvoNetwork::PostWithUserResponse(BaseData data) {
     OrvoRequest request(OrvoRequest::RequestType::USER, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    HttpResponse r = transfer.Result();
-    LogResult(r);
-    if (Failed(r.result)) {
-        OrvoLogger::Log(r.error);
-        isUserRequestDone = true;
-    } else if (r.result == HttpResult::Success && r.status == 200) {
-        std::optional<UserResponse> answer = ReadAnswer<UserResponse>(r.body);
-        if (!answer) {
-            OrvoLogger::Log("(Orvo) the user answer could not be read");
-            isUserRequestDone = true;
-        } else {
-            OrvoBase::_UserResponse = *answer;
-            OrvoLogger::Log("(Orvo Raw) " + r.body);
-            OrvoLogger::Log("User Request Success");
-            OrvoLogger::PrintUserResponse(*answer);
-            isUserRequestDone = true;
-            isUserRequestSuccess = true;
-        }
-    } else {
-        OrvoLogger::Log("Request Code " + std::to_string(r.status));
-        isUserRequestDone = true;
+    if (std::optional<UserResponse> answer = ReadCallAnswer<UserResponse>(transfer.Result(), "user")) {
+        OrvoBase::_UserResponse = *answer;
+        OrvoLogger::PrintUserResponse(*answer);
+        isUserRequestSuccess = true;
     }
+    isUserRequestDone = true;
     OrvoLogger::Log("Init Request Complete");
 }
 
@@ -119,28 +130,12 @@ engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
     OrvoRequest request(OrvoRequest::RequestType::INIT, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    HttpResponse r = transfer.Result();
-    LogResult(r);
-    if (Failed(r.result)) {
-        OrvoLogger::Log(r.error);
-        isInitRequestDone = true;
-    } else if (r.result == HttpResult::Success && r.status == 200) {
-        std::optional<InitResponse> answer = ReadAnswer<InitResponse>(r.body);
-        if (!answer) {
-            OrvoLogger::Log("(Orvo) the init answer could not be read");
-            isInitRequestDone = true;
-        } else {
-            OrvoBase::_InitResponse = *answer;
-            OrvoLogger::Log("(Orvo Raw) " + r.body);
-            OrvoLogger::Log("Init Request Success");
-            OrvoLogger::PrintInitResponse(*answer);
-            isInitRequestDone = true;
-            isInitRequestSuccess = true;
-        }
-    } else {
-        OrvoLogger::Log("Request Code " + std::to_string(r.status));
-        isInitRequestDone = true;
+    if (std::optional<InitResponse> answer = ReadCallAnswer<InitResponse>(transfer.Result(), "init")) {
+        OrvoBase::_InitResponse = *answer;
+        OrvoLogger::PrintInitResponse(*answer);
+        isInitRequestSuccess = true;
     }
+    isInitRequestDone = true;
     OrvoLogger::Log("Init Request Complete");
 }
 
