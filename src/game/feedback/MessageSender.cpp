@@ -98,14 +98,16 @@ MessageSender& MessageSender::CreateDefault(int sortingOrder) {
         auto& holderGo = engine::UI::CreateElement("Message " + std::to_string(i), &canvasGo.transform());
         auto& rect = engine::RectTransform::Of(holderGo);
         rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-        rect.SetSizeDelta({420.f, 72.f});
+        // wide enough for the longest message ("Progress is not being saved") with a margin each side
+        rect.SetSizeDelta({480.f, 72.f});
         auto& back = holderGo.AddComponent<engine::Image>();
         back.SetColor({0.12f, 0.12f, 0.16f, 0.85f});
+        back.SetCornerRadius(18.f);
         back.SetRaycastTarget(false);
         auto& labelGo = engine::UI::CreateElement("Text", &holderGo.transform());
         auto& labelRect = engine::RectTransform::Of(labelGo);
         labelRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-        labelRect.SetSizeDelta({0.f, 0.f});
+        labelRect.SetSizeDelta({-40.f, 0.f});
         auto& label = labelGo.AddComponent<engine::Text>();
         label.SetFontSize(30);
         label.SetAlignment(engine::Text::Anchor::MiddleCenter);
