@@ -1,6 +1,5 @@
 #include "game/sdk/OrvoNetwork.h"
 
-#include <cctype>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -41,8 +40,10 @@ template <class T> std::optional<T> ReadAnswer(const std::string& body) {
 }
 
 // The answer of a user or init call, logged as the call's outcome; none when the call failed, was
-// not answered 200 or the answer could not be read. `call` is "user" or "init".
-template <class T> std::optional<T> ReadCallAnswer(const HttpResponse& r, std::string_view call) {
+// not answered 200 or the answer could not be read. `call` is "user" or "init", `success` the
+// call's success line.
+template <class T>
+std::optional<T> ReadCallAnswer(const HttpResponse& r, std::string_view call, std::string_view success) {
     LogResult(r);
     if (Failed(r.result)) {
         OrvoLogger::Log(r.error);
@@ -58,9 +59,7 @@ template <class T> std::optional<T> ReadCallAnswer(const HttpResponse& r, std::s
         return std::nullopt;
     }
     OrvoLogger::Log("(Orvo Raw) " + r.body);
-    std::string success(call);
-    success[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(success[0])));
-    OrvoLogger::Log(success + " Request Success");
+    OrvoLogger::Log(success);
     return answer;
 }
 
@@ -117,7 +116,9 @@ engine::Routine OrvoNetwork::PostWithUserResponse(BaseData data) {
     OrvoRequest request(OrvoRequest::RequestType::USER, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    if (std::optional<UserResponse> answer = ReadCallAnswer<UserResponse>(transfer.Result(), "user")) {
+    std::optional<UserResponse> answer =
+        ReadCallAnswer<UserResponse>(transfer.Result(), "user", "User Request Success");
+    if (answer) {
         OrvoBase::_UserResponse = *answer;
         OrvoLogger::PrintUserResponse(*answer);
         isUserRequestSuccess = true;
@@ -130,7 +131,9 @@ engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
     OrvoRequest request(OrvoRequest::RequestType::INIT, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    if (std::optional<InitResponse> answer = ReadCallAnswer<InitResponse>(transfer.Result(), "init")) {
+    std::optional<InitResponse> answer =
+        ReadCallAnswer<InitResponse>(transfer.Result(), "init", "Init Request Success");
+    if (answer) {
         OrvoBase::_InitResponse = *answer;
         OrvoLogger::PrintInitResponse(*answer);
         isInitRequestSuccess = true;
