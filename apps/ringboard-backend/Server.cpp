@@ -88,9 +88,12 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
         error = "plain http is served on a loopback address only; give --cert and --key to serve " + options.host;
         return nullptr;
     }
+    WebFiles web;
+    if (!options.webDir.empty() && !web.Open(options.webDir, error)) return nullptr;
     std::unique_ptr<Store> store = Store::Open(options.db, error);
     if (!store) return nullptr;
     std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
+    server->web_ = std::move(web);
     if (!server->options_.cert.empty()) {
         auto tls = std::make_unique<httplib::SSLServer>(server->options_.cert.c_str(), server->options_.key.c_str());
         if (!tls->is_valid()) {
@@ -113,6 +116,11 @@ std::string Server::BaseUrl() const {
 std::string Server::StatusUrl() const {
     std::string base = BaseUrl();
     return base.substr(0, base.size() - kBasePath.size()) + "/";
+}
+
+std::string Server::WebUrl() const {
+    if (!web_.IsOpen()) return {};
+    return StatusUrl() + "web/";
 }
 
 bool Server::Start(std::string& error) {
@@ -162,6 +170,33 @@ void Server::Routes() {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
         res.set_content(std::string(reason) + "\n", "text/plain");
+    });
+
+    // CORS: a page of an allowed origin may read every answer (refusals too, so that it learns
+    // why); its preflights are answered for the SDK's headers. Other origins get no CORS header,
+    // and the browser keeps the answer from their pages.
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (options_.cors.empty()) return;
+        res.set_header("Vary", "Origin");
+        std::string origin = req.get_header_value("Origin");
+        if (options_.cors.Allows(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+    });
+    http.Options(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string origin = req.get_header_value("Origin");
+        res.set_header("Allow", std::string(CorsPolicy::kAllowedMethods));
+        if (origin.empty()) {
+            res.status = 204;
+            return;
+        }
+        if (!options_.cors.Allows(origin)) {
+            res.status = 403;
+            res.set_content("origin not allowed (start the backend with --allow-origin " + origin + ")\n", "text/plain");
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", std::string(CorsPolicy::kAllowedMethods));
+        res.set_header("Access-Control-Allow-Headers", std::string(CorsPolicy::kAllowedHeaders));
+        res.set_header("Access-Control-Max-Age", std::to_string(CorsPolicy::kMaxAgeSeconds));
     });
 
     for (const Endpoint& endpoint : Endpoints()) {
@@ -241,6 +276,21 @@ void Server::Routes() {
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
     });
+    if (web_.IsOpen()) {
+        // relative links of the page resolve only below a path that ends with a slash
+        http.Get("/web", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/web/", 301); });
+        http.Get(R"(/web/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::optional<WebFiles::File> file = web_.Read(std::string_view(req.path).substr(5));
+            if (!file) {
+                res.status = 404;
+                res.set_content("no such file\n", "text/plain");
+                return;
+            }
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Cache-Control", "no-cache"); // a rebuilt page is seen at the next load
+            res.set_content(file->content, std::string(file->type));
+        });
+    }
     http.Get("/api/summary", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
     http.Get("/api/sessions", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiSessions(limitOf(req, 50)));

@@ -15,6 +15,7 @@
 
 #include "Protocol.h"
 #include "RemoteSettings.h"
+#include "ServerWeb.h"
 #include "Store.h"
 #include "game/sdk/datamodels/Responses.h"
 
@@ -57,6 +58,8 @@ struct Options {
     size_t maxBodyBytes = 256 * 1024;
     uint64_t seed = 0; // 0: a random seed
     bool quiet = false;
+    CorsPolicy cors;    // page origins allowed to call from a browser
+    std::string webDir; // a built web page served under /web/; empty: none
 };
 
 class Server {
@@ -73,6 +76,8 @@ public:
     /// "http://127.0.0.1:PORT/new/v2", the SDK's base URL.
     std::string BaseUrl() const;
     std::string StatusUrl() const;
+    /// Where the web page is served ("http://127.0.0.1:PORT/web/"); empty without --web.
+    std::string WebUrl() const;
     Store& store() { return *store_; }
     RemoteSettings& settings() { return settings_; }
 
@@ -93,6 +98,7 @@ private:
     Options options_;
     std::unique_ptr<Store> store_;
     RemoteSettings settings_;
+    WebFiles web_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = 0;
