@@ -6,6 +6,9 @@
 
 #include <httplib.h>
 #include <fmt/format.h>
+#include <openssl/ssl.h>
+
+#include "ServerTransport.h"
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
@@ -94,16 +97,26 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
     if (!store) return nullptr;
     std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
     server->web_ = std::move(web);
+    SSL_CTX* tls = nullptr;
     if (!server->options_.cert.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(server->options_.cert.c_str(), server->options_.key.c_str());
-        if (!tls->is_valid()) {
+        tls = SSL_CTX_new(TLS_server_method());
+        bool usable = tls && SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) == 1 &&
+                      SSL_CTX_use_certificate_chain_file(tls, server->options_.cert.c_str()) == 1 &&
+                      SSL_CTX_use_PrivateKey_file(tls, server->options_.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                      SSL_CTX_check_private_key(tls) == 1;
+        if (!usable) {
+            if (tls) SSL_CTX_free(tls);
             error = "the certificate or key cannot be used (" + server->options_.cert + ", " + server->options_.key + ")";
             return nullptr;
         }
-        server->http_ = std::move(tls);
-    } else {
-        server->http_ = std::make_unique<httplib::Server>();
     }
+    TransportLimits limits;
+    limits.headerTimeoutMs = server->options_.headerTimeoutMs;
+    limits.bodyTimeoutMs = server->options_.bodyTimeoutMs;
+    limits.maxConnectionsPerAddress = server->options_.maxConnectionsPerAddress;
+    // Dropped requests hold a worker each until the server stops.
+    limits.workers = 32;
+    server->http_ = std::make_unique<HttpTransport>(limits, tls);
     server->Routes();
     return server;
 }
@@ -124,12 +137,7 @@ std::string Server::WebUrl() const {
 }
 
 bool Server::Start(std::string& error) {
-    port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                               : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port_ <= 0) {
-        error = fmt::format("cannot listen on {} port {}", options_.host, options_.port);
-        return false;
-    }
+    if (!http_->BindExclusive(options_.host, options_.port, port_, error)) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -146,12 +154,35 @@ void Server::Stop() {
     stopping_ = true;
     http_->stop();
     thread_.join();
+    http_->Shutdown();
 }
+
+namespace {
+
+// "2027-01-03T08:12:25.123Z"
+std::string LogTime() {
+    int64_t ms = NowMs();
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
+    return fmt::format("{}.{:03}Z", buffer, ms % 1000);
+}
+
+} // namespace
 
 void Server::Log(const std::string& line) {
     if (options_.quiet) return;
+    if (NoteForRequestLog(line)) return; // said with the request's time and duration when it is answered
     std::lock_guard lock(logMutex_);
-    std::fprintf(stderr, "ringboard-backend: %s\n", line.c_str());
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
+}
+
+void Server::LogNow(const std::string& line) {
+    if (options_.quiet) return;
+    std::lock_guard lock(logMutex_);
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
 }
 
 bool Server::Roll(double rate) {
@@ -162,9 +193,15 @@ bool Server::Roll(double rate) {
 }
 
 void Server::Routes() {
-    httplib::Server& http = *http_;
-    // Dropped requests hold a thread each until the server stops.
-    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    HttpTransport& http = *http_;
+    // httplib's own threads only hand each new connection on (ServerTransport.h)
+    http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    http.onExchange = [this](const Exchange& e) {
+        if (options_.quiet) return;
+        std::string line = e.note.empty() ? fmt::format("{} {} {}", e.method, e.path, e.status) : e.note;
+        std::lock_guard lock(logMutex_);
+        std::fprintf(stderr, "ringboard-backend: %s %s (%.2f ms)\n", LogTime().c_str(), line.c_str(), e.milliseconds);
+    };
     http.set_payload_max_length(options_.maxBodyBytes + 1);
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -250,7 +287,7 @@ void Server::Routes() {
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (Roll(faults.dropRate)) {
-                Log(fmt::format("POST {} #{} dropped: no answer", route, id));
+                LogNow(fmt::format("POST {} #{} dropped: no answer", route, id));
                 // Accepted and never answered: held until the server stops (at most ten minutes).
                 for (int waited = 0; waited < 600000 && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
