@@ -93,7 +93,12 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::unique_ptr<Server> server = Server::Create(options, error);
-    if (!server || !server->Start(error)) return fail(error);
+    if (!server) return fail(error);
+    if (!server->Start(error)) {
+        // a port in use is the world's state, not a usage error
+        std::fprintf(stderr, "ringboard-backend: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s\n", server->BaseUrl().c_str(),
                 server->StatusUrl().c_str());
     if (!server->WebUrl().empty()) std::printf("ringboard-backend: web page %s\n", server->WebUrl().c_str());

@@ -54,7 +54,7 @@ TEST_F(BackendTest, APageOfAnAllowedOriginGetsItsPreflightAndReadsEveryAnswer) {
     EXPECT_FALSE(preflight->get_header_value("Access-Control-Max-Age").empty());
 
     // the POST itself, and a refusal, both readable by the page
-    const std::string body = SdkBody("u-1", 1, {{"type", "tap"}}).dump();
+    const std::string body = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
     auto stored = c.Post("/new/v2/data/event", Signed(body, kPage), body, "application/json");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 200);
@@ -90,7 +90,7 @@ TEST_F(BackendTest, WithoutAllowedOriginsNoAnswerCarriesACorsHeader) {
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 403);
     EXPECT_FALSE(preflight->has_header("Access-Control-Allow-Origin"));
-    const std::string body = SdkBody("u-1", 1, {{"type", "tap"}}).dump();
+    const std::string body = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
     auto post = Client().Post("/new/v2/data/event", Signed(body, kPage), body, "application/json");
     ASSERT_TRUE(post);
     EXPECT_EQ(post->status, 200);
