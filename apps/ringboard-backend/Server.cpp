@@ -12,6 +12,7 @@
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
+#include "engine/Resources.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace ringboard::backend {
@@ -97,6 +98,12 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
     if (!store) return nullptr;
     std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
     server->web_ = std::move(web);
+    // a settings file that does not read, or leaves levels without a row, is said at once too
+    server->settings_.onProblem = [raw = server.get()](const std::string& problem) {
+        raw->LogNow("remote settings " + problem, true);
+    };
+    if (std::filesystem::path content = engine::Resources::ContentDir(); !content.empty())
+        server->settings_.SetLevels(RemoteSettings::LevelRows(content));
     SSL_CTX* tls = nullptr;
     if (!server->options_.cert.empty()) {
         tls = SSL_CTX_new(TLS_server_method());
@@ -137,6 +144,7 @@ std::string Server::WebUrl() const {
 }
 
 bool Server::Start(std::string& error) {
+    settings_.Current(); // tells what is wrong with the settings file before the first game asks
     if (!http_->BindExclusive(options_.host, options_.port, port_, error)) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
@@ -179,8 +187,8 @@ void Server::Log(const std::string& line) {
     std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
 }
 
-void Server::LogNow(const std::string& line) {
-    if (options_.quiet) return;
+void Server::LogNow(const std::string& line, bool evenWhenQuiet) {
+    if (options_.quiet && !evenWhenQuiet) return;
     std::lock_guard lock(logMutex_);
     std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
 }
@@ -399,7 +407,7 @@ nlohmann::json Server::ApiFunnel() {
 nlohmann::json Server::ApiSettings() {
     RemoteSettings::InEffect s = settings_.Current();
     nlohmann::json answer = nlohmann::json::parse(OrvoSDK::ToJsonText(s.answer));
-    return {{"file", s.file}, {"error", s.error}, {"read_ms", s.readMs}, {"init_answer", answer}};
+    return {{"file", s.file}, {"error", s.error}, {"warning", s.warning}, {"read_ms", s.readMs}, {"init_answer", answer}};
 }
 
 // ---------------------------------------------------------------- the status page
@@ -560,6 +568,7 @@ std::string Server::StatusPageHtml() {
                      s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + Escape(s.file) + "</code>",
                      Time(s.readMs), Escape(s.answer.user_tag), Escape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
     if (!s.error.empty()) h += "<div class=\"err\">" + Escape(s.error) + "</div>";
+    if (!s.warning.empty()) h += "<div class=\"err\">" + Escape(s.warning) + "</div>";
     if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
     else {
         h += "<table><tr><th>key</th><th>value</th></tr>";

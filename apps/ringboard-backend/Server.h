@@ -96,7 +96,7 @@ private:
     /// A line of the request being served (joined into its log line), or one said at once.
     void Log(const std::string& line);
     /// Said at once, with what the request being served has said so far.
-    void LogNow(const std::string& line);
+    void LogNow(const std::string& line, bool evenWhenQuiet = false);
     bool Roll(double rate);
 
     Options options_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
@@ -247,6 +249,47 @@ TEST_F(BackendTest, APortAnotherBackendListensOnIsRefused) {
     // the first one still takes every request
     for (int i = 1; i <= 10; ++i) ASSERT_EQ(Post("/data/event", KindBody("/data/event", "u", i, {{"type", "t"}}).dump())->status, 200);
     EXPECT_EQ(server->store().Records("event", "", 20).size(), 10u);
+}
+
+TEST_F(BackendTest, EachRequestIsOneLogLineWithItsTimeAndDuration) {
+    auto o = DefaultOptions();
+    o.quiet = false;
+    StartServer(o);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Post("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())->status, 200);
+    ASSERT_EQ(Post("/data/event", "{}", "wrong")->status, 401);
+    ASSERT_EQ(Client().Get("/api/summary")->status, 200);
+    server->Stop(); // every line is out
+    std::string log = ::testing::internal::GetCapturedStderr();
+    // POSIX extended expressions
+    const std::string time = "ringboard-backend: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}Z ";
+    const std::string took = " [(][0-9]+[.][0-9]{2} ms[)]\n";
+    EXPECT_THAT(log, ::testing::ContainsRegex(time + "POST /new/v2/data/event app=test-app 200 stored #1 [(]user u-1, order 1[)]" + took));
+    EXPECT_THAT(log, ::testing::ContainsRegex(time + "POST /new/v2/data/event app=test-app 401 bad signature" + took));
+    EXPECT_THAT(log, ::testing::ContainsRegex(time + "GET /api/summary 200" + took));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+}
+
+TEST_F(BackendTest, ASettingsFileThatDoesNotReadOrLeavesLevelsWithoutRowsIsSaidInTheConsole) {
+    auto o = DefaultOptions();
+    o.configs = (dir / "remote.json").string();
+    WriteFile(o.configs, R"([{"key":"level_remote","value":{"LevelDataList":[{"BlastAmountToBeat":20}]}}])");
+    ::testing::internal::CaptureStderr();
+    StartServer(o);
+    std::string atStart = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(atStart, ::testing::HasSubstr("remote settings " + o.configs + ": level_remote has 1 rows"));
+    EXPECT_THAT(atStart, ::testing::HasSubstr("cannot be played"));
+    EXPECT_THAT(server->StatusPageHtml(), ::testing::HasSubstr("level_remote has 1 rows"));
+    EXPECT_THAT(server->ApiSettings()["warning"].get<std::string>(), ::testing::HasSubstr("cannot be played"));
+
+    ::testing::internal::CaptureStderr();
+    WriteFile(o.configs, R"([{"key":"level_remote"}])");
+    for (int i = 0; i < 3; ++i) server->StatusPageHtml(); // each read: said once, not each time
+    std::string broken = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(broken, ::testing::HasSubstr("remote settings " + o.configs + ": "));
+    EXPECT_THAT(broken, ::testing::HasSubstr("has no \"value\""));
+    EXPECT_EQ(std::count(broken.begin(), broken.end(), '\n'), 1) << broken;
+    EXPECT_THAT(server->StatusPageHtml(), ::testing::HasSubstr("has no &quot;value&quot;"));
 }
 
 #ifdef RINGBOARD_BACKEND_PROGRAM
