@@ -121,6 +121,7 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
     limits.headerTimeoutMs = server->options_.headerTimeoutMs;
     limits.bodyTimeoutMs = server->options_.bodyTimeoutMs;
     limits.maxConnectionsPerAddress = server->options_.maxConnectionsPerAddress;
+    limits.maxBodyBytes = server->options_.maxBodyBytes;
     // Dropped requests hold a worker each until the server stops.
     limits.workers = 32;
     server->http_ = std::make_unique<HttpTransport>(limits, tls);

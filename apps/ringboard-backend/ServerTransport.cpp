@@ -144,6 +144,7 @@ struct HttpTransport::Connection {
     size_t scanned = 0;    // bytes of `in` searched for the end of the headers
     size_t needed = 0;     // bytes of `in` that make the request whole
     bool wantWrite = false; // TLS waits for the socket to take bytes
+    bool tooLarge = false;  // the body announced is beyond the limit
     int served = 0;
     std::function<void(Connection&)> onClose;
 
@@ -161,6 +162,7 @@ struct HttpTransport::Connection {
         char buffer[16 * 1024];
         for (;;) {
             if (ssl) {
+                ERR_clear_error(); // SSL_get_error reads the thread's queue
                 int n = SSL_read(ssl, buffer, sizeof buffer);
                 if (n > 0) {
                     in.append(buffer, static_cast<size_t>(n));
@@ -186,6 +188,7 @@ struct HttpTransport::Connection {
             ssize_t n;
             short waitFor = POLLOUT;
             if (ssl) {
+                ERR_clear_error();
                 int w = SSL_write(ssl, data.data(), static_cast<int>(std::min<size_t>(data.size(), 1 << 30)));
                 if (w > 0) n = w;
                 else {
@@ -231,6 +234,10 @@ struct HttpTransport::Connection {
             size_t headerEnd = end + 4;
             Head head = ReadHead(std::string_view(in).substr(0, end + 2));
             if (!head.lengthKnown) return true;
+            if (head.length > limits.maxBodyBytes) {
+                tooLarge = true; // refused before a byte of it is taken
+                return false;
+            }
             needed = headerEnd + head.length;
             phase = Phase::Body;
             deadline = now + std::chrono::milliseconds(limits.bodyTimeoutMs);
@@ -364,6 +371,7 @@ private:
 
     // Steps a TLS handshake; false when it failed.
     static bool Handshake(Connection& c) {
+        ERR_clear_error();
         int r = SSL_accept(c.ssl);
         if (r == 1) {
             c.phase = Connection::Phase::Idle;
@@ -394,6 +402,10 @@ private:
         }
         if (c->Ready(limits_, now)) {
             ready_(std::move(c));
+            return false;
+        }
+        if (c->tooLarge) {
+            c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1), stopFlag_);
             return false;
         }
         if (now >= c->deadline) {

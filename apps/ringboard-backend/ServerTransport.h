@@ -26,6 +26,7 @@ struct TransportLimits {
     int keepAliveMs = 5000;         // an idle kept-alive connection is closed after this
     int maxConnectionsPerAddress = 64;
     size_t maxHeaderBytes = 16 * 1024;
+    size_t maxBodyBytes = 256 * 1024; // a longer body is not gathered: the worker refuses it unread
     int workers = 32;
     int maxRequestsPerConnection = 10000;
 };

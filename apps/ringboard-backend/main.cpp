@@ -56,6 +56,16 @@ int main(int argc, char** argv) {
     app.add_option("--drop", drops, "ENDPOINT[=P] or P: store and never answer a share P of requests (repeatable)");
     app.add_option("--seed", options.seed, "Seed of the fault dice (0: random)");
     app.add_flag("--quiet", options.quiet, "No line per request");
+    app.add_option("--header-timeout", options.headerTimeoutMs, "Milliseconds a request's headers may take to arrive (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--body-timeout", options.bodyTimeoutMs, "Milliseconds its body may take after them (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "Connections one client address may keep open (503 beyond)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     app.add_option("--allow-origin", origins,
                    "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
     app.add_option("--web", options.webDir, "Folder of a built web page, served under /web/");

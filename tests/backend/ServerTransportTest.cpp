@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +178,17 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     EXPECT_TRUE(server->store().Records("event", "", 5).empty());
 }
 
+TEST_F(BackendTest, ABodyAnnouncedBeyondTheLimitIsRefusedBeforeItArrives) {
+    StartServer();
+    RawClient c(server->port());
+    auto started = Clock::now();
+    ASSERT_TRUE(c.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000000\r\n\r\n{\"a\":"));
+    std::string answer = c.ReadAnswer(std::chrono::seconds(5));
+    EXPECT_EQ(StatusOf(answer), 413) << answer;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(c.ClosedWithin(std::chrono::seconds(2)));
+}
+
 TEST_F(BackendTest, AnAddressKeepsABoundedNumberOfConnectionsAndOthersAreServed) {
     auto o = DefaultOptions();
     o.maxConnectionsPerAddress = 4;
@@ -290,6 +305,63 @@ TEST_F(BackendTest, ASettingsFileThatDoesNotReadOrLeavesLevelsWithoutRowsIsSaidI
     EXPECT_THAT(broken, ::testing::HasSubstr("has no \"value\""));
     EXPECT_EQ(std::count(broken.begin(), broken.end(), '\n'), 1) << broken;
     EXPECT_THAT(server->StatusPageHtml(), ::testing::HasSubstr("has no &quot;value&quot;"));
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files.
+bool MakeCertificate(const std::filesystem::path& cert, const std::filesystem::path& key) {
+    EVP_PKEY* pkey = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    if (!pkey || !x) return false;
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -60);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, pkey);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    bool ok = X509_sign(x, pkey, EVP_sha256()) > 0;
+    FILE* c = std::fopen(cert.c_str(), "w");
+    FILE* k = std::fopen(key.c_str(), "w");
+    ok = ok && c && k && PEM_write_X509(c, x) == 1 && PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (c) std::fclose(c);
+    if (k) std::fclose(k);
+    X509_free(x);
+    EVP_PKEY_free(pkey);
+    return ok;
+}
+
+TEST_F(BackendTest, HttpsIsServedUnderTheSameDeadlines) {
+    auto o = DefaultOptions();
+    o.cert = (dir / "cert.pem").string();
+    o.key = (dir / "key.pem").string();
+    ASSERT_TRUE(MakeCertificate(o.cert, o.key));
+    o.headerTimeoutMs = 400;
+    StartServer(o);
+    EXPECT_EQ(server->BaseUrl().rfind("https://127.0.0.1:", 0), 0u);
+
+    httplib::SSLClient tls("127.0.0.1", server->port());
+    tls.enable_server_certificate_verification(false); // the test's own certificate
+    tls.set_keep_alive(true);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string body = KindBody("/data/event", "u-1", i, {{"type", "tap"}}).dump();
+        auto r = tls.Post("/new/v2/data/event", {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}},
+                          body, "application/json");
+        ASSERT_TRUE(r) << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 200);
+    }
+    EXPECT_EQ(server->store().Records("event", "", 5).size(), 3u);
+
+    // a connection that never begins its handshake is closed at the header deadline
+    RawClient silent(server->port());
+    auto started = Clock::now();
+    EXPECT_TRUE(silent.ClosedWithin(std::chrono::seconds(3)));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    // and one that sends plain http gets nothing stored
+    RawClient plain(server->port());
+    plain.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 9, {{"type", "tap"}}).dump()));
+    EXPECT_TRUE(plain.ClosedWithin(std::chrono::seconds(3)));
+    EXPECT_EQ(server->store().Records("event", "", 5).size(), 3u);
 }
 
 #ifdef RINGBOARD_BACKEND_PROGRAM
