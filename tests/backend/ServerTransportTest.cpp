@@ -189,6 +189,35 @@ TEST_F(BackendTest, ABodyAnnouncedBeyondTheLimitIsRefusedBeforeItArrives) {
     EXPECT_TRUE(c.ClosedWithin(std::chrono::seconds(2)));
 }
 
+TEST_F(BackendTest, BodiesAfterAContinueOrInChunksAreReadWhole) {
+    StartServer();
+    const std::string body = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
+    const std::string head = std::string("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nx-app-id: ") + kApp +
+                             "\r\nx-authorization: " + engine::Hmac::Sha256Hex(kSecret, body) + "\r\n";
+    RawClient c(server->port());
+    ASSERT_TRUE(c.Send(head + "Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+    std::string interim = c.ReadAnswer(std::chrono::seconds(5));
+    EXPECT_EQ(StatusOf(interim), 100) << interim;
+    ASSERT_TRUE(c.Send(body));
+    EXPECT_EQ(StatusOf(c.ReadAnswer(std::chrono::seconds(5))), 200);
+
+    // in chunks, on the same connection, the last one a moment later
+    const std::string second = KindBody("/data/event", "u-1", 2, {{"type", "tap"}}).dump();
+    const std::string head2 = std::string("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nx-app-id: ") + kApp +
+                              "\r\nx-authorization: " + engine::Hmac::Sha256Hex(kSecret, second) + "\r\n";
+    auto hex = [](size_t n) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%zx", n);
+        return std::string(b);
+    };
+    size_t half = second.size() / 2;
+    ASSERT_TRUE(c.Send(head2 + "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" + second.substr(0, half) + "\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(c.Send(hex(second.size() - half) + "\r\n" + second.substr(half) + "\r\n0\r\n\r\n"));
+    EXPECT_EQ(StatusOf(c.ReadAnswer(std::chrono::seconds(5))), 200);
+    EXPECT_EQ(server->store().Records("event", "", 5).size(), 2u);
+}
+
 TEST_F(BackendTest, AnAddressKeepsABoundedNumberOfConnectionsAndOthersAreServed) {
     auto o = DefaultOptions();
     o.maxConnectionsPerAddress = 4;
