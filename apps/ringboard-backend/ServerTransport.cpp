@@ -332,8 +332,9 @@ private:
 
 class HttpTransport::Intake {
 public:
-    Intake(TransportLimits limits, std::function<void(std::unique_ptr<Connection>)> ready)
-        : limits_(limits), ready_(std::move(ready)) {
+    Intake(TransportLimits limits, std::function<void(std::unique_ptr<Connection>)> ready,
+           std::function<void(const Connection&, int, const char*)> refused)
+        : limits_(limits), ready_(std::move(ready)), refused_(std::move(refused)) {
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { Run(); });
     }
@@ -398,6 +399,7 @@ private:
         }
         if (c->HeadTooLarge(limits_)) {
             c->SendAll(ShortAnswer(431, "Request Header Fields Too Large", "headers too large"), now + std::chrono::seconds(1), stopFlag_);
+            refused_(*c, 431, "headers too large");
             return false;
         }
         if (c->Ready(limits_, now)) {
@@ -406,11 +408,14 @@ private:
         }
         if (c->tooLarge) {
             c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1), stopFlag_);
+            refused_(*c, 413, "body too large, refused before it was read");
             return false;
         }
         if (now >= c->deadline) {
-            if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body)
+            if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body) {
                 c->SendAll(ShortAnswer(408, "Request Timeout", "request too slow"), now + std::chrono::seconds(1), stopFlag_);
+                refused_(*c, 408, c->phase == Connection::Phase::Head ? "headers too slow" : "body too slow");
+            }
             return false;
         }
         return true;
@@ -457,6 +462,7 @@ private:
 
     TransportLimits limits_;
     std::function<void(std::unique_ptr<Connection>)> ready_;
+    std::function<void(const Connection&, int, const char*)> refused_;
     int wake_ = -1;
     std::mutex mutex_;
     bool stopped_ = false;
@@ -475,6 +481,9 @@ HttpTransport::HttpTransport(TransportLimits limits, SSL_CTX* tls) : limits_(lim
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     set_tcp_nodelay(true);
+    // what the Keep-Alive header of each answer says
+    set_keep_alive_max_count(static_cast<size_t>(std::max(1, limits_.maxRequestsPerConnection)));
+    set_keep_alive_timeout(std::max(1, limits_.keepAliveMs / 1000));
     set_logger([](const httplib::Request& req, const httplib::Response& res) {
         if (!tExchange) return;
         tExchange->method = req.method;
@@ -482,10 +491,22 @@ HttpTransport::HttpTransport(TransportLimits limits, SSL_CTX* tls) : limits_(lim
         tExchange->status = res.status;
     });
     workers_ = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(std::max(1, limits_.workers)));
-    intake_ = std::make_unique<Intake>(limits_, [this](std::unique_ptr<Connection> c) {
-        auto* raw = c.release();
-        workers_->enqueue([this, raw] { Serve(std::unique_ptr<Connection>(raw)); });
-    });
+    intake_ = std::make_unique<Intake>(
+        limits_,
+        [this](std::unique_ptr<Connection> c) {
+            auto* raw = c.release();
+            workers_->enqueue([this, raw] { Serve(std::unique_ptr<Connection>(raw)); });
+        },
+        [this](const Connection& c, int status, const char* why) {
+            if (!onExchange) return;
+            Exchange e;
+            e.method = "-";
+            e.path = "-";
+            e.status = status;
+            e.note = "- " + std::to_string(status) + " " + why + " (from " + c.address + ")";
+            e.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - c.firstByte).count();
+            onExchange(e);
+        });
 }
 
 HttpTransport::~HttpTransport() {
@@ -518,6 +539,7 @@ bool HttpTransport::process_and_close_socket(socket_t sock) {
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     SetNonBlocking(sock);
     c->deadline = Clock::now() + std::chrono::milliseconds(limits_.headerTimeoutMs);
+    bool tooMany = false;
     {
         std::lock_guard lock(openMutex_);
         int& n = open_[c->address];
@@ -525,9 +547,20 @@ bool HttpTransport::process_and_close_socket(socket_t sock) {
             if (n == 0) open_.erase(c->address);
             std::string refusal = ShortAnswer(503, "Service Unavailable", "too many connections from your address");
             if (!tls_) (void)::send(sock, refusal.data(), refusal.size(), MSG_NOSIGNAL);
-            return true; // c closes the socket
+            tooMany = true;
+        } else {
+            ++n;
         }
-        ++n;
+    }
+    if (tooMany) {
+        if (onExchange) {
+            Exchange e;
+            e.method = e.path = "-";
+            e.status = 503;
+            e.note = "- 503 too many connections from " + c->address;
+            onExchange(e);
+        }
+        return true; // c closes the socket
     }
     c->onClose = [this](Connection& closed) {
         std::lock_guard lock(openMutex_);
@@ -565,7 +598,12 @@ void HttpTransport::Serve(std::unique_ptr<Connection> c) {
     }
     bool sent = stream.Flush();
     exchange.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - c->firstByte).count();
-    if (onExchange && !exchange.method.empty()) onExchange(exchange);
+    if (onExchange && (exchange.status || !exchange.method.empty())) {
+        if (exchange.method.empty()) exchange.method = "-";
+        if (exchange.path.empty()) exchange.path = "-";
+        if (stream.timedOut()) exchange.note = exchange.method + " " + exchange.path + " 408 body too slow (from " + c->address + ")";
+        onExchange(exchange);
+    }
     if (!ok || closed || !sent || closeAfter || stream.failed()) return; // c closes the socket
     stream.Consume();
     c->phase = Connection::Phase::Idle;

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
     std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s\n", server->BaseUrl().c_str(),
                 server->StatusUrl().c_str());
     if (!server->WebUrl().empty()) std::printf("ringboard-backend: web page %s\n", server->WebUrl().c_str());
+    for (const std::string& origin : options.cors.origins())
+        std::printf("ringboard-backend: pages of %s may call it (CORS)\n", origin.c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);

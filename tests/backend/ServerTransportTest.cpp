@@ -156,7 +156,9 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     auto o = DefaultOptions();
     o.headerTimeoutMs = 400;
     o.bodyTimeoutMs = 400;
+    o.quiet = false;
     StartServer(o);
+    ::testing::internal::CaptureStderr();
     RawClient headers(server->port()), body(server->port()), silent(server->port());
     ASSERT_TRUE(headers.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\n"));
     const std::string record = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
@@ -176,6 +178,10 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     EXPECT_TRUE(silent.ClosedWithin(std::chrono::seconds(3))); // never sent a byte: closed without a word
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
     EXPECT_TRUE(server->store().Records("event", "", 5).empty());
+    server->Stop();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, ::testing::HasSubstr("- 408 headers too slow (from 127.0.0.1)"));
+    EXPECT_THAT(log, ::testing::HasSubstr("- 408 body too slow (from 127.0.0.1)"));
 }
 
 TEST_F(BackendTest, ABodyAnnouncedBeyondTheLimitIsRefusedBeforeItArrives) {
