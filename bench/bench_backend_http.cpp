@@ -19,12 +19,15 @@
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+size_t Discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
 
 void KeptAlive(benchmark::State& state, bool preflight) {
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
     engine::Prefs::Use(&prefs);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ringboard-bench-http-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ringboard-bench-http-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
@@ -48,8 +51,13 @@ void KeptAlive(benchmark::State& state, bool preflight) {
         int64_t order = 0;
         long status = 0;
         for (auto _ : state) {
-            nlohmann::json body = {{"platform", "android"}, {"session_id", 1700000000000}, {"user_id", "bench-user"},
-                                   {"idfv", "bench-device"}, {"order", ++order}, {"type", "tap"}, {"level", "3"},
+            nlohmann::json body = {{"platform", "android"},
+                                   {"session_id", 1700000000000},
+                                   {"user_id", "bench-user"},
+                                   {"idfv", "bench-device"},
+                                   {"order", ++order},
+                                   {"type", "tap"},
+                                   {"level", "3"},
                                    {"custom_data", "{\"a\": \"1\"}"}};
             std::string text = body.dump();
             std::string auth = "x-authorization: " + engine::Hmac::Sha256Hex("bench-secret", text);
@@ -70,7 +78,9 @@ void KeptAlive(benchmark::State& state, bool preflight) {
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
             auto started = std::chrono::steady_clock::now();
             CURLcode code = curl_easy_perform(curl);
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+                    .count());
             curl_slist_free_all(headers);
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             if (code != CURLE_OK || status != (preflight ? 204 : 200)) {
@@ -89,8 +99,12 @@ void KeptAlive(benchmark::State& state, bool preflight) {
     std::filesystem::remove_all(dir);
     engine::Prefs::Use(nullptr);
 }
-void BM_BackendKeptAlivePost(benchmark::State& state) { KeptAlive(state, false); }
-void BM_BackendKeptAlivePreflight(benchmark::State& state) { KeptAlive(state, true); }
+void BM_BackendKeptAlivePost(benchmark::State& state) {
+    KeptAlive(state, false);
+}
+void BM_BackendKeptAlivePreflight(benchmark::State& state) {
+    KeptAlive(state, true);
+}
 BENCHMARK(BM_BackendKeptAlivePost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BackendKeptAlivePreflight)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
