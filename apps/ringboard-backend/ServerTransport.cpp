@@ -303,8 +303,9 @@ public:
         out_.clear();
         return !failed_;
     }
-    /// Forgets the answer gathered so far (a request that ran out of time gets another).
-    void Discard() { out_.clear(); }
+    /// Puts `answer` in place of the one gathered so far (a request that ran out of time gets
+    /// another).
+    void Replace(std::string answer) { out_ = std::move(answer); }
     /// Drops what the request read from the connection's buffer: what is left is the next one.
     void Consume() {
         c_.in.erase(0, position_);
@@ -608,9 +609,7 @@ void HttpTransport::Serve(std::unique_ptr<Connection> c) {
     tExchange = nullptr;
     if (stream.timedOut()) {
         // what the request had sent was not a request: tell the client why it is cut off
-        stream.Discard();
-        std::string answer = ShortAnswer(408, "Request Timeout", "request too slow");
-        stream.write(answer.data(), answer.size());
+        stream.Replace(ShortAnswer(408, "Request Timeout", "request too slow"));
         exchange.status = 408;
         ok = false;
     }

@@ -166,7 +166,9 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     o.quiet = false;
     StartServer(o);
     ::testing::internal::CaptureStderr();
-    RawClient headers(server->port()), body(server->port()), silent(server->port());
+    RawClient headers(server->port()), body(server->port()), silent(server->port()), chunks(server->port());
+    // a body in chunks is read by a worker, under the same deadline
+    ASSERT_TRUE(chunks.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":"));
     ASSERT_TRUE(headers.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\n"));
     const std::string record = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
     std::string post = SignedPost("/data/event", record);
@@ -183,6 +185,9 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     std::string cutBody = body.ReadAnswer(std::chrono::seconds(3));
     EXPECT_EQ(StatusOf(cutBody), 408) << cutBody;
     EXPECT_TRUE(silent.ClosedWithin(std::chrono::seconds(3))); // never sent a byte: closed without a word
+    std::string cutChunks = chunks.ReadAnswer(std::chrono::seconds(3));
+    EXPECT_EQ(StatusOf(cutChunks), 408) << cutChunks;
+    EXPECT_TRUE(chunks.ClosedWithin(std::chrono::seconds(2)));
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
     EXPECT_TRUE(server->store().Records("event", "", 5).empty());
     server->Stop();
