@@ -410,14 +410,15 @@ private:
                 return false;
             }
         }
+        if (c->Ready(limits_, now)) {
+            ready_(std::move(c));
+            return false;
+        }
+        // still no end of the headers (a body that came with them does not count)
         if (c->HeadTooLarge(limits_)) {
             c->SendAll(ShortAnswer(431, "Request Header Fields Too Large", "headers too large"),
                        now + std::chrono::seconds(1), stopFlag_);
             refused_(*c, 431, "headers too large");
-            return false;
-        }
-        if (c->Ready(limits_, now)) {
-            ready_(std::move(c));
             return false;
         }
         if (c->tooLarge) {

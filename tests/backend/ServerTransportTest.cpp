@@ -208,6 +208,20 @@ TEST_F(BackendTest, ABodyAnnouncedBeyondTheLimitIsRefusedBeforeItArrives) {
     EXPECT_TRUE(c.ClosedWithin(std::chrono::seconds(2)));
 }
 
+TEST_F(BackendTest, HeadersBeyondTheirLimitAre431AndALargeBodyWithThemIsNot) {
+    StartServer();
+    RawClient large(server->port());
+    const std::string body = KindBody("/data/event", "u-1", 1, {{"custom_data", std::string(100000, 'x')}}).dump();
+    ASSERT_TRUE(large.Send(SignedPost("/data/event", body))); // 100 KB in one send, headers first
+    EXPECT_EQ(StatusOf(large.ReadAnswer(std::chrono::seconds(5))), 200);
+
+    RawClient endless(server->port());
+    ASSERT_TRUE(endless.Send("GET / HTTP/1.1\r\nx-long: " + std::string(20000, 'y')));
+    std::string refused = endless.ReadAnswer(std::chrono::seconds(5));
+    EXPECT_EQ(StatusOf(refused), 431) << refused;
+    EXPECT_TRUE(endless.ClosedWithin(std::chrono::seconds(2)));
+}
+
 TEST_F(BackendTest, BodiesAfterAContinueOrInChunksAreReadWhole) {
     StartServer();
     const std::string body = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
