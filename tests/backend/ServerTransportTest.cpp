@@ -212,7 +212,10 @@ TEST_F(BackendTest, HeadersBeyondTheirLimitAre431AndALargeBodyWithThemIsNot) {
     StartServer();
     RawClient large(server->port());
     const std::string body = KindBody("/data/event", "u-1", 1, {{"custom_data", std::string(100000, 'x')}}).dump();
-    ASSERT_TRUE(large.Send(SignedPost("/data/event", body))); // 100 KB in one send, headers first
+    const std::string post = SignedPost("/data/event", body);
+    ASSERT_TRUE(large.Send(post.substr(0, 20))); // a first piece of the headers
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(large.Send(post.substr(20))); // the rest of them and 100 KB of body at once
     EXPECT_EQ(StatusOf(large.ReadAnswer(std::chrono::seconds(5))), 200);
 
     RawClient endless(server->port());
