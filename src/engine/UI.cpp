@@ -264,6 +264,12 @@ bool UI::IsPointerOverUI(glm::vec2 screen) {
     return Raycast(screen).Alive();
 }
 
+bool UI::PressStartedOverUI() {
+    if (!Engine::HasCurrent()) return false;
+    const UIModule* ui = Engine::Current().FindModule<UIModule>();
+    return ui && ui->pressStartedOverUI();
+}
+
 // ---------------------------------------------------------------- module
 
 // Created after the input module, so that in the input phase it runs after it.
@@ -372,6 +378,8 @@ void UIModule::Dispatch(const PointerEvent& event) {
         held_ = true;
         dragging_ = false;
         Handle<GameObject> hit = UI::Raycast(event.position);
+        // judged where the press lands, before its listeners change what is shown
+        pressOverUI_ = hit.Alive();
         Hover(hit.get());
         pressTarget_ = Handle<GameObject>(Receiver(hit.get()));
         dragTarget_ = Handle<GameObject>(TriggerAbove(hit.get()));

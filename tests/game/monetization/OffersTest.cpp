@@ -102,11 +102,12 @@ TEST_F(OffersTest, BuyingSpendsStoresTheLevelAndARefusedPurchaseSpendsNothing) {
 
 TEST_F(OffersTest, FiniteAndLevelBarCardsReachTheirMaximum) {
     GameEconomy::AdjustPlayerMoney(1000);
-    engine::Prefs::SetInt("UpgradeIndex_Add", 5);
+    engine::Prefs::SetInt("UpgradeIndex_Add", 4);
     auto& finite = MakeCard<IncrementalFiniteCard>(UpgradeType::Add);
     EXPECT_FALSE(finite.MaxedOut());
     finite.currencyButton->onClick.Invoke();
-    EXPECT_TRUE(finite.MaxedOut()); // index 6 with six values
+    EXPECT_TRUE(finite.MaxedOut()); // index 5: the last of six values, a level beyond gives nothing more
+    EXPECT_FLOAT_EQ(finite.incrementalData->CurrentValue(), 5.f);
     EXPECT_TRUE(finite.IsCovered());
     EXPECT_TRUE(finite.maxText->activeSelf());
     EXPECT_FALSE(finite.closeOnMax[0]->activeSelf());
