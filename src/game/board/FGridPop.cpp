@@ -134,7 +134,7 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
     // A hammer that came down while this sweep waited for a blast marked a holder on a cell the
     // sweep may have passed already, and no other sweep may follow: every marked holder still on
     // the board goes now.
-    DestroyMarkedHolders(freed);
+    DestroyMarkedHolders(&freed);
 
     // A holder held back by a neighbour that this sweep then removed (a hammered holder goes
     // whatever it matches) has nothing left to exchange with, and no later scan finds a chain that
@@ -170,18 +170,18 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
                 heldBack.push_back(handle);
             }
         }
-        DestroyMarkedHolders(freed);
+        DestroyMarkedHolders(&freed);
     }
 }
 
-void FGrid::DestroyMarkedHolders(engine::PooledVector<glm::ivec2>& freed) {
+void FGrid::DestroyMarkedHolders(engine::PooledVector<glm::ivec2>* freed) {
     for (int32_t x = 0; x < _tiles.width(); ++x)
         for (int32_t y = 0; y < _tiles.height(); ++y) {
             FTile* cell = _tiles(x, y);
             RingHolder* holder = cell && cell->IsActive ? cell->PlacedRingHolder() : nullptr;
             // a holder on its way out has left its cell already
             if (!holder || !holder->MarkedToGetDestroyed) continue;
-            freed.push_back(IndexOf(*cell));
+            if (freed) freed->push_back(IndexOf(*cell));
             DestroyRingHolder(engine::Handle<RingHolder>(holder));
         }
 }
