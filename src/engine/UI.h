@@ -34,6 +34,7 @@
 
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -85,6 +86,8 @@ public:
     /// button, a switch, a panel's dim): such a press belongs to the interface from its start to
     /// its release, wherever the pointer goes meanwhile. False before the first press.
     static bool PressStartedOverUI();
+    /// The current engine's UIModule::onButtonClick.
+    static Event<Handle<GameObject>>& ButtonClicked();
 };
 
 class UIModule final : public EngineModule {
@@ -108,6 +111,10 @@ public:
 
     /// Pixels the held pointer must move from the press before a drag begins.
     float dragThreshold = 10.f;
+
+    /// Raised for every click of a usable button, just before the button's own onClick, with the
+    /// button's object (the game's interface sounds listen here rather than on every button).
+    Event<Handle<GameObject>> onButtonClick;
 
 private:
     PointerEventData MakeData(GameObject* hit) const;
