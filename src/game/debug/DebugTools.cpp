@@ -11,6 +11,7 @@
 #include "engine/DebugOverlay.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "game/board/LevelResume.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -118,6 +119,7 @@ void DebugTools::ResetProgress() {
             engine::Prefs::DeleteKey(p.countKey);
             engine::Prefs::DeleteKey(p.unlockedKey);
         }
+        Main::Scripts::Board::LevelResume::ClearSaved();
         const std::string_view prompt = StoredKeys::kPromptShownCountPrefix;
         for (const engine::KeyValueStore::Entry& e : engine::Prefs::Keys())
             if (std::string_view(e.key).substr(0, prompt.size()) == prompt) engine::Prefs::DeleteKey(e.key);
@@ -125,6 +127,23 @@ void DebugTools::ResetProgress() {
     engine::Log::Info("DebugTools: progress reset");
     Economy::GameEconomy::OnPlayerMoneyUpdate.Invoke();
     if (GameManager* flow = GameManager::Instance().get()) flow->LoadCurrentLevelScene(false);
+}
+
+bool DebugTools::ClearSavedLevel() {
+    using Main::Scripts::Board::LevelResume;
+    const bool had = engine::Prefs::HasKey(LevelResume::kStateKey);
+    LevelResume::ClearSaved();
+    engine::Log::Info(had ? "DebugTools: the saved board is cleared" : "DebugTools: there is no saved board");
+    return had;
+}
+
+std::string DebugTools::SavedLevelSummary() {
+    using Main::Scripts::Board::LevelResume;
+    if (!engine::Prefs::HasKey(LevelResume::kStateKey)) return {};
+    std::string why;
+    const auto state = Main::Scripts::Board::SavedLevelState::FromJson(engine::Prefs::GetString(LevelResume::kStateKey), why);
+    if (!state) return "unreadable";
+    return fmt::format("level {}, {} moves, {} rings", state->level, state->moves, state->blasted);
 }
 
 bool DebugTools::JumpToLevel(int levelNo) {
