@@ -3,6 +3,7 @@
 // directory: the level comes back to the board it had, drawn and playable, and can be won from
 // there. Saved states that do not read start the level afresh with one logged line.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -58,7 +59,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "resume-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        seed = static_cast<uint32_t>(std::random_device{}() & 0xffff);
+        // RINGBOARD_RESUME_SEED repeats a run.
+        const char* given = std::getenv("RINGBOARD_RESUME_SEED");
+        seed = given && *given ? static_cast<uint32_t>(std::atoi(given)) : (std::random_device{}() & 0xffff);
         std::printf("resume test seed %u\n", seed);
         random.seed(seed);
     }
@@ -161,18 +164,32 @@ TEST_F(ResumeTest, AKillAfterASettledMoveComesBackToThatBoardAndTheLevelCanBeWon
 TEST_F(ResumeTest, AKillAtAnyMomentComesBackToASettledBoardOfThatRun) {
     const int moves = std::uniform_int_distribution<int>(2, 8)(random);
     const int frames = std::uniform_int_distribution<int>(0, 90)(random);
-    std::vector<std::string> settled;
     std::string atKill;
     {
         auto first = Start();
-        settled = PlaySettled(*first, moves);
+        const std::vector<std::string> settled = PlaySettled(*first, moves);
+        ASSERT_FALSE(settled.empty());
+        const int saves = Resume(*first).Saves();
         ASSERT_TRUE(Drag(*first)); // one more move, cut off after a random number of frames
         first->engine().RunFrames(frames);
-        if (!first->Busy()) settled.push_back(Seen(Resume(*first).Capture()));
         ASSERT_TRUE(Stored());
         atKill = Seen(*Stored());
+        if (Resume(*first).Saves() == saves) {
+            EXPECT_EQ(atKill, settled.back()) << "cut off after " << frames << " frames: the move before";
+        } else {
+            // The move had played out: its board is saved, and on it no two neighbours can pass rings.
+            EXPECT_EQ(atKill, Seen(Resume(*first).Capture())) << "cut off after " << frames << " frames";
+            const auto& grid = *first->parts().grid.get();
+            for (const auto& cell : grid.FGridSoTiles()) {
+                const auto* a = cell->PlacedRingHolder();
+                for (const glm::ivec2 d : {glm::ivec2{1, 0}, glm::ivec2{0, 1}}) {
+                    const auto* next = grid.GetFTile(cell->XIndex + d.x, cell->YIndex + d.y);
+                    const auto* b = next ? next->PlacedRingHolder() : nullptr;
+                    if (a && b) EXPECT_FALSE(MatchManager::HasMatchBetween(*a, *b)) << cell->XIndex << "," << cell->YIndex;
+                }
+            }
+        }
     }
-    EXPECT_THAT(settled, ::testing::Contains(atKill)) << "after " << frames << " frames of move " << moves + 1;
 
     auto second = Start();
     LevelResume& resume = Resume(*second);
