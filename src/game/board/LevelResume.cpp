@@ -93,6 +93,16 @@ std::string SavedLevelState::ToJson() const {
     return j.dump();
 }
 
+std::string SavedLevelState::BoardDigest() const {
+    const nlohmann::json j = nlohmann::json::parse(ToJson());
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char ch : j.at("board").dump() + j.at("tray").dump()) {
+        hash ^= ch;
+        hash *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
 std::optional<SavedLevelState> SavedLevelState::FromJson(const std::string& text, std::string& why) {
     std::string parseError;
     const std::optional<nlohmann::json> doc = json::TryParse(text, &parseError);
@@ -296,9 +306,10 @@ void LevelResume::Build(const SavedLevelState& state) {
     _savedSignature = Sign();
     size_t inTray = 0;
     for (const auto& slot : state.tray) inTray += slot ? 1 : 0;
-    engine::Log::Info(fmt::format("Level {} ({}) resumes its saved board: {} holders on the board, {} in the tray, "
+    engine::Log::Info(fmt::format("Level {} ({}) resumes its saved board {}: {} holders on the board, {} in the tray, "
                                   "{} moves, {} rings blasted{}",
-                                  state.level, state.name, state.board.size(), inTray, state.moves, state.blasted,
+                                  state.level, state.name, state.BoardDigest(), state.board.size(), inTray,
+                                  state.moves, state.blasted,
                                   charged.empty() ? std::string() : fmt::format(", {} power-up uses given back",
                                                                                 charged.size())));
 }

@@ -79,6 +79,9 @@ struct SavedLevelState {
     double duration = 0;
 
     std::string ToJson() const;
+    /// A short text that tells boards apart: FNV-1a over the compact JSON of "board" and "tray" (in
+    /// hexadecimal), so that a reader of the stored text can tell which board was resumed.
+    std::string BoardDigest() const;
     /// Reads the stored text; nothing, with `why` set, when it does not read as a saved state.
     static std::optional<SavedLevelState> FromJson(const std::string& text, std::string& why);
 };
