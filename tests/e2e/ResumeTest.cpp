@@ -16,6 +16,7 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "game/analytics/AnalyticsManager.h"
@@ -27,6 +28,7 @@
 #include "game/board/LevelResume.h"
 #include "game/board/MatchManager.h"
 #include "game/board/RingHolder.h"
+#include "game/powerups/HammerUI.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/Session.h"
@@ -71,12 +73,15 @@ protected:
     }
 
     // A start of the game on the data directory; `remote`: the remote settings it gets.
-    std::unique_ptr<Session> Start(std::vector<OrvoSDK::DataModels::RemoteConfigData> remote = {}) {
+    // `prefs`: stored integers set before the level loads.
+    std::unique_ptr<Session> Start(std::vector<OrvoSDK::DataModels::RemoteConfigData> remote = {},
+                                   std::vector<std::pair<std::string, int>> prefs = {}) {
         SessionOptions options;
         options.dataDir = dir;
         options.seed = static_cast<int32_t>(seed);
         auto session = std::make_unique<Session>(options);
         if (!remote.empty()) OrvoSDK::RemoteConfigs::SetRemoteConfigData(std::move(remote));
+        for (const auto& [key, value] : prefs) engine::Prefs::SetInt(key, value);
         EXPECT_TRUE(session->LoadLevel(kLevel, [] { return Main::Scripts::Managers::LevelContent::Load(kLevel); }));
         EXPECT_TRUE(session->WaitForSetUp(5.0));
         session->Settle(5.0);
@@ -200,24 +205,54 @@ TEST_F(ResumeTest, AKillAtAnyMomentComesBackToASettledBoardOfThatRun) {
     EXPECT_EQ(outcome.result, "success") << FormatLevelLine(outcome);
 }
 
-TEST_F(ResumeTest, AUseChargedAfterTheSavedBoardIsGivenBackWithIt) {
+// The hammer comes down on a holder and the process dies while its rings blast: the board comes
+// back with the holder, and the use is given back. Once the blow has played out, its board is saved
+// and the use stays spent.
+TEST_F(ResumeTest, AHammerBlowCutOffByAKillIsGivenBackWithTheBoardFromBeforeIt) {
+    const std::vector<std::pair<std::string, int>> hammers = {{"HammerUnlocked", 1}, {"HammerCount", 2}};
+    std::string before;
+    auto strike = [](Session& s) {
+        const std::vector<Main::Scripts::Board::SavedBoardHolder> board = Stored()->board;
+        EXPECT_EQ(s.TapUI("HammerUI"), "");
+        s.engine().RunFrames(2);
+        s.TapWorld(s.parts().grid->GetFTile(board[0].x, board[0].y)->WorldPos());
+    };
     {
-        auto first = Start();
-        PlaySettled(*first, 2);
-        ASSERT_TRUE(Stored());
-        // The hammer struck (its count went down) and the process died before the board settled.
-        engine::Prefs::SetInt("HammerCount", 3);
-        {
-            engine::KeyValueStore::Transaction charging(engine::Prefs::Current());
-            engine::Prefs::SetInt("HammerCount", 2);
-            LevelResume::NoteChargedUse(0);
-        }
+        auto first = Start({}, hammers);
+        before = PlaySettled(*first, 3).back();
+        strike(*first);
+        first->engine().RunFrames(3); // the rings are still swelling
+        EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 1) << "the use is charged as the hammer acts";
         EXPECT_EQ(LevelResume::ChargedUses(), std::vector<int32_t>{0});
+        EXPECT_EQ(Seen(*Stored()), before);
     }
-    auto second = Start();
-    ASSERT_TRUE(Resume(*second).Resumed());
-    EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 3);
-    EXPECT_TRUE(LevelResume::ChargedUses().empty());
+    {
+        auto second = Start();
+        ASSERT_TRUE(Resume(*second).Resumed());
+        EXPECT_EQ(Seen(Resume(*second).Capture()), before) << "the hammered holder is back";
+        EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 2) << "and so is the use";
+        EXPECT_TRUE(LevelResume::ChargedUses().empty());
+        // This time the blow plays out: the board without the holder is saved, the use stays spent.
+        strike(*second);
+        EXPECT_TRUE(second->Settle(10.0)) << second->BusyReason();
+        second->engine().RunFrames(2);
+        EXPECT_NE(Seen(*Stored()), before);
+        EXPECT_TRUE(LevelResume::ChargedUses().empty());
+    }
+    {
+        auto third = Start();
+        ASSERT_TRUE(Resume(*third).Resumed());
+        EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 1);
+        // A hammer raised but not yet come down when the process dies...
+        EXPECT_EQ(third->TapUI("HammerUI"), "");
+        third->engine().RunFrames(2);
+        ASSERT_TRUE(engine::FindObjectOfType<Main::Scripts::UI::PowerUpUIs::HammerUI>()->IsPowerUpActive);
+    }
+    // ...is put down again, uncharged.
+    auto fourth = Start();
+    ASSERT_TRUE(Resume(*fourth).Resumed());
+    EXPECT_FALSE(engine::FindObjectOfType<Main::Scripts::UI::PowerUpUIs::HammerUI>()->IsPowerUpActive);
+    EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 1);
 }
 
 TEST_F(ResumeTest, FocusLossOnASettledBoardSavesItAndTheRemoteSwitchTurnsResumingOff) {
