@@ -166,8 +166,12 @@ std::optional<SavedLevelState> LevelResume::Load(int32_t level, const std::strin
     }
     std::string why;
     std::optional<SavedLevelState> state = SavedLevelState::FromJson(engine::Prefs::GetString(kStateKey), why);
-    // The state of another level stays for that level.
-    if (state && state->level != level) return std::nullopt;
+    // One board is kept, the one of the level being played: starting another level drops it (so a
+    // charge noted now can only refer to this level's board).
+    if (state && state->level != level) {
+        ClearSaved();
+        return std::nullopt;
+    }
     if (state && state->name != name) {
         why = fmt::format("it was saved for the level's former board \"{}\"", state->name);
         state.reset();

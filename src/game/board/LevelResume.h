@@ -122,7 +122,7 @@ public:
     /// The saved state of `level` named `name` under `content`, when it can be resumed on a board
     /// of `width` x `height` cells with the given active cells (row order) and `slots` tray slots.
     /// A state that does not read or fit is logged once (naming why) and dropped; a state of another
-    /// level is left for that level.
+    /// level is dropped without a word (one board is kept: the level being played).
     static std::optional<SavedLevelState> Load(int32_t level, const std::string& name, const std::string& content,
                                                int32_t width, int32_t height, const std::vector<bool>& active,
                                                int32_t slots, int32_t goal, int32_t designerHolders);

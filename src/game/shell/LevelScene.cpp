@@ -316,8 +316,8 @@ void Resume(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneP
     resume.enabled = !input.tutorial && LevelResume::Enabled();
     LevelResume::pendingStart.reset();
     if (!resume.enabled) {
-        // Switched off: a board saved before is not kept for later either.
-        if (!input.tutorial) LevelResume::ClearSaved();
+        // Switched off, or a tutorial level: a board saved before is not kept for later either.
+        LevelResume::ClearSaved();
         return;
     }
     const G::FGridSo& layout = *input.board;
