@@ -266,6 +266,10 @@ bool UI::IsPointerOverUI(glm::vec2 screen) {
 
 // ---------------------------------------------------------------- module
 
+Event<Handle<GameObject>>& UI::ButtonClicked() {
+    return Engine::Current().Module<UIModule>().onButtonClick;
+}
+
 // Created after the input module, so that in the input phase it runs after it.
 UIModule::UIModule() {
     Engine::Current().Module<InputModule>();
@@ -413,8 +417,10 @@ void UIModule::Dispatch(const PointerEvent& event) {
                 if (!c) continue;
                 if (auto* t = dynamic_cast<EventTrigger*>(c); t && t->isActiveAndEnabled())
                     Guarded("PointerClick", [&] { t->Fire(EventTriggerType::PointerClick, data); });
-                else if (auto* b = dynamic_cast<Button*>(c); b && b->IsInteractable())
+                else if (auto* b = dynamic_cast<Button*>(c); b && b->IsInteractable()) {
+                    Guarded("onButtonClick", [&] { onButtonClick.Invoke(Handle<GameObject>(&b->gameObject())); });
                     Guarded("Button.onClick", [&] { b->onClick.Invoke(); });
+                }
             }
         }
         if (wasDragging) Fire(drag.get(), EventTriggerType::EndDrag, data);

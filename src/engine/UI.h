@@ -34,6 +34,7 @@
 
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -81,6 +82,8 @@ public:
     static bool IsPointerOverUI();
     static bool IsPointerOverUI(glm::vec2 screen);
     static bool IsPointerOverGameObject() { return IsPointerOverUI(); }
+    /// The current engine's UIModule::onButtonClick.
+    static Event<Handle<GameObject>>& ButtonClicked();
 };
 
 class UIModule final : public EngineModule {
@@ -102,6 +105,10 @@ public:
 
     /// Pixels the held pointer must move from the press before a drag begins.
     float dragThreshold = 10.f;
+
+    /// Raised for every click of a usable button, just before the button's own onClick, with the
+    /// button's object (the game's interface sounds listen here rather than on every button).
+    Event<Handle<GameObject>> onButtonClick;
 
 private:
     PointerEventData MakeData(GameObject* hit) const;

@@ -139,7 +139,7 @@ void DragInput::OnFingerUp() {
         holder->Place(tiles);
         if (auto particles = ParticlePooler::Instance()) particles->Spawn(kHolderPlacedTag, cell->WorldPos());
         feedback::HapticManager::Haptic(Haptic::SoftImpact);
-        PlaySound(feedback::SoundTag::GrabAndRelease);
+        PlaySound(feedback::SoundTag::Drop);
         if (Grid::FGrid* grid = _fGrid.get()) holder->transform().SetParent(&grid->transform(), true);
         if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get()) {
             generator->AddRingHolder(*holder);

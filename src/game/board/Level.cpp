@@ -82,7 +82,9 @@ void Level::SuccessLevel() {
             shell::StoredKeys::CurrentLevel(),
             {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
         OnLevelEnd();
-        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
+        // the chord waits for the blast that won the level to ring out
+        if (auto audio = feedback::AudioManager::Instance())
+            audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
@@ -103,6 +105,7 @@ void Level::FailLevel() {
         CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
             shell::StoredKeys::CurrentLevel(),
             {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
+        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
