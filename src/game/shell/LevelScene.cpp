@@ -189,7 +189,7 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
 }
 
 std::string LevelSceneInput::ContentFingerprint() const {
-    // FNV-1a over a plain description of the content.
+    // FNV-1a over a plain text of the content.
     std::string text = fmt::format("{}|{}|", name, traySlots);
     for (Utilities::MatchColor c : levelColors) text += fmt::format("{},", static_cast<int>(c));
     if (board) {
