@@ -14,6 +14,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/LevelResume.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
@@ -41,6 +42,7 @@ void AddMoney(float amount) {
 
 void Level::OnInject(engine::Container& container) {
     _dragInput = container.Resolve<Input::DragInput>("Level");
+    if (container.HasBinding<Input::TapInput>()) _tapInput = container.Resolve<Input::TapInput>("Level");
     _fGrid = container.Resolve<Grid::FGrid>("Level");
     _levelProgress = container.Resolve<UI::LevelProgressBar>("Level");
 }
@@ -114,7 +116,8 @@ void Level::FailLevel() {
 void Level::OnLevelEnd() {
     _ended = true;
     PlayingLevel = false;
-    if (auto* input = _dragInput.get()) input->SetIsActive(false);
+    if (auto* input = _dragInput.get()) input->Close();
+    if (auto* taps = _tapInput.get()) taps->Close();
     if (auto* grid = _fGrid.get()) grid->ResetFGridSoTiles();
 }
 
