@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "Output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,12 +120,21 @@ std::unique_ptr<devices::DesktopDevice> OffscreenDevice(const ScreenshotOptions&
     return device;
 }
 
+// The last frame as a PNG, to a file or ("-") the standard output.
 bool Write(devices::DesktopDevice& device, const std::filesystem::path& out) {
-    if (!device.Screenshot(out.string())) {
-        std::fprintf(stderr, "ringboard: the picture could not be written to %s\n", out.string().c_str());
+    devices::Picture picture;
+    const std::string png = device.ReadPicture(picture) ? devices::EncodePng(picture) : std::string();
+    if (png.empty()) {
+        std::fprintf(stderr, "ringboard: nothing was drawn, so no picture was written to %s\n",
+                     OutputName(out.string()).c_str());
         return false;
     }
-    std::printf("ringboard: wrote %s\n", out.string().c_str());
+    if (const std::string why = WriteOutput(out.string(), png); !why.empty()) {
+        std::fprintf(stderr, "ringboard: %s\n", why.c_str());
+        return false;
+    }
+    // The standard output holds the picture itself then, and nothing else.
+    if (out != kStandardOutput) std::printf("ringboard: wrote %s\n", out.string().c_str());
     return true;
 }
 

@@ -8,6 +8,20 @@
 
 namespace devices {
 
+std::string EncodePng(const Picture& picture) {
+    std::string bytes;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4)
+        return bytes;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(),
+                                picture.width * 4))
+        bytes.clear();
+    return bytes;
+}
+
 bool WritePng(const std::string& path, const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4) {
