@@ -9,6 +9,7 @@
 #ifdef RINGBOARD_HAS_DESKTOP
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -274,6 +275,24 @@ std::string WindowUnavailableReason() {
     return {};
 }
 
+// The game's icon as installed beside the program (PREFIX/share/icons/hicolor), else as the build
+// drew it; none when neither is there (the window keeps the desktop's default icon).
+void SetIcon(devices::DesktopDevice& device) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> places;
+    if (!ec)
+        places.push_back(program.parent_path().parent_path() / "share/icons/hicolor/64x64/apps/ringboard.png");
+#ifdef RINGBOARD_BUILD_ICON
+    places.emplace_back(RINGBOARD_BUILD_ICON);
+#endif
+    for (const std::filesystem::path& place : places) {
+        devices::Picture icon;
+        if (devices::ReadPng(place.string(), icon) && device.SetWindowIcon(icon)) return;
+    }
+    engine::Log::Info("ringboard: the window has no icon of its own (none found beside the program)");
+}
+
 std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
     if (std::string reason = WindowUnavailableReason(); !reason.empty()) {
         if (whyNot) *whyNot = reason;
@@ -293,6 +312,7 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
         if (whyNot) *whyNot = "the video driver '" + device->videoDriver() + "' shows no window";
         return std::nullopt;
     }
+    SetIcon(*device);
     engine::Engine engine(*device);
     if (options.seed) engine::Random::InitState(*options.seed);
     engine::Time::SetTargetFrameRate(60);
