@@ -466,6 +466,38 @@ TEST_F(ProgramTest, HelpIsWrappedToTheTerminalNamesTheProgramAndListsEveryVariab
     EXPECT_THAT(narrow.out, HasSubstr("\nEXIT STATUS\n"));
 }
 
+// The manual page is written by hand: every option of every command's help stands in it, and
+// every variable of the help's ENVIRONMENT section.
+TEST_F(ProgramTest, TheManualPageHasEveryOptionAndVariable) {
+    const std::string page = ReadAll(fs::path(RINGBOARD_SOURCE_DIR) / "packaging" / "ringboard.6");
+    ASSERT_THAT(page, HasSubstr(".TH RINGBOARD 6"));
+    auto roff = [](std::string text) {
+        std::string out;
+        for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+        return out;
+    };
+    const std::regex option(R"re(^  (?:-h,)?(--[a-z-]+))re");
+    int options = 0;
+    for (const std::string command : {"", "autoplay ", "scenario ", "simulate "}) {
+        const Ran help = Run(command + "--help", "COLUMNS=1000");
+        ASSERT_EQ(help.code, 0);
+        for (const std::string& line : Lines(help.out)) {
+            std::smatch m;
+            if (!std::regex_search(line, m, option)) continue;
+            ++options;
+            EXPECT_THAT(page, HasSubstr(roff(m[1].str()))) << command << m[1].str();
+        }
+    }
+    EXPECT_GT(options, 20);
+    const Ran help = Run("--help", "COLUMNS=1000");
+    const std::string environment = help.out.substr(help.out.find("\nENVIRONMENT\n"));
+    const std::regex variable(R"re(\b([A-Z][A-Z_]{3,})\b)re");
+    for (std::sregex_iterator m(environment.begin(), environment.end(), variable), end; m != end; ++m) {
+        if ((*m)[1].str() == "ENVIRONMENT" || (*m)[1].str() == "EXIT" || (*m)[1].str() == "STATUS") continue;
+        EXPECT_THAT(page, HasSubstr(roff((*m)[1].str()))) << (*m)[1].str();
+    }
+}
+
 TEST_F(ProgramTest, WithoutADisplayTheWindowSaysSoAndFails) {
     for (const std::string env : {"-u DISPLAY -u WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy DISPLAY=:0"}) {
         SCOPED_TRACE(env);
