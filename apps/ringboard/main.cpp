@@ -575,8 +575,11 @@ int main(int argc, char** argv) {
     if (Common::Given(common.stepOptions) && command.empty() && !shot)
         return Usage("", "--step: the window's game follows the real clock; --step is for --screenshot and the "
                          "commands");
-    if (simulateArgs.json == ringboard::kStandardOutput && simulateArgs.csv == ringboard::kStandardOutput)
-        return Usage(command, "--json and --csv cannot both go to the standard output");
+    // One stream holds one output.
+    if ((simulateArgs.json == ringboard::kStandardOutput) + (simulateArgs.csv == ringboard::kStandardOutput) +
+            (simulateArgs.plot == ringboard::kStandardOutput) >
+        1)
+        return Usage(command, "only one of --plot, --json and --csv can go to the standard output ('-')");
     if (!common.backend.empty()) {
         std::string why;
         if (!OrvoSDK::OrvoSettings::SetBaseUrl(common.backend, &why)) return Usage(command, "--backend: " + why);

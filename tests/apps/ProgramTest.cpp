@@ -396,8 +396,9 @@ TEST_F(ProgramTest, UsageErrorsExitTwoWithTheProgramsNameAndAHint) {
         {"--step 0.1", "ringboard: --step: the window's game follows the real clock", ""},
         {"scenario play.json --screenshot x.png", "ringboard: --screenshot goes without a command", " scenario"},
         {"--screenshot x.png autoplay", "ringboard: --screenshot goes without a command", " autoplay"},
-        {"simulate --json - --csv -", "ringboard: --json and --csv cannot both go to the standard output",
+        {"simulate --json - --csv -", "ringboard: only one of --plot, --json and --csv can go to the standard output",
          " simulate"},
+        {"simulate --plot - --json -", "ringboard: only one of --plot, --json and --csv", " simulate"},
         {"simulate --levels 2..31", "ringboard: --levels: levels 2..31 are not among the 30 levels", " simulate"},
     };
     std::ofstream(dir / "play.json") << R"({"level": "Tutorial1", "steps": [{"frames": 1}]})";
