@@ -54,6 +54,7 @@ done
 grep -q '^\.TH RINGBOARD-BACKEND "1"' "$share/man/man1/ringboard-backend.1" || fail "the backend's manual page is not section 1"
 grep -qF -- '\-\-configs' "$share/man/man1/ringboard-backend.1" || fail "the backend's manual page lacks its options"
 [ -x "$prefix/bin/ringboard-backend" ] || fail "no ringboard-backend"
+bash -n "$share/bash-completion/completions/ringboard" || fail "the bash completion does not parse"
 
 # Only the installed copy holds this change: its first level becomes the second one (24 rings to
 # blast instead of 12), so the level line shows which content was played.
