@@ -7,8 +7,10 @@
 //                                  a picture drawn offscreen (no display server needed)
 // What a command produces goes to the standard output; log lines go to the error stream. Exit
 // status: 0 done, 1 failed, 2 a usage error, 130 stopped by Ctrl-C or SIGTERM.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "CommandLine.h"
