@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the README's build-and-install commands exactly as written ("### Installing"), with HOME in
 # a scratch folder, then builds the .deb from that build (cpack -G DEB) and checks it without a
-# container: its control fields, its files, and the programs run from its unpacked tree.
+# container: its control fields, an install by dpkg into a scratch root, its files there, and the
+# programs run from there.
 # CI runs it after the tests (.ci/run); it needs the packages of scripts/deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,7 @@ for f in bin/ringboard bin/ringboard-backend share/ringboard/content/GameSetting
   [ -e "$prefix/$f" ] || fail "the install has no $f"
 done
 
-# The package.
+# The package, made from the README's build.
 (cd build/release && cpack -G DEB >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack"; }
 deb="$(ls -t build/release/ringboard_*.deb | head -1)"
 [ -f "$deb" ] || fail "cpack wrote no .deb"
@@ -40,8 +41,20 @@ grep -q '^ Package: ringboard$' "$scratch/control.txt" || fail "the package is n
 grep -q '^ Section: games$' "$scratch/control.txt" || fail "the package is not in games"
 grep -q '^ Depends: .*libsdl2' "$scratch/control.txt" || { cat "$scratch/control.txt" >&2; fail "no library dependencies"; }
 grep -q 'fonts-dejavu-core' "$scratch/control.txt" || fail "the font is not a dependency"
+# Installed by dpkg into a scratch root (its own package database; the dependencies are this
+# machine's, so they are not asked of the scratch root), or unpacked where dpkg cannot run there.
 root="$scratch/root"
-dpkg-deb -x "$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+force=(--force-depends --force-script-chrootless)
+[ "$(id -u)" -eq 0 ] || force+=(--force-not-root)
+if dpkg --root="$root" "${force[@]}" -i "$deb" >"$scratch/dpkg.log" 2>&1; then
+  dpkg --root="$root" -s ringboard | grep -q '^Status: install ok installed' || fail "dpkg does not list ringboard as installed"
+else
+  echo "check-install: dpkg cannot install into a scratch root here; the package is unpacked instead" >&2
+  cat "$scratch/dpkg.log" >&2
+  dpkg-deb -x "$deb" "$root"
+fi
 for f in usr/bin/ringboard usr/bin/ringboard-backend usr/share/ringboard/content/GameSettings.json \
          usr/share/applications/org.ringboard.Ringboard.desktop usr/share/metainfo/org.ringboard.Ringboard.metainfo.xml \
          usr/share/icons/hicolor/48x48/apps/ringboard.png usr/share/man/man6/ringboard.6 \
