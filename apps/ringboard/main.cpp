@@ -29,6 +29,7 @@
 #include "Interrupt.h"
 #include "Output.h"
 #include "Window.h"
+#include "engine/DataDir.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -601,6 +602,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringboard: content from %s (%s)\n", content.found.string().c_str(),
                      content.places.back().what.c_str());
 
+    // A data directory that cannot be used is a clear no before anything starts, not a run that
+    // plays on in memory and keeps nothing.
+    if (!common.dataDir.empty()) {
+        const std::string why = engine::DataDir::CannotUse(common.dataDir);
+        if (!why.empty()) return Fail("the data directory " + common.dataDir + " cannot be used: " + why);
+    }
     if (adsOption->count() > 0)
         CVVelk::Monetization::AdsSetup::SetDefaultMode(CVVelk::Monetization::AdsSetup::ParseMode(ads));
     if (msaaOption->count() > 0) ringboard::SetMultisampling(msaa);
