@@ -45,7 +45,7 @@ TEST_F(LevelParametersTest, WithoutRemoteSettingsTheDefaultJsonRowsApply) {
         int goal, colorPercent, closedPercent, minRings, maxRings;
     };
     // Tutorial1, Level4 (three or four rings), Level6 (the first closed ends), Level28 (the last).
-    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {5, 50, 40, 0, 3, 4}, {7, 60, 40, 10, 2, 4}, {29, 150, 25, 10, 2, 4}};
+    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {5, 50, 40, 0, 3, 4}, {7, 60, 40, 10, 2, 4}, {29, 140, 40, 10, 2, 4}};
     for (const Case& c : cases) {
         params.levelIndex = c.index;
         EXPECT_EQ(params.MergeAmountToBeat(), c.goal) << c.index;
