@@ -264,6 +264,12 @@ bool UI::IsPointerOverUI(glm::vec2 screen) {
     return Raycast(screen).Alive();
 }
 
+bool UI::PressStartedOverUI() {
+    if (!Engine::HasCurrent()) return false;
+    const UIModule* ui = Engine::Current().FindModule<UIModule>();
+    return ui && ui->pressStartedOverUI();
+}
+
 // ---------------------------------------------------------------- module
 
 Event<Handle<GameObject>>& UI::ButtonClicked() {
@@ -376,6 +382,8 @@ void UIModule::Dispatch(const PointerEvent& event) {
         held_ = true;
         dragging_ = false;
         Handle<GameObject> hit = UI::Raycast(event.position);
+        // judged where the press lands, before its listeners change what is shown
+        pressOverUI_ = hit.Alive();
         Hover(hit.get());
         pressTarget_ = Handle<GameObject>(Receiver(hit.get()));
         dragTarget_ = Handle<GameObject>(TriggerAbove(hit.get()));

@@ -82,6 +82,10 @@ public:
     static bool IsPointerOverUI();
     static bool IsPointerOverUI(glm::vec2 screen);
     static bool IsPointerOverGameObject() { return IsPointerOverUI(); }
+    /// Whether the latest press of the pointer began over a raycast target of the interface (a
+    /// button, a switch, a panel's dim): such a press belongs to the interface from its start to
+    /// its release, wherever the pointer goes meanwhile. False before the first press.
+    static bool PressStartedOverUI();
     /// The current engine's UIModule::onButtonClick.
     static Event<Handle<GameObject>>& ButtonClicked();
 };
@@ -102,6 +106,8 @@ public:
     /// The pointer's last known screen position.
     glm::vec2 pointerPosition() const { return position_; }
     bool pointerHeld() const { return held_; }
+    /// The latest press began over a raycast target (kept after the release, until the next press).
+    bool pressStartedOverUI() const { return pressOverUI_; }
 
     /// Pixels the held pointer must move from the press before a drag begins.
     float dragThreshold = 10.f;
@@ -124,6 +130,7 @@ private:
     bool held_ = false;
     bool dragging_ = false;
     bool eligibleForClick_ = false;
+    bool pressOverUI_ = false;
     Handle<GameObject> pressTarget_;
     Handle<GameObject> dragTarget_;
     Handle<GameObject> hover_;
