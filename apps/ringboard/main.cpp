@@ -355,7 +355,7 @@ int Simulate(const Common& c, const SimulateArgs& args, int32_t levelCount) {
     if (text) {
         std::string table = QA::FormatSimulationTable(report);
         table += fmt::format("{} runs of {} levels in {:.1f} s on {} processes (seed {}): {} outside their band, {} "
-                             "lost at zero rings blasted in more than 1 run of 100\n",
+                             "lost at zero rings blasted in more than 1 run of 500\n",
                              report.runsPlayed, report.levels.size(), report.realSeconds, report.jobs, report.seed,
                              outside.size(), zero.size());
         for (const std::string& line : outside) table += "outside its band: " + line + "\n";
@@ -373,10 +373,7 @@ int Simulate(const Common& c, const SimulateArgs& args, int32_t levelCount) {
         return ringboard::kInterruptedExit;
     }
     if (!written) return 1;
-    // One loss at zero in a handful of runs says nothing about a rate of 1 in 100: that rule is
-    // judged from 100 runs a level up.
-    const bool judgeZero = report.runsPerLevel >= 100;
-    if (args.check && (!outside.empty() || (judgeZero && !zero.empty()) || unfinished > 0)) return 1;
+    if (args.check && (!outside.empty() || !zero.empty() || unfinished > 0)) return 1;
     return 0;
 }
 
@@ -515,8 +512,8 @@ int main(int argc, char** argv) {
                          "Also write the table as CSV, one row per level, to this file ('-': the standard output, "
                          "instead of the table)");
     simulate->add_flag("--check", simulateArgs.check,
-                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or (with 100 "
-                       "runs or more) a level is lost at zero rings blasted in more than 1 run of 100");
+                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or a level is "
+                       "lost at zero rings blasted in more than 1 run of 500 (one such loss is always allowed)");
 
     std::string screenshot, shotScenario;
     int frames = 0;
