@@ -76,13 +76,13 @@ TEST_F(RemoteInfoSOTest, WithoutConfigsEveryGameAssetLoadsItsDefaultJson) {
     EXPECT_EQ(journey->RemoteInfo(), UserJourneySystemSettings{});
 }
 
-TEST_F(RemoteInfoSOTest, TheGameListsItsFourAssetsUnderDistinctKeys) {
+TEST_F(RemoteInfoSOTest, TheGameListsItsAssetsUnderDistinctKeys) {
     auto assets = RemoteManager::GameRemoteInfoSos();
     std::vector<std::string> keys;
     for (auto& a : assets)
         keys.push_back(a->RemoteKey());
     EXPECT_EQ(keys, (std::vector<std::string>{"level_remote", "prize_remote", "power_ups_remote",
-                                              "user_journey_system_settings"}));
+                                              "user_journey_system_settings", "second_chance_remote"}));
     EXPECT_EQ(assets[0], LevelRemoteSo::Asset()); // the same asset the levels read
 }
 
