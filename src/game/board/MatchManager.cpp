@@ -213,7 +213,10 @@ engine::Task<> MatchManager::CheckPossibleMergeTask() {
     if (nothingPlaying && chains.empty()) {
         // The board is at rest: a hammer mark made after the last sweep had looked (in the frame
         // before its chain let go) is carried out now, before the failure check counts free cells.
-        if (FGrid* grid = _fGrid.get()) grid->DestroyMarkedHolders();
+        if (FGrid* grid = _fGrid.get()) {
+            grid->DestroyMarkedHolders();
+            grid->ChainEnded();
+        }
         BoardEvents::MatchEnd.Invoke();
         MatchEnd.Invoke();
     }
