@@ -16,6 +16,7 @@
 #include "engine/UI.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
+#include "game/powerups/PowerUpFeedback.h"
 #include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/PowerUpType.h"
@@ -159,6 +160,12 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
         look::Element("Line", &banner.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f},
                       {-(58.f + right), -4.f}, {(58.f - right) * 0.5f, 0.f});
     look::Label(line, kind.banner, 16, s.white, true, engine::Text::Anchor::MiddleLeft);
+    // the banner covers the progress bar: the goal hangs under it while it shows
+    engine::GameObject& goal = look::Element("Goal", &banner.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 1.f},
+                                             {116.f, 30.f}, {0.f, 2.f});
+    look::Rounded(goal, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 15.f);
+    look::LabelChild(goal.transform(), "Text", "", 18, s.white, true);
+    goal.AddComponent<UI::PowerUpUIs::BannerGoal>();
     if (kind.closable) {
         engine::GameObject& x =
             look::Element(std::string(kind.label) + "CloseButton", &banner.transform(), {1.f, 0.5f},
@@ -279,6 +286,8 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), root, hammer, -kButtonSpacing, s);
     MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), root, moveSwap, 0.f, s);
     MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), root, refresh, kButtonSpacing, s);
+    // the hammer's and the refresh's looks on the board and the tray
+    UI::PowerUpUIs::PowerUpFeedback::Create();
     // what can still save a full board: the hammer, held, bought or paid by a video
     UI::PowerUpUIs::SecondChance::Create();
 }
