@@ -117,7 +117,8 @@ TEST(SecondChanceTest, AHeldHammerSavesTheFullBoardAndPlayGoesOn) {
 
 TEST(SecondChanceTest, DecliningShowsTheFailureScreenAndReportsTheFailureOnceAsBefore) {
     const ScenarioResult r = Play(R"(, "HammerUnlocked": 1, "HammerCount": 1)", R"(
-        {"wait": 2.0}, {"snapshot": "offer"}, {"tapUI": "NoThanksButton"}, {"wait": 1.2}, {"snapshot": "failed"})");
+        {"wait": 2.0}, {"snapshot": "offer"}, {"tapUI": "NoThanksButton"}, {"wait": 0.45}, {"snapshot": "soon"},
+        {"wait": 1.2}, {"snapshot": "failed"})");
     ASSERT_TRUE(r.ran) << r.Text();
     ExpectNoErrors(r);
     EXPECT_EQ(Shown(Snapshot(r, "offer"), "SecondChancePanel/Card/NoThanksButton/Label"), "No thanks");
@@ -135,6 +136,12 @@ TEST(SecondChanceTest, DecliningShowsTheFailureScreenAndReportsTheFailureOnceAsB
     EXPECT_GT(failFrame, FrameOf(r, "matchEnd"));
     for (const auto& e : EventsOf(r, "levelManager"))
         if (e["event"] == "fail") EXPECT_EQ(e["frame"], failFrame);
+
+    // the player has looked at the full board already: the card takes taps within half a second
+    bool retryUsable = false;
+    for (const auto& e : Snapshot(r, "soon")["ui"])
+        if (e["path"] == "UIManager/InGameUI/FullscreenFail/Card/RetryButton") retryUsable = e["interactable"].get<bool>();
+    EXPECT_TRUE(retryUsable);
 
     const json& failed = Snapshot(r, "failed");
     EXPECT_EQ(failed["level"]["state"], "fail");
