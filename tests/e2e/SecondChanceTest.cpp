@@ -212,7 +212,7 @@ TEST(SecondChanceTest, ARewardedVideoPaysForTheSecondChancesHammer) {
     ASSERT_TRUE(r.ran) << r.Text();
     ExpectNoErrors(r);
     const json& offer = Snapshot(r, "offer");
-    EXPECT_EQ(Shown(offer, "SecondChancePanel/Card/WatchAdButton/Label"), "FREE HAMMER");
+    EXPECT_EQ(Shown(offer, "SecondChancePanel/Card/WatchAdButton/Label"), "FREE");
     EXPECT_FALSE(Shown(offer, "SecondChancePanel/Card/BuyHammerButton")) << "no money for one";
     EXPECT_EQ(Snapshot(r, "watching")["ads"]["rwStatus"], "Watching");
     EXPECT_EQ(Snapshot(r, "watching")["powerUps"]["Hammer"]["count"], 0);

@@ -42,11 +42,15 @@ constexpr glm::vec2 kCentre{0.5f, 0.5f};
 // the tray and the power-up bar, so the full board stays in view above it.
 constexpr float kHeadlineY = -180.f;
 constexpr glm::vec2 kHeadlineSize{430.f, 60.f};
-constexpr float kCardWidth = 460.f;
-constexpr float kCardBottom = 22.f;
+// It stays low (over the tray and the power-up bar) so that the board above stays in view: one
+// row of choices, side by side when there are two.
+constexpr float kCardWidth = 500.f;
+constexpr float kCardHeight = 250.f;
+constexpr float kCardBottom = 16.f;
 constexpr glm::vec2 kWideButton{320.f, 66.f};
-constexpr float kFirstButtonY = -170.f; // from the card's top edge
-constexpr float kButtonStep = 80.f;
+constexpr glm::vec2 kHalfButton{228.f, 66.f};
+constexpr float kButtonsY = -140.f; // from the card's top edge
+constexpr float kButtonsApart = 240.f;
 constexpr float kDimAlpha = 0.5f;
 
 float EaseOutCubic(float u) {
@@ -73,29 +77,29 @@ SecondChance& SecondChance::Create() {
     engine::Text& headText = look::LabelChild(head.transform(), "Text", "No space left!", 30, s.white, true);
 
     engine::GameObject& cardGo =
-        look::Element("Card", &r, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {kCardWidth, 300.f}, {0.f, kCardBottom});
+        look::Element("Card", &r, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {kCardWidth, kCardHeight}, {0.f, kCardBottom});
     look::Rounded(cardGo, s.card, s.cardRadius);
     engine::Transform& c = cardGo.transform();
-    engine::GameObject& badge = look::Centered("Badge", c, kTop, {92.f, 92.f}, {0.f, 0.f});
-    look::Rounded(badge, s.orange, 46.f);
+    engine::GameObject& badge = look::Centered("Badge", c, kTop, {72.f, 72.f}, {0.f, 0.f});
+    look::Rounded(badge, s.orange, 36.f);
     engine::GameObject& icon = look::Centered("Icon", badge.transform(), kCentre, {48.f, 48.f}, {0.f, 0.f});
-    icon.transform().SetLocalScale(glm::vec3(1.15f, 1.15f, 1.f));
+    icon.transform().SetLocalScale(glm::vec3(0.95f, 0.95f, 1.f));
     DrawHammerIcon(icon.transform(), s.white);
-    engine::GameObject& title = look::Centered("Title", c, kTop, {420.f, 44.f}, {0.f, -80.f});
+    engine::GameObject& title = look::Centered("Title", c, kTop, {460.f, 40.f}, {0.f, -56.f});
     engine::Text& titleLabel = look::Label(title, "Smash a holder, play on", 28, s.cardText, true);
-    engine::GameObject& line = look::Centered("Line", c, kTop, {420.f, 32.f}, {0.f, -116.f});
+    engine::GameObject& line = look::Centered("Line", c, kTop, {460.f, 28.f}, {0.f, -87.f});
     engine::Text& lineLabel = look::Label(line, "", 21, s.mutedText, false);
 
-    engine::GameObject& use = look::Centered("UseHammerButton", c, kTop, kWideButton, {0.f, kFirstButtonY});
+    engine::GameObject& use = look::Centered("UseHammerButton", c, kTop, kWideButton, {0.f, kButtonsY});
     engine::Button& useBtn = look::TextButton(use, "USE HAMMER", 28, s.orange, s.buttonRadius, s.white);
 
     // Bought: the price with its coin on a light tag at the button's right end.
-    engine::GameObject& buy = look::Centered("BuyHammerButton", c, kTop, kWideButton, {0.f, kFirstButtonY});
+    engine::GameObject& buy = look::Centered("BuyHammerButton", c, kTop, kHalfButton, {0.f, kButtonsY});
     engine::Button& buyBtn = look::TextButton(buy, "BUY", 28, s.orange, s.buttonRadius, s.white);
     if (engine::Transform* label = buy.transform().Find("Label"))
-        engine::RectTransform::Of(label->gameObject()).SetAnchoredPosition({-56.f, 0.f});
+        engine::RectTransform::Of(label->gameObject()).SetAnchoredPosition({-52.f, 0.f});
     engine::GameObject& tag = look::Element("PriceTag", &buy.transform(), {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f},
-                                            {118.f, 44.f}, {-11.f, 0.f});
+                                            {112.f, 44.f}, {-11.f, 0.f});
     look::Rounded(tag, s.card, 22.f);
     engine::GameObject& coin =
         look::Element("Coin", &tag.transform(), {0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f}, {24.f, 24.f}, {22.f, 0.f});
@@ -105,17 +109,17 @@ SecondChance& SecondChance::Create() {
     engine::Text& priceLabel = look::Label(price, "", 22, s.cardText, true);
 
     // Paid by a video: the ad badge of the rewarded offers at the button's left end.
-    engine::GameObject& video = look::Centered("WatchAdButton", c, kTop, kWideButton, {0.f, kFirstButtonY});
-    engine::Button& videoBtn = look::TextButton(video, "FREE HAMMER", 28, s.green, s.buttonRadius, s.white);
+    engine::GameObject& video = look::Centered("WatchAdButton", c, kTop, kHalfButton, {0.f, kButtonsY});
+    engine::Button& videoBtn = look::TextButton(video, "FREE", 28, s.green, s.buttonRadius, s.white);
     if (engine::Transform* label = video.transform().Find("Label"))
-        engine::RectTransform::Of(label->gameObject()).SetAnchoredPosition({36.f, 0.f});
+        engine::RectTransform::Of(label->gameObject()).SetAnchoredPosition({42.f, 0.f});
     engine::GameObject& adBadge = look::Element("AdBadge", &video.transform(), {0.f, 0.5f}, {0.f, 0.5f},
                                                 {0.f, 0.5f}, {76.f, 38.f}, {12.f, 0.f});
     look::Rounded(adBadge, s.gold, 19.f);
     look::LabelChild(adBadge.transform(), "Text", "\u25B6 AD", 19, s.cardText, true);
 
     engine::GameObject& decline =
-        look::Element("NoThanksButton", &c, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {220.f, 52.f}, {0.f, 22.f});
+        look::Element("NoThanksButton", &c, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {220.f, 48.f}, {0.f, 14.f});
     engine::Button& declineBtn = look::TextButton(decline, "No thanks", 23, s.track, 26.f, s.cardText);
 
     SecondChance prototype;
@@ -208,25 +212,18 @@ bool SecondChance::OpenCard() {
         t->SetText(CV::Velk::Economy::MoneyFormatter::FormatMoney(PowerUpPrices::GetPrice(PowerUpType::Hammer)));
     if (engine::Text* t = headlineText.get()) t->SetText(Headline());
 
-    float y = kFirstButtonY;
-    int shown = 0;
-    auto place = [&](engine::Button* b, bool on) {
+    // one choice in the middle, two side by side
+    const bool both = o.buy && o.video;
+    auto place = [&](engine::Button* b, bool on, float x) {
         if (!b) return;
         b->gameObject().SetActive(on);
-        if (!on) return;
-        engine::RectTransform::Of(b->gameObject()).SetAnchoredPosition({0.f, y});
-        y -= kButtonStep;
-        ++shown;
+        if (on) engine::RectTransform::Of(b->gameObject()).SetAnchoredPosition({x, kButtonsY});
     };
-    place(useButton.get(), o.held);
-    place(buyButton.get(), o.buy);
-    place(videoButton.get(), o.video);
-    // the first button's top, the buttons, then "No thanks" on its own row
-    _cardHeight = -kFirstButtonY + kWideButton.y * 0.5f + kButtonStep * static_cast<float>(shown - 1) + 96.f;
-    if (engine::GameObject* c = card.get()) {
-        engine::RectTransform::Of(*c).SetSizeDelta({kCardWidth, _cardHeight});
-        c->SetActive(true);
-    }
+    place(useButton.get(), o.held, 0.f);
+    place(buyButton.get(), o.buy, both ? -kButtonsApart * 0.5f : 0.f);
+    place(videoButton.get(), o.video, both ? kButtonsApart * 0.5f : 0.f);
+    _cardHeight = kCardHeight;
+    if (engine::GameObject* c = card.get()) c->SetActive(true);
     if (engine::Button* b = declineButton.get()) b->gameObject().SetActive(false);
     if (engine::GameObject* go = root.get()) go->SetActive(true);
     if (engine::GameObject* h = headline.get()) h->SetActive(true);
