@@ -4,13 +4,23 @@
 // screen and reports the failure once, in the same frame; with the remote switch off, or with
 // nothing that could save the level, the level fails at once as it always did. And the combo word
 // of a chain of blasts.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "game/board/LevelContent.h"
+#include "game/board/LevelResume.h"
+#include "game/powerups/SecondChance.h"
 #include "tools/qa/ScenarioRunner.h"
+#include "tools/qa/Session.h"
+#include "tools/qa/Snapshot.h"
 
 namespace {
 
@@ -259,6 +269,59 @@ TEST(SecondChanceTest, AComboWordRisesOnAChainOfTwoBlastsAndNotOnASingleBlast) {
     ASSERT_TRUE(single.ran) << single.Text();
     ASSERT_EQ(EventsOf(single, "blast").size(), 1u);
     EXPECT_TRUE(ComboWords(single).empty());
+}
+
+// A game closed while the offer showed comes back to the full board it saved: the offer is made
+// again (the board gets the failure check it had not had), not a board where nothing can happen.
+TEST(SecondChanceTest, AFullBoardSavedUnderTheOfferGetsTheOfferAgainWhenTheLevelResumes) {
+    using Main::Scripts::QA::Session;
+    using Main::Scripts::QA::SessionOptions;
+    using Main::Scripts::UI::PowerUpUIs::SecondChance;
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "second-chance-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto content = [] {
+        // the tray's first holders are Blue: the first drop fills the board
+        return Main::Scripts::Managers::LevelContent::FromJson(nlohmann::json::parse(R"({
+            "board": {"width": 2, "height": 1}, "levelColors": ["Red", "Blue"],
+            "firstColorSets": [["Blue"], ["Blue"], ["Blue"]],
+            "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red"], "tips": "BothOpen"}]})"),
+                                                               "full");
+    };
+    auto start = [&] {
+        SessionOptions options;
+        options.dataDir = dir;
+        options.seed = 1;
+        auto session = std::make_unique<Session>(options);
+        engine::Prefs::SetInt("HammerUnlocked", 1);
+        engine::Prefs::SetInt("HammerCount", 1);
+        EXPECT_TRUE(session->LoadLevel("Full", content));
+        EXPECT_TRUE(session->WaitForSetUp(5.0));
+        return session;
+    };
+    {
+        auto session = start();
+        const auto board = Main::Scripts::QA::ReadBoard(session->parts());
+        ASSERT_TRUE(board.tray[0].has_value());
+        session->DragWorld(board.tray[0]->pickPoint, board.At(1, 0)->world, 8);
+        ASSERT_TRUE(session->Settle(30));
+        session->engine().RunFrames(60);
+        const SecondChance* offer = engine::FindObjectOfType<SecondChance>();
+        ASSERT_NE(offer, nullptr);
+        ASSERT_EQ(offer->phase(), SecondChance::Phase::Offer);
+        ASSERT_TRUE(engine::Prefs::HasKey(Main::Scripts::Board::LevelResume::kStateKey)) << "the full board was saved";
+    } // the process ends with the offer on screen
+    {
+        auto session = start();
+        session->engine().RunFrames(60);
+        const SecondChance* offer = engine::FindObjectOfType<SecondChance>();
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->phase(), SecondChance::Phase::Offer);
+        EXPECT_EQ(Main::Scripts::QA::ReadLevel(session->parts()).state, "playing");
+        EXPECT_EQ(offer->Headline(), "No space left! 0/12");
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/MatchManager.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrefs.h"
@@ -156,6 +157,7 @@ void SecondChance::OnInject(engine::Container& container) {
     _bar = container.Resolve<LevelProgressBar>("SecondChance");
     _fGrid = container.Resolve<Grid::FGrid>("SecondChance");
     _dragInput = container.Resolve<Input::DragInput>("SecondChance");
+    _matchManager = container.Resolve<MatchManager>("SecondChance");
 }
 
 std::string SecondChance::Headline() const {
@@ -310,6 +312,16 @@ void SecondChance::OfferAgainOrFail() {
     level->FailLevel();
 }
 
+bool SecondChance::BoardAtRest() const {
+    const MatchManager* matches = _matchManager.get();
+    const Grid::FGrid* grid = _fGrid.get();
+    if (!matches || !grid || !grid->Initialized() || grid->FGridSoTiles().empty()) return false;
+    // a board the player has not played on yet (a designer's, filled or not) waits for a placement
+    const Input::DragInput* drag = _dragInput.get();
+    if (!drag || drag->MoveCount <= 0) return false;
+    return !matches->IsMerging() && grid->DestructionsUnderWay() == 0 && Managers::Level::PlayingLevel;
+}
+
 int32_t SecondChance::FreeCells() const {
     const Grid::FGrid* grid = _fGrid.get();
     if (!grid) return 0;
@@ -371,8 +383,14 @@ void SecondChance::Update() {
             OfferAgainOrFail();
         }
         break;
-    case Phase::Video:
     case Phase::Idle:
+        // A full board at rest that no resolution brought here: a board saved while the offer
+        // showed and built again when the level resumed. It gets the failure check it never had.
+        if (level && !level->HasEnded() && BoardAtRest() && FreeCells() == 0) {
+            if (!TakeOver(*level)) level->FailLevel();
+        }
+        break;
+    case Phase::Video:
         break;
     }
 }

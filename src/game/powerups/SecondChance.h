@@ -16,6 +16,7 @@
 #include "engine/Object.h"
 #include "game/board/OutOfRoomOffer.h"
 
+class MatchManager;
 namespace engine {
 class Button;
 class GameObject;
@@ -103,12 +104,15 @@ private:
     /// Back to the card when the board is still full, or the failure when nothing is left to offer.
     void OfferAgainOrFail();
     int32_t FreeCells() const;
+    /// No chain, sweep or hammered holder is under way, and the level is being played.
+    bool BoardAtRest() const;
     void LayOut(float cardIn, float dimAlpha);
 
     engine::Handle<Managers::Level> _level;
     engine::Handle<LevelProgressBar> _bar;
     engine::Handle<Grid::FGrid> _fGrid;
     engine::Handle<Input::DragInput> _dragInput;
+    engine::Handle<MatchManager> _matchManager;
     engine::Handle<HammerUI> _hammer;
     Phase _phase = Phase::Idle;
     float _elapsed = 0.f;
