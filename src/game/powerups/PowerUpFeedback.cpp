@@ -66,13 +66,7 @@ void BannerGoal::Update() {
     if (text->text() != line) text->SetText(line);
 }
 
-PowerUpFeedback& PowerUpFeedback::Create() {
-    const shell::ShellLook s;
-    engine::Canvas& canvas = look::RootCanvas("PowerUpFeedbackCanvas", kCanvasOrder, s);
-    auto& feedback = engine::GameObject::Create(kName).AddComponent<PowerUpFeedback>();
-    feedback._canvas = engine::Handle<engine::Transform>(&canvas.transform());
-    return feedback;
-}
+PowerUpFeedback& PowerUpFeedback::Create() { return engine::GameObject::Create(kName).AddComponent<PowerUpFeedback>(); }
 
 void PowerUpFeedback::OnInject(engine::Container& container) {
     _fGrid = container.Resolve<Grid::FGrid>("PowerUpFeedback");
@@ -149,9 +143,13 @@ void PowerUpFeedback::WobbleHolders(float dt) {
 void PowerUpFeedback::Swing(const glm::vec3& world) {
     if (shell::ViewSettings::ReduceMotion()) return;
     engine::Camera* cam = engine::Camera::main();
-    engine::Transform* canvas = _canvas.get();
-    if (!cam || !canvas) return;
+    if (!cam) return;
     const shell::ShellLook s;
+    // made with the first swing: a level that never sees one has no extra canvas
+    if (!_canvas)
+        _canvas = engine::Handle<engine::Transform>(&look::RootCanvas("PowerUpFeedbackCanvas", kCanvasOrder, s).transform());
+    engine::Transform* canvas = _canvas.get();
+    if (!canvas) return;
     engine::GameObject& swing = look::Element("HammerSwing", canvas, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f},
                                               {10.f, 10.f}, {0.f, 0.f});
     auto& rect = engine::RectTransform::Of(swing);

@@ -62,7 +62,8 @@ public:
     PowerUpFeedback() = default;
     PowerUpFeedback(const PowerUpFeedback& other) : engine::Component(other) {}
 
-    /// Makes the feedback with its canvas for the swing (sorted just over the power-up bar).
+    /// Makes the feedback; its canvas for the swing (sorted just over the power-up bar) comes with
+    /// the first swing.
     static PowerUpFeedback& Create();
 
     /// The board shows the hammer's look now (dimmed, its holders wobbling).
