@@ -147,11 +147,8 @@ TEST(SecondChanceTest, DecliningShowsTheFailureScreenAndReportsTheFailureOnceAsB
     for (const auto& e : EventsOf(r, "levelManager"))
         if (e["event"] == "fail") EXPECT_EQ(e["frame"], failFrame);
 
-    // the player has looked at the full board already: the card takes taps within half a second
-    bool retryUsable = false;
-    for (const auto& e : Snapshot(r, "soon")["ui"])
-        if (e["path"] == "UIManager/InGameUI/FullscreenFail/Card/RetryButton") retryUsable = e["interactable"].get<bool>();
-    EXPECT_TRUE(retryUsable);
+    // the failure screen comes as it always did: shown with the report, fading in after its wait
+    EXPECT_TRUE(Shown(Snapshot(r, "soon"), "UIManager/InGameUI/FullscreenFail/Card/Title"));
 
     const json& failed = Snapshot(r, "failed");
     EXPECT_EQ(failed["level"]["state"], "fail");

@@ -24,11 +24,8 @@
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/shell/LevelScene.h"
-#include "game/shell/InGameUI.h"
 #include "game/shell/MoneyFormatter.h"
-#include "game/shell/ResultScreenFade.h"
 #include "game/shell/ShellLook.h"
-#include "game/shell/UIManager.h"
 #include "game/shell/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
@@ -291,12 +288,6 @@ void SecondChance::Decline() {
     Hide();
     _phase = Phase::Idle;
     CV::Velk::Analytics::AnalyticsManager::LogPromptDeclinedEvent(kPlacement);
-    // The failure screen's wait keeps the last moves in view; the player has just looked at the
-    // full board long enough, so the card comes at once (the board is cleared as the level ends).
-    if (auto ui = CV::Velk::UI::UIManager::Instance())
-        if (auto* inGame = ui->InGameUI())
-            if (engine::GameObject* fail = inGame->failPanel.get())
-                if (auto* fade = fail->GetComponent<shell::ResultScreenFade>()) fade->delay = kFailCardDelaySeconds;
     if (Managers::Level* level = _level.get()) level->FailLevel();
 }
 

@@ -52,8 +52,6 @@ public:
     /// Seconds the card takes to come up, and before "No thanks" can be pressed.
     static constexpr float kCardInSeconds = 0.28f;
     static constexpr float kDeclineDelaySeconds = 1.f;
-    /// The failure screen's wait before it fades in, after "No thanks" (0.6 s otherwise).
-    static constexpr float kFailCardDelaySeconds = 0.1f;
 
     SecondChance() = default;
     SecondChance(const SecondChance& other) = default;
