@@ -24,7 +24,7 @@ class LevelProgressBar;
 class ProgressBarJuice : public engine::Component {
 public:
     static constexpr float kPopDuration = 0.65f;
-    static constexpr float kComboDuration = 0.9f;
+    static constexpr float kComboDuration = 0.8f;
     static constexpr float kPopRise = 70.f; // canvas units
     static constexpr float kPulseDuration = 0.2f;
     static constexpr float kPulseScale = 1.08f;
