@@ -229,7 +229,7 @@ bool SecondChance::OpenCard() {
     if (Input::DragInput* drag = _dragInput.get()) drag->SetIsActive(false);
     _phase = Phase::Offer;
     _elapsed = 0.f;
-    LayOut(0.f, kDimAlpha);
+    LayOut(0.f, 0.f); // the dim comes up with the card
     CV::Velk::Analytics::AnalyticsManager::LogPromptOfferedEvent(kPlacement);
     return true;
 }
