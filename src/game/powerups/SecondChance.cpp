@@ -19,6 +19,7 @@
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/board/MatchManager.h"
+#include "game/feedback/HapticManager.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrefs.h"
@@ -194,6 +195,8 @@ bool SecondChance::TakeOver(Managers::Level& level) {
     if (engine::GameObject* go = root.get()) go->SetActive(true);
     if (engine::GameObject* h = headline.get()) h->SetActive(true);
     if (engine::GameObject* c = card.get()) c->SetActive(false);
+    // felt as well as seen: the level is in danger
+    feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::Warning);
     _phase = Phase::Beat;
     _elapsed = 0.f;
     LayOut(0.f, 0.f);
