@@ -878,6 +878,17 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
     }
     glm::vec3 dx = ux * (w * sx), dy = uy * (h * sy);
     glm::vec4 c = item.color;
+    // Light bold labels (titles, numbers, button words) stand on a soft drop shadow, so they read
+    // on bright faces and busy pictures alike; dark text on the cards needs none.
+    const float lightness = 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+    if (label->bold() && lightness > 0.6f) {
+        const float drop = std::max(1.f, static_cast<float>(label->fontSize()) * 0.07f) * sy;
+        const glm::vec3 o = -uy * drop;
+        const glm::vec4 shade{0.02f, 0.03f, 0.10f, 0.45f * c.w};
+        ColorVertex sa{base + o, {0, 1}, shade}, sb{base + o + dx, {1, 1}, shade},
+            sd{base + o + dx + dy, {1, 0}, shade}, se{base + o + dy, {0, 0}, shade};
+        batch_.insert(batch_.end(), {sa, sb, sd, sa, sd, se});
+    }
     // texture rows run top first
     ColorVertex a{base, {0, 1}, c}, b{base + dx, {1, 1}, c}, d{base + dx + dy, {1, 0}, c},
         e{base + dy, {0, 0}, c};

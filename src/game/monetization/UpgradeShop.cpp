@@ -32,8 +32,8 @@ UpgradeShop& UpgradeShop::Create() {
     engine::GameObject& title = shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {360.f, 60.f}, {0.f, -48.f});
     shell::look::Label(title, "UPGRADES", 34, look.cardText, true);
     engine::GameObject& close = shell::look::Element("CloseButton", &panel.transform(), {1.f, 1.f}, {1.f, 1.f},
-                                                     {0.5f, 0.5f}, {56.f, 56.f}, {-44.f, -44.f});
-    engine::Button& closeBtn = shell::look::TextButton(close, "\u2715", 28, look.red, 28.f, look.white);
+                                                     {0.5f, 0.5f}, {64.f, 64.f}, {-46.f, -46.f});
+    engine::Button& closeBtn = shell::look::TextButton(close, "\u2715", 28, look.red, 32.f, look.white);
 
     engine::GameObject& cardGo =
         shell::look::Centered("CoinBonusCard", panel.transform(), {0.5f, 0.5f}, {380.f, 240.f}, {0.f, -30.f});

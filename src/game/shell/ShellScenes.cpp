@@ -71,7 +71,7 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     engine::GameObject& name = look::Centered("ProductName", c, kCentre, {480.f, 80.f}, {0.f, 110.f});
     auto& nameText = look::Label(name, "RINGBOARD", 54, look.white, true);
     engine::GameObject& tagline = look::Centered("Tagline", c, kCentre, {480.f, 40.f}, {0.f, 60.f});
-    look::Label(tagline, "match the rings, clear the board", 22, look.track, false);
+    look::Label(tagline, "match the rings, clear the board", 22, look.quietText, false);
 
     // four squares: three beside the pivot, the fourth on it with the corner they gather in
     engine::GameObject& squares = look::Centered("LoadingSquare", c, kCentre, {120.f, 120.f}, {0.f, -90.f});
@@ -152,7 +152,7 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     controller.templateEntry = engine::Handle<LevelUI>(&levelUI);
 
     Header(c, "LEVEL MAP", look);
-    engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {58.f, 58.f},
+    engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f},
                                              {46.f, -60.f});
     auto& backBtn = look::TextButton(back, "\u2190", 34, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);
