@@ -30,6 +30,7 @@ void PlainCamera(const ShellLook& look) {
     go.SetTag("MainCamera");
     auto& cam = go.AddComponent<engine::Camera>();
     cam.backgroundColor = look.background;
+    cam.backgroundColorBottom = look.backgroundBottom;
 }
 
 engine::GameObject& Canvas(const std::string& name, const ShellLook& look) {
