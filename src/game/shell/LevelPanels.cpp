@@ -11,6 +11,7 @@
 #include "game/shell/RestartScene.h"
 #include "game/shell/ResultScreenFade.h"
 #include "game/shell/SettingsUI.h"
+#include "game/shell/SuccessPrize.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
 
@@ -117,10 +118,26 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
                                                        {64.f, 64.f}, {-44.f, -46.f});
     auto& settingsBtn = look::TextButton(settingsButton, "\u2699", 34, look.chip, 18.f, look.white);
 
-    engine::GameObject& success =
-        ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE", "Every ring found its place!",
-                     "ContinueButton", "CONTINUE", look.green, look);
-    MoneyPanel::AddSuccessPrize(success, *success.transform().Find("Card"), kPrizeRowY, look);
+    engine::GameObject& success = ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE",
+                                               "Goal reached!", "ContinueButton", "CONTINUE", look.green, look);
+    engine::Transform& successCard = *success.transform().Find("Card");
+    MoneyPanel::AddSuccessPrize(success, successCard, kPrizeRowY, look);
+    if (auto* prize = success.GetComponent<SuccessPrize>()) {
+        prize->title = engine::Handle<engine::Text>(successCard.Find("Title")->gameObject().GetComponent<engine::Text>());
+        prize->line = engine::Handle<engine::Text>(successCard.Find("Line")->gameObject().GetComponent<engine::Text>());
+        // confetti behind the badge, in the rings' colours and gold
+        const glm::vec4 colours[5] = {look.gold, {0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f},
+                                      {0.18f, 0.42f, 0.96f, 1.f}, {1.00f, 0.47f, 0.78f, 1.f}};
+        engine::Transform& badge = *successCard.Find("Badge");
+        for (int i = 0; i < 16; ++i) {
+            engine::GameObject& piece = look::Centered("Confetti", successCard, kTop, i % 3 == 0 ? glm::vec2(14.f, 14.f) : glm::vec2(10.f, 20.f),
+                                                       {0.f, 0.f});
+            look::Rounded(piece, colours[i % 5], i % 3 == 0 ? 7.f : 3.f);
+            piece.transform().SetSiblingIndex(badge.GetSiblingIndex());
+            piece.SetActive(false);
+            prize->confetti.emplace_back(piece.GetComponent<engine::RectTransform>());
+        }
+    }
     ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
                  "RetryButton", "TRY AGAIN", look.orange, look);
     auto& inGame = inGameGo.AddComponent<InGameUI>();

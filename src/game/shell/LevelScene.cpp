@@ -155,15 +155,21 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     fill.SetColor({0.10f, 0.50f, 0.22f, 1.f});
     fill.SetRaycastTarget(false);
 
-    // The counter texts share one parent, which punches when a ring lands.
+    // The count's parent punches when a ring lands: it is a small box around the count itself, so
+    // the count swells where it stands (a parent across the whole bar threw both numbers out
+    // towards the screen's edges); the goal stands still at the other end.
     auto& textsGo = engine::UI::CreateElement("Texts", &barGo.transform());
     auto& textsRect = engine::RectTransform::Of(textsGo);
-    textsRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-    textsRect.SetSizeDelta({0.f, 0.f});
-    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.f, 0.5f}, {10.f, 0.f},
-                             engine::Text::Anchor::MiddleLeft);
-    auto& goal = MakeText("AmountToBeat", textsGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
+    textsRect.SetAnchors({0.f, 0.5f}, {0.f, 0.5f});
+    textsRect.SetPivot({0.5f, 0.5f});
+    textsRect.SetSizeDelta({80.f, 40.f});
+    textsRect.SetAnchoredPosition({48.f, 0.f});
+    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.5f, 0.5f}, {0.f, 0.f},
+                             engine::Text::Anchor::MiddleCenter);
+    current.SetBold(true);
+    auto& goal = MakeText("AmountToBeat", barGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
                           engine::Text::Anchor::MiddleRight);
+    goal.SetBold(true);
 
     auto& bar = barGo.AddComponent<UI::LevelProgressBar>();
     bar.fillImage = engine::Handle<engine::Image>(&fill);
