@@ -15,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "game/powerups/HammerUI.h"
+#include "game/powerups/PowerUpLooks.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/PowerUpType.h"
@@ -48,7 +49,9 @@ constexpr float kButtonLift = 56.f;
 // below the level label, above the money chip and between the restart and settings buttons, so
 // nothing of the bar covers it or its close button
 constexpr glm::vec2 kBannerSize{420.f, 72.f};
-constexpr float kBannerTop = -184.f;
+// Over the tray's row (the tray cannot be used while a banner shows), clear of the board and of
+// the progress bar with its goal.
+constexpr float kBannerTop = -742.f;
 
 struct Kind {
     PowerUpType type;
@@ -257,8 +260,8 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     engine::Transform& root = canvas.transform();
     engine::GameObject& bar = look::Fill("PowerUpBar", root);
     // The banners draw over the top bar, so one sliding in from above passes over the LEVEL pill,
-    // and stop below the progress bar and the money counter, so the goal stays in sight.
-    engine::GameObject& banners = engine::UI::CreateElement("PowerUpBanners", &root);
+    // and stop over the tray, so the goal and the whole board stay in sight.
+    engine::GameObject& banners = look::Fill("PowerUpBanners", root);
     banners.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, kBannerSortingOrder);
     banners.AddComponent<engine::CanvasScaler>(s.referenceResolution, 1.f);
     engine::Transform& bannerRoot = banners.transform();
@@ -275,6 +278,7 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), bannerRoot, hammer, -kButtonSpacing, s);
     MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), bannerRoot, moveSwap, 0.f, s);
     MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), bannerRoot, refresh, kButtonSpacing, s);
+    root.gameObject().AddComponent<UI::PowerUpUIs::PowerUpLooks>();
 }
 
 } // namespace Main::Scripts::Board::LevelParts
