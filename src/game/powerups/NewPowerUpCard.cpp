@@ -26,7 +26,8 @@ namespace {
 
 constexpr glm::vec2 kCentre{0.5f, 0.5f};
 constexpr glm::vec2 kTop{0.5f, 1.f};
-constexpr int kSortingOrder = 25;
+// Over the board and the top bar, under the settings (20) and the shop.
+constexpr int kSortingOrder = 15;
 
 PowerUpUI* ButtonOf(PowerUpType type) {
     switch (type) {

@@ -130,11 +130,24 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
 
     // one entry: a round button with the level's number over a disc that shows its stage
     engine::GameObject& entry = look::Centered("LevelTemplate", content.transform(), kTop, {120.f, 120.f}, {0.f, 0.f});
+    // the path on to the next entry, under the discs (the controller places and colours its dots)
+    engine::GameObject& path = look::Centered("PathToNext", entry.transform(), kCentre, {10.f, 10.f}, {0.f, 0.f});
+    for (int i = 0; i < LevelUIController::kPathDots; ++i) {
+        engine::GameObject& dot = look::Centered("Dot", path.transform(), kCentre, {16.f, 16.f}, {0.f, 0.f});
+        look::Rounded(dot, look.locked, 8.f);
+    }
     engine::GameObject& status = look::Fill("StatusHolder", entry.transform());
     engine::GameObject& won = look::Centered("SuccessPanel", status.transform(), kCentre, {96.f, 96.f}, {0.f, 0.f});
     look::Rounded(won, look.green, 48.f);
-    engine::GameObject& check = look::Centered("Check", won.transform(), {1.f, 1.f}, {34.f, 34.f}, {-6.f, -6.f});
-    look::Rounded(check, look.gold, 17.f);
+    engine::GameObject& check = look::Centered("Check", won.transform(), {1.f, 1.f}, {38.f, 38.f}, {-6.f, -6.f});
+    look::Rounded(check, look.gold, 19.f);
+    // a tick of two strokes (no label: an entry's first label is its number)
+    engine::GameObject& shortStroke = look::Centered("TickShort", check.transform(), kCentre, {5.f, 12.f}, {-5.f, -2.f});
+    look::Rounded(shortStroke, look.cardText, 2.5f);
+    shortStroke.transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
+    engine::GameObject& longStroke = look::Centered("TickLong", check.transform(), kCentre, {5.f, 20.f}, {3.f, 1.f});
+    look::Rounded(longStroke, look.cardText, 2.5f);
+    longStroke.transform().SetLocalEulerAngles({0.f, 0.f, -38.f});
     engine::GameObject& current =
         look::Centered("CurrentLevelPanel", status.transform(), kCentre, {116.f, 116.f}, {0.f, 0.f});
     look::Rounded(current, look.white, 58.f);
