@@ -11,6 +11,7 @@
 #include "game/analytics/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/shell/LevelScene.h"
+#include "game/shell/ColorBlindOffer.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
@@ -57,6 +58,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     // the SDK's object and the user journey's, which the start-up sequence starts
     CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
     engine::GameObject::Create("AnalyticsManager").AddComponent<CV::Velk::Analytics::GameStartUp>();
+    // the first start offers colour-blind mode in the first level
+    ColorBlindOffer::Arm();
 
     engine::GameObject& canvas = Canvas("SplashCanvas", look);
     engine::Transform& c = canvas.transform();
