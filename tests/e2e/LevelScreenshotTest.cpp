@@ -143,6 +143,8 @@ protected:
         engine::DataDir::SetOverride(dataDir);
         engine::Prefs::Use(&store);
         engine::Prefs::SetInt(shell::StoredKeys::kGainInitialPrize, 0);
+        // the power-ups are known already, so no "New power-up!" card stands over the board
+        for (const char* key : {"HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"}) engine::Prefs::SetInt(key, 1);
         engine::SceneManager::ClearRegistry();
         eng = std::make_unique<engine::Engine>(*device);
         // The level parameters as the start-up leaves them without a backend: their defaults.
@@ -264,12 +266,16 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
 
     const QA::BoardView board = QA::ReadBoard(parts);
     ASSERT_TRUE(CellAt(board, 2, 1).holder.has_value()) << "the dragged holder did not land";
-    const glm::vec4 background = parts.camera->backgroundColor;
+    // the background runs from its top colour down to its bottom colour
+    const glm::vec4 top = parts.camera->backgroundColor, bottom = parts.camera->backgroundColorBottom;
+    ASSERT_GT(bottom.w, 0.f) << "the level's background is a gradient";
+    auto backgroundAt = [&](float screenY) { return glm::mix(bottom, top, screenY / static_cast<float>(pic.height - 1)); };
 
     // not blank
     int drawn = 0;
     for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) drawn += !Exactly(pic.At(x, y), background, 2);
+        for (int x = 0; x < pic.width; ++x)
+            drawn += !Exactly(pic.At(x, y), backgroundAt(static_cast<float>(pic.height - 1 - y)), 2);
     EXPECT_GT(drawn, pic.width * pic.height / 10);
 
     // tiles at the free cells (those beside a holder may be covered by its rings), the background
@@ -279,7 +285,7 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
     for (const QA::CellView& c : board.cells) {
         const glm::vec2 p = OnScreen(c.world);
         if (!c.active) {
-            EXPECT_TRUE(Exactly(PixelAt(pic, p), background)) << "hole " << c.cell.x << "," << c.cell.y;
+            EXPECT_TRUE(Exactly(PixelAt(pic, p), backgroundAt(p.y))) << "hole " << c.cell.x << "," << c.cell.y;
             ++holesSeen;
             continue;
         }
@@ -350,7 +356,7 @@ TEST_F(LevelScreenshotTest, ACarriedHolderTintsTheCellUnderIt) {
 
 // A crowded row: three neighbouring holders of six rings each, two with closed ends. Every ring
 // stays inside its own cell (its drawn circle, not just its centre), and each closed end shows its
-// dark wall where the rod ends, in view of the game's camera.
+// stopper with a black padlock where the rod ends, inside the tile, in view of the game's camera.
 TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClosedEndsShow) {
     expectedOnBoard = 3;
     // no two touching ends share a colour, so nothing moves
@@ -384,18 +390,23 @@ TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClose
     }
     EXPECT_EQ(checked, 18);
 
-    // the closed ends: dark pixels of the wall just outside the rod's ends
+    // the closed ends: the black padlock on the stopper's knob just outside the rod's ends, and
+    // the knob stays inside its tile
     auto dark = [&](const uint8_t* px) { return Luminance(px) < 30.f; };
     const float end = Main::Scripts::RingHolders::BezierManager::DefaultCurve().GetPoint(0.f).x -
                       Main::Scripts::RingHolders::RingHolderVisual::kCapOutset;
-    const glm::vec3 startOfLeft = CellAt(board, 1, 2).world + glm::vec3(end, 0.33f, 0.f);
-    const glm::vec3 endOfRight = CellAt(board, 3, 2).world + glm::vec3(-end, 0.33f, 0.f);
-    const glm::vec3 endOfLeft = CellAt(board, 1, 2).world + glm::vec3(-end, 0.33f, 0.f); // open
+    EXPECT_LT(std::abs(end) + Main::Scripts::Board::BoardLook{}.tipRadius, half) << "the stopper reaches past the tile";
+    const float knobTop = Main::Scripts::RingHolders::BezierManager::DefaultCurve().GetPoint(0.f).y +
+                          Main::Scripts::RingHolders::RingHolderVisual::kCapDrop + 0.3f;
+    const glm::vec3 startOfLeft = CellAt(board, 1, 2).world + glm::vec3(end, knobTop, 0.f);
+    const glm::vec3 endOfRight = CellAt(board, 3, 2).world + glm::vec3(-end, knobTop, 0.f);
+    const glm::vec3 endOfLeft = CellAt(board, 1, 2).world + glm::vec3(-end, knobTop, 0.f); // open
     const int closedStart = CountAround(pic, OnScreen(startOfLeft), 8, dark);
     const int closedEnd = CountAround(pic, OnScreen(endOfRight), 8, dark);
     const int open = CountAround(pic, OnScreen(endOfLeft), 8, dark);
-    EXPECT_GE(closedStart, 60) << "the closed start shows no wall";
-    EXPECT_GE(closedEnd, 60) << "the closed end shows no wall";
+    // the padlock is about 11 x 9 pixels at this board's size
+    EXPECT_GE(closedStart, 20) << "the closed start shows no padlock";
+    EXPECT_GE(closedEnd, 20) << "the closed end shows no padlock";
     EXPECT_LT(open, std::min(closedStart, closedEnd) / 2) << "an open end looks closed";
 }
 

@@ -65,7 +65,7 @@ TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin
     const json& open = Snapshot(r, "open");
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Name"), "Coin bonus");
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Level"), "Lv.1");
-    EXPECT_EQ(TextOf(open, "CoinBonusCard/Bonus"), "+0 coins a win");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Bonus"), "Buy for +5 coins a win") << "what the first level brings, not +0";
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Buy/Label"), "20 ") << "the money format, without a suffix";
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Cover"), "") << "50 pays for 20: no cover";
 

@@ -39,10 +39,11 @@ int QuarterSegments(float radius) { return (engine::MeshBuilder::SegmentsFor(rad
 // Dark rods on pale tiles, a warm plate that stands out of the blue background in the tray, and
 // near-black caps with a light rim that read as "blocked" on either.
 constexpr glm::vec4 kRodColor{0.17f, 0.17f, 0.21f, 1.f};
-// The stopper on a closed end: a red-orange knob with a white padlock mark on top.
-constexpr glm::vec4 kTipColor{0.86f, 0.24f, 0.16f, 1.f};
-constexpr glm::vec4 kTipRimColor{0.55f, 0.12f, 0.08f, 1.f};
-constexpr glm::vec4 kLockColor{1.f, 0.97f, 0.9f, 1.f};
+// The stopper on a closed end: a silver knob (no ring has that colour) with a near-black padlock
+// on top, on a darker foot.
+constexpr glm::vec4 kTipColor{0.86f, 0.88f, 0.93f, 1.f};
+constexpr glm::vec4 kTipRimColor{0.42f, 0.45f, 0.54f, 1.f};
+constexpr glm::vec4 kLockColor{0.06f, 0.07f, 0.10f, 1.f};
 // Each holder's soft shadow on its cell: two layers, the outer fainter, so its edge fades.
 constexpr glm::vec4 kHolderShadowColor{0.05f, 0.06f, 0.14f, 0.16f};
 constexpr glm::vec4 kBaseColor{0.62f, 0.45f, 0.28f, 1.f};
@@ -227,13 +228,13 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
 }
 
 engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
-    // A stopper at the rod's end, inside the cell: a rounded knob in a warning red with a darker
-    // foot and a white padlock on top (seen from the camera above), so a closed end reads as
-    // "locked" at a glance on the pale tiles and in the tray alike. RingHolderVisual moves its
-    // "Disc" just outside the curve's end.
+    // A stopper at the rod's end, inside the cell: a rounded silver knob on a darker foot with a
+    // black padlock on top (seen from the camera above), so a closed end reads as "locked" at a
+    // glance, next to rings of any colour, on the pale tiles and in the tray alike.
+    // RingHolderVisual moves its "Disc" just outside the curve's end.
     engine::GameObject& go = engine::Templates::Create("Tip");
     engine::GameObject& disc = engine::GameObject::Create("Disc", &go.transform());
-    const float w = look.tipRadius * 2.f, h = 0.26f, d = 0.24f;
+    const float w = look.tipRadius * 2.f, h = 0.3f, d = 0.3f;
     engine::GameObject& foot = engine::GameObject::Create("Foot", &disc.transform());
     foot.transform().SetLocalPosition({0.f, 0.f, 0.f});
     foot.AddComponent<engine::MeshRenderer>(
@@ -254,10 +255,10 @@ engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
                                                           kLockColor);
         r.lit = false;
     };
-    bar("Body", {0.f, 0.f}, {0.09f, 0.07f});
-    bar("ShackleLeft", {-0.03f, 0.058f}, {0.018f, 0.06f});
-    bar("ShackleRight", {0.03f, 0.058f}, {0.018f, 0.06f});
-    bar("ShackleTop", {0.f, 0.082f}, {0.078f, 0.018f});
+    bar("Body", {0.f, -0.01f}, {0.12f, 0.09f});
+    bar("ShackleLeft", {-0.038f, 0.062f}, {0.024f, 0.07f});
+    bar("ShackleRight", {0.038f, 0.062f}, {0.024f, 0.07f});
+    bar("ShackleTop", {0.f, 0.09f}, {0.1f, 0.024f});
     return go;
 }
 

@@ -48,7 +48,7 @@ struct BoardLook {
     float ringMinorRadius = 0.044f;
     float rodRadius = 0.04f;
     /// Half the width of the knob that closes an end (it stands inside the cell).
-    float tipRadius = 0.07f;
+    float tipRadius = 0.08f;
     /// Height of the carrying plane above the board.
     float dragSurfaceHeight = 0.35f;
     /// How far a carried holder floats from the point under the finger: up and towards the top of

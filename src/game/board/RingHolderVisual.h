@@ -31,7 +31,7 @@ public:
     /// carried; where it is dropped is still decided under the finger).
     glm::vec3 carryLift{0.f};
     /// How far a cap's knob stands outside the curve's end (it stays inside the cell).
-    static constexpr float kCapOutset = 0.03f;
+    static constexpr float kCapOutset = 0.025f;
     /// How far a cap's knob sits below the curve's end, so it stands on the plate.
     static constexpr float kCapDrop = -0.1f;
     /// Where a carried holder floats over the lit cell: up, and a little towards the top of the
