@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/shell/ShellLook.h"
 #include "tools/qa/ScenarioRunner.h"
 
@@ -103,6 +104,10 @@ TEST(ReadabilityTest, EveryTapTargetOfEveryScreenIsAtLeast44PointsOnAPhone) {
         {"map", Example("level-map.json")},
         {"offer", Example("powerup-offer.json")},
         {"shop", Example("upgrade-shop-from-settings.json")},
+        {"new power-up", nlohmann::json::parse(R"({"level": "Level1", "prefs": {"GainInitialPrize": 0,
+            "CurrentLevel": 3}, "steps": [{"wait": 1.0}]})")},
+        {"colour-blind offer", nlohmann::json::parse(R"({"boot": true, "steps": [{"waitScene": "TutorialScene1"},
+            {"wait": 0.5}]})")},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
@@ -124,6 +129,28 @@ double Contrast(glm::vec4 a, glm::vec4 b) {
 }
 glm::vec4 Over(glm::vec4 top, glm::vec4 under) {
     return glm::vec4(glm::vec3(top) * top.w + glm::vec3(under) * (1.f - top.w), 1.f);
+}
+
+TEST(ReadabilityTest, TheConsentDialogsButtonsAreAtLeast44Points) {
+    std::vector<Target> targets;
+    ScenarioOptions options;
+    options.afterSteps = [&targets] {
+        // without an application id the start-up stops before it makes the bridge
+        if (!OrvoSDK::OrvoAndroidPlugin::orvoController) OrvoSDK::OrvoAndroidPlugin::Init();
+        OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to run the game.", "Terms",
+                                                     "Privacy", "OK");
+        targets = ShownTargets();
+    };
+    // a boot has the SDK and its platform bridge, which shows the dialog
+    ScenarioRunner::Run(nlohmann::json::parse(R"({"boot": true, "steps": [{"waitScene": "TutorialScene1"}]})"), options);
+    int consent = 0;
+    for (const Target& t : targets) {
+        if (t.path.rfind("ConsentDialog", 0) != 0) continue;
+        ++consent;
+        std::printf("  %-14s %-64s %5.1f x %5.1f pt\n", "consent", t.path.c_str(), t.widthPoints, t.heightPoints);
+        EXPECT_GE(std::min(t.widthPoints, t.heightPoints), kMinPoints - 0.05f) << t.path;
+    }
+    EXPECT_EQ(consent, 3) << "terms, privacy and OK";
 }
 
 TEST(ReadabilityTest, TextColoursOfTheLookKeepAContrastOfAtLeast4Point5) {
