@@ -32,6 +32,8 @@
 #include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardTemplates.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/bridge/OrvoController.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTileVisual.h"
@@ -522,6 +524,30 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
         EXPECT_GE(CountAround(after, p, 4, [&](const uint8_t* px) { return ShowsColour(px, tile, 0.03f); }), 40)
             << "cell " << x << ",0";
     }
+}
+
+// The SDK's consent dialog looks like the game's own cards: the game's dim over the level, a card
+// of the game's card colour with rounded corners, the game's green on its OK button.
+TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
+    Load(Level({}, {{R, B}, {G}, {O}}));
+    OrvoSDK::OrvoAndroidPlugin::orvoController = OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
+    OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to make the game better.", "Terms of use",
+                                                 "Privacy policy", "OK");
+    eng->RunFrames(2);
+    Picture pic = Shoot("consent-dialog");
+    engine::Transform* card = nullptr;
+    for (auto* canvas : engine::FindObjectsOfType<engine::Canvas>())
+        if (canvas->gameObject().name() == "ConsentDialog") card = canvas->transform().Find("Card");
+    ASSERT_NE(card, nullptr);
+    const engine::Rect r = card->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    const shell::ShellLook look;
+    EXPECT_TRUE(Exactly(PixelAt(pic, r.center() + glm::vec2(0.f, -15.f)), look.card, 4)) << "the game's card colour";
+    EXPECT_FALSE(Exactly(PixelAt(pic, r.min + glm::vec2(2.f, 2.f)), look.card, 20)) << "a rounded corner";
+    engine::Transform* ok = card->Find("OkButton");
+    ASSERT_NE(ok, nullptr);
+    const glm::vec2 okAt = ok->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center() + glm::vec2(100.f, 0.f);
+    EXPECT_TRUE(Exactly(PixelAt(pic, okAt), look.green, 6)) << "the game's green";
+    OrvoSDK::OrvoAndroidPlugin::Reset();
 }
 
 // The level's end: the result screen dims the board and shows its card; the card's button loads

@@ -101,8 +101,8 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
         glm::vec4 color, textColor;
     };
     const Choice choices[] = {
-        {"TermsButton", &tos, "tos", -76.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
-        {"PrivacyButton", &pp, "pp", -142.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"TermsButton", &tos, "tos", -70.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"PrivacyButton", &pp, "pp", -140.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
         {"OkButton", &ok, "ok", -214.f, {0.08f, 0.50f, 0.23f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
     };
     engine::Handle<engine::GameObject> self(&overlay);
