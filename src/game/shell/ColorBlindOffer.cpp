@@ -47,21 +47,22 @@ void ColorBlindOffer::ShowCard() {
     engine::Canvas& canvas = look::RootCanvas("ColorBlindOfferCard", kSortingOrder, s);
     engine::GameObject& root = canvas.gameObject();
     auto& card = root.AddComponent<ColorBlindOfferCard>();
-    engine::GameObject& panel = look::Centered("Panel", root.transform(), kTop, {440.f, 214.f}, {0.f, -290.f});
+    // at the bottom of the screen, under the tray, so the board and the first move stay in sight
+    engine::GameObject& panel = look::Centered("Panel", root.transform(), {0.5f, 0.f}, {460.f, 196.f}, {0.f, 108.f});
     look::Rounded(panel, s.card, s.cardRadius);
-    engine::GameObject& title = look::Centered("Title", panel.transform(), kTop, {400.f, 44.f}, {0.f, -36.f});
+    engine::GameObject& title = look::Centered("Title", panel.transform(), kTop, {400.f, 40.f}, {0.f, -30.f});
     look::Label(title, "Colour-blind mode?", 28, s.cardText, true);
-    engine::GameObject& line = look::Centered("Line", panel.transform(), kTop, {400.f, 52.f}, {0.f, -88.f});
+    engine::GameObject& line = look::Centered("Line", panel.transform(), kTop, {420.f, 48.f}, {0.f, -76.f});
     look::Label(line, "Rings get a symbol each and colours that stay apart.", 19, s.mutedText, false);
     engine::Handle<ColorBlindOfferCard> self(&card);
     engine::GameObject& on = look::Element("TurnOnButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {1.f, 0.f},
-                                           {190.f, 62.f}, {-8.f, 20.f});
+                                           {190.f, 62.f}, {-8.f, 16.f});
     engine::Button& onButton = look::TextButton(on, "TURN ON", 24, s.green, 31.f, s.white);
     onButton.onClick.Add([self] {
         if (auto* c = self.get()) c->Answer(true);
     }, &onButton);
     engine::GameObject& off = look::Element("NoThanksButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 0.f},
-                                            {190.f, 62.f}, {8.f, 20.f});
+                                            {190.f, 62.f}, {8.f, 16.f});
     engine::Button& offButton = look::TextButton(off, "NO THANKS", 22, s.secondary, 31.f, s.cardText);
     offButton.onClick.Add([self] {
         if (auto* c = self.get()) c->Answer(false);
