@@ -147,8 +147,9 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
                                engine::Handle<engine::Button>& close) {
     engine::GameObject& banner = look::Element(std::string(kind.label) + "Banner", &canvas, kTop, kTop,
                                                {0.5f, 0.5f}, kBannerSize, {0.f, kBannerTop});
-    look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f,
-                  true); // takes the taps meant for the bar beneath
+    // Not a tap target (its close button is): it rests over the tray, and while it slides down from
+    // above it passes over the board, whose taps the power-up is waiting for.
+    look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f, false);
     engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f},
                                               {0.5f, 0.5f}, {48.f, 48.f}, {36.f, 0.f});
     look::Rounded(badge, kind.face, 24.f);
