@@ -412,9 +412,9 @@ TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClose
     EXPECT_LT(open, std::min(closedStart, closedEnd) / 2) << "an open end looks closed";
 }
 
-// A carried holder floats above the finger, towards the top of the screen, with its shadow on the
-// board under the finger; the drop still lands on the cell under the finger.
-TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow) {
+// A carried holder over a free cell floats over that lit cell, lifted a little towards the top of
+// the screen, with its shadow on the cell; the drop lands on the cell under the finger, the one lit.
+TEST_F(LevelScreenshotTest, ACarriedHolderFloatsOverTheLitCellWithItsShadowOnIt) {
     Load(Level({}, {{R, B, G}, {G}, {O}}));
     QA::BoardView board = QA::ReadBoard(parts);
     const glm::vec2 from = OnScreen(board.tray[0]->pickPoint);
@@ -423,7 +423,7 @@ TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow
     const Picture before = Shoot("level-before-carry");
     Press(from);
     MoveTo(from, over, 10);
-    eng->RunFrames(2);
+    eng->RunFrames(20); // it has glided onto the lit cell
     Picture carried = Shoot("level-carried");
 
     RingHolder* holder = nullptr;
@@ -431,7 +431,10 @@ TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow
         if (h->GetComponent<Main::Scripts::RingHolders::RingHolderVisual>()->carried()) holder = h;
     ASSERT_NE(holder, nullptr);
     const glm::vec2 drawnAt = OnScreen(holder->transform().position());
-    EXPECT_GT(drawnAt.y, over.y + 40.f) << "the holder should be drawn above the finger";
+    const float cellOnScreen = glm::distance(OnScreen(cell.world - glm::vec3(0.f, 0.f, 0.5f)),
+                                             OnScreen(cell.world + glm::vec3(0.f, 0.f, 0.5f)));
+    EXPECT_GT(drawnAt.y, over.y) << "lifted towards the top of the screen";
+    EXPECT_LT(glm::distance(drawnAt, over), cellOnScreen * 0.5f) << "drawn within the lit cell";
     // the shadow darkens the tile under the finger
     EXPECT_LT(Luminance(PixelAt(carried, over)), Luminance(PixelAt(before, over)) - 30.f);
     // the rings are drawn where the holder floats, not under the finger

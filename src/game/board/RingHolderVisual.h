@@ -36,7 +36,7 @@ public:
     static constexpr float kCapDrop = -0.1f;
     /// Where a carried holder floats over the lit cell: up, and a little towards the top of the
     /// screen so the finger on the cell does not hide it.
-    static constexpr glm::vec3 kSnapLift{0.f, 0.62f, 0.22f};
+    static constexpr glm::vec3 kSnapLift{0.f, 0.5f, 0.08f};
     /// The carried holder glides onto the lit cell (and off it) at this rate per second.
     static constexpr float kSnapRate = 18.f;
     /// The size the holder is drawn at now (its tray size, or 1 once carried or placed).
