@@ -22,6 +22,7 @@
 #include "ContentCheck.h"
 #include "Window.h"
 #include "engine/Files.h"
+#include "engine/DataDir.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -201,7 +202,7 @@ int Simulate(const Common& c, const SimulateArgs& args) {
     const std::vector<std::string> outside = QA::BandViolations(report);
     const std::vector<std::string> zero = QA::ZeroBlastViolations(report);
     std::printf("%d runs of %zu levels in %.1f s on %d processes (seed %d): %zu outside their band, %zu lost at "
-                "zero rings blasted in more than 1 run of 100\n",
+                "zero rings blasted in more than 1 run of 500\n",
                 report.runsPerLevel * static_cast<int>(report.levels.size()), report.levels.size(), report.realSeconds,
                 report.jobs, report.seed, outside.size(), zero.size());
     for (const std::string& line : outside) std::printf("outside its band: %s\n", line.c_str());
@@ -213,10 +214,7 @@ int Simulate(const Common& c, const SimulateArgs& args) {
     int unfinished = 0;
     for (const QA::LevelStats& s : report.levels) unfinished += s.unfinished;
     if (unfinished > 0) std::printf("%d runs did not finish (timeout, stuck or error)\n", unfinished);
-    // One loss at zero in a handful of runs says nothing about a rate of 1 in 100: that rule is
-    // judged from 100 runs a level up.
-    const bool judgeZero = report.runsPerLevel >= 100;
-    if (args.check && (!outside.empty() || (judgeZero && !zero.empty()) || unfinished > 0)) return 1;
+    if (args.check && (!outside.empty() || !zero.empty() || unfinished > 0)) return 1;
     return 0;
 }
 
@@ -332,8 +330,8 @@ int main(int argc, char** argv) {
         ->check(WholeNumber(CommandLineLimits::kMinJobs, CommandLineLimits::kMaxJobs, "the number of jobs"));
     simulate->add_option("--plot", simulateArgs.plot, "Also draw the difficulty curve into this SVG file");
     simulate->add_flag("--check", simulateArgs.check,
-                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or (with 100 "
-                       "runs or more) a level is lost at zero rings blasted in more than 1 run of 100");
+                       "Exit with 1 when a level's runs leave its win-rate band, a run does not finish, or a level is "
+                       "lost at zero rings blasted in more than 1 run of 500 (one such loss is always allowed)");
 
     std::string screenshot, shotScenario;
     int frames = 0;
@@ -379,6 +377,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringboard: content from %s (%s)\n", content.found.string().c_str(),
                      content.places.back().what.c_str());
 
+    // A data directory that cannot be used is a clear no before anything starts, not a run that
+    // plays on in memory and keeps nothing.
+    if (!common.dataDir.empty()) {
+        const std::string why = engine::DataDir::CannotUse(common.dataDir);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ringboard: the data directory %s cannot be used: %s\n", common.dataDir.c_str(),
+                         why.c_str());
+            return 1;
+        }
+    }
     if (screenshotOption->count() > 0 && (*autoplay || *scenario || *simulate)) {
         std::fprintf(stderr, "ringboard: --screenshot goes without a command (use --scenario FILE to play a scenario)\n");
         return 1;

@@ -406,10 +406,11 @@ std::vector<std::string> BandViolations(const SimulationReport& r) {
     return out;
 }
 
-std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, double perHundred) {
+std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, int perRuns) {
     std::vector<std::string> out;
     for (const LevelStats& s : r.levels)
-        if (s.runs > 0 && s.zeroBlastLosses * 100.0 > perHundred * s.runs)
+        // one such loss is always allowed: fewer runs than perRuns cannot tell a rare one from none
+        if (s.runs > 0 && s.zeroBlastLosses > std::max(1, s.runs / std::max(1, perRuns)))
             out.push_back(fmt::format("{} was lost at zero rings blasted in {} of {} runs", s.name, s.zeroBlastLosses,
                                       s.runs));
     return out;

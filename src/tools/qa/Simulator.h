@@ -112,8 +112,9 @@ std::string DifficultySvg(const SimulationReport& report);
 /// lies outside the band. Levels without a band are not checked.
 std::vector<std::string> BandViolations(const SimulationReport& report);
 
-/// Levels lost at zero rings blasted in more than `perHundred` runs of 100.
-std::vector<std::string> ZeroBlastViolations(const SimulationReport& report, double perHundred = 1.0);
+/// Levels lost at zero rings blasted in more than one run of `perRuns` (one such loss is always
+/// allowed, however few the runs).
+std::vector<std::string> ZeroBlastViolations(const SimulationReport& report, int perRuns = 500);
 
 /// The interval of a binomial proportion (Wilson score) for `won` of `runs` at `z` standard
 /// deviations.
