@@ -66,7 +66,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     engine::GameObject& icon = look::Centered("GameIcon", c, kCentre, {150.f, 150.f}, {0.f, 250.f});
     auto& iconImage = look::Rounded(icon, look.chip, 40.f);
     // the icon: a ring in each of three colours
-    const glm::vec4 ringColors[3] = {look.red, look.green, look.blue};
+    // in the rings' own bright colours (the buttons' deeper faces are for white words)
+    const glm::vec4 ringColors[3] = {{0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f}, {0.18f, 0.42f, 0.96f, 1.f}};
     for (int i = 0; i < 3; ++i) {
         engine::GameObject& ring = look::Centered(fmt::format("Ring{}", i), icon.transform(), kCentre, {96.f, 26.f},
                                                   {0.f, 34.f - 34.f * static_cast<float>(i)});
