@@ -160,7 +160,7 @@ void RingHolderGenerator::TryGenerateRingHolders() {
         GenerateRingHolders(false);
 }
 
-void RingHolderGenerator::ReGenerateRingHolders(const std::function<void(RingHolder&)>& leave) {
+void RingHolderGenerator::ReGenerateRingHolders() {
     for (DragSlot* slot : Slots()) {
         if (slot->IsEmpty) continue;
         auto* holder = dynamic_cast<RingHolder*>(slot->PlacedDragObj());
@@ -168,10 +168,7 @@ void RingHolderGenerator::ReGenerateRingHolders(const std::function<void(RingHol
         if (!holder) continue;
         holder->RemoveAllRings();
         RemoveRingHolder(*holder);
-        if (leave)
-            leave(*holder); // out of play already; it is destroyed when its look has gone
-        else
-            engine::Destroy(&holder->gameObject()); // its rings go with it
+        engine::Destroy(&holder->gameObject()); // its rings go with it
     }
     GenerateRingHolders(false);
 }

@@ -4,7 +4,6 @@
 // holders standing on the board (whose colours steer the colour draw).
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,10 +71,7 @@ public:
     /// Fills the tray only when every slot is empty.
     void TryGenerateRingHolders();
     /// Replaces the holders still waiting (the refresh power-up).
-    /// `leave`, when given, takes each thrown-away holder (out of its slot and the list, its rings
-    /// no longer counted) instead of its destruction at once, and destroys it when its leaving
-    /// look ends (the refresh's).
-    void ReGenerateRingHolders(const std::function<void(RingHolder&)>& leave = {});
+    void ReGenerateRingHolders();
     void AddRingHolder(RingHolder& holder);
     void RemoveRingHolder(RingHolder& holder);
 

@@ -1,7 +1,6 @@
 #include "game/powerups/HammerUI.h"
 
 #include "engine/Container.h"
-#include "engine/Transform.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/MatchManager.h"
@@ -57,7 +56,6 @@ void HammerUI::TappedRingHolder(RingHolders::RingHolder& rh) {
     rh.MarkToGetDestroyed();
     feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::MediumImpact);
     if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Hammer);
-    OnHit.Invoke(rh.transform().position());
     const MatchManager* matches = _matchManager.get();
     // During a chain the mark is enough: the chain's sweep destroys the holder.
     if (!matches || !matches->IsMerging())

@@ -4,9 +4,6 @@
 // destroys it. Dragging from the tray is off while the hammer waits.
 #include <cstdint>
 
-#include <glm/vec3.hpp>
-
-#include "engine/Event.h"
 #include "engine/Object.h"
 #include "game/powerups/PowerUpUI.h"
 
@@ -33,9 +30,6 @@ public:
     engine::Handle<Input::TapInput> _tapInput;
     engine::Handle<MatchManager> _matchManager;
     engine::Handle<Grid::FGrid> _fGrid;
-
-    /// The hammer came down on a holder standing at this world point (before it goes).
-    engine::Event<glm::vec3> OnHit;
 
     Type PowerUpType() const override { return Type::Hammer; }
     void ActivatePowerUp() override;

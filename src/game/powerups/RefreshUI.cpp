@@ -1,11 +1,7 @@
 #include "game/powerups/RefreshUI.h"
 
 #include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
-#include "game/powerups/PowerUpFeedback.h"
 #include "game/feedback/AudioManager.h"
 #include "game/powerups/PowerUpPrefs.h"
 
@@ -23,21 +19,8 @@ void RefreshUI::OnClickedButton() {
 void RefreshUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     SendClickedEvent(kEventName);
-    if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get()) {
-        // the old holders go out and the new ones come in, when the scene shows it
-        engine::Handle<PowerUpFeedback> feedback(engine::FindObjectOfType<PowerUpFeedback>());
-        if (feedback) {
-            generator->ReGenerateRingHolders([feedback](RingHolders::RingHolder& holder) {
-                if (PowerUpFeedback* f = feedback.get())
-                    f->Leave(holder);
-                else
-                    engine::Destroy(&holder.gameObject());
-            });
-            feedback->EnterTray();
-        } else {
-            generator->ReGenerateRingHolders();
-        }
-    }
+    if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get())
+        generator->ReGenerateRingHolders();
     if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Refresh);
     Report("used");
     DeactivatePowerUp();
