@@ -75,11 +75,12 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     sceneLoadedListener_ = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { OnSceneLoaded(); });
 
     // With a backend named (--backend, RINGBOARD_SDK_BASE_URL) the run has the SDK as the start
-    // scene has it, and the application starts with focus.
+    // scene has it, in the start scene's order: the application starts with focus (which opens
+    // the first session), then the SDK's start-up begins with that session.
     if (!OrvoSDK::OrvoSettings::BaseUrl().empty()) {
         CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
-        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
         engine_->SetFocus(true);
+        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
     }
 
     using Board::BoardEvents;
@@ -92,6 +93,7 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 }
 
 Session::~Session() {
+    End();
     placedListener_.Reset();
     matchEndListener_.Reset();
     levelEndListener_.Reset();
@@ -111,6 +113,12 @@ Session::~Session() {
         std::filesystem::remove_all(dataDir_, ec);
     }
     engine::Log::SetConsole(consoleBefore_);
+}
+
+void Session::End() {
+    if (ended_) return;
+    ended_ = true;
+    engine_->Quit();
 }
 
 void Session::OnPlaced(glm::ivec2 cell, const std::string& by) {

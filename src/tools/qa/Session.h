@@ -53,6 +53,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    /// Ends the run as the game ends: a quit (focus lost, the SDK's queue flushed, a short wait
+    /// for the answers in flight, the last writes). Once; the destructor ends a run not ended yet.
+    void End();
+    bool ended() const { return ended_; }
+
     devices::HeadlessDevice& device() { return *device_; }
     engine::Engine& engine() { return *engine_; }
     devices::PointerDriver& pointer() { return *pointer_; }
@@ -135,6 +140,7 @@ private:
     uint64_t levelBuilds_ = 0;
     std::string levelEnd_;
     bool awaitingMatchEnd_ = false;
+    bool ended_ = false;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
     void OnLevelBuilt(const Board::LevelSceneParts& parts);
