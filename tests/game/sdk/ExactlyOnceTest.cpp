@@ -58,15 +58,20 @@ protected:
 };
 
 TEST_F(ExactlyOnceTest, QuickFocusChangesNeverSendTwiceWhatWasDelivered) {
+    int64_t clock = 1'700'000'000'000;
+    Utilities::clockForTests = [&] { return clock; };
     StartWithBackend();
     for (int i = 0; i < 3; ++i) {
         Orvo::SendCustomEvent("tap_" + std::to_string(i), std::string("x"));
-        // away and back before a second has passed: the posts of the focus loss arrive meanwhile
+        // away and back within a second: the posts of the focus loss arrive meanwhile
         engine->SetFocus(false);
         engine->RunFrames(3);
         engine->SetFocus(true);
+        clock += 1100;
         engine->RunFrames(20);
     }
+    clock += 60'000;
+    engine->RunFrames(20);
     const auto deliveries = Deliveries();
     EXPECT_EQ(deliveries.size(), 6u) << "three events and three sessions";
     for (const auto& [order, times] : deliveries) EXPECT_EQ(times, 1) << "order " << order;
