@@ -201,16 +201,30 @@ void Server::Routes() {
             } else if (endpoint.kind == Kind::OPEN) {
                 answer = "{}";
             }
-            StoredRecord record{0, endpoint.name, appId, userId, v.body.sessionId, v.body.order, now,
-                                req.get_header_value("x-authorization"), req.body};
-            int64_t id = store_->Add(record);
+            StoredRecord record;
+            record.kind = endpoint.name;
+            record.appId = appId;
+            record.deviceId = v.body.deviceId;
+            record.userId = userId;
+            record.sessionId = v.body.sessionId;
+            record.order = v.body.order;
+            if (auto date = v.body.json.find("creation_date"); date != v.body.json.end() && date->is_number_integer())
+                record.creationDate = date->get<int64_t>();
+            record.receivedMs = now;
+            record.signature = req.get_header_value("x-authorization");
+            record.body = req.body;
+            Store::Added added = store_->Add(record);
+            int64_t id = added.id;
             if (id == 0) {
                 res.status = 500;
                 res.set_content("the store could not take the record\n", "text/plain");
                 Log(fmt::format("POST {} app={} 500 store write failed", route, appId));
                 return;
             }
-            Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
+            if (added.repeat)
+                Log(fmt::format("POST {} app={} 200 repeat of #{} (not stored again)", route, appId, id));
+            else
+                Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
             if (faults.delayMs > 0)
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -267,7 +281,7 @@ nlohmann::json Server::ApiSummary() {
     nlohmann::json apps = nlohmann::json::array();
     for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
     return {{"base_url", BaseUrl()}, {"store", options_.db}, {"devices", store_->DeviceCount()},
-            {"records", counts},     {"apps", apps},         {"faults", faults}};
+            {"records", counts},     {"repeats", store_->Repeats()}, {"apps", apps}, {"faults", faults}};
 }
 
 nlohmann::json Server::ApiSessions(int limit) {
@@ -403,6 +417,7 @@ std::string Server::StatusPageHtml() {
     h += "<div class=\"chips\">";
     for (const Endpoint& e : Endpoints())
         h += fmt::format("<span>{} <b>{}</b></span>", Escape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
+    h += fmt::format("<span>repeats answered, not stored again <b>{}</b></span>", store_->Repeats());
     h += "</div>";
     if (!options_.faults.empty()) {
         h += "<div class=\"sub err\">Faults injected: ";

@@ -63,7 +63,29 @@ CREATE TABLE IF NOT EXISTS devices (
   created_ms INTEGER NOT NULL,
   PRIMARY KEY (app_id, device_id)
 );
+CREATE TABLE IF NOT EXISTS counters (
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
 )sql";
+
+// The schema's version (PRAGMA user_version) and the steps that bring an older file to it.
+// Version 1 keys every record by who sent it: the same app, kind, device, order and creation date
+// is the same record, kept once; repeats stored before that are folded into the first copy.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kMigrations[kSchemaVersion] = {R"sql(
+ALTER TABLE records ADD COLUMN device_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE records ADD COLUMN creation_date INTEGER NOT NULL DEFAULT 0;
+UPDATE records SET device_id = COALESCE(json_extract(body, '$.idfv'), ''),
+                   creation_date = COALESCE(json_extract(body, '$.creation_date'), 0)
+  WHERE json_valid(body);
+INSERT INTO counters (name, value) VALUES ('repeats', 0) ON CONFLICT(name) DO NOTHING;
+UPDATE counters SET value = value + (SELECT COUNT(*) FROM records WHERE id NOT IN
+  (SELECT MIN(id) FROM records GROUP BY app_id, kind, device_id, ord, creation_date)) WHERE name = 'repeats';
+DELETE FROM records WHERE id NOT IN (SELECT MIN(id) FROM records GROUP BY app_id, kind, device_id, ord, creation_date);
+CREATE UNIQUE INDEX records_once ON records(app_id, kind, device_id, ord, creation_date);
+PRAGMA user_version = 1;
+)sql"};
 
 std::string NewUserId() {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -81,10 +103,21 @@ StoredRecord ReadRecord(const Statement& s) {
     r.receivedMs = s.Int(6);
     r.signature = s.Text(7);
     r.body = s.Text(8);
+    r.deviceId = s.Text(9);
+    r.creationDate = s.Int(10);
     return r;
 }
 
-constexpr const char* kColumns = "id, kind, app_id, user_id, session_id, ord, received_ms, signature, body";
+constexpr const char* kColumns =
+    "id, kind, app_id, user_id, session_id, ord, received_ms, signature, body, device_id, creation_date";
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : "unknown error";
+    sqlite3_free(message);
+    return false;
+}
 
 } // namespace
 
@@ -97,29 +130,73 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
         return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
-    char* message = nullptr;
     // WAL: readers (the status page) never block the writer; NORMAL sync is durable across a
     // process crash, which is what a development backend needs.
     std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        error = fmt::format("cannot set up the store {}: {}", path, message ? message : "unknown error");
-        sqlite3_free(message);
+    std::string why;
+    auto failed = [&](const std::string& what) {
+        error = fmt::format("cannot set up the store {}: {}", path, what);
         sqlite3_close(db);
         return nullptr;
+    };
+    if (!Exec(db, setup.c_str(), why)) return failed(why);
+    int version = 0;
+    {
+        Statement s(db, "PRAGMA user_version");
+        if (s.Step()) version = static_cast<int>(s.Int(0));
     }
+    if (version > kSchemaVersion)
+        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
+                                  version, kSchemaVersion));
+    for (int v = version; v < kSchemaVersion; ++v) {
+        if (!Exec(db, "BEGIN IMMEDIATE", why)) return failed(why);
+        if (!Exec(db, kMigrations[v], why)) {
+            Exec(db, "ROLLBACK", why);
+            return failed(fmt::format("migrating to schema version {}: {}", v + 1, why));
+        }
+        if (!Exec(db, "COMMIT", why)) return failed(why);
+    }
+    if (!Exec(db, "INSERT INTO counters (name, value) VALUES ('repeats', 0) ON CONFLICT(name) DO NOTHING", why))
+        return failed(why);
     return std::unique_ptr<Store>(new Store(db));
 }
 
 Store::~Store() { sqlite3_close(db_); }
 
-int64_t Store::Add(const StoredRecord& r) {
+Store::Added Store::Add(const StoredRecord& r) {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
-    s.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body);
-    if (!s.Run()) return 0;
-    return sqlite3_last_insert_rowid(db_);
+    std::string why;
+    if (!Exec(db_, "BEGIN IMMEDIATE", why)) return {};
+    Added added;
+    {
+        Statement s(db_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body, "
+                         "device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                         "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
+        s.Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
+        s.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body).Bind(9, r.deviceId).Bind(10, r.creationDate);
+        bool ok = s.Run();
+        if (ok && sqlite3_changes(db_) > 0) {
+            added.id = sqlite3_last_insert_rowid(db_);
+        } else if (ok) {
+            Statement held(db_, "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
+                                "AND creation_date = ?");
+            held.Bind(1, r.appId).Bind(2, r.kind).Bind(3, r.deviceId).Bind(4, r.order).Bind(5, r.creationDate);
+            if (held.Step()) added = {held.Int(0), true};
+            Statement count(db_, "UPDATE counters SET value = value + 1 WHERE name = 'repeats'");
+            if (!count.Run()) added = {};
+        }
+    }
+    if (added.id == 0 || !Exec(db_, "COMMIT", why)) {
+        Exec(db_, "ROLLBACK", why);
+        return {};
+    }
+    return added;
+}
+
+int64_t Store::Repeats() {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "SELECT value FROM counters WHERE name = 'repeats'");
+    return s.Step() ? s.Int(0) : 0;
 }
 
 std::optional<std::string> Store::KnownUser(const std::string& appId, const std::string& deviceId) {

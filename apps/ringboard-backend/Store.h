@@ -1,7 +1,9 @@
 #pragma once
 // The backend's store: one SQLite file in WAL mode. Every accepted record is one row (kind, app,
-// user, session, order, received time, signature and the body as sent), and each device's user id
-// is a row too, so a restart loses nothing. Safe to use from the server's threads.
+// device, user, session, order, creation date, received time, signature and the body as sent), and
+// each device's user id is a row too, so a restart loses nothing. A record is kept once: a repeat
+// (same app, kind, device, order and creation date) is taken as a success, counted and not stored
+// again. Safe to use from the server's threads.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,9 +20,11 @@ struct StoredRecord {
     int64_t id = 0;
     std::string kind; // the endpoint's name: "session", "progression", "event"
     std::string appId;
+    std::string deviceId; // "idfv"
     std::string userId;
     int64_t sessionId = 0;
     int64_t order = 0;
+    int64_t creationDate = 0; // "creation_date", the sender's clock
     int64_t receivedMs = 0;
     std::string signature; // x-authorization as received
     std::string body;      // the body exactly as sent
@@ -51,8 +55,14 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    /// Appends a record; its row id (0 when the write failed, which is logged by the caller).
-    int64_t Add(const StoredRecord& record);
+    struct Added {
+        int64_t id = 0;      // the record's row: new, or the one it repeats; 0 when the write failed
+        bool repeat = false; // the store held this record already and kept it as it was
+    };
+    /// Appends a record unless the store holds it already (a repeat, which is counted).
+    Added Add(const StoredRecord& record);
+    /// How many repeats were answered without being stored again, ever.
+    int64_t Repeats();
 
     struct DeviceUser {
         std::string userId;

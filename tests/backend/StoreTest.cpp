@@ -12,7 +12,18 @@ using namespace ringboard::backend;
 using namespace backendtest;
 
 StoredRecord Record(const std::string& kind, const std::string& user, int64_t session, int64_t order, nlohmann::json body) {
-    return {0, kind, kApp, user, session, order, 1700000000000 + order, "sig", body.dump()};
+    StoredRecord r;
+    r.kind = kind;
+    r.appId = kApp;
+    r.deviceId = "device-1";
+    r.userId = user;
+    r.sessionId = session;
+    r.order = order;
+    r.creationDate = 1700000000000 + order;
+    r.receivedMs = 1700000000000 + order;
+    r.signature = "sig";
+    r.body = body.dump();
+    return r;
 }
 
 TEST_F(BackendTest, StoreKeepsEveryRowAndEachDevicesUserAcrossARestartInWalMode) {
@@ -30,8 +41,8 @@ TEST_F(BackendTest, StoreKeepsEveryRowAndEachDevicesUserAcrossARestartInWalMode)
         EXPECT_EQ(again.userId, userA);
         EXPECT_NE(store->UserForDevice(kApp, "device-b", 3).userId, userA);
         EXPECT_NE(store->UserForDevice("other-app", "device-a", 3).userId, userA);
-        EXPECT_GT(store->Add(Record("event", userA, 10, 5, {{"type", "hammer_clicked"}})), 0);
-        EXPECT_GT(store->Add(Record("session", userA, 10, 6, {{"duration", 3.5}, {"session_num", 0}})), 0);
+        EXPECT_GT(store->Add(Record("event", userA, 10, 5, {{"type", "hammer_clicked"}})).id, 0);
+        EXPECT_GT(store->Add(Record("session", userA, 10, 6, {{"duration", 3.5}, {"session_num", 0}})).id, 0);
     }
     auto store = Store::Open(path, error);
     ASSERT_TRUE(store) << error;
@@ -106,6 +117,88 @@ TEST_F(BackendTest, SessionsAreOpenUntilTheirReportArrives) {
     EXPECT_EQ(sessions[1].records, 3);
     EXPECT_TRUE(sessions[1].reported);
     EXPECT_DOUBLE_EQ(sessions[1].seconds.value(), 61.2);
+}
+
+TEST_F(BackendTest, ARecordIsKeptOnceAndEveryRepeatIsCountedAcrossARestart) {
+    const std::string path = (dir / "once.sqlite3").string();
+    std::string error;
+    const StoredRecord first = Record("event", "u", 1, 5, {{"type", "hammer_clicked"}});
+    int64_t id = 0;
+    {
+        auto store = Store::Open(path, error);
+        ASSERT_TRUE(store) << error;
+        Store::Added a = store->Add(first);
+        ASSERT_GT(a.id, 0);
+        EXPECT_FALSE(a.repeat);
+        id = a.id;
+        StoredRecord resent = first;
+        resent.receivedMs += 999; // sent again later, signed again: still the same record
+        resent.signature = "another";
+        Store::Added b = store->Add(resent);
+        EXPECT_TRUE(b.repeat);
+        EXPECT_EQ(b.id, id);
+        EXPECT_EQ(store->Repeats(), 1);
+    }
+    auto store = Store::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(store->Add(first).repeat);
+    EXPECT_EQ(store->Repeats(), 2);
+    // Any one part of the key that differs makes another record.
+    struct Case {
+        const char* what;
+        void (*change)(StoredRecord&);
+    };
+    const Case cases[] = {
+        {"kind", [](StoredRecord& r) { r.kind = "progression"; }},
+        {"app", [](StoredRecord& r) { r.appId = "other-app"; }},
+        {"device", [](StoredRecord& r) { r.deviceId = "device-2"; }},
+        {"order", [](StoredRecord& r) { r.order = 6; }},
+        {"creation date", [](StoredRecord& r) { r.creationDate += 1; }},
+    };
+    for (const Case& c : cases) {
+        StoredRecord other = first;
+        c.change(other);
+        Store::Added added = store->Add(other);
+        EXPECT_FALSE(added.repeat) << c.what;
+        EXPECT_NE(added.id, id) << c.what;
+    }
+    EXPECT_EQ(store->AllRecords().size(), 6u);
+    EXPECT_EQ(store->AllRecords().front().signature, "sig"); // the first copy stays as it was
+    EXPECT_EQ(store->Repeats(), 2);
+}
+
+TEST_F(BackendTest, AnOlderStoreIsMigratedWithItsRepeatsFoldedAndANewerOneIsRefused) {
+    const std::string path = (dir / "old.sqlite3").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    // the layout before records were keyed: the same body stored three times
+    const std::string body = SdkBody("u-1", 4, {{"type", "x"}}).dump();
+    std::string sql = "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
+                      "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
+                      "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);";
+    for (int i = 0; i < 3; ++i)
+        sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) VALUES "
+               "('event', 'test-app', 'u-1', 1, 4, " + std::to_string(i) + ", 's', '" + body + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string error;
+    {
+        auto store = Store::Open(path, error);
+        ASSERT_TRUE(store) << error;
+        std::vector<StoredRecord> all = store->AllRecords();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].deviceId, "device-1");
+        EXPECT_EQ(all[0].creationDate, 1700000000000);
+        EXPECT_EQ(all[0].receivedMs, 0); // the first copy
+        EXPECT_EQ(store->Repeats(), 2);
+        StoredRecord again = all[0];
+        EXPECT_TRUE(store->Add(again).repeat);
+    }
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(Store::Open(path, error));
+    EXPECT_NE(error.find("newer than this program"), std::string::npos) << error;
 }
 
 TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhy) {
