@@ -28,7 +28,8 @@ public:
         static PostgresServer server(false);
         return server;
     }
-    /// A server for benchmarks: fsync on, as a real one runs.
+    /// `durable`: fsync on, as a real server runs (benchmarks); off, a commit survives a crash of
+    /// the server but not of the machine (tests).
     explicit PostgresServer(bool durable) : durable_(durable) { Start(); }
     ~PostgresServer() {
         Stop();
@@ -102,7 +103,7 @@ private:
     std::string Data() const { return (dir_ / "data").string(); }
     std::string Options() const {
         return "-p " + std::to_string(port_) + " -k " + dir_.string() + " -c listen_addresses=127.0.0.1" +
-               " -c max_connections=200" + (durable_ ? "" : " -c fsync=off -c synchronous_commit=off");
+               " -c max_connections=200" + (durable_ ? "" : " -c fsync=off");
     }
     // As root, PostgreSQL's programs run as nobody.
     bool Run(const std::string& command) const {
