@@ -1,8 +1,8 @@
 // The PostgreSQL store: one table of records (the body as sent, and again as jsonb, beside the
 // fields the page and the API look up by: app, device, user, session, kind, level, time), a
 // unique key that keeps a record once, and the page's summaries. Two connections: the writer's
-// (statements prepared once; a batch is one transaction of a few statements, whatever its size,
-// and is answered after COMMIT returned) and the readers'. A connection that broke is opened again
+// (statements prepared once; a batch of records, whatever its size, is one statement and one
+// transaction, with the summaries, answered after it committed) and the readers'. A connection that broke is opened again
 // by itself at the next use (at most four tries a second); meanwhile writes answer Unavailable and
 // reads throw StoreUnavailable.
 #include <chrono>
@@ -42,7 +42,7 @@ CREATE TABLE records (
   level text,
   signature text NOT NULL,
   body text NOT NULL,
-  data jsonb NOT NULL,
+  data jsonb, -- the body as JSON; none for the rare body jsonb cannot hold (a \u0000 in a text)
   CONSTRAINT records_once UNIQUE (app_id, kind, device_id, ord, creation_date)
 );
 CREATE INDEX records_kind ON records (kind, id);
@@ -84,45 +84,88 @@ CREATE TABLE funnel (
 );
 )sql"};
 
-constexpr const char* kInsert = R"sql(
-INSERT INTO records (kind, app_id, device_id, user_id, session_id, ord, creation_date, received_ms, level, signature,
-                     body, data)
-SELECT k, a, d, u, s, o, c, r, l, g, b, b::jsonb
-FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[], $7::bigint[], $8::bigint[],
-            $9::text[], $10::text[], $11::text[]) AS t(k, a, d, u, s, o, c, r, l, g, b)
-ON CONFLICT ON CONSTRAINT records_once DO NOTHING
-RETURNING id, app_id, kind, device_id, ord, creation_date)sql";
+// A batch of records in one statement, which is its own transaction: the records, and the page's
+// summaries of those that were new. Repeats of stored records are left out by the unique key;
+// $17 is the number of repeats within the batch itself, which the caller left out already.
+constexpr const char* kIngest = R"sql(
+WITH input AS (
+  SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[], $7::bigint[],
+                       $8::bigint[], $9::text[], $10::text[], $11::text[], $12::boolean[], $13::bigint[],
+                       $14::double precision[], $15::text[], $16::double precision[], $18::boolean[])
+    AS t(k, a, d, u, s, o, c, r, l, g, b, obj, num, dur, typ, ldur, j)
+), ins AS (
+  INSERT INTO records (kind, app_id, device_id, user_id, session_id, ord, creation_date, received_ms, level, signature,
+                       body, data)
+  SELECT k, a, d, u, s, o, c, r, l, g, b, CASE WHEN j THEN b::jsonb END FROM input
+  ON CONFLICT ON CONSTRAINT records_once DO NOTHING
+  RETURNING id, app_id, kind, device_id, ord, creation_date
+), new AS (
+  SELECT ins.id, input.* FROM ins JOIN input
+    ON input.a = ins.app_id AND input.k = ins.kind AND input.d = ins.device_id AND input.o = ins.ord
+   AND input.c = ins.creation_date
+), kinds AS (
+  INSERT INTO kind_counts AS x SELECT k, COUNT(*) FROM new GROUP BY k
+  ON CONFLICT (kind) DO UPDATE SET n = x.n + excluded.n
+), sessions AS (
+  INSERT INTO sessions AS x (user_id, session_id, records, first_ms, last_ms, last_id, reported, duration, session_num)
+  SELECT u, s, COUNT(*), MIN(r), MAX(r), MAX(id), bool_or(k = 'session'), MAX(dur) FILTER (WHERE k = 'session'), MAX(num)
+  FROM new WHERE s <> 0 AND obj GROUP BY u, s
+  ON CONFLICT (user_id, session_id) DO UPDATE SET
+    records = x.records + excluded.records,
+    first_ms = LEAST(x.first_ms, excluded.first_ms),
+    last_ms = GREATEST(x.last_ms, excluded.last_ms),
+    last_id = GREATEST(x.last_id, excluded.last_id),
+    reported = x.reported OR excluded.reported,
+    duration = GREATEST(x.duration, excluded.duration),
+    session_num = GREATEST(x.session_num, excluded.session_num)
+), funnel AS (
+  INSERT INTO funnel AS x (level, starts, completes, fails, duration_sum, duration_n)
+  SELECT COALESCE(l, ''), COUNT(*) FILTER (WHERE typ = 'start'), COUNT(*) FILTER (WHERE typ = 'complete'),
+         COUNT(*) FILTER (WHERE typ = 'fail'), COALESCE(SUM(ldur) FILTER (WHERE typ IN ('complete', 'fail')), 0),
+         COUNT(ldur) FILTER (WHERE typ IN ('complete', 'fail'))
+  FROM new WHERE k = 'progression' AND obj GROUP BY COALESCE(l, '')
+  ON CONFLICT (level) DO UPDATE SET starts = x.starts + excluded.starts, completes = x.completes + excluded.completes,
+    fails = x.fails + excluded.fails, duration_sum = x.duration_sum + excluded.duration_sum,
+    duration_n = x.duration_n + excluded.duration_n
+), repeats AS (
+  UPDATE counters SET value = value + $17::bigint + (SELECT COUNT(*) FROM input) - (SELECT COUNT(*) FROM ins)
+  WHERE name = 'repeats' AND $17::bigint + (SELECT COUNT(*) FROM input) - (SELECT COUNT(*) FROM ins) > 0
+)
+SELECT id, app_id, kind, device_id, ord, creation_date FROM ins)sql";
 
-constexpr const char* kSessions = R"sql(
-INSERT INTO sessions AS s (user_id, session_id, records, first_ms, last_ms, last_id, reported, duration, session_num)
-SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[], $7::boolean[],
-                     $8::double precision[], $9::bigint[])
-ON CONFLICT (user_id, session_id) DO UPDATE SET
-  records = s.records + excluded.records,
-  first_ms = LEAST(s.first_ms, excluded.first_ms),
-  last_ms = GREATEST(s.last_ms, excluded.last_ms),
-  last_id = GREATEST(s.last_id, excluded.last_id),
-  reported = s.reported OR excluded.reported,
-  duration = GREATEST(s.duration, excluded.duration),
-  session_num = GREATEST(s.session_num, excluded.session_num))sql";
-
-constexpr const char* kFunnel = R"sql(
-INSERT INTO funnel AS f (level, starts, completes, fails, duration_sum, duration_n)
-SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::double precision[], $6::bigint[])
-ON CONFLICT (level) DO UPDATE SET starts = f.starts + excluded.starts, completes = f.completes + excluded.completes,
-  fails = f.fails + excluded.fails, duration_sum = f.duration_sum + excluded.duration_sum,
-  duration_n = f.duration_n + excluded.duration_n)sql";
+constexpr const char* kDevice = R"sql(
+WITH created AS (
+  INSERT INTO devices (app_id, device_id, user_id, created_ms) VALUES ($1, $2, $3, $4)
+  ON CONFLICT DO NOTHING RETURNING user_id
+), counted AS (
+  UPDATE counters SET value = value + 1 WHERE name = 'devices' AND EXISTS (SELECT 1 FROM created)
+)
+SELECT user_id, true FROM created
+UNION ALL
+SELECT user_id, false FROM devices WHERE app_id = $1 AND device_id = $2 AND NOT EXISTS (SELECT 1 FROM created))sql";
 
 constexpr const char* kColumns =
     "id, kind, app_id, user_id, session_id, ord, received_ms, signature, body, device_id, creation_date";
 
+// PostgreSQL's text holds no NUL character (a JSON text may, as \u0000): in the looked-up fields it
+// stands as U+FFFD; the body itself keeps its escape and so stays as sent.
+std::string PgText(std::string s) {
+    for (size_t at = s.find('\0'); at != std::string::npos; at = s.find('\0', at + 3)) s.replace(at, 1, "\xEF\xBF\xBD");
+    return s;
+}
+
+// A record's key as the table holds it.
+RecordKey PgKey(const StoredRecord& r) {
+    return {PgText(r.appId), PgText(r.kind), PgText(r.deviceId), r.order, r.creationDate};
+}
+
 // A PostgreSQL array literal, built element by element.
 class ArrayText {
 public:
-    void Text(const std::string& s) {
+    void Text(const std::string& raw) {
         Next();
         text_ += '"';
-        for (char c : s) {
+        for (char c : PgText(raw)) {
             if (c == '"' || c == '\\') text_ += '\\';
             text_ += c;
         }
@@ -268,22 +311,15 @@ public:
 private:
     explicit PostgresStore(std::string conninfo)
         : conninfo_(conninfo),
-          writer_(conninfo, {{"insert", kInsert},
+          writer_(conninfo, {{"ingest", kIngest},
                              {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
                                       "AND ord = $4 AND creation_date = $5"},
-                             {"device_insert", "INSERT INTO devices (app_id, device_id, user_id, created_ms) "
-                                               "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING"},
-                             {"device_select", "SELECT user_id FROM devices WHERE app_id = $1 AND device_id = $2"},
-                             {"kinds", "INSERT INTO kind_counts AS k SELECT * FROM unnest($1::text[], $2::bigint[]) "
-                                       "ON CONFLICT (kind) DO UPDATE SET n = k.n + excluded.n"},
-                             {"sessions", kSessions},
-                             {"funnel", kFunnel},
-                             {"counter", "UPDATE counters SET value = value + $2 WHERE name = $1"}}),
+                             {"device", kDevice}}),
           reader_(conninfo) {}
 
     enum class Written { Ok, Lost, LostAtCommit, Refused };
     void WriteBatch(std::vector<WriteOp*>& batch);
-    Written WriteAll(std::vector<WriteOp*>& batch);
+    Written WriteRecords(std::vector<WriteOp*>& records);
     /// A read; throws StoreUnavailable when the server cannot be reached or the query fails.
     Result Read(const std::string& sql, const std::vector<std::string>& params = {});
     int64_t Counter(const char* name);
@@ -337,136 +373,101 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
 }
 
 void PostgresStore::WriteBatch(std::vector<WriteOp*>& batch) {
-    auto clear = [](WriteOp* op) {
-        op->added = {};
-        op->user.reset();
-    };
-    // A connection found broken before COMMIT was sent is opened again and the batch tried once
-    // more: nothing of it was committed.
-    Written w = WriteAll(batch);
-    if (w == Written::Lost) w = WriteAll(batch);
-    if (w == Written::Ok) return;
-    for (WriteOp* op : batch) clear(op);
-    if (w != Written::Refused) return;
-    // The server refused something in the batch: each operation alone, so that only the one it
-    // will not take is refused.
-    if (batch.size() == 1) {
-        if (batch[0]->type == WriteOp::Type::Record) batch[0]->added.outcome = Outcome::Refused;
-        return;
+    std::vector<WriteOp*> records, devices;
+    for (WriteOp* op : batch) (op->type == WriteOp::Type::Record ? records : devices).push_back(op);
+    if (!records.empty()) {
+        Written w = WriteRecords(records);
+        if (w == Written::Lost) w = WriteRecords(records); // nothing was sent: once more on a new connection
+        if (w != Written::Ok)
+            for (WriteOp* op : records) op->added = {};
+        // The server refused something in the batch: each record alone, so that only the one it
+        // will not take is refused.
+        if (w == Written::Refused && records.size() > 1) {
+            for (WriteOp* op : records) {
+                std::vector<WriteOp*> one{op};
+                Written alone = WriteRecords(one);
+                if (alone != Written::Ok) op->added = {};
+                if (alone == Written::Refused) op->added.outcome = Outcome::Refused;
+            }
+        } else if (w == Written::Refused) {
+            records[0]->added.outcome = Outcome::Refused;
+        }
     }
-    for (WriteOp* op : batch) {
-        std::vector<WriteOp*> one{op};
-        Written alone = WriteAll(one);
-        if (alone != Written::Ok) clear(op);
-        if (alone == Written::Refused && op->type == WriteOp::Type::Record) op->added.outcome = Outcome::Refused;
+    for (WriteOp* op : devices) {
+        op->user.reset();
+        std::string why;
+        if (!writer_.Ensure(why)) continue;
+        std::string now = std::to_string(op->nowMs), user = NewUserId();
+        std::string app = PgText(op->appId), device = PgText(op->deviceId);
+        Result r = writer_.Prepared("device", {app.c_str(), device.c_str(), user.c_str(), now.c_str()});
+        if (!Ok(r) || PQntuples(r.get()) != 1) {
+            writer_.Lost();
+            continue;
+        }
+        op->user = DeviceUser{TextAt(r, 0, 0), TextAt(r, 0, 1) == "t"};
     }
 }
 
-PostgresStore::Written PostgresStore::WriteAll(std::vector<WriteOp*>& batch) {
+PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& records) {
     std::string why;
     if (!writer_.Ensure(why)) return Written::Lost;
-    auto fail = [&] {
-        if (writer_.Lost()) return Written::Lost;
-        Result ignored = writer_.Exec("ROLLBACK");
-        return Written::Refused;
+    // The statement is its own transaction: once sent, whether it took is unknown if the
+    // connection breaks, so nothing is answered as stored and it is not sent again here (the
+    // senders' own retries are repeats, which is safe).
+    auto fail = [&](const Result& result) {
+        if (writer_.Lost()) return Written::LostAtCommit;
+        // a deadlock or a serialization failure (class 40) passes: the senders try again later
+        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        return state && std::string_view(state).starts_with("40") ? Written::LostAtCommit : Written::Refused;
     };
-    if (!Ok(writer_.Exec("BEGIN"))) return fail();
 
-    // Records: one statement for all of them. A record twice in the batch is written once.
-    ArrayText k, a, d, u, s, o, c, r, l, g, b;
+    // A record twice in the batch is sent once; the second is a repeat of the first.
+    ArrayText k, a, d, u, s, o, c, r, l, g, b, obj, num, dur, typ, ldur, json;
     std::map<RecordKey, WriteOp*> first;
-    std::vector<WriteOp*> records;
-    for (WriteOp* op : batch) {
-        if (op->type != WriteOp::Type::Record) continue;
-        records.push_back(op);
+    int64_t twice = 0;
+    for (WriteOp* op : records) {
         const StoredRecord& x = op->record;
-        if (!first.emplace(KeyOf(x), op).second) continue;
+        if (!first.emplace(PgKey(x), op).second) {
+            ++twice;
+            continue;
+        }
+        const RecordFacts& f = *x.facts;
         k.Text(x.kind), a.Text(x.appId), d.Text(x.deviceId), u.Text(x.userId), s.Int(x.sessionId), o.Int(x.order);
         c.Int(x.creationDate), r.Int(x.receivedMs), g.Text(x.signature), b.Text(x.body);
-        if (x.kind == "progression" && x.facts->hasLevel) l.Text(x.facts->level);
+        if (x.kind == "progression" && f.hasLevel) l.Text(f.level);
         else l.Null();
+        obj.Bool(f.object), num.Int(f.sessionNum), dur.Real(f.duration), typ.Text(f.type), ldur.Real(f.levelDuration);
+        json.Bool(x.body.find("\\u0000") == std::string::npos);
     }
-    SummaryDelta delta;
+    std::string twiceText = std::to_string(twice);
+    Result ins = writer_.Prepared("ingest", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(), c.c_str(),
+                                             r.c_str(), l.c_str(), g.c_str(), b.c_str(), obj.c_str(), num.c_str(),
+                                             dur.c_str(), typ.c_str(), ldur.c_str(), twiceText.c_str(), json.c_str()});
+    if (!Ok(ins)) return fail(ins);
     std::map<RecordKey, int64_t> stored;
-    if (!records.empty()) {
-        Result ins = writer_.Prepared("insert", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(),
-                                                 c.c_str(), r.c_str(), l.c_str(), g.c_str(), b.c_str()});
-        if (!Ok(ins)) return fail();
-        for (int row = 0; row < PQntuples(ins.get()); ++row)
-            stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4), IntAt(ins, row, 5)}] =
-                IntAt(ins, row, 0);
-    }
+    for (int row = 0; row < PQntuples(ins.get()); ++row)
+        stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4), IntAt(ins, row, 5)}] =
+            IntAt(ins, row, 0);
     std::map<RecordKey, int64_t> held; // repeats: the row they repeat
     for (WriteOp* op : records) {
-        RecordKey key = KeyOf(op->record);
-        if (auto it = stored.find(key); it != stored.end() && first[key] == op) {
+        RecordKey key = PgKey(op->record);
+        auto it = stored.find(key);
+        if (it != stored.end() && first[key] == op) {
             op->added = {it->second, Outcome::Stored};
-            delta.Add(op->record, it->second);
             continue;
         }
         int64_t id = 0;
-        if (auto it = stored.find(key); it != stored.end()) id = it->second;
+        if (it != stored.end()) id = it->second;
         else if (auto h = held.find(key); h != held.end()) id = h->second;
         else {
             const StoredRecord& x = op->record;
             std::string ord = std::to_string(x.order), date = std::to_string(x.creationDate);
-            Result q = writer_.Prepared("held", {x.appId.c_str(), x.kind.c_str(), x.deviceId.c_str(), ord.c_str(), date.c_str()});
-            if (!Ok(q) || PQntuples(q.get()) != 1) return fail();
-            id = held[key] = IntAt(q, 0, 0);
+            std::string app = PgText(x.appId), kind = PgText(x.kind), device = PgText(x.deviceId);
+            Result q = writer_.Prepared("held", {app.c_str(), kind.c_str(), device.c_str(), ord.c_str(), date.c_str()});
+            // stored and counted already; only the row's number is missing
+            if (Ok(q) && PQntuples(q.get()) == 1) id = held[key] = IntAt(q, 0, 0);
         }
         op->added = {id, Outcome::Repeat};
-        ++delta.repeats;
-    }
-    for (WriteOp* op : batch) {
-        if (op->type != WriteOp::Type::Device) continue;
-        std::string now = std::to_string(op->nowMs), user = NewUserId();
-        Result ins = writer_.Prepared("device_insert", {op->appId.c_str(), op->deviceId.c_str(), user.c_str(), now.c_str()});
-        if (!Ok(ins)) return fail();
-        bool created = std::strtoll(PQcmdTuples(ins.get()), nullptr, 10) > 0;
-        Result sel = writer_.Prepared("device_select", {op->appId.c_str(), op->deviceId.c_str()});
-        if (!Ok(sel) || PQntuples(sel.get()) != 1) return fail();
-        op->user = DeviceUser{TextAt(sel, 0, 0), created};
-        if (created) ++delta.devices;
-    }
-
-    if (!delta.kinds.empty()) {
-        ArrayText kind, n;
-        for (const auto& [name, count] : delta.kinds) kind.Text(name), n.Int(count);
-        if (!Ok(writer_.Prepared("kinds", {kind.c_str(), n.c_str()}))) return fail();
-    }
-    if (!delta.sessions.empty()) {
-        ArrayText user, session, count, firstMs, lastMs, lastId, reported, duration, num;
-        for (const auto& [key, x] : delta.sessions) {
-            user.Text(key.first), session.Int(key.second), count.Int(x.records), firstMs.Int(x.firstMs);
-            lastMs.Int(x.lastMs), lastId.Int(x.lastId), reported.Bool(x.reported), duration.Real(x.duration);
-            num.Int(x.sessionNum);
-        }
-        if (!Ok(writer_.Prepared("sessions", {user.c_str(), session.c_str(), count.c_str(), firstMs.c_str(),
-                                              lastMs.c_str(), lastId.c_str(), reported.c_str(), duration.c_str(),
-                                              num.c_str()})))
-            return fail();
-    }
-    if (!delta.levels.empty()) {
-        ArrayText level, starts, completes, fails, sum, n;
-        for (const auto& [name, x] : delta.levels) {
-            level.Text(name), starts.Int(x.starts), completes.Int(x.completes), fails.Int(x.fails);
-            sum.Real(x.durationSum), n.Int(x.durationN);
-        }
-        if (!Ok(writer_.Prepared("funnel", {level.c_str(), starts.c_str(), completes.c_str(), fails.c_str(), sum.c_str(),
-                                            n.c_str()})))
-            return fail();
-    }
-    for (const auto& [name, n] : {std::pair{"repeats", delta.repeats}, {"devices", delta.devices}}) {
-        if (n == 0) continue;
-        std::string count = std::to_string(n);
-        if (!Ok(writer_.Prepared("counter", {name, count.c_str()}))) return fail();
-    }
-    if (!Ok(writer_.Exec("COMMIT"))) {
-        // Broken during COMMIT: whether it took is unknown, so nothing is answered as stored and
-        // the batch is not tried again here (the senders' own retries are repeats, which is safe).
-        // Refused at COMMIT: nothing was stored.
-        if (writer_.Lost()) return Written::LostAtCommit;
-        return Written::Refused;
     }
     return Written::Ok;
 }
@@ -474,8 +475,10 @@ PostgresStore::Written PostgresStore::WriteAll(std::vector<WriteOp*>& batch) {
 Result PostgresStore::Read(const std::string& sql, const std::vector<std::string>& params) {
     std::string why;
     if (!reader_.Ensure(why)) throw StoreUnavailable("the store cannot be reached: " + why);
+    std::vector<std::string> texts;
+    for (const std::string& p : params) texts.push_back(PgText(p));
     std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
+    for (const std::string& t : texts) values.push_back(t.c_str());
     Result r = reader_.Params(sql.c_str(), values);
     if (!Ok(r)) {
         reader_.Lost();

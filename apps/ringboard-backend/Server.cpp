@@ -157,6 +157,9 @@ void Server::Routes() {
     httplib::Server& http = *http_;
     // Dropped requests hold a thread each until the server stops.
     http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // an answer's headers and body are two sends: without this the body waits for the client's
+    // delayed acknowledgement (40 ms) on a kept-alive connection
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(options_.maxBodyBytes + 1);
     // The database out of reach: 503, never a success; the store reconnects by itself.
     http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {

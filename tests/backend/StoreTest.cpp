@@ -249,6 +249,25 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
     EXPECT_LT(w.batches, w.writes); // writers that waited together were committed together
 }
 
+TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsBatch) {
+    auto store = Open(Location("nul"));
+    ASSERT_TRUE(store);
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            StoredRecord r = Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
+            if (store->Add(r).outcome == Store::Outcome::Stored) ++ok;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(ok, 8);
+    std::vector<StoredRecord> nul = store->Records("event", "", 10);
+    ASSERT_EQ(nul.size(), 8u);
+    int found = 0;
+    for (const StoredRecord& r : nul) found += r.body == R"({"type":"a\u0000b"})";
+    EXPECT_EQ(found, 1);
+}
+
 TEST_P(StoreTest, ASchemaNewerThanTheProgramsIsRefusedWithAClearError) {
     const std::string location = Location("new");
     ASSERT_TRUE(Open(location));
