@@ -169,6 +169,9 @@ INSERT INTO counters (name, value) VALUES ('devices', (SELECT COUNT(*) FROM devi
 PRAGMA user_version = 2;
 )sql"};
 
+// A checkpoint is due when the log holds this many pages; past the second bound it is restarted.
+constexpr int kCheckpointPages = 1000, kRestartPages = 2000;
+
 std::string NewUserId() {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     return fmt::format("u-{:016x}", random());
@@ -244,6 +247,7 @@ private:
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointDue_ = false, stopping_ = false;
+    std::atomic<int> logged_{0}, copied_{0}; // pages in the log, and copied by the checkpointer
 };
 
 SqliteStore::SqliteStore(std::string path, sqlite3* writer, sqlite3* reader, sqlite3* checkpointer)
@@ -289,6 +293,14 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
         sqlite3_close(db);
         return nullptr;
     }
+    // each connection reads the file's header once, so that it knows the file is in WAL mode (a
+    // checkpoint through a connection that has not would do nothing)
+    for (sqlite3* c : {reader, checkpointer})
+        if (!Exec(c, "PRAGMA journal_mode=WAL", why)) {
+            sqlite3_close(checkpointer);
+            sqlite3_close(reader);
+            return failed(why);
+        }
     Exec(reader, "PRAGMA query_only=1", why);
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, reader, checkpointer));
     if (!store->PrepareWriter()) {
@@ -354,7 +366,8 @@ ON CONFLICT(level) DO UPDATE SET starts = starts + excluded.starts, completes = 
 
 int SqliteStore::OnWal(void* self, sqlite3*, const char*, int pages) {
     auto* store = static_cast<SqliteStore*>(self);
-    if (pages >= 1000) {
+    store->logged_ = pages;
+    if (pages >= kCheckpointPages) {
         {
             std::lock_guard lock(store->checkpointMutex_);
             store->checkpointDue_ = true;
@@ -372,16 +385,28 @@ void SqliteStore::CheckpointLoop() {
         checkpointDue_ = false;
         lock.unlock();
         // PASSIVE: copies what no reader still needs and waits for nobody.
-        sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int logged = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK)
+            copied_ = copied;
         lock.lock();
     }
 }
 
 void SqliteStore::WriteBatch(std::vector<WriteOp*>& batch) {
-    if (WriteAll(batch)) return;
-    for (WriteOp* op : batch) {
-        op->added = {};
-        op->user.reset();
+    if (!WriteAll(batch))
+        for (WriteOp* op : batch) {
+            op->added = {};
+            op->user.reset();
+        }
+    // Under steady writes the checkpointer never reaches the log's end, and the log starts again
+    // from its beginning only once all of it was copied. When it has grown long and the
+    // checkpointer has copied nearly all of it, the writer copies the rest between two batches
+    // (RESTART), so that the log stops growing; far past the bound it does so anyway.
+    int logged = logged_.load(), copied = copied_.load();
+    if (logged >= kRestartPages && (logged - copied < kCheckpointPages || logged >= 4 * kRestartPages)) {
+        sqlite3_wal_checkpoint_v2(writer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        logged_ = 0;
+        copied_ = 0;
     }
 }
 

@@ -2,6 +2,7 @@
 // device, each record kept once, the funnel and the sessions, many writers at once, schemas.
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,27 @@ TEST_P(StoreTest, ASchemaNewerThanTheProgramsIsRefusedWithAClearError) {
     std::string error;
     EXPECT_FALSE(Store::Open(location, error));
     EXPECT_NE(error.find("schema is version 99, newer than this program"), std::string::npos) << error;
+}
+
+TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
+    const std::string path = (dir / "wal.sqlite3").string();
+    std::string error;
+    auto store = Store::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    // about 40 MB of records; the log stays far shorter
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 64; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 80; ++i) {
+                StoredRecord r = Record("event", "u", 1, i, {{"type", std::string(8000, 'x')}});
+                r.deviceId = "device-" + std::to_string(t);
+                store->Add(r);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(store->CountsByKind()["event"], 64 * 80);
+    EXPECT_GT(std::filesystem::file_size(path), 30u << 20);
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), 34u << 20); // restarted by 32 MB at the latest
 }
 
 TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummariesBuilt) {
