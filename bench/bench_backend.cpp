@@ -4,6 +4,9 @@
 // straight into each database by one thread (batched, and one commit per row). PostgreSQL runs as
 // a server of the benchmark's own with fsync on.
 //   build/release/bench/bench_backend --benchmark_filter=Server/sqlite
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -278,6 +281,19 @@ ON CONFLICT ON CONSTRAINT records_once DO NOTHING)sql",
     }
 }
 
+// What one sync of the temporary folder's disk costs: every commit above waits for one.
+void DiskSync(benchmark::State& state) {
+    std::string path = (TempDir() / "sync").string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string page(4096, 'x');
+    for (auto _ : state) {
+        if (::write(fd, page.data(), page.size()) < 0 || ::fdatasync(fd) != 0) state.SkipWithError("cannot sync");
+    }
+    ::close(fd);
+    std::filesystem::remove(path);
+}
+BENCHMARK(DiskSync)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+
 void ClientCounts(benchmark::internal::Benchmark* b) {
     for (int clients : {1, 8, 32, 128}) b->Arg(clients);
     b->ArgName("clients")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -288,9 +304,11 @@ BENCHMARK_CAPTURE(ServerIngest, postgresql, std::string("postgresql"))->Apply(Cl
 BENCHMARK_CAPTURE(StoreAdd, sqlite, std::string("sqlite"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(StoreAdd, postgresql, std::string("postgresql"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(RawSqlite, batched_256_full, 256, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, batched_32_full, 32, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawSqlite, one_commit_full, 1, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawSqlite, one_commit_normal, 1, "NORMAL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, batched_256, 256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawPostgres, batched_32, 32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, one_commit, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

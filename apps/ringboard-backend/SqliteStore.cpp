@@ -404,7 +404,11 @@ void SqliteStore::WriteBatch(std::vector<WriteOp*>& batch) {
     // (RESTART), so that the log stops growing; far past the bound it does so anyway.
     int logged = logged_.load(), copied = copied_.load();
     if (logged >= kRestartPages && (logged - copied < kCheckpointPages || logged >= 4 * kRestartPages)) {
-        sqlite3_wal_checkpoint_v2(writer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        // without waiting: a reader still on the old log makes it give up until after the next batch
+        sqlite3_busy_timeout(writer_, 0);
+        int rc = sqlite3_wal_checkpoint_v2(writer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(writer_, 5000);
+        if (rc != SQLITE_OK) return;
         logged_ = 0;
         copied_ = 0;
     }
