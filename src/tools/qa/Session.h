@@ -145,7 +145,7 @@ private:
     void OnPlaced(glm::ivec2 cell, const std::string& by);
     void OnLevelBuilt(const Board::LevelSceneParts& parts);
     void OnSceneLoaded();
-    engine::Subscription placedListener_, matchEndListener_, levelEndListener_, sceneLoadedListener_;
+    engine::Subscription placedListener_, matchEndListener_, levelEndListener_, sceneLoadedListener_, journalTrace_;
 };
 
 } // namespace Main::Scripts::QA
