@@ -7,6 +7,7 @@
 #include "engine/JsonRecord.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/datamodels/RecordRead.h"
+#include "game/sdk/datamodels/RemoteConfigData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetUpOnce();
