@@ -77,9 +77,9 @@ void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback
     // fallback, row by row, instead of finding none.
     if (rows.size() < fallback.LevelDataList.size()) {
         if (report.warn)
-            report.warn(fmt::format("LevelDataList has {} rows, fewer than the {} of {}: rows {} to {} are taken from it",
-                                    rows.size(), fallback.LevelDataList.size(), report.fallbackName, rows.size(),
-                                    fallback.LevelDataList.size() - 1));
+            report.warn(fmt::format("LevelDataList has {} row{}, fewer than the {} of {}: rows {} to {} are taken from it",
+                                    rows.size(), rows.size() == 1 ? "" : "s", fallback.LevelDataList.size(),
+                                    report.fallbackName, rows.size(), fallback.LevelDataList.size() - 1));
         rows.insert(rows.end(), fallback.LevelDataList.begin() + static_cast<std::ptrdiff_t>(rows.size()),
                     fallback.LevelDataList.end());
     }

@@ -245,7 +245,7 @@ TEST_F(RemoteInfoSOTest, AShortRemoteLevelTableTakesTheDefaultRecordsRowsBeyondI
         EXPECT_TRUE(lines.errors.empty());
         ASSERT_EQ(lines.warnings.size(), 1u) << rows;
         EXPECT_EQ(lines.warnings[0], "Remote-info record \"level_remote\" (the remote value): LevelDataList has " +
-                                         std::to_string(own) + " rows, fewer than the " + std::to_string(shipped.size()) +
+                                         std::to_string(own) + (own == 1 ? " row" : " rows") + ", fewer than the " + std::to_string(shipped.size()) +
                                          " of the default record: rows " + std::to_string(own) + " to " +
                                          std::to_string(shipped.size() - 1) + " are taken from it");
     }
