@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reread.ReadJson(*back);
     if (reread.queue.size() != list.size()) __builtin_trap();
     for (size_t i = 0; i < list.size(); ++i)
-        if (reread.queue[i].data != list[i].data || reread.queue[i].lastTryTS != list[i].lastTryTS) __builtin_trap();
+        if (reread.queue[i].data != list[i].data || reread.queue[i].lastTryTS != list[i].lastTryTS)
+            __builtin_trap();
     return 0;
 }

@@ -6,7 +6,8 @@
 // plus what the request file held after each kill) must be in the store exactly once.
 //
 // RINGBOARD_CAMPAIGN_RUNS sets the number of runs (default 24), RINGBOARD_CAMPAIGN_SEED the seed
-// (default the clock, printed). The long campaign: RINGBOARD_CAMPAIGN_RUNS=300 build/<preset>/tests/campaign_tests
+// (default the clock, printed). The long campaign: RINGBOARD_CAMPAIGN_RUNS=300
+// build/<preset>/tests/campaign_tests
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -47,7 +48,8 @@ int EnvInt(const char* name, int def) {
 using Key = std::tuple<std::string, int64_t, int64_t>; // kind, order, creation_date
 
 std::string KindName(std::string kind) {
-    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : kind)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return kind;
 }
 
@@ -66,7 +68,8 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& trace) {
         ::setenv("RINGBOARD_SDK_TRACE", trace.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(RINGBOARD_BIN));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(RINGBOARD_BIN, argv.data());
         _exit(127);
@@ -81,7 +84,9 @@ bool Finish(pid_t pid, int killAfterMs) {
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if ((killAfterMs >= 0 && ms >= killAfterMs) || ms > 120'000) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -118,8 +123,8 @@ void AddFileRecords(const fs::path& file, std::set<Key>& out) {
     text << in.rdbuf();
     nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
     if (!j.is_object() || !j.contains("queue")) return;
-    static const char* kinds[] = {"user", "init", "session", "open", "progression", "event", "monitoring",
-                                  "revenue", "test", "transaction", "mmp"};
+    static const char* kinds[] = {"user",       "init",    "session", "open",        "progression", "event",
+                                  "monitoring", "revenue", "test",    "transaction", "mmp"};
     for (const auto& r : j["queue"]) {
         nlohmann::json body = nlohmann::json::parse(r.value("data", ""), nullptr, false);
         const int type = r.value("requestType", -1);
@@ -128,7 +133,8 @@ void AddFileRecords(const fs::path& file, std::set<Key>& out) {
     }
 }
 
-std::unique_ptr<Server> StartBackend(const fs::path& db, bool faults, uint64_t seed, engine::KeyValueStore& prefs) {
+std::unique_ptr<Server> StartBackend(const fs::path& db, bool faults, uint64_t seed,
+                                     engine::KeyValueStore& prefs) {
     Options o;
     o.port = 0;
     o.db = db.string();
@@ -150,13 +156,15 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
     engine::Log::SetConsole(false);
     const int runs = EnvInt("RINGBOARD_CAMPAIGN_RUNS", 24);
     const uint32_t seed = static_cast<uint32_t>(
-        EnvInt("RINGBOARD_CAMPAIGN_SEED", static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff)));
+        EnvInt("RINGBOARD_CAMPAIGN_SEED",
+               static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x7fffffff)));
     std::printf("campaign seed %u (RINGBOARD_CAMPAIGN_SEED), %d runs\n", seed, runs);
     std::mt19937 rng(seed);
     const fs::path dir = fs::temp_directory_path() / ("ringboard-campaign-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "device");
-    const fs::path trace = dir / "trace.jsonl", db = dir / "backend.sqlite3", scenario = dir / "scenario.json";
+    const fs::path trace = dir / "trace.jsonl", db = dir / "backend.sqlite3",
+                   scenario = dir / "scenario.json";
     const fs::path queueFile = dir / "device" / "ORVA_REQUEST_QUEUE";
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
 
@@ -176,13 +184,15 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
                 std::ofstream(scenario, std::ios::trunc) << MakeScenario(rng, false).dump();
                 args = {"scenario", scenario.string()};
             }
-            for (const std::string& a : {std::string("--data-dir"), (dir / "device").string(), std::string("--backend"),
-                                         backend->BaseUrl()})
+            for (const std::string& a : {std::string("--data-dir"), (dir / "device").string(),
+                                         std::string("--backend"), backend->BaseUrl()})
                 args.push_back(a);
             const pid_t pid = Start(args, trace);
             const bool ended = Finish(pid, killed ? 10 + static_cast<int>(rng() % 900) : -1);
-            if (ended) ++quits;
-            else ++kills;
+            if (ended)
+                ++quits;
+            else
+                ++kills;
             // what a kill left in the file is made too, traced or not (its run died before it could say)
             AddFileRecords(queueFile, made);
         }
@@ -195,8 +205,8 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
     // (a post still unanswered after a quit's 2 s wait, on a loaded machine, goes with the next run)
     for (int i = 0; i < 8; ++i) {
         std::ofstream(scenario, std::ios::trunc) << MakeScenario(rng, true).dump();
-        ASSERT_TRUE(Finish(Start({"scenario", scenario.string(), "--data-dir", (dir / "device").string(), "--backend",
-                                  backend->BaseUrl()},
+        ASSERT_TRUE(Finish(Start({"scenario", scenario.string(), "--data-dir", (dir / "device").string(),
+                                  "--backend", backend->BaseUrl()},
                                  trace),
                            -1));
         std::set<Key> left;
@@ -208,8 +218,10 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
         std::set<Key> left;
         AddFileRecords(queueFile, left);
         std::string which;
-        for (const Key& k : left) which += " " + std::get<0>(k) + "#" + std::to_string(std::get<1>(k));
-        EXPECT_TRUE(left.empty()) << left.size() << " records still on the device after the last runs:" << which;
+        for (const Key& k : left)
+            which += " " + std::get<0>(k) + "#" + std::to_string(std::get<1>(k));
+        EXPECT_TRUE(left.empty()) << left.size()
+                                  << " records still on the device after the last runs:" << which;
     }
 
     std::ifstream in(trace);
@@ -217,11 +229,13 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
     while (std::getline(in, line)) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object()) continue;
-        made.insert({KindName(j.value("kind", "")), j.value("order", int64_t{0}), j.value("creation_date", int64_t{0})});
+        made.insert({KindName(j.value("kind", "")), j.value("order", int64_t{0}),
+                     j.value("creation_date", int64_t{0})});
     }
     std::map<Key, int> stored;
     for (const StoredRecord& r : backend->store().AllRecords()) {
-        if (r.kind == "user" || r.kind == "init" || r.kind == "open") continue; // the handshake is no queued record
+        if (r.kind == "user" || r.kind == "init" || r.kind == "open")
+            continue; // the handshake is no queued record
         nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
         ++stored[{r.kind, body.value("order", int64_t{0}), body.value("creation_date", int64_t{0})}];
     }
@@ -232,16 +246,19 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
         if (n > 1) ++twice;
         if (!made.count(k)) ++unknown;
     }
-    std::printf("%d runs (%d normal quits, %d kills): made %zu, stored %zu, repeats answered %lld, lost %zu\n", runs,
-                quits, kills, made.size(), stored.size(), static_cast<long long>(repeats), lost);
+    std::printf(
+        "%d runs (%d normal quits, %d kills): made %zu, stored %zu, repeats answered %lld, lost %zu\n", runs,
+        quits, kills, made.size(), stored.size(), static_cast<long long>(repeats), lost);
     EXPECT_GT(made.size(), static_cast<size_t>(runs)) << "every run makes a session at least";
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(twice, 0u) << "records stored more than once";
     EXPECT_EQ(unknown, 0u) << "stored records no run made";
     EXPECT_EQ(stored.size(), made.size());
     backend.reset();
-    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
-    else std::printf("kept for a look: %s\n", dir.c_str());
+    if (!::testing::Test::HasFailure())
+        fs::remove_all(dir);
+    else
+        std::printf("kept for a look: %s\n", dir.c_str());
 }
 
 } // namespace

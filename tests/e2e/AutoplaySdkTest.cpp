@@ -23,7 +23,8 @@ protected:
         ::setenv("RINGBOARD_SDK_APP_ID", kAppId, 1);
         ::setenv("RINGBOARD_SDK_APP_SECRET", kSecret, 1);
         OrvoSDK::ResetSdkState();
-        dir = std::filesystem::temp_directory_path() / ("ringboard-autoplay-sdk-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() / ("ringboard-autoplay-sdk-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -53,7 +54,8 @@ TEST_F(AutoplaySdkTest, ARunEndsAsTheGameEndsWithItsSessionReportedAndNothingLef
     EXPECT_EQ(sessions[0]["order"], 1);
     // the level's records reached the backend too, and the file keeps nothing they could repeat
     size_t progression = 0;
-    for (const auto& c : backend.Calls()) progression += c.path == "/new/v2/data/progression";
+    for (const auto& c : backend.Calls())
+        progression += c.path == "/new/v2/data/progression";
     EXPECT_GE(progression, 2u);
     EXPECT_EQ(engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE"), std::string("{\"queue\":[]}"));
 }

@@ -32,11 +32,13 @@ protected:
     std::map<int64_t, int> Deliveries(const std::string& ending = "/data/") const {
         std::map<int64_t, int> out;
         for (const auto& r : device->httpRequests)
-            if (r.url.find(ending) != std::string::npos) ++out[nlohmann::json::parse(r.body)["order"].get<int64_t>()];
+            if (r.url.find(ending) != std::string::npos)
+                ++out[nlohmann::json::parse(r.body)["order"].get<int64_t>()];
         return out;
     }
     std::vector<OrvoRequest> FileRequests() const {
-        std::optional<std::string> text = engine::Files::ReadAllText(dir / RequestQueueSystem::QUEUE_DATA_FILE);
+        std::optional<std::string> text =
+            engine::Files::ReadAllText(dir / RequestQueueSystem::QUEUE_DATA_FILE);
         if (!text) return {};
         return RequestQueueSystem::SalvageRequests(*text);
     }
@@ -74,7 +76,8 @@ TEST_F(ExactlyOnceTest, QuickFocusChangesNeverSendTwiceWhatWasDelivered) {
     engine->RunFrames(20);
     const auto deliveries = Deliveries();
     EXPECT_EQ(deliveries.size(), 6u) << "three events and three sessions";
-    for (const auto& [order, times] : deliveries) EXPECT_EQ(times, 1) << "order " << order;
+    for (const auto& [order, times] : deliveries)
+        EXPECT_EQ(times, 1) << "order " << order;
 }
 
 TEST_F(ExactlyOnceTest, ARecordIsInTheFileBeforeItLeavesTheDevice) {
@@ -116,7 +119,8 @@ TEST_F(ExactlyOnceTest, AQuitWaitsForTheAnswersSoTheNextStartSendsNothingAgain) 
 }
 
 TEST_F(ExactlyOnceTest, AQuitKeepsWhatFailedInItsWait) {
-    device->AddHttpAnswer("/new/v2/data/session", {engine::HttpResult::ProtocolError, 503, "", "HTTP/1.1 503"});
+    device->AddHttpAnswer("/new/v2/data/session",
+                          {engine::HttpResult::ProtocolError, 503, "", "HTTP/1.1 503"});
     AnswerHandshake();
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
@@ -162,11 +166,12 @@ TEST_F(ExactlyOnceTest, AnAnswerWithATextLongerThanARecordTakesIsAFailedCall) {
         bool userOk, initOk;
     } cases[] = {
         {UserAnswer(), InitAnswer(), true, true},
-        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes, 'u')}}.dump(), InitAnswer(), true, true},
-        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes + 1, 'u')}}.dump(), InitAnswer(),
+        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes, 'u')}}.dump(), InitAnswer(),
+         true, true},
+        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes + 1, 'u')}}.dump(),
+         InitAnswer(), false, false},
+        {nlohmann::json{{"user_id", "u"}, {"country_code", std::string(4u << 20, 'c')}}.dump(), InitAnswer(),
          false, false},
-        {nlohmann::json{{"user_id", "u"}, {"country_code", std::string(4u << 20, 'c')}}.dump(), InitAnswer(), false,
-         false},
         {UserAnswer(), nlohmann::json{{"user_tag", std::string(1000, 't')}}.dump(), true, false},
         {UserAnswer(), nlohmann::json{{"ab_test_id", std::string(1000, 'a')}}.dump(), true, false},
     };
@@ -217,7 +222,8 @@ TEST_F(ExactlyOnceTest, StoredLastTriesInTheFutureOrFarInThePastAreRetried) {
 
 TEST_F(ExactlyOnceTest, ARequestFileThatDoesNotReadWholeKeepsTheRequestsThatStillRead) {
     QueueData data;
-    for (int i = 1; i <= 4; ++i) data.queue.push_back(Stored(i, 0));
+    for (int i = 1; i <= 4; ++i)
+        data.queue.push_back(Stored(i, 0));
     const std::string whole = ToJsonText(data);
     // cut inside the fourth request, as a broken write would leave it
     const std::string cut = whole.substr(0, whole.rfind("{\"url\"") + 30);
@@ -230,8 +236,8 @@ TEST_F(ExactlyOnceTest, ARequestFileThatDoesNotReadWholeKeepsTheRequestsThatStil
     EXPECT_TRUE(engine::Files::Exists(dir / "ORVA_REQUEST_QUEUE.unreadable"));
 
     // broken in the middle, with requests on both sides; trailing garbage after a whole file
-    const std::string middle = whole.substr(0, whole.find("{\"url\"", 20)) + "\x01garbage" +
-                               whole.substr(whole.rfind("{\"url\""));
+    const std::string middle =
+        whole.substr(0, whole.find("{\"url\"", 20)) + "\x01garbage" + whole.substr(whole.rfind("{\"url\""));
     EXPECT_EQ(RequestQueueSystem::SalvageRequests(middle).size(), 2u);
     EXPECT_EQ(RequestQueueSystem::SalvageRequests(whole + "}}]").size(), 4u);
     EXPECT_TRUE(RequestQueueSystem::SalvageRequests("{{{{{{").empty());
