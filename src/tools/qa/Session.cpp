@@ -119,7 +119,6 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 }
 
 Session::~Session() {
-    End();
     journalTrace_.Reset();
     placedListener_.Reset();
     matchEndListener_.Reset();

@@ -54,7 +54,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     /// Ends the run as the game ends: a quit (focus lost, the SDK's queue flushed, a short wait
-    /// for the answers in flight, the last writes). Once; the destructor ends a run not ended yet.
+    /// for the answers in flight, the last writes). Once. The tools (scenario runner, autoplay)
+    /// end their runs so; a session that is only destroyed goes without a quit.
     void End();
     bool ended() const { return ended_; }
 
