@@ -313,6 +313,7 @@ private:
             }
         }
         step_ = -1;
+        if (options_.afterSteps) options_.afterSteps();
         // the run ends as the game ends (focus lost, the SDK's queue flushed and written)
         session_->End();
         snapshots_.push_back(Snap("end"));
