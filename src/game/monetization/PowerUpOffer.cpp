@@ -33,9 +33,9 @@ PowerUpOfferPrompt& PowerUpOfferPrompt::Create() {
     engine::Button& acceptButton =
         shell::look::TextButton(accept, "WATCH AD", 28, look.green, 34.f, look.white);
     engine::GameObject& refuse =
-        shell::look::Centered(kRefuseName, panel.transform(), {0.5f, 0.f}, {200.f, 48.f}, {0.f, 46.f});
+        shell::look::Centered(kRefuseName, panel.transform(), {0.5f, 0.f}, {220.f, 64.f}, {0.f, 40.f});
     engine::Button& refuseButton =
-        shell::look::TextButton(refuse, "No thanks", 22, look.track, 24.f, look.cardText);
+        shell::look::TextButton(refuse, "No thanks", 22, look.secondary, 32.f, look.cardText);
     refuse.SetActive(false);
     overlay.SetActive(false);
     panel.SetActive(false);
@@ -61,6 +61,29 @@ void PowerUpOfferPrompt::SetThing(const std::string& thing) {
 }
 
 bool PowerUpOffer::CanShowVideo() { return RWManager::CanShowRewardedVideo(); }
+
+bool PowerUpOffer::Watch(const std::string& placement, std::function<void()> grant,
+                         std::function<void()> failed) {
+    auto manager = RWManager::Instance();
+    if (!manager || !CanShowVideo()) return false;
+    // One outcome per request: the grant at most once, and nothing after it or after a failure.
+    auto done = std::make_shared<bool>(false);
+    auto fail = [failed = std::move(failed), done] {
+        if (*done) return;
+        *done = true;
+        if (failed) failed();
+    };
+    manager->GetRewardedVideoHandler()
+        .OnSuccess([grant = std::move(grant), done] {
+            if (*done) return;
+            *done = true;
+            grant();
+        })
+        .OnFail(fail)
+        .OnSkip(fail)
+        .ShowRewarded(placement);
+    return true;
+}
 
 bool PowerUpOffer::Offer(const std::string& placement, const std::string& thing,
                          std::function<void()> grant) {

@@ -61,11 +61,8 @@ struct LevelSceneSettings {
     /// Camera tilt from straight down, in degrees (the top of the screen looks away from the tray).
     float cameraTiltDegrees = 12.f;
     float cameraFieldOfView = 60.f;
-    /// Extra room around the board and tray in the camera's view (fraction of their extent).
-    float cameraMargin = 0.12f;
-    /// Room in view below the tray for the power-up buttons, as a share of the view's depth.
-    float powerUpBarShare = 0.09f;
-    /// Distance from the board's near edge to the tray's row of slots.
+    /// Distance from the board's near edge to the tray's row of slots (a scene without a camera;
+    /// with one, the tray stands at one height of the screen).
     float trayGap = 1.4f;
     /// Distance between neighbouring tray slots.
     float slotSpacing = 1.35f;
@@ -191,6 +188,12 @@ public:
     /// when the video pays. False when no offer is made (no video can be shown now, or an offer is
     /// already open).
     virtual bool Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) = 0;
+    /// A rewarded video could be shown now.
+    virtual bool VideoAvailable() const = 0;
+    /// Shows a rewarded video under `placement` at once, for a caller that made its own offer:
+    /// `grant` runs at most once, when the video pays; `failed` when it fails or is skipped. False
+    /// when no video can be shown now.
+    virtual bool Watch(const std::string& placement, std::function<void()> grant, std::function<void()> failed) = 0;
 };
 
 /// Money a won level pays on top of its prize (the coin-bonus upgrade's value); nothing without
