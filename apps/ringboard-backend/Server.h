@@ -60,7 +60,7 @@ struct Options {
     bool quiet = false;
     int headerTimeoutMs = 10000; // a request's headers must arrive within this
     int bodyTimeoutMs = 30000;   // and its body within this after them
-    int maxConnectionsPerAddress = 64;
+    int maxConnectionsPerAddress = 256;
     CorsPolicy cors;    // page origins allowed to call from a browser
     std::string webDir; // a built web page served under /web/; empty: none
 };

@@ -534,7 +534,12 @@ HttpTransport::~HttpTransport() {
 bool HttpTransport::BindExclusive(const std::string& host, int port, int& boundPort, std::string& error) {
     errno = 0;
     boundPort = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
-    if (boundPort > 0) return true;
+    if (boundPort > 0) {
+        // httplib listens with a backlog of 5: a burst of clients connecting at once overflowed it
+        // and some waited for the kernel's retries. Listening again sets the backlog.
+        ::listen(svr_sock_, SOMAXCONN);
+        return true;
+    }
     int e = errno;
     error = "cannot listen on " + host + " port " + std::to_string(port) +
             (e == EADDRINUSE ? ": the port is in use (another backend?)"
