@@ -306,7 +306,8 @@ nlohmann::json Server::ApiSummary() {
     }
     nlohmann::json apps = nlohmann::json::array();
     for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
-    return {{"base_url", BaseUrl()}, {"store", store_->Where()}, {"store_engine", store_->Engine()}, {"devices", store_->DeviceCount()},
+    return {{"base_url", BaseUrl()}, {"store", store_->Where()}, {"store_engine", store_->Engine()},
+            {"writer", {{"batches", store_->Writer().batches}, {"writes", store_->Writer().writes}}}, {"devices", store_->DeviceCount()},
             {"records", counts},     {"repeats", store_->Repeats()}, {"apps", apps}, {"faults", faults}};
 }
 
