@@ -70,9 +70,16 @@ void Engine::Impl::PerformLoad(const std::string& name) {
     --deferDepth;
     building = nullptr;
 
+    // what the builder made persistent belongs to this load as much as the scene's own roots
+    std::vector<Handle<GameObject>> roots;
+    for (auto& r : scene.roots_) roots.emplace_back(r.get());
+    for (auto& h : persistedWhileBuilding) roots.push_back(h);
+    persistedWhileBuilding.clear();
+
     // the container is set up before anything else of the scene is created
     std::vector<Handle<GameObject>> all;
-    for (auto& r : scene.roots_) Lifecycle::PreOrder(*r, [&](GameObject& g) { all.emplace_back(&g); });
+    for (auto& r : roots)
+        if (GameObject* g = r.get()) Lifecycle::PreOrder(*g, [&](GameObject& o) { all.emplace_back(&o); });
     for (auto& h : all)
         if (GameObject* g = h.get())
             for (auto* inst : g->GetComponents<Installer>()) {
@@ -85,8 +92,6 @@ void Engine::Impl::PerformLoad(const std::string& name) {
     for (auto& h : all)
         if (GameObject* g = h.get())
             for (auto& c : g->components_) Lifecycle::Inject(*c, scene.container());
-    std::vector<Handle<GameObject>> roots;
-    for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
         if (GameObject* g = r.get()) Lifecycle::ActivateTree(*g);
     if (!firstFocusReported) engine->SetFocus(true);

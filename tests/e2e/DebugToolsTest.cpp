@@ -28,6 +28,10 @@
 #include "game/debug/DebugPanel.h"
 #include "game/debug/DebugTools.h"
 #include "game/feedback/HapticManager.h"
+#include "game/monetization/AdHooks.h"
+#include "game/monetization/AdsSetup.h"
+#include "game/monetization/RWManager.h"
+#include "game/monetization/SimulatedAdService.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/CurrencyUI.h"
@@ -268,12 +272,14 @@ TEST_F(DebugToolsTest, ResetProgressForgetsProgressButKeepsTheSwitches) {
     engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, 900.f);
     engine::Prefs::SetInt("HammerCount", 3);
     engine::Prefs::SetInt("RefreshUnlocked", 1);
+    engine::Prefs::SetInt("UpgradeIndex_Income", 4); // the coin bonus bought with the money
+    engine::Prefs::SetInt("UpgradeIndex_Add", 2);
     engine::Prefs::SetInt("IsSoundEnabled", 0);
     StoredKeys::SetVibrationState(false);
     Boot();
     Press("Reset progress");
     for (const char* key : {"CurrentLevel", "ReachedLevel", "CurrentLeague", "PlayerMoney", "HammerCount",
-                            "RefreshUnlocked", "prompt_shown_count_shop"})
+                            "RefreshUnlocked", "prompt_shown_count_shop", "UpgradeIndex_Income", "UpgradeIndex_Add"})
         EXPECT_FALSE(engine::Prefs::HasKey(key)) << key;
     EXPECT_EQ(StoredKeys::CurrentLevel(), 1);
     EXPECT_TRUE(StoredKeys::GainInitialPrize()) << "a fresh game pays its starting money again";
@@ -333,6 +339,36 @@ TEST_F(DebugToolsTest, CreativeCaptureStaysOnAcrossASceneLoad) {
     EXPECT_EQ(EnabledCanvases(), 0) << "the new scene's interface is hidden too";
     tools().SetCreativeCapture(false);
     EXPECT_GT(EnabledCanvases(), 0);
+}
+
+TEST_F(DebugToolsTest, CreativeCaptureLeavesAnAdOnScreenSoItCanBeClosed) {
+    using namespace CVVelk::Monetization;
+    Boot();
+    AdsSetup::Install(AdsMode::Simulate);
+    eng.Frame();
+    tools().SetCreativeCapture(true);
+    RWManager::Instance()->GetInterHandler().ShowInterstitial();
+    eng.RunFrames(4 * 60); // the close button comes after 3 s of real time
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f) << "the ad holds the game";
+    auto* service = dynamic_cast<SimulatedAdService*>(AdHooks::Service());
+    ASSERT_NE(service, nullptr);
+    AdPlaceholder* shown = service->Showing();
+    ASSERT_NE(shown, nullptr);
+    const auto* canvas = shown->gameObject().GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->enabled()) << "the ad is not the game's interface: capture leaves it shown";
+    EXPECT_EQ(EnabledCanvases(), 1) << "the game's own interface stays hidden";
+    // the player closes it with the pointer, and the game runs again
+    engine::GameObject* close = shown->closeButton.get();
+    ASSERT_NE(close, nullptr);
+    const glm::vec2 at = close->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    device.PointerDown(at);
+    eng.Frame();
+    device.PointerUp(at);
+    eng.RunFrames(2);
+    EXPECT_EQ(service->Showing(), nullptr);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+    AdHooks::SetService(nullptr);
 }
 
 TEST_F(DebugToolsTest, BoardGizmosShowTheLatticeTheHoldersAndTheMergeState) {

@@ -48,6 +48,36 @@ TEST_F(SceneTest, SceneObjectsAreAllCreatedBeforeAnyIsStartedAndFocusComesBetwee
     EXPECT_EQ(t.Joined(), "a.start b.start a.update b.update a.late b.late");
 }
 
+// An object that a scene's builder marks to survive scene loads is woken, started and updated with
+// the scene's own objects, and injected from the scene's container.
+TEST_F(SceneTest, AnObjectMadePersistentWhileItsSceneIsBuiltStillWakesAndUpdates) {
+    Trace& t = trace;
+    NeedsBoard* needs = nullptr;
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        auto& b = GameObject::Create("board").AddComponent<Board>();
+        GameObject::Create("installer").AddComponent<BoardInstaller>().board = engine::Handle<Board>(&b);
+        auto& keep = GameObject::Create("service");
+        keep.AddComponent<Recorder>(&t, "service");
+        needs = &keep.AddComponent<NeedsBoard>();
+        keep.DontDestroyOnLoad();
+        GameObject::Create("a").AddComponent<Recorder>(&t, "a");
+    });
+    engine::SceneManager::LoadScene("Level");
+    EXPECT_EQ(t.Joined(), "a.awake a.enable service.awake service.enable a.focus service.focus");
+    ASSERT_NE(needs, nullptr);
+    EXPECT_TRUE(needs->hadBoardInAwake);
+    t.lines.clear();
+    engine.Frame();
+    EXPECT_EQ(t.Joined(), "a.start service.start a.update service.update a.late service.late");
+
+    // the next load takes the scene's object and leaves the service alone: woken once
+    engine::SceneManager::Register("Next", [&](engine::Scene&) {});
+    t.lines.clear();
+    engine::SceneManager::LoadScene("Next");
+    engine.Frame();
+    EXPECT_EQ(t.Joined(), "a.disable a.destroy service.update service.late");
+}
+
 TEST_F(SceneTest, InjectionHappensBeforeTheCreationHookAndAMissingBindingNamesTheType) {
     LogCapture log;
     NeedsBoard* needs = nullptr;

@@ -13,6 +13,7 @@
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
@@ -40,6 +41,7 @@ void AddMoney(float amount) {
 
 void Level::OnInject(engine::Container& container) {
     _dragInput = container.Resolve<Input::DragInput>("Level");
+    if (container.HasBinding<Input::TapInput>()) _tapInput = container.Resolve<Input::TapInput>("Level");
     _fGrid = container.Resolve<Grid::FGrid>("Level");
     _levelProgress = container.Resolve<UI::LevelProgressBar>("Level");
 }
@@ -79,7 +81,9 @@ void Level::SuccessLevel() {
             shell::StoredKeys::CurrentLevel(),
             {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
         OnLevelEnd();
-        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
+        // the chord waits for the blast that won the level to ring out
+        if (auto audio = feedback::AudioManager::Instance())
+            audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
@@ -95,6 +99,7 @@ void Level::FailLevel() {
     CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
         shell::StoredKeys::CurrentLevel(),
         {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
+    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
     if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }
@@ -102,7 +107,8 @@ void Level::FailLevel() {
 void Level::OnLevelEnd() {
     _ended = true;
     PlayingLevel = false;
-    if (auto* input = _dragInput.get()) input->SetIsActive(false);
+    if (auto* input = _dragInput.get()) input->Close();
+    if (auto* taps = _tapInput.get()) taps->Close();
     if (auto* grid = _fGrid.get()) grid->ResetFGridSoTiles();
 }
 

@@ -32,6 +32,7 @@
 #include "game/shell/GameEconomy.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/OutsideInterface.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -118,9 +119,11 @@ void DebugTools::ResetProgress() {
             engine::Prefs::DeleteKey(p.countKey);
             engine::Prefs::DeleteKey(p.unlockedKey);
         }
-        const std::string_view prompt = StoredKeys::kPromptShownCountPrefix;
-        for (const engine::KeyValueStore::Entry& e : engine::Prefs::Keys())
-            if (std::string_view(e.key).substr(0, prompt.size()) == prompt) engine::Prefs::DeleteKey(e.key);
+        // the offer-prompt counters, and the upgrades bought with the money just forgotten
+        for (const std::string_view prefix : {std::string_view(StoredKeys::kPromptShownCountPrefix),
+                                              std::string_view(StoredKeys::kUpgradeIndexPrefix)})
+            for (const engine::KeyValueStore::Entry& e : engine::Prefs::Keys())
+                if (std::string_view(e.key).substr(0, prefix.size()) == prefix) engine::Prefs::DeleteKey(e.key);
     }
     engine::Log::Info("DebugTools: progress reset");
     Economy::GameEconomy::OnPlayerMoneyUpdate.Invoke();
@@ -202,6 +205,8 @@ void DebugTools::HideCanvases() {
     const std::vector<engine::Handle<engine::Canvas>> shown = ui->canvases();
     for (const engine::Handle<engine::Canvas>& canvas : shown) {
         if (!canvas || !canvas->enabled()) continue;
+        // an ad on screen stays: hidden, it would leave the game paused with nothing to close
+        if (canvas->GetComponentInParent<shell::OutsideInterface>()) continue;
         canvas->SetEnabled(false);
         hidden_.push_back(canvas);
     }

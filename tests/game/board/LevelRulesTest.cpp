@@ -62,6 +62,13 @@ TEST_F(LevelRulesTest, ABlastThatReachesTheGoalWinsOnceWithTheBarExactlyAtTheGoa
     EXPECT_FALSE(Main::Scripts::Managers::Level::PlayingLevel);
     EXPECT_TRUE(grid->GetFTile(0, 0)->IsEmpty());
     EXPECT_TRUE(grid->GetFTile(1, 0)->IsEmpty());
+    // the chord waits for the winning blast to ring out, then sounds once
+    bool blastSounding = false;
+    for (const auto& h : audio->SourcesOf(feedback::SoundTag::RingBlast))
+        blastSounding = blastSounding || (h && h->isPlaying());
+    if (blastSounding) EXPECT_EQ(SoundCount("success_chord"), 0);
+    ASSERT_TRUE(eng.RunUntil([&] { return SoundCount("success_chord") > 0; }, 120));
+    eng.RunFrames(120);
     EXPECT_EQ(SoundCount("success_chord"), 1);
 
     // a late update (a second colour, a hammered holder) adds to nothing and pays nothing
