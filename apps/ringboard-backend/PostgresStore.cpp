@@ -223,7 +223,7 @@ public:
     /// Open (again) when needed; false and the reason when the server cannot be reached now.
     bool Ensure(std::string& error) {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
-        if (conn_ && Clock::now() < nextTry_) {
+        if (Clock::now() < nextTry_) {
             error = lastError_;
             return false;
         }
@@ -242,6 +242,7 @@ public:
     /// Call after a failed statement: whether the connection itself broke (the server went away).
     bool Lost() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return false;
+        lastError_ = Error();
         nextTry_ = Clock::now() + std::chrono::milliseconds(250);
         return true;
     }
