@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -176,10 +178,12 @@ private:
     std::string line_;
 };
 
-void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::filesystem::path& dir) {
+// `password`: the store's, which neither the backend's first line nor its log may show.
+void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::filesystem::path& dir,
+                                           const std::string& password = "") {
     BackendProcess backend(store, dir);
     ASSERT_GT(backend.port(), 0) << backend.line();
-    EXPECT_EQ(backend.line().find(PostgresServer::Shared().password()), std::string::npos) << backend.line();
+    if (!password.empty()) EXPECT_EQ(backend.line().find(password), std::string::npos) << backend.line();
     constexpr int kClients = 16;
     std::mutex mutex;
     std::set<std::pair<std::string, int64_t>> acknowledged;
@@ -221,6 +225,9 @@ void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::
     EXPECT_EQ(lost, 0u) << "of " << acknowledged.size() << " acknowledged";
     EXPECT_GE(stored.size(), acknowledged.size());
     std::cout << "acknowledged " << acknowledged.size() << ", stored " << stored.size() << ", lost " << lost << "\n";
+    std::ifstream log(dir / "backend.log");
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (!password.empty()) EXPECT_EQ(logged.find(password), std::string::npos) << logged;
 }
 
 TEST_F(BackendTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInSqlite) {
@@ -228,7 +235,7 @@ TEST_F(BackendTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInS
 }
 
 TEST_F(StoreFaultTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInPostgresql) {
-    KillUnderLoadLosesNothingAcknowledged(PostgresServer::Shared().NewDatabase(), dir);
+    KillUnderLoadLosesNothingAcknowledged(PostgresServer::Shared().NewDatabase(), dir, PostgresServer::Shared().password());
 }
 
 } // namespace
