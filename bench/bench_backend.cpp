@@ -149,10 +149,12 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
             break;
         }
         std::atomic<int64_t> added{0};
+        std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
         Clock::time_point start = Clock::now(), end = start + kRun;
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
+                std::vector<double>& mine = latencies[static_cast<size_t>(t)];
                 for (int64_t order = 1; Clock::now() < end; ++order) {
                     StoredRecord r;
                     r.kind = "event";
@@ -165,13 +167,19 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
                     r.receivedMs = order;
                     r.body = EventBody(t, order);
                     r.signature = engine::Hmac::Sha256Hex(kSecret, r.body);
+                    Clock::time_point t0 = Clock::now();
                     if (s->Add(std::move(r)).ok()) ++added;
+                    mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
             });
         for (std::thread& w : workers) w.join();
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::vector<double> all;
+        for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
         state.SetIterationTime(seconds);
         state.counters["adds_per_s"] = static_cast<double>(added.load()) / seconds;
+        state.counters["p50_ms"] = Percentile(all, 0.50);
+        state.counters["p99_ms"] = Percentile(all, 0.99);
         Store::WriterFigures w = s->Writer();
         state.counters["per_batch"] = w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
     }
