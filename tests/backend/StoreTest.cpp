@@ -1,5 +1,6 @@
 // The store, against SQLite and PostgreSQL alike: rows that survive a restart, stable user ids per
 // device, each record kept once, the funnel and the sessions, many writers at once, schemas.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -267,6 +268,53 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     int found = 0;
     for (const StoredRecord& r : nul) found += r.body == R"({"type":"a\u0000b"})";
     EXPECT_EQ(found, 1);
+}
+
+TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
+    const std::string location = Location("held");
+    auto store = Open(location);
+    ASSERT_TRUE(store);
+    store->Add(Record("progression", "u", 1, 1, {{"type", "start"}, {"level", "1"}}));
+    store->UserForDevice(kApp, "device-1", 1);
+    // Another client of the database holds the records' table for writing, so the store's writer
+    // waits at its next batch (readers may still read).
+    sqlite3* db = nullptr;
+    PGconn* pg = nullptr;
+    if (postgres()) {
+        pg = PQconnectdb(location.c_str());
+        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
+        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
+        PQclear(r);
+    } else {
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        store->Add(Record("progression", "u", 1, 2, {{"type", "complete"}, {"level", "1"}}));
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the add now waits in the writer
+    // everything the status page and the API read, answered while that write still waits
+    EXPECT_EQ(store->Funnel().size(), 1u);
+    EXPECT_EQ(store->Sessions(20).size(), 1u);
+    EXPECT_EQ(store->CountsByKind()["progression"], 1);
+    EXPECT_EQ(store->Records("progression", "", 5).size(), 1u);
+    EXPECT_EQ(store->DeviceCount(), 1);
+    EXPECT_EQ(store->Repeats(), 0);
+    EXPECT_TRUE(store->KnownUser(kApp, "device-1"));
+    EXPECT_FALSE(written);
+    if (pg) {
+        PQclear(PQexec(pg, "COMMIT"));
+        PQfinish(pg);
+    } else {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(store->Funnel()[0].completes, 1);
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheProgramsIsRefusedWithAClearError) {
