@@ -2,9 +2,9 @@
 // fields the page and the API look up by: app, device, user, session, kind, level, time), a
 // unique key that keeps a record once, and the page's summaries. Two connections: the writer's
 // (statements prepared once; a batch of records, whatever its size, is one statement and one
-// transaction, with the summaries, answered after it committed) and the readers'. A connection that broke is opened again
-// by itself at the next use (at most four tries a second); meanwhile writes answer Unavailable and
-// reads throw StoreUnavailable.
+// transaction, with the summaries, answered after it committed) and the readers'. A connection that broke is
+// opened again by itself at the next use (at most four tries a second); meanwhile writes answer Unavailable
+// and reads throw StoreUnavailable.
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -150,7 +150,8 @@ constexpr const char* kColumns =
 // PostgreSQL's text holds no NUL character (a JSON text may, as \u0000): in the looked-up fields it
 // stands as U+FFFD; the body itself keeps its escape and so stays as sent.
 std::string PgText(std::string s) {
-    for (size_t at = s.find('\0'); at != std::string::npos; at = s.find('\0', at + 3)) s.replace(at, 1, "\xEF\xBF\xBD");
+    for (size_t at = s.find('\0'); at != std::string::npos; at = s.find('\0', at + 3))
+        s.replace(at, 1, "\xEF\xBF\xBD");
     return s;
 }
 
@@ -248,7 +249,8 @@ public:
     }
     std::string Error() const {
         std::string e = conn_ ? PQerrorMessage(conn_) : "out of memory";
-        while (!e.empty() && (e.back() == '\n' || e.back() == ' ')) e.pop_back();
+        while (!e.empty() && (e.back() == '\n' || e.back() == ' '))
+            e.pop_back();
         return Scrubbed(e, conninfo_);
     }
     PGconn* get() { return conn_; }
@@ -259,8 +261,8 @@ public:
         return Result(PQexecPrepared(conn_, name, static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0));
     }
     Result Params(const char* sql, const std::vector<const char*>& params) {
-        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
-                                   nullptr, 0));
+        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
+                                   nullptr, nullptr, 0));
     }
 
 private:
@@ -283,7 +285,9 @@ bool Ok(const Result& r) {
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
-int64_t IntAt(const Result& r, int row, int col) { return std::strtoll(PQgetvalue(r.get(), row, col), nullptr, 10); }
+int64_t IntAt(const Result& r, int row, int col) {
+    return std::strtoll(PQgetvalue(r.get(), row, col), nullptr, 10);
+}
 std::string TextAt(const Result& r, int row, int col) {
     return std::string(PQgetvalue(r.get(), row, col), static_cast<size_t>(PQgetlength(r.get(), row, col)));
 }
@@ -312,10 +316,11 @@ public:
 private:
     explicit PostgresStore(std::string conninfo)
         : conninfo_(conninfo),
-          writer_(conninfo, {{"ingest", kIngest},
-                             {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
-                                      "AND ord = $4 AND creation_date = $5"},
-                             {"device", kDevice}}),
+          writer_(conninfo,
+                  {{"ingest", kIngest},
+                   {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
+                            "AND ord = $4 AND creation_date = $5"},
+                   {"device", kDevice}}),
           reader_(conninfo) {}
 
     enum class Written { Ok, Lost, LostAtCommit, Refused };
@@ -354,13 +359,15 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
     if (!Ok(v)) return failed(setup.Error());
     int version = static_cast<int>(IntAt(v, 0, 0));
     if (version > kSchemaVersion)
-        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
-                                  version, kSchemaVersion));
+        return failed(fmt::format(
+            "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
+            kSchemaVersion));
     for (int step = version; step < kSchemaVersion; ++step)
         if (!Ok(setup.Exec(kMigrations[step])))
             return failed(fmt::format("migrating to schema version {}: {}", step + 1, setup.Error()));
     if (version < kSchemaVersion) {
-        std::string set = fmt::format("DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
+        std::string set = fmt::format(
+            "DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
         if (!Ok(setup.Exec(set.c_str()))) return failed(setup.Error());
     }
     if (!Ok(setup.Exec("COMMIT"))) return failed(setup.Error());
@@ -375,12 +382,14 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
 
 void PostgresStore::WriteBatch(std::vector<WriteOp*>& batch) {
     std::vector<WriteOp*> records, devices;
-    for (WriteOp* op : batch) (op->type == WriteOp::Type::Record ? records : devices).push_back(op);
+    for (WriteOp* op : batch)
+        (op->type == WriteOp::Type::Record ? records : devices).push_back(op);
     if (!records.empty()) {
         Written w = WriteRecords(records);
         if (w == Written::Lost) w = WriteRecords(records); // nothing was sent: once more on a new connection
         if (w != Written::Ok)
-            for (WriteOp* op : records) op->added = {};
+            for (WriteOp* op : records)
+                op->added = {};
         // The server refused something in the batch: each record alone, so that only the one it
         // will not take is refused.
         if (w == Written::Refused && records.size() > 1) {
@@ -433,22 +442,27 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
             continue;
         }
         const RecordFacts& f = *x.facts;
-        k.Text(x.kind), a.Text(x.appId), d.Text(x.deviceId), u.Text(x.userId), s.Int(x.sessionId), o.Int(x.order);
+        k.Text(x.kind), a.Text(x.appId), d.Text(x.deviceId), u.Text(x.userId), s.Int(x.sessionId),
+            o.Int(x.order);
         c.Int(x.creationDate), r.Int(x.receivedMs), g.Text(x.signature), b.Text(x.body);
-        if (x.kind == "progression" && f.hasLevel) l.Text(f.level);
-        else l.Null();
-        obj.Bool(f.object), num.Int(f.sessionNum), dur.Real(f.duration), typ.Text(f.type), ldur.Real(f.levelDuration);
+        if (x.kind == "progression" && f.hasLevel)
+            l.Text(f.level);
+        else
+            l.Null();
+        obj.Bool(f.object), num.Int(f.sessionNum), dur.Real(f.duration), typ.Text(f.type),
+            ldur.Real(f.levelDuration);
         json.Bool(x.body.find("\\u0000") == std::string::npos);
     }
     std::string twiceText = std::to_string(twice);
-    Result ins = writer_.Prepared("ingest", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(), c.c_str(),
-                                             r.c_str(), l.c_str(), g.c_str(), b.c_str(), obj.c_str(), num.c_str(),
-                                             dur.c_str(), typ.c_str(), ldur.c_str(), twiceText.c_str(), json.c_str()});
+    Result ins = writer_.Prepared("ingest", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(),
+                                             c.c_str(), r.c_str(), l.c_str(), g.c_str(), b.c_str(),
+                                             obj.c_str(), num.c_str(), dur.c_str(), typ.c_str(), ldur.c_str(),
+                                             twiceText.c_str(), json.c_str()});
     if (!Ok(ins)) return fail(ins);
     std::map<RecordKey, int64_t> stored;
     for (int row = 0; row < PQntuples(ins.get()); ++row)
-        stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4), IntAt(ins, row, 5)}] =
-            IntAt(ins, row, 0);
+        stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4),
+                IntAt(ins, row, 5)}] = IntAt(ins, row, 0);
     std::map<RecordKey, int64_t> held; // repeats: the row they repeat
     for (WriteOp* op : records) {
         RecordKey key = PgKey(op->record);
@@ -458,13 +472,16 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
             continue;
         }
         int64_t id = 0;
-        if (it != stored.end()) id = it->second;
-        else if (auto h = held.find(key); h != held.end()) id = h->second;
+        if (it != stored.end())
+            id = it->second;
+        else if (auto h = held.find(key); h != held.end())
+            id = h->second;
         else {
             const StoredRecord& x = op->record;
             std::string ord = std::to_string(x.order), date = std::to_string(x.creationDate);
             std::string app = PgText(x.appId), kind = PgText(x.kind), device = PgText(x.deviceId);
-            Result q = writer_.Prepared("held", {app.c_str(), kind.c_str(), device.c_str(), ord.c_str(), date.c_str()});
+            Result q = writer_.Prepared(
+                "held", {app.c_str(), kind.c_str(), device.c_str(), ord.c_str(), date.c_str()});
             // stored and counted already; only the row's number is missing
             if (Ok(q) && PQntuples(q.get()) == 1) id = held[key] = IntAt(q, 0, 0);
         }
@@ -477,9 +494,11 @@ Result PostgresStore::Read(const std::string& sql, const std::vector<std::string
     std::string why;
     if (!reader_.Ensure(why)) throw StoreUnavailable("the store cannot be reached: " + why);
     std::vector<std::string> texts;
-    for (const std::string& p : params) texts.push_back(PgText(p));
+    for (const std::string& p : params)
+        texts.push_back(PgText(p));
     std::vector<const char*> values;
-    for (const std::string& t : texts) values.push_back(t.c_str());
+    for (const std::string& t : texts)
+        values.push_back(t.c_str());
     Result r = reader_.Params(sql.c_str(), values);
     if (!Ok(r)) {
         reader_.Lost();
@@ -496,7 +515,8 @@ Store::Added PostgresStore::Add(StoredRecord record) {
     return op.added;
 }
 
-Store::DeviceUser PostgresStore::UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) {
+Store::DeviceUser PostgresStore::UserForDevice(const std::string& appId, const std::string& deviceId,
+                                               int64_t nowMs) {
     if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
     WriteOp op;
     op.type = WriteOp::Type::Device;
@@ -537,7 +557,8 @@ std::vector<StoredRecord> RecordsOf(const Result& r) {
 }
 } // namespace
 
-std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const std::string& userId, int limit) {
+std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const std::string& userId,
+                                                 int limit) {
     std::lock_guard lock(readMutex_);
     std::vector<std::string> params{std::to_string(limit)};
     std::string where;
@@ -549,7 +570,8 @@ std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const 
         params.push_back(userId);
         where += fmt::format("{} user_id = ${}", where.empty() ? "WHERE" : " AND", params.size());
     }
-    return RecordsOf(Read(fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT $1", kColumns, where), params));
+    return RecordsOf(
+        Read(fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT $1", kColumns, where), params));
 }
 
 std::vector<StoredRecord> PostgresStore::AllRecords() {
@@ -561,7 +583,8 @@ std::map<std::string, int64_t> PostgresStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
     Result r = Read("SELECT kind, n FROM kind_counts");
     std::map<std::string, int64_t> out;
-    for (int row = 0; row < PQntuples(r.get()); ++row) out[TextAt(r, row, 0)] = IntAt(r, row, 1);
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out[TextAt(r, row, 0)] = IntAt(r, row, 1);
     return out;
 }
 
@@ -595,8 +618,9 @@ std::vector<SessionRow> PostgresStore::Sessions(int limit) {
 std::vector<LevelFunnel> PostgresStore::Funnel() {
     std::lock_guard lock(readMutex_);
     // the level order of the SQLite store: by the number a level's name starts with, then by name
-    Result r = Read("SELECT level, starts, completes, fails, CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
-                    "FROM funnel ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
+    Result r = Read(
+        "SELECT level, starts, completes, fails, CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
+        "FROM funnel ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
     std::vector<LevelFunnel> out;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         LevelFunnel f;

@@ -44,8 +44,10 @@ public:
         return *this;
     }
     Statement& Bind(int i, std::optional<double> value) {
-        if (value) sqlite3_bind_double(stmt_, i, *value);
-        else sqlite3_bind_null(stmt_, i);
+        if (value)
+            sqlite3_bind_double(stmt_, i, *value);
+        else
+            sqlite3_bind_null(stmt_, i);
         return *this;
     }
     /// True while a row is there.
@@ -56,7 +58,8 @@ public:
     bool Done() const { return last_ == SQLITE_DONE; }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
                  : std::string();
     }
     int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
@@ -272,8 +275,9 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
         if (s.Step()) version = static_cast<int>(s.Int(0));
     }
     if (version > kSchemaVersion)
-        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
-                                  version, kSchemaVersion));
+        return failed(fmt::format(
+            "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
+            kSchemaVersion));
     for (int v = version; v < kSchemaVersion; ++v) {
         if (!Exec(db, "BEGIN IMMEDIATE", why)) return failed(why);
         if (!Exec(db, kMigrations[v], why)) {
@@ -283,7 +287,9 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
         }
         if (!Exec(db, "COMMIT", why)) return failed(why);
     }
-    if (!Exec(db, "INSERT INTO counters (name, value) VALUES ('repeats', 0), ('devices', 0) ON CONFLICT(name) DO NOTHING",
+    if (!Exec(db,
+              "INSERT INTO counters (name, value) VALUES ('repeats', 0), ('devices', 0) ON CONFLICT(name) DO "
+              "NOTHING",
               why))
         return failed(why);
     sqlite3* reader = OpenConnection(path, SQLITE_OPEN_READWRITE, error);
@@ -310,7 +316,8 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
     // The writer never checkpoints; the hook tells the checkpointer how long the log has grown.
     sqlite3_wal_hook(db, &SqliteStore::OnWal, store.get());
     store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
-    store->commit_ = std::make_unique<GroupCommit>([s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+    store->commit_ = std::make_unique<GroupCommit>(
+        [s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
     return store;
 }
 
@@ -330,14 +337,17 @@ SqliteStore::~SqliteStore() {
 }
 
 bool SqliteStore::PrepareWriter() {
-    insert_ = Statement(writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
-                                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
-    held_ = Statement(writer_, "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
-                               "AND creation_date = ?");
+    insert_ = Statement(
+        writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
+                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
+    held_ = Statement(writer_,
+                      "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
+                      "AND creation_date = ?");
     // OR IGNORE: of two first calls of one device at once, the first row wins for both.
-    deviceInsert_ =
-        Statement(writer_, "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
+    deviceInsert_ = Statement(
+        writer_,
+        "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
     deviceSelect_ = Statement(writer_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
     kindCount_ = Statement(writer_, "INSERT INTO kind_counts (kind, n) VALUES (?, ?) "
                                     "ON CONFLICT(kind) DO UPDATE SET n = n + excluded.n");
@@ -360,8 +370,8 @@ ON CONFLICT(level) DO UPDATE SET starts = starts + excluded.starts, completes = 
   fails = fails + excluded.fails, duration_sum = duration_sum + excluded.duration_sum,
   duration_n = duration_n + excluded.duration_n)sql");
     counter_ = Statement(writer_, "UPDATE counters SET value = value + ? WHERE name = ?");
-    return insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() && session_.ok() &&
-           level_.ok() && counter_.ok();
+    return insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() &&
+           session_.ok() && level_.ok() && counter_.ok();
 }
 
 int SqliteStore::OnWal(void* self, sqlite3*, const char*, int pages) {
@@ -386,7 +396,8 @@ void SqliteStore::CheckpointLoop() {
         lock.unlock();
         // PASSIVE: copies what no reader still needs and waits for nobody.
         int logged = 0, copied = 0;
-        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK)
+        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK)
             copied_ = copied;
         lock.lock();
     }
@@ -425,7 +436,11 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     SummaryDelta delta;
     for (WriteOp* op : batch) {
         if (op->type == WriteOp::Type::Device) {
-            deviceInsert_.Reset().Bind(1, op->appId).Bind(2, op->deviceId).Bind(3, NewUserId()).Bind(4, op->nowMs);
+            deviceInsert_.Reset()
+                .Bind(1, op->appId)
+                .Bind(2, op->deviceId)
+                .Bind(3, NewUserId())
+                .Bind(4, op->nowMs);
             if (!deviceInsert_.Run()) return fail();
             bool created = sqlite3_changes(writer_) > 0;
             if (created) ++delta.devices;
@@ -436,14 +451,28 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
             continue;
         }
         const StoredRecord& r = op->record;
-        insert_.Reset().Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
-        insert_.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body).Bind(9, r.deviceId).Bind(10, r.creationDate);
+        insert_.Reset()
+            .Bind(1, r.kind)
+            .Bind(2, r.appId)
+            .Bind(3, r.userId)
+            .Bind(4, r.sessionId)
+            .Bind(5, r.order);
+        insert_.Bind(6, r.receivedMs)
+            .Bind(7, r.signature)
+            .Bind(8, r.body)
+            .Bind(9, r.deviceId)
+            .Bind(10, r.creationDate);
         if (!insert_.Run()) return fail();
         if (sqlite3_changes(writer_) > 0) {
             op->added = {sqlite3_last_insert_rowid(writer_), Outcome::Stored};
             delta.Add(r, op->added.id);
         } else {
-            held_.Reset().Bind(1, r.appId).Bind(2, r.kind).Bind(3, r.deviceId).Bind(4, r.order).Bind(5, r.creationDate);
+            held_.Reset()
+                .Bind(1, r.appId)
+                .Bind(2, r.kind)
+                .Bind(3, r.deviceId)
+                .Bind(4, r.order)
+                .Bind(5, r.creationDate);
             if (!held_.Step()) return fail();
             op->added = {held_.Int(0), Outcome::Repeat};
             held_.Reset();
@@ -453,7 +482,12 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     for (const auto& [kind, n] : delta.kinds)
         if (!kindCount_.Reset().Bind(1, kind).Bind(2, n).Run()) return fail();
     for (const auto& [key, s] : delta.sessions) {
-        session_.Reset().Bind(1, key.first).Bind(2, key.second).Bind(3, s.records).Bind(4, s.firstMs).Bind(5, s.lastMs);
+        session_.Reset()
+            .Bind(1, key.first)
+            .Bind(2, key.second)
+            .Bind(3, s.records)
+            .Bind(4, s.firstMs)
+            .Bind(5, s.lastMs);
         session_.Bind(6, s.lastId).Bind(7, int64_t{s.reported}).Bind(8, s.duration).Bind(9, s.sessionNum);
         if (!session_.Run()) return fail();
     }
@@ -476,7 +510,8 @@ Store::Added SqliteStore::Add(StoredRecord record) {
     return op.added;
 }
 
-Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) {
+Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std::string& deviceId,
+                                             int64_t nowMs) {
     if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
     WriteOp op;
     op.type = WriteOp::Type::Device;
@@ -489,7 +524,9 @@ Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std
 }
 
 namespace {
-[[noreturn]] void ReadFailed(sqlite3* db) { throw StoreUnavailable(std::string("the store cannot be read: ") + sqlite3_errmsg(db)); }
+[[noreturn]] void ReadFailed(sqlite3* db) {
+    throw StoreUnavailable(std::string("the store cannot be read: ") + sqlite3_errmsg(db));
+}
 } // namespace
 
 std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, const std::string& deviceId) {
@@ -501,7 +538,8 @@ std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, cons
     return std::nullopt;
 }
 
-std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId, int limit) {
+std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId,
+                                               int limit) {
     std::lock_guard lock(readMutex_);
     // one query per filter, so that each walks its index from the newest row
     std::string where = kind.empty() && userId.empty() ? ""
@@ -513,7 +551,8 @@ std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const st
     if (!userId.empty()) s.Bind(2, userId);
     s.Bind(3, static_cast<int64_t>(limit));
     std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
+    while (s.Step())
+        out.push_back(ReadRecord(s));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -522,7 +561,8 @@ std::vector<StoredRecord> SqliteStore::AllRecords() {
     std::lock_guard lock(readMutex_);
     Statement s(reader_, fmt::format("SELECT {} FROM records ORDER BY id", kColumns));
     std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
+    while (s.Step())
+        out.push_back(ReadRecord(s));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -531,7 +571,8 @@ std::map<std::string, int64_t> SqliteStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
     Statement s(reader_, "SELECT kind, n FROM kind_counts");
     std::map<std::string, int64_t> out;
-    while (s.Step()) out[s.Text(0)] = s.Int(1);
+    while (s.Step())
+        out[s.Text(0)] = s.Int(1);
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -545,13 +586,18 @@ int64_t SqliteStore::Counter(const char* name) {
     return 0;
 }
 
-int64_t SqliteStore::DeviceCount() { return Counter("devices"); }
-int64_t SqliteStore::Repeats() { return Counter("repeats"); }
+int64_t SqliteStore::DeviceCount() {
+    return Counter("devices");
+}
+int64_t SqliteStore::Repeats() {
+    return Counter("repeats");
+}
 
 std::vector<SessionRow> SqliteStore::Sessions(int limit) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
-                         "FROM sessions ORDER BY last_id DESC LIMIT ?");
+    Statement s(reader_,
+                "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
+                "FROM sessions ORDER BY last_id DESC LIMIT ?");
     s.Bind(1, static_cast<int64_t>(limit));
     std::vector<SessionRow> out;
     while (s.Step()) {
@@ -591,6 +637,8 @@ std::vector<LevelFunnel> SqliteStore::Funnel() {
 
 } // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) { return SqliteStore::Open(path, error); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) {
+    return SqliteStore::Open(path, error);
+}
 
 } // namespace ringboard::backend

@@ -40,16 +40,20 @@ std::vector<std::string> PasswordsOf(const std::string& location) {
     if (size_t scheme = location.find("://"); scheme != std::string::npos) {
         size_t start = scheme + 3;
         size_t end = location.find_first_of("/?", start);
-        std::string_view authority = std::string_view(location).substr(start, end == std::string::npos ? end : end - start);
+        std::string_view authority =
+            std::string_view(location).substr(start, end == std::string::npos ? end : end - start);
         if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
             std::string_view userinfo = authority.substr(0, at);
-            if (size_t colon = userinfo.find(':'); colon != std::string_view::npos) add(userinfo.substr(colon + 1));
+            if (size_t colon = userinfo.find(':'); colon != std::string_view::npos)
+                add(userinfo.substr(colon + 1));
         }
     }
-    for (size_t at = location.find("password="); at != std::string::npos; at = location.find("password=", at + 1)) {
+    for (size_t at = location.find("password="); at != std::string::npos;
+         at = location.find("password=", at + 1)) {
         size_t start = at + 9;
         size_t end = location.find_first_of("& ", start);
-        add(std::string_view(location).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        add(std::string_view(location).substr(start,
+                                              end == std::string::npos ? std::string::npos : end - start));
     }
     return out;
 }
@@ -59,20 +63,27 @@ std::vector<std::string> PasswordsOf(const std::string& location) {
 std::string Scrubbed(std::string text, const std::string& location) {
     std::vector<std::string> passwords = PasswordsOf(location);
     // longest first, so that a password holding another is replaced whole
-    std::sort(passwords.begin(), passwords.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(passwords.begin(), passwords.end(),
+              [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const std::string& p : passwords)
-        for (size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 3)) text.replace(at, p.size(), "***");
+        for (size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 3))
+            text.replace(at, p.size(), "***");
     return text;
 }
 
-std::string Store::Redacted(const std::string& location) { return Scrubbed(location, location); }
+std::string Store::Redacted(const std::string& location) {
+    return Scrubbed(location, location);
+}
 
 std::string Store::DefaultLocation() {
     namespace fs = std::filesystem;
     fs::path state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) state = fs::path(home) / ".local" / "state";
-    else state = fs::temp_directory_path();
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        state = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        state = fs::path(home) / ".local" / "state";
+    else
+        state = fs::temp_directory_path();
     return (state / "ringboard" / "ringboard-backend.sqlite3").string();
 }
 
@@ -102,7 +113,8 @@ RecordFacts RecordFacts::Of(const nlohmann::json& j) {
         if (it == j.end() || !it->is_number()) return std::nullopt;
         return it->get<double>();
     };
-    if (auto it = j.find("session_num"); it != j.end() && it->is_number_integer()) f.sessionNum = it->get<int64_t>();
+    if (auto it = j.find("session_num"); it != j.end() && it->is_number_integer())
+        f.sessionNum = it->get<int64_t>();
     f.duration = number("duration");
     if (auto it = j.find("level"); it != j.end() && !it->is_null()) {
         f.hasLevel = true;
@@ -152,7 +164,9 @@ void SummaryDelta::Add(const StoredRecord& r, int64_t id) {
 GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch)
     : write_(std::move(write)), most_(mostPerBatch), thread_([this] { Loop(); }) {}
 
-GroupCommit::~GroupCommit() { Stop(); }
+GroupCommit::~GroupCommit() {
+    Stop();
+}
 
 void GroupCommit::Run(WriteOp& op) {
     std::future<void> done = op.done.get_future();
@@ -192,7 +206,8 @@ void GroupCommit::Loop() {
         write_(batch);
         ++batches_;
         writes_ += static_cast<int64_t>(batch.size());
-        for (WriteOp* op : batch) op->done.set_value();
+        for (WriteOp* op : batch)
+            op->done.set_value();
         batch.clear();
     }
 }

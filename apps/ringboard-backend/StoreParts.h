@@ -18,7 +18,7 @@ namespace ringboard::backend {
 /// One write waiting for its batch: a record to add, or a device whose user id is to be created.
 struct WriteOp {
     enum class Type { Record, Device } type = Type::Record;
-    StoredRecord record; // Record
+    StoredRecord record;         // Record
     std::string appId, deviceId; // Device
     int64_t nowMs = 0;
     // results, set by the writer before `done`
@@ -29,7 +29,9 @@ struct WriteOp {
 
 /// The key that makes two records the same record.
 using RecordKey = std::tuple<std::string, std::string, std::string, int64_t, int64_t>;
-inline RecordKey KeyOf(const StoredRecord& r) { return {r.appId, r.kind, r.deviceId, r.order, r.creationDate}; }
+inline RecordKey KeyOf(const StoredRecord& r) {
+    return {r.appId, r.kind, r.deviceId, r.order, r.creationDate};
+}
 
 /// What one batch adds to the summaries the page reads.
 struct SummaryDelta {

@@ -17,7 +17,8 @@ namespace {
 using namespace ringboard::backend;
 using namespace backendtest;
 
-StoredRecord Record(const std::string& kind, const std::string& user, int64_t session, int64_t order, nlohmann::json body) {
+StoredRecord Record(const std::string& kind, const std::string& user, int64_t session, int64_t order,
+                    nlohmann::json body) {
     StoredRecord r;
     r.kind = kind;
     r.appId = kApp;
@@ -115,7 +116,8 @@ TEST_P(StoreTest, FunnelCountsStartsCompletesAndFailsPerLevelWithTheMeanOfFinish
     ASSERT_TRUE(store);
     int64_t order = 1;
     auto progression = [&](const char* type, const char* level, double seconds) {
-        store->Add(Record("progression", "u", 1, order++, {{"type", type}, {"level", level}, {"level_duration", seconds}}));
+        store->Add(Record("progression", "u", 1, order++,
+                          {{"type", type}, {"level", level}, {"level_duration", seconds}}));
     };
     progression("start", "2", 0);
     progression("fail", "2", 30);
@@ -219,8 +221,9 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 // every thread sends its own records, and every fourth of them twice
-                StoredRecord r = Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
-                                        {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
+                StoredRecord r =
+                    Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
+                           {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
                 r.deviceId = "device-" + std::to_string(t);
                 Store::Added a = store->Add(r);
                 if (!a.ok() || a.repeat()) ++failed;
@@ -232,7 +235,8 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
                 if (i % 20 == 0) store->UserForDevice(kApp, r.deviceId, 1); // device writes between records
             }
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(store->AllRecords().size(), size_t{kThreads * kEach});
     EXPECT_EQ(store->Repeats(), repeats.load());
@@ -241,11 +245,13 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
     EXPECT_EQ(counts["event"], kThreads * kEach / 2);
     EXPECT_EQ(counts["progression"], kThreads * kEach / 2);
     int64_t starts = 0;
-    for (const LevelFunnel& f : store->Funnel()) starts += f.starts;
+    for (const LevelFunnel& f : store->Funnel())
+        starts += f.starts;
     EXPECT_EQ(starts, kThreads * kEach / 2);
     std::vector<SessionRow> sessions = store->Sessions(100);
     ASSERT_EQ(sessions.size(), size_t{kThreads});
-    for (const SessionRow& s : sessions) EXPECT_EQ(s.records, kEach);
+    for (const SessionRow& s : sessions)
+        EXPECT_EQ(s.records, kEach);
     Store::WriterFigures w = store->Writer();
     EXPECT_EQ(w.writes, kThreads * kEach + repeats + kThreads); // a known device is only read
     EXPECT_LT(w.batches, w.writes); // writers that waited together were committed together
@@ -258,15 +264,18 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     std::atomic<int> ok{0};
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
-            StoredRecord r = Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
+            StoredRecord r =
+                Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
             if (store->Add(r).outcome == Store::Outcome::Stored) ++ok;
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(ok, 8);
     std::vector<StoredRecord> nul = store->Records("event", "", 10);
     ASSERT_EQ(nul.size(), 8u);
     int found = 0;
-    for (const StoredRecord& r : nul) found += r.body == R"({"type":"a\u0000b"})";
+    for (const StoredRecord& r : nul)
+        found += r.body == R"({"type":"a\u0000b"})";
     EXPECT_EQ(found, 1);
 }
 
@@ -348,7 +357,8 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
                 store->Add(r);
             }
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(store->CountsByKind()["event"], 64 * 80);
     EXPECT_GT(std::filesystem::file_size(path), 30u << 20);
     EXPECT_LT(std::filesystem::file_size(path + "-wal"), 34u << 20); // restarted by 32 MB at the latest
@@ -360,15 +370,18 @@ TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummar
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     // the layout before records were keyed: the same body stored three times
     const std::string body = SdkBody("u-1", 4, {{"type", "start"}, {"level", "3"}}).dump();
-    std::string sql = "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
-                      "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
-                      "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
-                      "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
-                      "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
-                      "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
+    std::string sql =
+        "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
+        "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
+        "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
+        "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
+        "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
+        "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
     for (int i = 0; i < 3; ++i)
-        sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) VALUES "
-               "('progression', 'test-app', 'u-1', 1700000000000, 4, " + std::to_string(i) + ", 's', '" + body + "');";
+        sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) "
+               "VALUES "
+               "('progression', 'test-app', 'u-1', 1700000000000, 4, " +
+               std::to_string(i) + ", 's', '" + body + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string error;
@@ -395,7 +408,9 @@ TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhyAndNeverShowsAPassword) {
     EXPECT_FALSE(Store::Open((dir / "no" / "such" / "folder" / "s.sqlite3").string(), error));
     EXPECT_NE(error.find("cannot open the store"), std::string::npos) << error;
     EXPECT_FALSE(Store::Open("postgresql://ringboard:s3cret-Pw@127.0.0.1:1/db", error));
-    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
 }
 
@@ -407,11 +422,13 @@ TEST(StoreLocation, APasswordIsRedactedInEveryFormAndTheDefaultFileLivesInTheSta
     const Case cases[] = {
         {"postgresql://u:pw@host:5432/db", "postgresql://u:***@host:5432/db"},
         {"postgres://u:p%40ss@host/db?sslmode=require", "postgres://u:***@host/db?sslmode=require"},
-        {"postgresql://u@host/db?password=pw&sslmode=require", "postgresql://u@host/db?password=***&sslmode=require"},
+        {"postgresql://u@host/db?password=pw&sslmode=require",
+         "postgresql://u@host/db?password=***&sslmode=require"},
         {"postgresql://host/db", "postgresql://host/db"},
         {"/var/lib/x.sqlite3", "/var/lib/x.sqlite3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Store::Redacted(c.location), c.shown) << c.location;
+    for (const Case& c : cases)
+        EXPECT_EQ(Store::Redacted(c.location), c.shown) << c.location;
 
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     const char* xdg = std::getenv("XDG_STATE_HOME");
