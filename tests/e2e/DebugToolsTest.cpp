@@ -25,6 +25,7 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"
+#include "game/board/LevelResume.h"
 #include "game/debug/DebugPanel.h"
 #include "game/debug/DebugTools.h"
 #include "game/feedback/HapticManager.h"
@@ -289,6 +290,28 @@ TEST_F(DebugToolsTest, ResetProgressForgetsProgressButKeepsTheSwitches) {
     const auto* first = GameManager::CurrentLevelScene(*GameManager::Instance()->sceneLoadSettingsSo);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(eng.RunUntil([&] { return Active() == first->Name(); }, 600)) << Active();
+}
+
+TEST_F(DebugToolsTest, TheSavedBoardIsShownAndClearedAndResetProgressDropsItToo) {
+    using Main::Scripts::Board::LevelResume;
+    RecordingUi none;
+    CV::Velk::Debug::DrawDebugPanel(tools(), none);
+    EXPECT_NE(std::find(none.texts.begin(), none.texts.end(), "saved board: none"), none.texts.end());
+    EXPECT_EQ(std::find(none.buttons.begin(), none.buttons.end(), "Clear saved board"), none.buttons.end())
+        << "nothing to clear";
+
+    const std::string state = R"({"format":1,"level":4,"name":"Level2","content":"x","board":[],"tray":[null],)"
+                              R"("moves":12,"blasted":30,"holderIndex":9,"tryCount":1,"duration":20.5})";
+    engine::Prefs::SetString(LevelResume::kStateKey, state);
+    const RecordingUi shown = Press("Clear saved board");
+    EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "saved board: level 4, 12 moves, 30 rings"),
+              shown.texts.end());
+    EXPECT_FALSE(engine::Prefs::HasKey(LevelResume::kStateKey));
+    EXPECT_FALSE(DebugTools::ClearSavedLevel()) << "nothing left to clear";
+
+    engine::Prefs::SetString(LevelResume::kStateKey, state);
+    DebugTools::ResetProgress();
+    EXPECT_FALSE(engine::Prefs::HasKey(LevelResume::kStateKey)) << "a fresh game has no board to resume";
 }
 
 TEST_F(DebugToolsTest, PowerUpUnlockDebugUnlocksAndAddsOneUsePerType) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -227,6 +228,25 @@ TEST_F(SceneTest, SingletonFindsTheFirstActiveInstanceCachesItAndCreatesNothing)
     engine.Frame();
     EXPECT_EQ(Manager::Instance().get(), first.GetComponent<Manager>()); // destroyed: looked up again
     EXPECT_EQ(engine::FindObjectsOfType<Manager>().size(), 1u);
+}
+
+// A game with a hundred thousand levels registers a scene for each at start-up: every name keeps
+// its build index, a name registered again keeps its place and takes the new builder.
+TEST_F(SceneTest, AHundredThousandScenesKeepTheirIndicesAndARegisteredNameIsReplacedInPlace) {
+    constexpr int kScenes = 100000;
+    for (int i = 0; i < kScenes; ++i) engine::SceneManager::Register("GameScene" + std::to_string(i + 1), {});
+    int built = 0;
+    engine::SceneManager::Register("GameScene500", [&built](engine::Scene&) { ++built; });
+    EXPECT_EQ(engine::SceneManager::sceneCountInBuildSettings(), kScenes);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene1"), 0);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene500"), 499);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene100000"), kScenes - 1);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene100001"), -1);
+    EXPECT_EQ(engine::SceneManager::NameOf(77), "GameScene78");
+    engine::SceneManager::LoadScene("GameScene500");
+    EXPECT_EQ(built, 1);
+    engine::SceneManager::ClearRegistry();
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene1"), -1);
 }
 
 TEST_F(SceneTest, MessagesByNameArriveOnTheMainThreadBetweenFrames) {

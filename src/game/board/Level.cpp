@@ -12,6 +12,7 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
+#include "game/board/LevelResume.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
@@ -76,6 +77,8 @@ void Level::SuccessLevel() {
         // prize stored without them would be paid again when the level is replayed.
         engine::KeyValueStore::Transaction winning(engine::Prefs::Current());
         AddMoney(static_cast<float>(CashPrize()));
+        // A won level is not resumed: its saved board goes with the prize.
+        Board::LevelResume::ClearSaved();
         const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
         CV::Velk::Analytics::AnalyticsManager::LogLevelCompleteEvent(
             shell::StoredKeys::CurrentLevel(),
@@ -93,14 +96,20 @@ void Level::FailLevel() {
     if (_ended) return;
     _ended = true;
     _result = "fail";
-    OnLevelEnd();
-    const int32_t blasted = _levelProgress ? static_cast<int32_t>(_levelProgress->CurrentMergeAmount()) : 0;
-    const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
-    CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
-        shell::StoredKeys::CurrentLevel(),
-        {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
-    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
-    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+    {
+        // A lost level is not resumed: its saved board goes in the transaction of whatever the
+        // report and the panel store.
+        engine::KeyValueStore::Transaction losing(engine::Prefs::Current());
+        Board::LevelResume::ClearSaved();
+        OnLevelEnd();
+        const int32_t blasted = _levelProgress ? static_cast<int32_t>(_levelProgress->CurrentMergeAmount()) : 0;
+        const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
+        CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
+            shell::StoredKeys::CurrentLevel(),
+            {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
+        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
+        if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+    }
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/DebugOverlay.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "game/board/LevelResume.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -119,6 +120,7 @@ void DebugTools::ResetProgress() {
             engine::Prefs::DeleteKey(p.countKey);
             engine::Prefs::DeleteKey(p.unlockedKey);
         }
+        Main::Scripts::Board::LevelResume::ClearSaved();
         // the offer-prompt counters, and the upgrades bought with the money just forgotten
         for (const std::string_view prefix : {std::string_view(StoredKeys::kPromptShownCountPrefix),
                                               std::string_view(StoredKeys::kUpgradeIndexPrefix)})
@@ -128,6 +130,23 @@ void DebugTools::ResetProgress() {
     engine::Log::Info("DebugTools: progress reset");
     Economy::GameEconomy::OnPlayerMoneyUpdate.Invoke();
     if (GameManager* flow = GameManager::Instance().get()) flow->LoadCurrentLevelScene(false);
+}
+
+bool DebugTools::ClearSavedLevel() {
+    using Main::Scripts::Board::LevelResume;
+    const bool had = engine::Prefs::HasKey(LevelResume::kStateKey);
+    LevelResume::ClearSaved();
+    engine::Log::Info(had ? "DebugTools: the saved board is cleared" : "DebugTools: there is no saved board");
+    return had;
+}
+
+std::string DebugTools::SavedLevelSummary() {
+    using Main::Scripts::Board::LevelResume;
+    if (!engine::Prefs::HasKey(LevelResume::kStateKey)) return {};
+    std::string why;
+    const auto state = Main::Scripts::Board::SavedLevelState::FromJson(engine::Prefs::GetString(LevelResume::kStateKey), why);
+    if (!state) return "unreadable";
+    return fmt::format("level {}, {} moves, {} rings", state->level, state->moves, state->blasted);
 }
 
 bool DebugTools::JumpToLevel(int levelNo) {
