@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl-dev libegl-dev libgl1-mesa-dri libstb-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
+  help2man desktop-file-utils appstream dpkg-dev file
   libpq-dev postgresql
 )
 
