@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
   help2man desktop-file-utils appstream dpkg-dev file
   libpq-dev postgresql
+  chromium # the browser tests (the backend's dashboard), headless
 )
 
 missing=()

@@ -237,9 +237,10 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     // the range, narrowed to the days that hold something when it reaches far back
     Day from = std::max(range.from, records.begin()->first), to = std::max(range.to, records.rbegin()->first);
     if (to - from > 366) from = to - 366;
-    const int days = static_cast<int>(to - from + 1), left = 44, top = 10, plotH = 150;
-    int64_t most = 1;
+    const int days = static_cast<int>(to - from + 1), left = 44, top = 16, plotH = 150;
+    int64_t most = 1, mostSessions = 1;
     for (const auto& [d, n] : records) most = std::max(most, n);
+    for (const auto& [d, n] : sessions) mostSessions = std::max(mostSessions, n);
     const double slot = static_cast<double>(kWidth - left - 10) / days;
     h += fmt::format("<svg class=\"chart\" id=\"chart-activity\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"records and sessions per day\">",
@@ -253,21 +254,26 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     for (int i = 0; i < days; ++i) {
         Day d = from + i;
         double x = left + slot * i;
-        auto y = [&](int64_t n) { return top + plotH - static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(most); };
+        // records on the left scale, sessions on their own on the right
+        auto y = [&](int64_t n, int64_t of) {
+            return top + plotH - static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(of);
+        };
         int64_t n = records.contains(d) ? records[d] : 0, s = sessions.contains(d) ? sessions[d] : 0;
         if (n > 0)
             h += fmt::format("<rect class=\"bar records\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
                              "<title>{}: {} records, {} sessions</title></rect>",
-                             x + slot * 0.1, y(n), std::max(1.0, slot * 0.8), top + plotH - y(n), DayText(d), n, s);
-        line += fmt::format("{}{:.1f},{:.1f}", line.empty() ? "" : " ", x + slot / 2, y(s));
+                             x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most), DayText(d), n, s);
+        line += fmt::format("{}{:.1f},{:.1f}", line.empty() ? "" : " ", x + slot / 2, y(s, mostSessions));
     }
     h += fmt::format("<polyline class=\"sessions\" points=\"{}\"/>", line);
+    h += fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
+                     kWidth - 12, top + 10, mostSessions);
     for (int i : {0, days / 2, days - 1})
         if (i >= 0 && i < days)
             h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>", left + slot * (i + 0.5),
                              top + plotH + 18, DayText(from + i));
     h += "</svg><div class=\"legend\"><span class=\"key records\"></span>records <span class=\"key sessions\"></span>"
-         "sessions (reported when the game lost focus)</div>";
+         "sessions, on their own scale (a session is reported when the game loses focus)</div>";
     return h;
 }
 
@@ -395,10 +401,10 @@ std::string TimelineSection(Store& store, const DashboardQuery& q) {
     }
     h += fmt::format("<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text></svg>", left,
                      height - 6, TimeText(first), kWidth - 10, height - 6, TimeText(last));
-    h += "<table id=\"timeline-records\"><tr><th>received</th><th>kind</th><th>session</th><th>what</th></tr>";
+    h += "<table id=\"timeline-records\"><tr><th>received</th><th>kind</th><th>what</th></tr>";
     for (auto it = records.rbegin(); it != records.rend(); ++it)
-        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
-                         TimeText(it->receivedMs), HtmlEscape(it->kind), it->sessionId, HtmlEscape(Gist(*it)));
+        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"what\">{}</td></tr>", TimeText(it->receivedMs),
+                         HtmlEscape(it->kind), HtmlEscape(Gist(*it)));
     return h + "</table>";
 }
 

@@ -566,6 +566,7 @@ svg .bar.event{fill:#20bf6b}svg .sessions{fill:none;stroke:#eb3b5a;stroke-width:
 svg .axis,svg .lane{stroke:#c9cfdb}
 svg .dot{fill:#8a92a3}svg .dot.session{fill:#eb3b5a}svg .dot.win{fill:#20bf6b}svg .dot.loss{fill:#a1262b}
 svg .dot.start{fill:#4b7bec}svg .dot.event{fill:#f0932b}
+td.what{font:12px ui-monospace,monospace;word-break:break-word}svg text.sessions-scale{fill:#eb3b5a}
 .legend{color:#5b6475;margin-bottom:8px}.key{display:inline-block;width:12px;height:8px;margin:0 4px 0 10px}
 .key.records{background:#a9bdf0}.key.sessions{background:#eb3b5a}.key.d1{background:#4b7bec}.key.d7{background:#f0932b}
 @media (max-width:700px){body{margin:10px}table{display:block;overflow-x:auto}}
