@@ -1,5 +1,8 @@
 // The dashboard's summaries, against SQLite and PostgreSQL alike: a small game of three players
 // over eight days whose funnel, attempts per win, retention, events and activity are known.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
@@ -167,6 +170,40 @@ TEST_P(DashboardStoreTest, ARepeatOfARecordCountsNowhere) {
     EXPECT_EQ(levels[0].starts, 1);
     EXPECT_EQ(store->Activity(All())[0].n, 1);
     EXPECT_EQ(store->Users(All(), 5)[0].records, 1);
+}
+
+TEST_P(DashboardStoreTest, AStoreFromBeforeTheDashboardBuildsItsSummariesFromTheRecordsItHolds) {
+    PlayTheGame();
+    store.reset();
+    // back to the schema before the dashboard: its tables gone, the version one lower
+    const char* drop = "DROP TABLE day_kinds; DROP TABLE day_events; DROP TABLE day_levels; DROP TABLE level_players; "
+                       "DROP TABLE users; DROP TABLE cohorts;";
+    if (GetParam() == "postgresql") {
+        PGconn* c = PQconnectdb(location.c_str());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        PGresult* r = PQexec(c, (std::string(drop) + "UPDATE ringboard_schema SET version = 1").c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    } else {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, (std::string(drop) + "PRAGMA user_version = 2;").c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    Reopen();
+    std::vector<FunnelRow> funnel = FunnelOf(store->Levels(All()));
+    ASSERT_EQ(funnel.size(), 2u);
+    EXPECT_EQ(funnel[0].players, 3);
+    EXPECT_DOUBLE_EQ(*funnel[0].attemptsPerWin, 1.5);
+    std::vector<Cohort> cohorts = store->Cohorts(All());
+    ASSERT_EQ(cohorts.size(), 1u);
+    EXPECT_EQ(cohorts[0].users, 3);
+    EXPECT_EQ(cohorts[0].d1, 1);
+    EXPECT_EQ(cohorts[0].d7, 1);
+    EXPECT_EQ(store->EventNames(All(), 10).size(), 2u);
 }
 
 } // namespace
