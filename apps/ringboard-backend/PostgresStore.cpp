@@ -817,7 +817,7 @@ std::vector<LevelFunnel> PostgresStore::Funnel() {
 
 std::vector<std::string> PostgresStore::Apps() {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT DISTINCT app_id FROM cohorts ORDER BY app_id");
+    Result r = Read("SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
     std::vector<std::string> out;
     for (int row = 0; row < PQntuples(r.get()); ++row)
         out.push_back(TextAt(r, row, 0));

@@ -777,7 +777,7 @@ std::vector<LevelFunnel> SqliteStore::Funnel() {
 
 std::vector<std::string> SqliteStore::Apps() {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT DISTINCT app_id FROM cohorts ORDER BY app_id");
+    Statement s(reader_, "SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
     std::vector<std::string> out;
     while (s.Step())
         out.push_back(s.Text(0));

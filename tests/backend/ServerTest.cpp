@@ -70,14 +70,14 @@ TEST_F(BackendTest, RefusedRequestsAreAnsweredWithAReasonAndStoredNowhere) {
 
 TEST_F(BackendTest, ARepeatedRecordIsAnsweredAsASuccessStoredOnceAndCountedOnTheStatusPage) {
     StartServer();
-    const std::string event = SdkBody("u-1", 3, {{"type", "swap_clicked"}}).dump();
+    const std::string event = KindBody("/data/event", "u-1", 3, {{"type", "swap_clicked"}}).dump();
     for (int i = 0; i < 3; ++i) {
         auto r = Post("/data/event", event);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
         EXPECT_EQ(r->body, "{\"status\":\"ok\"}");
     }
-    EXPECT_EQ(Post("/data/event", SdkBody("u-1", 4, {{"type", "swap_clicked"}}).dump())->status, 200);
+    EXPECT_EQ(Post("/data/event", KindBody("/data/event", "u-1", 4, {{"type", "swap_clicked"}}).dump())->status, 200);
     EXPECT_EQ(server->store().AllRecords().size(), 2u);
     EXPECT_EQ(server->store().Repeats(), 2);
     EXPECT_EQ(server->ApiSummary()["repeats"], 2);
