@@ -35,7 +35,8 @@ std::vector<FunnelRow> FunnelOf(const std::vector<LevelStats>& levels) {
         if (l.completes + l.fails > 0)
             r.winRate = static_cast<double>(l.completes) / static_cast<double>(l.completes + l.fails);
         if (i + 1 < levels.size() && l.players > 0)
-            r.dropOff = std::max(0.0, 1.0 - static_cast<double>(levels[i + 1].players) / static_cast<double>(l.players));
+            r.dropOff = std::max(0.0, 1.0 - static_cast<double>(levels[i + 1].players) /
+                                                static_cast<double>(l.players));
         if (l.durationN > 0) r.meanDuration = l.durationSum / static_cast<double>(l.durationN);
         out.push_back(std::move(r));
     }
@@ -66,7 +67,8 @@ std::string DayText(Day day) {
 std::optional<Day> DayFromText(const std::string& text) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
+        return std::nullopt;
     if (y < 1970 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     std::tm tm{};
     tm.tm_year = y - 1900;
@@ -104,12 +106,23 @@ std::string HtmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -161,7 +174,8 @@ std::string Link(const DashboardQuery& q, const std::map<std::string, std::strin
             p[k] = v;
     }
     std::string out = "/";
-    for (const auto& [k, v] : p) out += (out.size() == 1 ? "?" : "&amp;") + k + "=" + UrlEncode(v);
+    for (const auto& [k, v] : p)
+        out += (out.size() == 1 ? "?" : "&amp;") + k + "=" + UrlEncode(v);
     return out;
 }
 
@@ -171,16 +185,19 @@ std::string Filters(Store& store, const DashboardQuery& q) {
         return fmt::format("<a class=\"chip{}\" href=\"{}\">{}</a>", on ? " on" : "", href, HtmlEscape(text));
     };
     h += chip("all", Link(q, {{"app", ""}}), q.range.appId.empty());
-    for (const std::string& app : store.Apps()) h += chip(app, Link(q, {{"app", app}}), q.range.appId == app);
+    for (const std::string& app : store.Apps())
+        h += chip(app, Link(q, {{"app", app}}), q.range.appId == app);
     h += "<span class=\"lbl\">days</span>";
-    for (const char* d : {"7", "30", "90", "all"}) h += chip(d, Link(q, {{"days", d}}), q.days == d);
+    for (const char* d : {"7", "30", "90", "all"})
+        h += chip(d, Link(q, {{"days", d}}), q.days == d);
     // a plain GET form: the range by dates
     h += "<form method=\"get\" action=\"/\">";
     if (!q.range.appId.empty())
         h += fmt::format("<input type=\"hidden\" name=\"app\" value=\"{}\">", HtmlEscape(q.range.appId));
-    h += fmt::format("<label>from <input type=\"date\" name=\"from\" value=\"{}\"></label> "
-                     "<label>to <input type=\"date\" name=\"to\" value=\"{}\"></label> <button>show</button></form>",
-                     DayText(q.range.from), DayText(q.range.to));
+    h += fmt::format(
+        "<label>from <input type=\"date\" name=\"from\" value=\"{}\"></label> "
+        "<label>to <input type=\"date\" name=\"to\" value=\"{}\"></label> <button>show</button></form>",
+        DayText(q.range.from), DayText(q.range.to));
     h += "</nav>";
     return h;
 }
@@ -191,13 +208,15 @@ std::string FunnelSection(const std::vector<FunnelRow>& rows) {
     std::string h = "<h2>Level funnel</h2>";
     if (rows.empty()) return h + "<div class=\"muted\">No level was started in this range.</div>";
     bool one = std::any_of(rows.begin(), rows.end(), [](const FunnelRow& r) { return r.level == "1"; });
-    h += "<div class=\"sub\">Players who started each level, as a share of those who started level " +
-         HtmlEscape(one ? std::string("1") : rows.front().level) +
-         "; attempts per win from the try count of each win; drop-off: the players who did not start the next "
-         "level.</div>";
+    h +=
+        "<div class=\"sub\">Players who started each level, as a share of those who started level " +
+        HtmlEscape(one ? std::string("1") : rows.front().level) +
+        "; attempts per win from the try count of each win; drop-off: the players who did not start the next "
+        "level.</div>";
     const int rowH = 22, label = 70, barW = kWidth - label - 170;
     int height = rowH * static_cast<int>(rows.size()) + 8;
-    h += fmt::format("<svg class=\"chart\" id=\"chart-funnel\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+    h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-funnel\" width=\"{}\" "
+                     "height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"players per level\">",
                      kWidth, height, kWidth, height);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -206,23 +225,26 @@ std::string FunnelSection(const std::vector<FunnelRow>& rows) {
         int w = std::max(1, static_cast<int>(std::lround(std::min(r.share, 1.0) * barW)));
         h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">level {}</text>", label - 6, y + 15,
                          HtmlEscape(r.level));
-        h += fmt::format("<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>level {}: {} "
-                         "players ({})</title></rect>",
-                         label, y + 2, w, rowH - 6, HtmlEscape(r.level), r.players, Percent(r.share));
-        h += fmt::format("<text x=\"{}\" y=\"{}\">{} · {}{}</text>", label + w + 6, y + 15, r.players, Percent(r.share),
+        h += fmt::format(
+            "<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>level {}: {} "
+            "players ({})</title></rect>",
+            label, y + 2, w, rowH - 6, HtmlEscape(r.level), r.players, Percent(r.share));
+        h += fmt::format("<text x=\"{}\" y=\"{}\">{} · {}{}</text>", label + w + 6, y + 15, r.players,
+                         Percent(r.share),
                          r.attemptsPerWin ? fmt::format(" · {:.1f} tries/win", *r.attemptsPerWin) : "");
     }
-    h += "</svg>";
-    h += "<table id=\"funnel\"><tr><th>level</th><th>players</th><th>of level 1</th><th>drop-off</th><th>starts</th>"
+    h += "</svg></div>";
+    h += "<table id=\"funnel\"><tr><th>level</th><th>players</th><th>of level "
+         "1</th><th>drop-off</th><th>starts</th>"
          "<th>wins</th><th>fails</th><th>win rate</th><th>attempts per win</th><th>mean duration</th></tr>";
     for (const FunnelRow& r : rows)
-        h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
-                         "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
-                         "<td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-                         HtmlEscape(r.level), r.players, Percent(r.share), Percent(r.dropOff), r.starts, r.completes,
-                         r.fails, Percent(r.winRate),
-                         r.attemptsPerWin ? fmt::format("{:.2f}", *r.attemptsPerWin) : "–",
-                         r.meanDuration ? fmt::format("{:.1f} s", *r.meanDuration) : "–");
+        h += fmt::format(
+            "<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
+            "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
+            "<td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
+            HtmlEscape(r.level), r.players, Percent(r.share), Percent(r.dropOff), r.starts, r.completes,
+            r.fails, Percent(r.winRate), r.attemptsPerWin ? fmt::format("{:.2f}", *r.attemptsPerWin) : "–",
+            r.meanDuration ? fmt::format("{:.1f} s", *r.meanDuration) : "–");
     return h + "</table>";
 }
 
@@ -239,14 +261,17 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     if (to - from > 366) from = to - 366;
     const int days = static_cast<int>(to - from + 1), left = 44, top = 16, plotH = 150;
     int64_t most = 1, mostSessions = 1;
-    for (const auto& [d, n] : records) most = std::max(most, n);
-    for (const auto& [d, n] : sessions) mostSessions = std::max(mostSessions, n);
+    for (const auto& [d, n] : records)
+        most = std::max(most, n);
+    for (const auto& [d, n] : sessions)
+        mostSessions = std::max(mostSessions, n);
     const double slot = static_cast<double>(kWidth - left - 10) / days;
-    h += fmt::format("<svg class=\"chart\" id=\"chart-activity\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+    h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-activity\" width=\"{}\" "
+                     "height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"records and sessions per day\">",
                      kWidth, plotH + 40, kWidth, plotH + 40);
-    h += fmt::format("<line class=\"axis\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", left, top + plotH, kWidth - 10,
-                     top + plotH);
+    h += fmt::format("<line class=\"axis\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", left, top + plotH,
+                     kWidth - 10, top + plotH);
     h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><text x=\"{}\" y=\"{}\" "
                      "text-anchor=\"end\">0</text>",
                      left - 4, top + 10, most, left - 4, top + plotH);
@@ -256,23 +281,28 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
         double x = left + slot * i;
         // records on the left scale, sessions on their own on the right
         auto y = [&](int64_t n, int64_t of) {
-            return top + plotH - static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(of);
+            return top + plotH -
+                   static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(of);
         };
         int64_t n = records.contains(d) ? records[d] : 0, s = sessions.contains(d) ? sessions[d] : 0;
         if (n > 0)
-            h += fmt::format("<rect class=\"bar records\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
-                             "<title>{}: {} records, {} sessions</title></rect>",
-                             x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most), DayText(d), n, s);
+            h += fmt::format(
+                "<rect class=\"bar records\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
+                "<title>{}: {} records, {} sessions</title></rect>",
+                x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most), DayText(d),
+                n, s);
         line += fmt::format("{}{:.1f},{:.1f}", line.empty() ? "" : " ", x + slot / 2, y(s, mostSessions));
     }
     h += fmt::format("<polyline class=\"sessions\" points=\"{}\"/>", line);
-    h += fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
-                     kWidth - 12, top + 10, mostSessions);
+    h +=
+        fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
+                    kWidth - 12, top + 10, mostSessions);
     for (int i : {0, days / 2, days - 1})
         if (i >= 0 && i < days)
-            h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>", left + slot * (i + 0.5),
-                             top + plotH + 18, DayText(from + i));
-    h += "</svg><div class=\"legend\"><span class=\"key records\"></span>records <span class=\"key sessions\"></span>"
+            h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                             left + slot * (i + 0.5), top + plotH + 18, DayText(from + i));
+    h += "</svg></div><div class=\"legend\"><span class=\"key records\"></span>records <span class=\"key "
+         "sessions\"></span>"
          "sessions, on their own scale (a session is reported when the game loses focus)</div>";
     return h;
 }
@@ -280,11 +310,13 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
 std::string RetentionSection(const std::vector<RetentionRow>& rows) {
     std::string h = "<h2>Retention by first day</h2>";
     if (rows.empty()) return h + "<div class=\"muted\">No player was first seen in this range.</div>";
-    h += "<div class=\"sub\">Of the players first seen on a day, the share who came back the next day (D1) and a week "
+    h += "<div class=\"sub\">Of the players first seen on a day, the share who came back the next day (D1) "
+         "and a week "
          "later (D7).</div>";
     const int n = static_cast<int>(rows.size()), left = 44, top = 10, plotH = 110;
     const double slot = static_cast<double>(kWidth - left - 10) / n;
-    h += fmt::format("<svg class=\"chart\" id=\"chart-retention\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+    h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-retention\" width=\"{}\" "
+                     "height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"D1 and D7 retention\">",
                      kWidth, plotH + 40, kWidth, plotH + 40);
     h += fmt::format("<line class=\"axis\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/><text x=\"{}\" y=\"{}\" "
@@ -296,20 +328,24 @@ std::string RetentionSection(const std::vector<RetentionRow>& rows) {
         for (auto [share, cls, dx] : {std::tuple{r.d1, "d1", 0.08}, std::tuple{r.d7, "d7", 0.5}}) {
             if (!share) continue;
             double hgt = std::max(1.0, plotH * *share);
-            h += fmt::format("<rect class=\"bar {}\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
-                             "<title>{} {}: {}</title></rect>",
-                             cls, x + slot * dx, top + plotH - hgt, w, hgt, DayText(r.day), cls == std::string("d1") ? "D1" : "D7",
-                             Percent(share));
+            h += fmt::format(
+                "<rect class=\"bar {}\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
+                "<title>{} {}: {}</title></rect>",
+                cls, x + slot * dx, top + plotH - hgt, w, hgt, DayText(r.day),
+                cls == std::string("d1") ? "D1" : "D7", Percent(share));
         }
     }
     for (int i : {0, n - 1})
-            h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>", left + slot * (i + 0.5),
-                             top + plotH + 18, DayText(rows[static_cast<size_t>(i)].day));
-    h += "</svg><div class=\"legend\"><span class=\"key d1\"></span>D1 <span class=\"key d7\"></span>D7</div>";
+        h +=
+            fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                        left + slot * (i + 0.5), top + plotH + 18, DayText(rows[static_cast<size_t>(i)].day));
+    h += "</svg></div><div class=\"legend\"><span class=\"key d1\"></span>D1 <span class=\"key "
+         "d7\"></span>D7</div>";
     h += "<table id=\"retention\"><tr><th>first day</th><th>players</th><th>D1</th><th>D7</th></tr>";
     for (const RetentionRow& r : rows)
-        h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-                         DayText(r.day), r.users, Percent(r.d1), Percent(r.d7));
+        h += fmt::format(
+            "<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
+            DayText(r.day), r.users, Percent(r.d1), Percent(r.d7));
     return h + "</table>";
 }
 
@@ -317,10 +353,12 @@ std::string EventsSection(const std::vector<std::pair<std::string, int64_t>>& ev
     std::string h = "<h2>Events by name</h2>";
     if (events.empty()) return h + "<div class=\"muted\">No custom event in this range.</div>";
     int64_t most = 1;
-    for (const auto& [name, n] : events) most = std::max(most, n);
+    for (const auto& [name, n] : events)
+        most = std::max(most, n);
     const int rowH = 20, label = 220, barW = kWidth - label - 70;
     int height = rowH * static_cast<int>(events.size()) + 8;
-    h += fmt::format("<svg class=\"chart\" id=\"chart-events\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+    h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-events\" width=\"{}\" "
+                     "height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"events by name\">",
                      kWidth, height, kWidth, height);
     for (size_t i = 0; i < events.size(); ++i) {
@@ -328,23 +366,27 @@ std::string EventsSection(const std::vector<std::pair<std::string, int64_t>>& ev
         int y = 4 + rowH * static_cast<int>(i);
         int w = std::max(1, static_cast<int>(barW * n / most));
         std::string shown = name.size() > 32 ? name.substr(0, 31) + "…" : name;
-        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>", label - 6, y + 14, HtmlEscape(shown));
-        h += fmt::format("<rect class=\"bar event\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>{}: {}"
-                         "</title></rect><text x=\"{}\" y=\"{}\">{}</text>",
-                         label, y + 2, w, rowH - 6, HtmlEscape(name), n, label + w + 6, y + 14, n);
+        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>", label - 6, y + 14,
+                         HtmlEscape(shown));
+        h += fmt::format(
+            "<rect class=\"bar event\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>{}: {}"
+            "</title></rect><text x=\"{}\" y=\"{}\">{}</text>",
+            label, y + 2, w, rowH - 6, HtmlEscape(name), n, label + w + 6, y + 14, n);
     }
-    return h + "</svg>";
+    return h + "</svg></div>";
 }
 
 std::string UsersSection(const std::vector<UserRow>& users, const DashboardQuery& q) {
     std::string h = "<h2>Players</h2>";
     if (users.empty()) return h + "<div class=\"muted\">No player in this range.</div>";
-    h += "<table id=\"players\"><tr><th>player</th><th>app</th><th>first day</th><th>last seen</th><th>records</th></tr>";
+    h += "<table id=\"players\"><tr><th>player</th><th>app</th><th>first day</th><th>last "
+         "seen</th><th>records</th></tr>";
     for (const UserRow& u : users)
-        h += fmt::format("<tr><td><a class=\"user\" href=\"{}#timeline\"><code>{}</code></a></td><td>{}</td><td>{}</td>"
-                         "<td>{}</td><td class=\"n\">{}</td></tr>",
-                         Link(q, {{"user", u.userId}}), HtmlEscape(u.userId), HtmlEscape(u.appId), DayText(u.firstDay),
-                         TimeText(u.lastMs), u.records);
+        h += fmt::format(
+            "<tr><td><a class=\"user\" href=\"{}#timeline\"><code>{}</code></a></td><td>{}</td><td>{}</td>"
+            "<td>{}</td><td class=\"n\">{}</td></tr>",
+            Link(q, {{"user", u.userId}}), HtmlEscape(u.userId), HtmlEscape(u.appId), DayText(u.firstDay),
+            TimeText(u.lastMs), u.records);
     return h + "</table>";
 }
 
@@ -352,12 +394,15 @@ std::string UsersSection(const std::vector<UserRow>& users, const DashboardQuery
 std::string Gist(const StoredRecord& r) {
     nlohmann::json j = engine::json::TryParse(r.body).value_or(nlohmann::json::value_t::discarded);
     if (!j.is_object()) return {};
-    auto text = [&](const char* name) { return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : ""; };
+    auto text = [&](const char* name) {
+        return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : "";
+    };
     std::string out = text("type");
     if (std::string level = text("level"); !level.empty()) out += " · level " + level;
     if (r.kind == "progression" && j.contains("level_try_count") && j["level_try_count"].is_number_integer())
         out += fmt::format(" · try {}", j["level_try_count"].get<int64_t>());
-    if (r.kind == "progression" && text("type") != "start" && j.contains("level_duration") && j["level_duration"].is_number())
+    if (r.kind == "progression" && text("type") != "start" && j.contains("level_duration") &&
+        j["level_duration"].is_number())
         out += fmt::format(" · {:.1f} s", j["level_duration"].get<double>());
     if (r.kind == "session" && j.contains("duration") && j["duration"].is_number())
         out += fmt::format("{:.1f} s", j["duration"].get<double>());
@@ -369,12 +414,14 @@ std::string Gist(const StoredRecord& r) {
 std::string TimelineSection(Store& store, const DashboardQuery& q) {
     std::string h = fmt::format("<h2 id=\"timeline\">Timeline of <code>{}</code></h2>", HtmlEscape(q.user));
     std::vector<StoredRecord> records = store.Records("", q.user, 200);
-    h += fmt::format("<div class=\"sub\"><a href=\"{}\">close</a> · JSON: <a href=\"/api/records?user={}&amp;limit=200\">"
-                     "/api/records?user={}&amp;limit=200</a></div>",
-                     Link(q, {{"user", ""}}), UrlEncode(q.user), HtmlEscape(q.user));
+    h += fmt::format(
+        "<div class=\"sub\"><a href=\"{}\">close</a> · JSON: <a href=\"/api/records?user={}&amp;limit=200\">"
+        "/api/records?user={}&amp;limit=200</a></div>",
+        Link(q, {{"user", ""}}), UrlEncode(q.user), HtmlEscape(q.user));
     if (records.empty()) return h + "<div class=\"muted\">No record of this player.</div>";
     std::reverse(records.begin(), records.end()); // oldest first
-    const std::vector<std::string> lanes = {"session", "progression", "event", "monitoring", "revenue", "transaction"};
+    const std::vector<std::string> lanes = {"session",    "progression", "event",
+                                            "monitoring", "revenue",     "transaction"};
     auto laneOf = [&](const std::string& kind) {
         auto it = std::find(lanes.begin(), lanes.end(), kind);
         return it == lanes.end() ? static_cast<int>(lanes.size()) : static_cast<int>(it - lanes.begin());
@@ -382,38 +429,47 @@ std::string TimelineSection(Store& store, const DashboardQuery& q) {
     int64_t first = records.front().receivedMs, last = records.back().receivedMs;
     const int left = 100, laneH = 20, height = laneH * (static_cast<int>(lanes.size()) + 1) + 30;
     const double span = static_cast<double>(std::max<int64_t>(1, last - first));
-    h += fmt::format("<svg class=\"chart\" id=\"chart-timeline\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" "
+    h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-timeline\" width=\"{}\" "
+                     "height=\"{}\" viewBox=\"0 0 {} {}\" "
                      "role=\"img\" aria-label=\"the player's records over time\">",
                      kWidth, height, kWidth, height);
     for (size_t i = 0; i <= lanes.size(); ++i)
-        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><line class=\"lane\" x1=\"{}\" y1=\"{}\" "
-                         "x2=\"{}\" y2=\"{}\"/>",
-                         left - 8, laneH * static_cast<int>(i) + 18, i < lanes.size() ? lanes[i] : "other", left,
-                         laneH * static_cast<int>(i) + 14, kWidth - 10, laneH * static_cast<int>(i) + 14);
+        h += fmt::format(
+            "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><line class=\"lane\" x1=\"{}\" y1=\"{}\" "
+            "x2=\"{}\" y2=\"{}\"/>",
+            left - 8, laneH * static_cast<int>(i) + 18, i < lanes.size() ? lanes[i] : "other", left,
+            laneH * static_cast<int>(i) + 14, kWidth - 10, laneH * static_cast<int>(i) + 14);
     for (const StoredRecord& r : records) {
         double x = left + (kWidth - left - 20) * static_cast<double>(r.receivedMs - first) / span + 5;
         std::string gist = Gist(r);
         std::string cls = r.kind;
-        if (r.kind == "progression") cls += " " + (gist.starts_with("complete") ? std::string("win") : gist.starts_with("fail") ? "loss" : "start");
-        h += fmt::format("<circle class=\"dot {}\" cx=\"{:.1f}\" cy=\"{}\" r=\"5\"><title>{} {} {}</title></circle>",
-                         HtmlEscape(cls), x, laneH * laneOf(r.kind) + 14, TimeText(r.receivedMs), HtmlEscape(r.kind),
-                         HtmlEscape(gist));
+        if (r.kind == "progression")
+            cls += " " + (gist.starts_with("complete") ? std::string("win")
+                          : gist.starts_with("fail")   ? "loss"
+                                                       : "start");
+        h += fmt::format(
+            "<circle class=\"dot {}\" cx=\"{:.1f}\" cy=\"{}\" r=\"5\"><title>{} {} {}</title></circle>",
+            HtmlEscape(cls), x, laneH * laneOf(r.kind) + 14, TimeText(r.receivedMs), HtmlEscape(r.kind),
+            HtmlEscape(gist));
     }
-    h += fmt::format("<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text></svg>", left,
-                     height - 6, TimeText(first), kWidth - 10, height - 6, TimeText(last));
+    h += fmt::format(
+        "<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text></svg></div>",
+        left, height - 6, TimeText(first), kWidth - 10, height - 6, TimeText(last));
+    h += fmt::format("<div class=\"sub\">{} records, newest first</div><div class=\"scroll\">",
+                     records.size());
     h += "<table id=\"timeline-records\"><tr><th>received</th><th>kind</th><th>what</th></tr>";
     for (auto it = records.rbegin(); it != records.rend(); ++it)
-        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"what\">{}</td></tr>", TimeText(it->receivedMs),
-                         HtmlEscape(it->kind), HtmlEscape(Gist(*it)));
-    return h + "</table>";
+        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"what\">{}</td></tr>",
+                         TimeText(it->receivedMs), HtmlEscape(it->kind), HtmlEscape(Gist(*it)));
+    return h + "</table></div>";
 }
 
 } // namespace
 
 std::string DashboardHtml(Store& store, const DashboardQuery& q, int64_t nowMs) {
     std::string h = Filters(store, q);
-    h += fmt::format("<div class=\"sub\">{} to {} UTC{}</div>", DayText(q.range.from),
-                     DayText(q.range.to), q.range.appId.empty() ? "" : " · app " + HtmlEscape(q.range.appId));
+    h += fmt::format("<div class=\"sub\">{} to {} UTC{}</div>", DayText(q.range.from), DayText(q.range.to),
+                     q.range.appId.empty() ? "" : " · app " + HtmlEscape(q.range.appId));
     if (!q.user.empty()) h += TimelineSection(store, q);
     h += FunnelSection(FunnelOf(store.Levels(q.range)));
     h += ActivitySection(store.Activity(q.range), q.range);

@@ -569,7 +569,8 @@ svg .dot.start{fill:#4b7bec}svg .dot.event{fill:#f0932b}
 td.what{font:12px ui-monospace,monospace;word-break:break-word}svg text.sessions-scale{fill:#eb3b5a}
 .legend{color:#5b6475;margin-bottom:8px}.key{display:inline-block;width:12px;height:8px;margin:0 4px 0 10px}
 .key.records{background:#a9bdf0}.key.sessions{background:#eb3b5a}.key.d1{background:#4b7bec}.key.d7{background:#f0932b}
-@media (max-width:700px){body{margin:10px}table{display:block;overflow-x:auto}}
+.chart-box{overflow-x:auto;max-width:100%}.scroll{max-height:420px;overflow-y:auto;display:inline-block}
+@media (max-width:700px){body{margin:10px}table{display:block;overflow-x:auto}svg.chart{min-width:540px}}
 )css";
 
 } // namespace

@@ -24,14 +24,16 @@ std::string Chromium() {
 }
 
 // Runs the browser headless on `url` with `args`; its standard output.
-std::string RunChromium(const std::filesystem::path& profile, const std::string& args, const std::string& url) {
+std::string RunChromium(const std::filesystem::path& profile, const std::string& args,
+                        const std::string& url) {
     std::string command = "timeout 90 " + Chromium() + " --headless --disable-gpu --no-first-run " +
                           "--hide-scrollbars --user-data-dir='" + profile.string() + "' " +
                           (::geteuid() == 0 ? "--no-sandbox " : "") + args + " '" + url + "' 2>/dev/null";
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buffer[8192];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
         ::pclose(p);
     }
     return out;
@@ -64,12 +66,16 @@ void FillWithAGame(Store& store, Day today) {
             int64_t at = 0;
             for (int round = 0; round < 4; ++round) {
                 ++tries;
-                add("progression", {{"type", "start"}, {"level", std::to_string(level)}, {"level_try_count", tries}}, at += 5);
+                add("progression",
+                    {{"type", "start"}, {"level", std::to_string(level)}, {"level_try_count", tries}},
+                    at += 5);
                 if (dice() % 4 == 0) add("event", {{"type", "hammer_clicked"}}, at += 20);
                 if (dice() % 6 == 0) add("event", {{"type", "shuffle_clicked"}}, at += 20);
                 bool win = static_cast<int>(dice() % 10) >= 2 + level;
                 add("progression",
-                    {{"type", win ? "complete" : "fail"}, {"level", std::to_string(level)}, {"level_try_count", tries},
+                    {{"type", win ? "complete" : "fail"},
+                     {"level", std::to_string(level)},
+                     {"level_try_count", tries},
                      {"level_duration", 30.0 + level * 7}},
                     at += 60);
                 if (win) {
@@ -85,7 +91,8 @@ void FillWithAGame(Store& store, Day today) {
 }
 
 int Count(const std::string& text, const std::regex& pattern) {
-    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
 // The markup of one chart in the DOM.
@@ -99,7 +106,8 @@ std::string Chart(const std::string& dom, const std::string& id) {
 class DashboardBrowserTest : public BackendTest {};
 
 TEST_F(DashboardBrowserTest, ChromiumDrawsEveryChartOfAFilledBackendAndItsScreenshotIsKept) {
-    ASSERT_TRUE(std::filesystem::exists(Chromium())) << "no browser at " << Chromium() << " (scripts/deps.sh installs it)";
+    ASSERT_TRUE(std::filesystem::exists(Chromium()))
+        << "no browser at " << Chromium() << " (scripts/deps.sh installs it)";
     StartServer();
     const Day today = DayOfRecord(0, NowMs());
     FillWithAGame(server->store(), today);
@@ -122,7 +130,8 @@ TEST_F(DashboardBrowserTest, ChromiumDrawsEveryChartOfAFilledBackendAndItsScreen
 
     // a player's timeline, reached by the link the page gives
     std::smatch link;
-    ASSERT_TRUE(std::regex_search(dom, link, std::regex("<a class=\"user\" href=\"(/\\?[^\"#]*)#timeline\"")));
+    ASSERT_TRUE(
+        std::regex_search(dom, link, std::regex("<a class=\"user\" href=\"(/\\?[^\"#]*)#timeline\"")));
     std::string href = std::regex_replace(link[1].str(), std::regex("&amp;"), "&");
     std::string timeline = RunChromium(dir / "profile", "--dump-dom", base + href);
     EXPECT_GE(Count(Chart(timeline, "chart-timeline"), std::regex("<circle class=\"dot")), 3);
@@ -133,7 +142,7 @@ TEST_F(DashboardBrowserTest, ChromiumDrawsEveryChartOfAFilledBackendAndItsScreen
     std::filesystem::remove(shot);
     std::filesystem::remove(phone);
     RunChromium(dir / "profile", "--window-size=1280,2600 --screenshot='" + shot.string() + "'", url);
-    RunChromium(dir / "profile", "--window-size=390,1800 --screenshot='" + phone.string() + "'", base + href);
+    RunChromium(dir / "profile", "--window-size=390,4200 --screenshot='" + phone.string() + "'", base + href);
     ASSERT_TRUE(std::filesystem::exists(shot));
     EXPECT_GT(std::filesystem::file_size(shot), 20000u);
     EXPECT_TRUE(std::filesystem::exists(phone));

@@ -23,8 +23,8 @@ LevelStats Level(const std::string& name, int64_t players, int64_t completes, in
 }
 
 TEST(DashboardNumbers, TheFunnelIsAShareOfLevelOneWithAttemptsPerWinAndDropOff) {
-    std::vector<FunnelRow> f = FunnelOf({Level("1", 200, 180, 60, 270, 180), Level("2", 150, 100, 100, 250, 100),
-                                         Level("3", 30, 0, 30, 0, 0)});
+    std::vector<FunnelRow> f = FunnelOf({Level("1", 200, 180, 60, 270, 180),
+                                         Level("2", 150, 100, 100, 250, 100), Level("3", 30, 0, 30, 0, 0)});
     ASSERT_EQ(f.size(), 3u);
     EXPECT_DOUBLE_EQ(f[0].share, 1.0);
     EXPECT_DOUBLE_EQ(f[1].share, 0.75);
@@ -49,7 +49,8 @@ TEST(DashboardNumbers, WithoutALevelOneTheFirstLevelShownIsTheBase) {
 }
 
 TEST(DashboardNumbers, RetentionIsUnknownUntilItsDayHasCome) {
-    std::vector<RetentionRow> r = RetentionOf({{100, 4, 1, 0}, {106, 10, 5, 0}, {107, 8, 0, 0}, {108, 0, 0, 0}}, 107);
+    std::vector<RetentionRow> r =
+        RetentionOf({{100, 4, 1, 0}, {106, 10, 5, 0}, {107, 8, 0, 0}, {108, 0, 0, 0}}, 107);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_DOUBLE_EQ(*r[0].d1, 0.25);
     EXPECT_DOUBLE_EQ(*r[0].d7, 0.0);
@@ -65,8 +66,9 @@ TEST(DashboardNumbers, DaysAndTheirTextsAndTheRangeOfAQuery) {
     EXPECT_EQ(DayFromText("2023-12-09"), 19700);
     for (const char* bad : {"", "2023-02-30", "2023-1-09", "yesterday", "2023-12-09x", "1969-12-31"})
         EXPECT_FALSE(DayFromText(bad)) << bad;
-    EXPECT_EQ(DayOfRecord(19700 * kDayMs + 5, 19702 * kDayMs), 19700); // queued, sent later: the day it was played
-    EXPECT_EQ(DayOfRecord(19705 * kDayMs, 19702 * kDayMs), 19702);     // a clock far ahead: the day it arrived
+    EXPECT_EQ(DayOfRecord(19700 * kDayMs + 5, 19702 * kDayMs),
+              19700); // queued, sent later: the day it was played
+    EXPECT_EQ(DayOfRecord(19705 * kDayMs, 19702 * kDayMs), 19702); // a clock far ahead: the day it arrived
     EXPECT_EQ(DayOfRecord(0, 19702 * kDayMs + 7), 19702);
 
     DashboardQuery q = DashboardQuery::Read("", "", "", "", "", 19710);
@@ -113,7 +115,8 @@ TEST_F(DashboardPageTest, ThePageDrawsItsChartsKeepsItsPolicyAndLinksEveryApiUrl
     httplib::Result page = c.Get("/?days=7");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
+    EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+              "default-src 'none'; style-src 'unsafe-inline'");
     const std::string& h = page->body;
     EXPECT_NE(h.find("<meta name=\"viewport\""), std::string::npos);
     for (const char* chart : {"chart-funnel", "chart-activity", "chart-retention", "chart-events"})
@@ -122,8 +125,8 @@ TEST_F(DashboardPageTest, ThePageDrawsItsChartsKeepsItsPolicyAndLinksEveryApiUrl
     EXPECT_NE(h.find("&lt;script&gt;"), std::string::npos);
     EXPECT_EQ(h.find("src=\"http"), std::string::npos);
     EXPECT_EQ(h.find("href=\"http"), std::string::npos);
-    for (const char* api : {"/api/summary", "/api/sessions", "/api/records?kind=event", "/api/funnel", "/api/dashboard",
-                            "/api/settings"})
+    for (const char* api : {"/api/summary", "/api/sessions", "/api/records?kind=event", "/api/funnel",
+                            "/api/dashboard", "/api/settings"})
         EXPECT_NE(h.find(std::string("<a href=\"") + api), std::string::npos) << api;
     EXPECT_NE(h.find("href=\"/?days=7&amp;user=u-a#timeline\""), std::string::npos);
     EXPECT_NE(h.find("user=u-b%26c"), std::string::npos); // a user id is encoded in its link
