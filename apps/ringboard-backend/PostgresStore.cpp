@@ -344,8 +344,59 @@ std::string TextAt(const Result& r, int row, int col) {
 // the prepared statements on the writer's, by their text while a schema is migrated.
 class PgDashboard final : public DashboardSink {
 public:
+    /// `prepared`: the writer's connection, whose statements are prepared; its rows that need no
+    /// answer wait for CommitWrites, which sends them with the commit in one round trip.
     PgDashboard(Connection& c, bool prepared) : c_(c), prepared_(prepared) {}
     std::string error;
+
+    /// Sends the rows that waited and COMMIT as one pipeline; false (and `failed`, the first
+    /// failing result, if any came back) when one of them failed.
+    bool CommitWrites(Result& failed) {
+        PGconn* c = c_.get();
+        if (PQenterPipelineMode(c) != 1) return false;
+        size_t sent = 0;
+        bool ok = true;
+        for (const auto& [statement, params] : waiting_) {
+            std::vector<const char*> values;
+            for (const std::string& p : params)
+                values.push_back(p.c_str());
+            if (!PQsendQueryPrepared(c, kDashboardStatements[statement].first, static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0)) {
+                ok = false;
+                break;
+            }
+            ++sent;
+        }
+        if (ok && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) ++sent;
+        else ok = false;
+        PQpipelineSync(c);
+        for (size_t i = 0; i < sent; ++i) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                ok = false;
+                break;
+            }
+            ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                if (ok && st != PGRES_PIPELINE_ABORTED) failed = Result(r);
+                else PQclear(r);
+                ok = false;
+            } else {
+                PQclear(r);
+            }
+            while (PGresult* rest = PQgetResult(c)) // the end of this statement's results
+                PQclear(rest);
+        }
+        // the end of the pipeline
+        for (PGresult* r = PQgetResult(c); r; r = PQgetResult(c)) {
+            bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+        PQexitPipelineMode(c);
+        waiting_.clear();
+        return ok;
+    }
 
     bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
         Result r = Run(0, {app, level, user});
@@ -362,28 +413,35 @@ public:
     }
     bool PutUser(const std::string& app, const std::string& user, const UserState& st, int64_t firstMs,
                  int64_t lastMs, int64_t records) override {
-        return Ok(Run(2, {app, user, std::to_string(st.firstDay), st.d1 ? "t" : "f", st.d7 ? "t" : "f",
-                          std::to_string(firstMs), std::to_string(lastMs), std::to_string(records)}));
+        return Write(2, {app, user, std::to_string(st.firstDay), st.d1 ? "t" : "f", st.d7 ? "t" : "f",
+                          std::to_string(firstMs), std::to_string(lastMs), std::to_string(records)});
     }
     bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) override {
-        return Ok(Run(3, {app, std::to_string(day), kind, std::to_string(n)}));
+        return Write(3, {app, std::to_string(day), kind, std::to_string(n)});
     }
     bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) override {
-        return Ok(Run(4, {app, std::to_string(day), name, std::to_string(n)}));
+        return Write(4, {app, std::to_string(day), name, std::to_string(n)});
     }
     bool AddDayLevel(const std::string& app, Day day, const LevelStats& l) override {
-        return Ok(Run(5, {app, std::to_string(day), l.level, std::to_string(l.players), std::to_string(l.starts),
+        return Write(5, {app, std::to_string(day), l.level, std::to_string(l.players), std::to_string(l.starts),
                           std::to_string(l.completes), std::to_string(l.fails), std::to_string(l.winTries),
                           std::to_string(l.winsWithTries), fmt::format("{}", l.durationSum),
-                          std::to_string(l.durationN)}));
+                          std::to_string(l.durationN)});
     }
     bool AddCohort(const std::string& app, const Cohort& co) override {
-        return Ok(Run(6, {app, std::to_string(co.day), std::to_string(co.users), std::to_string(co.d1),
-                          std::to_string(co.d7)}));
+        return Write(6, {app, std::to_string(co.day), std::to_string(co.users), std::to_string(co.d1),
+                          std::to_string(co.d7)});
     }
 
 private:
-    static bool Ok(const Result& r) { return r != nullptr; }
+    // A row that needs no answer: kept for CommitWrites on the writer's connection, else run now.
+    bool Write(int statement, std::vector<std::string> params) {
+        if (!prepared_) return Run(statement, std::move(params)) != nullptr;
+        for (std::string& p : params)
+            p = PgText(std::move(p));
+        waiting_.emplace_back(statement, std::move(params));
+        return true;
+    }
     // The statement's result, or null (and the reason kept) when it failed.
     Result Run(int statement, std::vector<std::string> params) {
         std::vector<const char*> values;
@@ -403,6 +461,7 @@ private:
     }
     Connection& c_;
     bool prepared_;
+    std::vector<std::pair<int, std::vector<std::string>>> waiting_;
 
 public:
     Result last_; // the failed statement's result
@@ -643,7 +702,7 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
         if (RecordKey key = PgKey(op->record); stored.contains(key) && first[key] == op) fresh.push_back(&op->record);
     PgDashboard dashboard(writer_, true);
     if (!WriteDashboard(fresh, dashboard)) return rollback(dashboard.last_);
-    if (Result commit = writer_.Exec("COMMIT"); !Ok(commit)) return rollback(commit);
+    if (Result failed; !dashboard.CommitWrites(failed)) return rollback(failed);
     std::map<RecordKey, int64_t> held; // repeats: the row they repeat
     for (WriteOp* op : records) {
         RecordKey key = PgKey(op->record);
