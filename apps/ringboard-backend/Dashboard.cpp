@@ -257,8 +257,9 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
         if (c.kind == "session") sessions[c.day] += c.n;
     }
     // the range, narrowed to the days that hold something when it reaches far back
-    Day from = std::max(range.from, records.begin()->first), to = std::max(range.to, records.rbegin()->first);
-    if (to - from > 366) from = to - 366;
+    // the whole range asked for; one reaching far back starts at its first day that holds something
+    Day from = range.from, to = std::max(range.to, records.rbegin()->first);
+    if (to - from > 366) from = std::max(records.begin()->first, to - 366);
     const int days = static_cast<int>(to - from + 1), left = 44, top = 16, plotH = 150;
     int64_t most = 1, mostSessions = 1;
     for (const auto& [d, n] : records)
@@ -275,7 +276,7 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><text x=\"{}\" y=\"{}\" "
                      "text-anchor=\"end\">0</text>",
                      left - 4, top + 10, most, left - 4, top + plotH);
-    std::string line;
+    std::string line, dots;
     for (int i = 0; i < days; ++i) {
         Day d = from + i;
         double x = left + slot * i;
@@ -292,7 +293,11 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
                 x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most), DayText(d),
                 n, s);
         line += fmt::format("{}{:.1f},{:.1f}", line.empty() ? "" : " ", x + slot / 2, y(s, mostSessions));
+        if (s > 0)
+            dots += fmt::format("<circle class=\"session-dot\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3\"/>",
+                                x + slot / 2, y(s, mostSessions));
     }
+    h += dots;
     h += fmt::format("<polyline class=\"sessions\" points=\"{}\"/>", line);
     h +=
         fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
@@ -335,6 +340,9 @@ std::string RetentionSection(const std::vector<RetentionRow>& rows) {
                 cls == std::string("d1") ? "D1" : "D7", Percent(share));
         }
     }
+    if (std::none_of(rows.begin(), rows.end(), [](const RetentionRow& r) { return r.d1.has_value(); }))
+        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">no return day has come yet</text>",
+                         left + (kWidth - left) / 2, top + plotH / 2);
     for (int i : {0, n - 1})
         h +=
             fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",

@@ -562,7 +562,7 @@ a{color:#2f5fd0}
 svg.chart{display:block;max-width:100%;height:auto;background:#fff;box-shadow:0 1px 2px #0002;margin-bottom:8px;font-size:12px}
 svg.chart text{fill:#3a4252}
 svg .bar{fill:#4b7bec}svg .bar.records{fill:#a9bdf0}svg .bar.d1{fill:#4b7bec}svg .bar.d7{fill:#f0932b}
-svg .bar.event{fill:#20bf6b}svg .sessions{fill:none;stroke:#eb3b5a;stroke-width:2}
+svg .bar.event{fill:#20bf6b}svg .session-dot{fill:#eb3b5a}svg .sessions{fill:none;stroke:#eb3b5a;stroke-width:2}
 svg .axis,svg .lane{stroke:#c9cfdb}
 svg .dot{fill:#8a92a3}svg .dot.session{fill:#eb3b5a}svg .dot.win{fill:#20bf6b}svg .dot.loss{fill:#a1262b}
 svg .dot.start{fill:#4b7bec}svg .dot.event{fill:#f0932b}

@@ -121,6 +121,11 @@ TEST_F(DashboardPageTest, ThePageDrawsItsChartsKeepsItsPolicyAndLinksEveryApiUrl
     EXPECT_NE(h.find("<meta name=\"viewport\""), std::string::npos);
     for (const char* chart : {"chart-funnel", "chart-activity", "chart-retention", "chart-events"})
         EXPECT_NE(h.find(std::string("id=\"") + chart + "\""), std::string::npos) << chart;
+    // the activity chart spans the seven days asked for, not only the days that hold records
+    size_t activity = h.find("id=\"chart-activity\"");
+    ASSERT_NE(activity, std::string::npos);
+    EXPECT_NE(h.find(">" + DayText(today - 6) + "</text>", activity), std::string::npos);
+    EXPECT_NE(h.find("class=\"session-dot\"", activity), std::string::npos);
     EXPECT_EQ(h.find("<script"), std::string::npos); // the event's name is shown, escaped
     EXPECT_NE(h.find("&lt;script&gt;"), std::string::npos);
     EXPECT_EQ(h.find("src=\"http"), std::string::npos);
