@@ -204,6 +204,20 @@ std::string Filters(Store& store, const DashboardQuery& q) {
 
 constexpr int kWidth = 720;
 
+// The first, middle and last day under a chart of `slots` days, the outer two kept inside it.
+template <typename Text> std::string DayLabels(int left, double slot, int slots, int y, Text text) {
+    std::string h;
+    std::set<int> at = {0, slots / 2, slots - 1};
+    for (int i : at) {
+        if (i < 0 || i >= slots || (slots > 2 && i == slots / 2 && slots < 5)) continue;
+        const char* anchor = i == 0 ? "start" : i == slots - 1 ? "end" : "middle";
+        double x = i == 0 ? left : i == slots - 1 ? left + slot * slots : left + slot * (i + 0.5);
+        if (slots == 1) anchor = "middle", x = left + slot / 2;
+        h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"{}\">{}</text>", x, y, anchor, text(i));
+    }
+    return h;
+}
+
 std::string FunnelSection(const std::vector<FunnelRow>& rows) {
     std::string h = "<h2>Level funnel</h2>";
     if (rows.empty()) return h + "<div class=\"muted\">No level was started in this range.</div>";
@@ -302,10 +316,7 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     h +=
         fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
                     kWidth - 12, top + 10, mostSessions);
-    for (int i : {0, days / 2, days - 1})
-        if (i >= 0 && i < days)
-            h += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                             left + slot * (i + 0.5), top + plotH + 18, DayText(from + i));
+    h += DayLabels(left, slot, days, top + plotH + 18, [&](int i) { return DayText(from + i); });
     h += "</svg></div><div class=\"legend\"><span class=\"key records\"></span>records <span class=\"key "
          "sessions\"></span>"
          "sessions, on their own scale (a session is reported when the game loses focus)</div>";
@@ -343,10 +354,8 @@ std::string RetentionSection(const std::vector<RetentionRow>& rows) {
     if (std::none_of(rows.begin(), rows.end(), [](const RetentionRow& r) { return r.d1.has_value(); }))
         h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">no return day has come yet</text>",
                          left + (kWidth - left) / 2, top + plotH / 2);
-    for (int i : {0, n - 1})
-        h +=
-            fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                        left + slot * (i + 0.5), top + plotH + 18, DayText(rows[static_cast<size_t>(i)].day));
+    h += DayLabels(left, slot, n, top + plotH + 18,
+                   [&](int i) { return DayText(rows[static_cast<size_t>(i)].day); });
     h += "</svg></div><div class=\"legend\"><span class=\"key d1\"></span>D1 <span class=\"key "
          "d7\"></span>D7</div>";
     h += "<table id=\"retention\"><tr><th>first day</th><th>players</th><th>D1</th><th>D7</th></tr>";
