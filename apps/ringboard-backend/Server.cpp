@@ -608,7 +608,7 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     h += DashboardHtml(*store_, query, NowMs());
 
     // sessions
-    h += "<h2>Sessions</h2>";
+    h += "<h2>Latest sessions</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     std::vector<SessionRow> sessions = store_->Sessions(20);
     if (sessions.empty()) h += "<div class=\"muted\">No session yet.</div>";
     else {
@@ -623,7 +623,7 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     }
 
     // latest records per kind
-    h += "<h2>Latest records</h2>";
+    h += "<h2>Latest records</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     bool any = false;
     for (const Endpoint& e : Endpoints()) {
         std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
