@@ -13,11 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "Dashboard.h"
 #include "Protocol.h"
 #include "RemoteSettings.h"
 #include "ServerWeb.h"
 #include "Store.h"
 #include "game/sdk/datamodels/Responses.h"
+
+namespace httplib {
+struct Request;
+}
 
 namespace ringboard::backend {
 
@@ -85,12 +90,15 @@ public:
     RemoteSettings& settings() { return settings_; }
 
     /// The status page and the API's answers (also reachable without a running server).
-    std::string StatusPageHtml();
+    std::string StatusPageHtml(const DashboardQuery& query = {});
     nlohmann::json ApiSummary();
     nlohmann::json ApiSessions(int limit);
     nlohmann::json ApiRecords(const std::string& kind, const std::string& userId, int limit);
     nlohmann::json ApiFunnel();
     nlohmann::json ApiSettings();
+    nlohmann::json ApiDashboard(const DashboardQuery& query);
+    /// The dashboard's filters of a request (app, days or from/to, user).
+    static DashboardQuery QueryOf(const httplib::Request& req);
 
 private:
     Server(Options options, std::unique_ptr<Store> store);

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("ringboard-backend ") + RINGBOARD_VERSION,
                          "Print the program's name and version and exit");
     app.footer(std::string("Environment:\n  ") + kAppsVariable +
-               "  the applications it accepts, ID:SECRET[,ID:SECRET...] (--app adds more)");
+               "  the applications it accepts, ID:SECRET[,ID:SECRET...] (--app adds more)\n  " + kStoreVariable +
+               "  the store, as --store takes it (--store wins); keeps a database password off the command line");
     CLI11_PARSE(app, argc, argv);
 
     auto fail = [](const std::string& message) {

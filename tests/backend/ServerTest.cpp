@@ -81,6 +81,8 @@ TEST_F(BackendTest, ARepeatedRecordIsAnsweredAsASuccessStoredOnceAndCountedOnThe
     EXPECT_EQ(server->store().AllRecords().size(), 2u);
     EXPECT_EQ(server->store().Repeats(), 2);
     EXPECT_EQ(server->ApiSummary()["repeats"], 2);
+    EXPECT_EQ(server->ApiSummary()["writer"]["writes"], 4); // repeats pass the writer too
+    EXPECT_EQ(server->ApiSummary()["store_engine"], "sqlite");
     EXPECT_NE(server->StatusPageHtml().find("repeats answered, not stored again <b>2</b>"), std::string::npos);
     // the handshake's records too: a user call sent twice gives one row and the same user
     const std::string user = SdkBody("", 1).dump();
