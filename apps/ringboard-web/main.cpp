@@ -1,0 +1,130 @@
+// The game in a browser page: the web device, the game's scenes and the page's QA hook. The page
+// (ringboard.html) mounts the data directory from IndexedDB before this runs.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include "devices/web/WebBridge.h"
+#include "devices/web/WebDevice.h"
+#include "devices/web/WebStorage.h"
+#include "engine/Camera.h"
+#include "engine/DataDir.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "game/monetization/AdsSetup.h"
+#include "game/shell/LevelScene.h"
+#include "game/shell/ShellScenes.h"
+#include "tools/qa/Snapshot.h"
+
+namespace {
+
+struct Page {
+    std::unique_ptr<devices::WebDevice> device;
+    std::unique_ptr<engine::Engine> engine;
+    std::optional<Main::Scripts::Board::LevelSceneParts> level; // the level scene in play, if any
+    bool builtScene = false;
+    uint64_t frames = 0;
+    double lastSync = 0;
+    std::string answer; // the QA hook's last answer, kept for the page to read
+};
+Page* gPage = nullptr;
+
+void Frame() {
+    Page& page = *gPage;
+    if (auto focus = page.device->TakeFocusChange()) page.engine->SetFocus(*focus);
+    if (page.device->TakeDebugToggles() > 0)
+        engine::Log::Info("ringboard: the debug panel is not part of the web build");
+    page.engine->Frame();
+    if (++page.frames == 1) rb_page_first_frame();
+    // the data directory's files (the SDK's queue and stored answer) reach IndexedDB once a second
+    const double now = emscripten_get_now();
+    if (now - page.lastSync > 1000.0) {
+        page.lastSync = now;
+        rb_fs_sync();
+    }
+}
+
+} // namespace
+
+// The page's read-only QA hook (window.ringboardQA): the scene, and in a level the snapshot the
+// scenario runner writes (board, tray, level state, tutorial, stored settings).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
+    nlohmann::ordered_json out;
+    engine::Scene* active = engine::SceneManager::GetActiveScene();
+    out["scene"] = active ? active->name() : "";
+    out["frames"] = gPage ? gPage->frames : 0;
+    if (gPage && gPage->level) {
+        out["level"] = Main::Scripts::QA::SnapshotJson("page", *gPage->level);
+        out["tutorial"] = Main::Scripts::QA::TutorialJson(*gPage->level);
+    } else {
+        out["level"] = nullptr;
+        out["settings"] = Main::Scripts::QA::PrefsJson();
+    }
+    static std::string text;
+    text = out.dump();
+    return text.c_str();
+}
+
+// A point of the world as a point of the page (CSS pixels from the canvas's top-left corner), as a
+// finger would touch it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_page_point(float x, float y, float z) {
+    static std::string text;
+    engine::Camera* camera = engine::Camera::main();
+    if (!gPage || !camera) return "null";
+    const glm::vec3 s = camera->WorldToScreenPoint({x, y, z});
+    const glm::vec2 p = gPage->device->ScreenToPage({s.x, s.y});
+    text = nlohmann::json({{"x", p.x}, {"y", p.y}}).dump();
+    return text.c_str();
+}
+
+// A logical screen point (540 × 960, bottom-left origin) as a page point.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_screen_point(float x, float y) {
+    static std::string text;
+    if (!gPage) return "null";
+    const glm::vec2 p = gPage->device->ScreenToPage({x, y});
+    text = nlohmann::json({{"x", p.x}, {"y", p.y}}).dump();
+    return text.c_str();
+}
+
+int main() {
+    engine::DataDir::SetOverride("/data");
+    static devices::web::LocalStorageSnapshots snapshots;
+    engine::SnapshotStorage::Use(&snapshots);
+
+    static Page page;
+    gPage = &page;
+    std::string why;
+    page.device = devices::WebDevice::Create({}, &why);
+    if (!page.device) {
+        std::fprintf(stderr, "ringboard: the game cannot start in this browser: %s\n", why.c_str());
+        rb_page_failed(why.c_str());
+        return 1;
+    }
+    page.engine = std::make_unique<engine::Engine>(*page.device);
+    engine::Time::SetTargetFrameRate(60);
+    auto onLevelBuilt = [](const Main::Scripts::Board::LevelSceneParts& parts) {
+        gPage->level = parts;
+        gPage->builtScene = true;
+    };
+    if (!shell::ShellScenes::Register({}, onLevelBuilt)) {
+        engine::Log::Error("ringboard: the game settings give no scene lists; there is no level to play");
+        return 1;
+    }
+    static engine::Subscription loaded = engine::SceneManager::sceneLoaded().Add([](const std::string&) {
+        // a scene whose builder made no level (the start scene, the map) leaves no level in play
+        if (!gPage->builtScene) gPage->level.reset();
+        gPage->builtScene = false;
+    });
+    using CVVelk::Monetization::AdsSetup;
+    AdsSetup::Install(AdsSetup::DefaultMode().value_or(CVVelk::Monetization::AdsMode::None));
+    engine::SceneManager::LoadScene(shell::ShellScenes::kStartScene);
+    page.engine->SetFocus(true);
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The page around the game: the program's settings, the read-only QA hook, what the page must not
+// do while playing (scroll, zoom, context menu) and the service worker that keeps it offline.
+(function () {
+  'use strict';
+  var status = document.getElementById('status');
+  var canvas = document.getElementById('canvas');
+  var started = performance.now();
+
+  window.ringboardPage = {
+    loadStarted: started,
+    firstFrameAt: 0,
+    firstFrame: function () {
+      this.firstFrameAt = performance.now();
+      status.style.display = 'none';
+    },
+    failed: function (why) {
+      status.textContent = 'The game cannot start in this browser: ' + why;
+    },
+  };
+
+  window.Module = {
+    canvas: canvas,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) { if (text && !window.ringboardPage.firstFrameAt) status.textContent = text; },
+  };
+
+  // What tests and tools may read of the game; nothing here changes it.
+  function read(fn, args) {
+    if (!Module['_' + fn]) return null;
+    return JSON.parse(Module.UTF8ToString(Module['_' + fn].apply(null, args || [])));
+  }
+  window.ringboardQA = Object.freeze({
+    snapshot: function () { return read('rb_qa_snapshot'); },
+    pagePoint: function (x, y, z) { return read('rb_qa_page_point', [x, y, z]); },
+    screenPoint: function (x, y) { return read('rb_qa_screen_point', [x, y]); },
+    timings: function () {
+      return { loadStarted: started, firstFrameAt: window.ringboardPage.firstFrameAt };
+    },
+  });
+
+  // No context menu, pinch zoom, double-tap zoom or page scroll while playing.
+  ['contextmenu', 'gesturestart', 'gesturechange', 'gestureend', 'dblclick'].forEach(function (name) {
+    document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
+  });
+  document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+  document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        console.warn('ringboard: no offline copy (' + e + ')');
+      });
+    });
+  }
+})();
