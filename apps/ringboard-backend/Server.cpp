@@ -6,9 +6,13 @@
 
 #include <httplib.h>
 #include <fmt/format.h>
+#include <openssl/ssl.h>
+
+#include "ServerTransport.h"
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
+#include "engine/Resources.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace ringboard::backend {
@@ -88,19 +92,39 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
         error = "plain http is served on a loopback address only; give --cert and --key to serve " + options.host;
         return nullptr;
     }
+    WebFiles web;
+    if (!options.webDir.empty() && !web.Open(options.webDir, error)) return nullptr;
     std::unique_ptr<Store> store = Store::Open(options.db, error);
     if (!store) return nullptr;
     std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
+    server->web_ = std::move(web);
+    // a settings file that does not read, or leaves levels without a row, is said at once too
+    server->settings_.onProblem = [raw = server.get()](const std::string& problem) {
+        raw->LogNow("remote settings " + problem, true);
+    };
+    if (std::filesystem::path content = engine::Resources::ContentDir(); !content.empty())
+        server->settings_.SetLevels(RemoteSettings::LevelRows(content));
+    SSL_CTX* tls = nullptr;
     if (!server->options_.cert.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(server->options_.cert.c_str(), server->options_.key.c_str());
-        if (!tls->is_valid()) {
+        tls = SSL_CTX_new(TLS_server_method());
+        bool usable = tls && SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) == 1 &&
+                      SSL_CTX_use_certificate_chain_file(tls, server->options_.cert.c_str()) == 1 &&
+                      SSL_CTX_use_PrivateKey_file(tls, server->options_.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                      SSL_CTX_check_private_key(tls) == 1;
+        if (!usable) {
+            if (tls) SSL_CTX_free(tls);
             error = "the certificate or key cannot be used (" + server->options_.cert + ", " + server->options_.key + ")";
             return nullptr;
         }
-        server->http_ = std::move(tls);
-    } else {
-        server->http_ = std::make_unique<httplib::Server>();
     }
+    TransportLimits limits;
+    limits.headerTimeoutMs = server->options_.headerTimeoutMs;
+    limits.bodyTimeoutMs = server->options_.bodyTimeoutMs;
+    limits.maxConnectionsPerAddress = server->options_.maxConnectionsPerAddress;
+    limits.maxBodyBytes = server->options_.maxBodyBytes;
+    // Dropped requests hold a worker each until the server stops.
+    limits.workers = 32;
+    server->http_ = std::make_unique<HttpTransport>(limits, tls);
     server->Routes();
     return server;
 }
@@ -115,13 +139,14 @@ std::string Server::StatusUrl() const {
     return base.substr(0, base.size() - kBasePath.size()) + "/";
 }
 
+std::string Server::WebUrl() const {
+    if (!web_.IsOpen()) return {};
+    return StatusUrl() + "web/";
+}
+
 bool Server::Start(std::string& error) {
-    port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                               : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port_ <= 0) {
-        error = fmt::format("cannot listen on {} port {}", options_.host, options_.port);
-        return false;
-    }
+    settings_.Current(); // tells what is wrong with the settings file before the first game asks
+    if (!http_->BindExclusive(options_.host, options_.port, port_, error)) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -138,12 +163,35 @@ void Server::Stop() {
     stopping_ = true;
     http_->stop();
     thread_.join();
+    http_->Shutdown();
 }
+
+namespace {
+
+// "2027-01-03T08:12:25.123Z"
+std::string LogTime() {
+    int64_t ms = NowMs();
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
+    return fmt::format("{}.{:03}Z", buffer, ms % 1000);
+}
+
+} // namespace
 
 void Server::Log(const std::string& line) {
     if (options_.quiet) return;
+    if (NoteForRequestLog(line)) return; // said with the request's time and duration when it is answered
     std::lock_guard lock(logMutex_);
-    std::fprintf(stderr, "ringboard-backend: %s\n", line.c_str());
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
+}
+
+void Server::LogNow(const std::string& line, bool evenWhenQuiet) {
+    if (options_.quiet && !evenWhenQuiet) return;
+    std::lock_guard lock(logMutex_);
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
 }
 
 bool Server::Roll(double rate) {
@@ -154,14 +202,47 @@ bool Server::Roll(double rate) {
 }
 
 void Server::Routes() {
-    httplib::Server& http = *http_;
-    // Dropped requests hold a thread each until the server stops.
-    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    HttpTransport& http = *http_;
+    // httplib's own threads only hand each new connection on (ServerTransport.h)
+    http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    http.onExchange = [this](const Exchange& e) {
+        if (options_.quiet) return;
+        std::string line = e.note.empty() ? fmt::format("{} {} {}", e.method, e.path, e.status) : e.note;
+        std::lock_guard lock(logMutex_);
+        std::fprintf(stderr, "ringboard-backend: %s %s (%.2f ms)\n", LogTime().c_str(), line.c_str(), e.milliseconds);
+    };
     http.set_payload_max_length(options_.maxBodyBytes + 1);
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
         res.set_content(std::string(reason) + "\n", "text/plain");
+    });
+
+    // CORS: a page of an allowed origin may read every answer (refusals too, so that it learns
+    // why); its preflights are answered for the SDK's headers. Other origins get no CORS header,
+    // and the browser keeps the answer from their pages.
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (options_.cors.empty()) return;
+        res.set_header("Vary", "Origin");
+        std::string origin = req.get_header_value("Origin");
+        if (options_.cors.Allows(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+    });
+    http.Options(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string origin = req.get_header_value("Origin");
+        res.set_header("Allow", std::string(CorsPolicy::kAllowedMethods));
+        if (origin.empty()) {
+            res.status = 204;
+            return;
+        }
+        if (!options_.cors.Allows(origin)) {
+            res.status = 403;
+            res.set_content("origin not allowed (start the backend with --allow-origin " + origin + ")\n", "text/plain");
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", std::string(CorsPolicy::kAllowedMethods));
+        res.set_header("Access-Control-Allow-Headers", std::string(CorsPolicy::kAllowedHeaders));
+        res.set_header("Access-Control-Max-Age", std::to_string(CorsPolicy::kMaxAgeSeconds));
     });
 
     for (const Endpoint& endpoint : Endpoints()) {
@@ -215,7 +296,7 @@ void Server::Routes() {
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (Roll(faults.dropRate)) {
-                Log(fmt::format("POST {} #{} dropped: no answer", route, id));
+                LogNow(fmt::format("POST {} #{} dropped: no answer", route, id));
                 // Accepted and never answered: held until the server stops (at most ten minutes).
                 for (int waited = 0; waited < 600000 && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -241,6 +322,21 @@ void Server::Routes() {
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
     });
+    if (web_.IsOpen()) {
+        // relative links of the page resolve only below a path that ends with a slash
+        http.Get("/web", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/web/", 301); });
+        http.Get(R"(/web/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::optional<WebFiles::File> file = web_.Read(std::string_view(req.path).substr(5));
+            if (!file) {
+                res.status = 404;
+                res.set_content("no such file\n", "text/plain");
+                return;
+            }
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Cache-Control", "no-cache"); // a rebuilt page is seen at the next load
+            res.set_content(file->content, std::string(file->type));
+        });
+    }
     http.Get("/api/summary", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
     http.Get("/api/sessions", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiSessions(limitOf(req, 50)));
@@ -312,7 +408,7 @@ nlohmann::json Server::ApiFunnel() {
 nlohmann::json Server::ApiSettings() {
     RemoteSettings::InEffect s = settings_.Current();
     nlohmann::json answer = nlohmann::json::parse(OrvoSDK::ToJsonText(s.answer));
-    return {{"file", s.file}, {"error", s.error}, {"read_ms", s.readMs}, {"init_answer", answer}};
+    return {{"file", s.file}, {"error", s.error}, {"warning", s.warning}, {"read_ms", s.readMs}, {"init_answer", answer}};
 }
 
 // ---------------------------------------------------------------- the status page
@@ -473,6 +569,7 @@ std::string Server::StatusPageHtml() {
                      s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + Escape(s.file) + "</code>",
                      Time(s.readMs), Escape(s.answer.user_tag), Escape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
     if (!s.error.empty()) h += "<div class=\"err\">" + Escape(s.error) + "</div>";
+    if (!s.warning.empty()) h += "<div class=\"err\">" + Escape(s.warning) + "</div>";
     if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
     else {
         h += "<table><tr><th>key</th><th>value</th></tr>";

@@ -27,7 +27,7 @@ constexpr const char* kAppsVariable = "RINGBOARD_BACKEND_APPS";
 int main(int argc, char** argv) {
     using namespace ringboard::backend;
     Options options;
-    std::vector<std::string> apps, failRates, delays, drops;
+    std::vector<std::string> apps, failRates, delays, drops, origins;
     std::string consentFile;
 
     CLI::App app{"A local backend for the game's SDK: it answers the handshake, checks and stores every record in "
@@ -56,6 +56,19 @@ int main(int argc, char** argv) {
     app.add_option("--drop", drops, "ENDPOINT[=P] or P: store and never answer a share P of requests (repeatable)");
     app.add_option("--seed", options.seed, "Seed of the fault dice (0: random)");
     app.add_flag("--quiet", options.quiet, "No line per request");
+    app.add_option("--header-timeout", options.headerTimeoutMs, "Milliseconds a request's headers may take to arrive (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--body-timeout", options.bodyTimeoutMs, "Milliseconds its body may take after them (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "Connections one client address may keep open (503 beyond)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--allow-origin", origins,
+                   "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
+    app.add_option("--web", options.webDir, "Folder of a built web page, served under /web/");
     CLI11_PARSE(app, argc, argv);
 
     auto fail = [](const std::string& message) {
@@ -69,6 +82,8 @@ int main(int argc, char** argv) {
     for (const auto& [what, values] : {std::pair{"fail-rate", &failRates}, {"delay", &delays}, {"drop", &drops}})
         for (const std::string& v : *values)
             if (std::string error = options.faults.Add(what, v); !error.empty()) return fail(error);
+    for (const std::string& o : origins)
+        if (std::string error = options.cors.Add(o); !error.empty()) return fail("--allow-origin: " + error);
     if (!consentFile.empty()) {
         std::ifstream in(consentFile);
         std::stringstream text;
@@ -88,9 +103,15 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::unique_ptr<Server> server = Server::Create(options, error);
-    if (!server || !server->Start(error)) return fail(error);
+    if (!server) return fail(error);
+    if (!server->Start(error)) {
+        // a port in use is the world's state, not a usage error
+        std::fprintf(stderr, "ringboard-backend: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s\n", server->BaseUrl().c_str(),
                 server->StatusUrl().c_str());
+    if (!server->WebUrl().empty()) std::printf("ringboard-backend: web page %s\n", server->WebUrl().c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);
