@@ -9,6 +9,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl-dev libegl-dev libgl1-mesa-dri libstb-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
+  # the web build (scripts/web.sh) and its browser tests: emscripten finds its JavaScript parser in
+  # node-acorn; the tests drive Debian's chromium through npm's playwright-core
+  emscripten binaryen node-acorn nodejs chromium fonts-dejavu-core
 )
 
 missing=()
@@ -17,6 +20,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with some builds of nodejs; Debian's own is a package of its own
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

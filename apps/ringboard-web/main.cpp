@@ -1,6 +1,7 @@
 // The game in a browser page: the web device, the game's scenes and the page's QA hook. The page
 // (ringboard.html) mounts the data directory from IndexedDB before this runs.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/shell/LevelScene.h"
 #include "game/shell/ShellScenes.h"
 #include "tools/qa/Snapshot.h"
+#include "tools/qa/UiView.h"
 
 namespace {
 
@@ -50,6 +52,32 @@ void Frame() {
     }
 }
 
+// The deployment's settings from the site's config.json: the SDK's backend and application, as the
+// environment gives them to the desktop program (RINGBOARD_SDK_BASE_URL, RINGBOARD_SDK_APP_ID,
+// RINGBOARD_SDK_APP_SECRET). A file that does not read is said and left out.
+void ReadConfig() {
+    char* raw = rb_page_config();
+    std::string text = raw ? raw : "";
+    std::free(raw);
+    if (text.empty()) return;
+    nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
+    if (!config.is_object()) {
+        engine::Log::Warning("ringboard: config.json is not a JSON object; it is left out");
+        return;
+    }
+    const std::pair<const char*, const char*> fields[] = {
+        {"backend", "RINGBOARD_SDK_BASE_URL"}, {"appId", "RINGBOARD_SDK_APP_ID"}, {"appSecret", "RINGBOARD_SDK_APP_SECRET"}};
+    for (const auto& [field, variable] : fields) {
+        auto it = config.find(field);
+        if (it == config.end()) continue;
+        if (!it->is_string()) {
+            engine::Log::Warning(std::string("ringboard: config.json: ") + field + " is not a text; it is left out");
+            continue;
+        }
+        ::setenv(variable, it->get<std::string>().c_str(), 1);
+    }
+}
+
 } // namespace
 
 // The page's read-only QA hook (window.ringboardQA): the scene, and in a level the snapshot the
@@ -59,14 +87,47 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     out["scene"] = active ? active->name() : "";
     out["frames"] = gPage ? gPage->frames : 0;
+    engine::Camera* camera = engine::Camera::main();
+    auto pagePoint = [camera](const glm::vec3& world) -> nlohmann::ordered_json {
+        if (!camera) return nullptr;
+        const glm::vec3 s = camera->WorldToScreenPoint(world);
+        const glm::vec2 p = gPage->device->ScreenToPage({s.x, s.y});
+        return {{"x", p.x}, {"y", p.y}};
+    };
     if (gPage && gPage->level) {
         out["level"] = Main::Scripts::QA::SnapshotJson("page", *gPage->level);
         out["tutorial"] = Main::Scripts::QA::TutorialJson(*gPage->level);
+        // where a finger goes on the page: each tray holder's body and each cell's centre
+        const Main::Scripts::QA::BoardView board = Main::Scripts::QA::ReadBoard(*gPage->level);
+        nlohmann::ordered_json tray = nlohmann::ordered_json::array();
+        for (const auto& holder : board.tray)
+            tray.push_back(holder ? pagePoint(holder->pickPoint) : nlohmann::ordered_json());
+        nlohmann::ordered_json cells = nlohmann::ordered_json::object();
+        for (const auto& cell : board.cells)
+            cells[std::to_string(cell.cell.x) + "," + std::to_string(cell.cell.y)] = pagePoint(cell.world);
+        out["points"] = {{"tray", tray}, {"cells", cells}};
     } else {
         out["level"] = nullptr;
         out["settings"] = Main::Scripts::QA::PrefsJson();
     }
     static std::string text;
+    text = out.dump();
+    return text.c_str();
+}
+
+// Where a finger presses an interface element named by the QA tools ("SettingsButton",
+// "SoundSwitch"): its centre as a page point, or why it cannot be pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_tap_target(const char* name) {
+    static std::string text;
+    if (!gPage) return "null";
+    const Main::Scripts::QA::UiTapTarget target = Main::Scripts::QA::FindTapTarget(name);
+    nlohmann::json out;
+    if (!target.error.empty()) {
+        out = {{"error", target.error}};
+    } else {
+        const glm::vec2 p = gPage->device->ScreenToPage(target.centre);
+        out = {{"x", p.x}, {"y", p.y}, {"path", target.path}};
+    }
     text = out.dump();
     return text.c_str();
 }
@@ -94,6 +155,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_screen_point(float x, float y)
 
 int main() {
     engine::DataDir::SetOverride("/data");
+    ReadConfig();
     static devices::web::LocalStorageSnapshots snapshots;
     engine::SnapshotStorage::Use(&snapshots);
 

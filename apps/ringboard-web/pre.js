@@ -10,3 +10,17 @@ Module['preRun'].push(function() {
     removeRunDependency('ringboard-data');
   });
 });
+
+// A deployment's settings, when the site has them: config.json beside the page, written by whoever
+// serves it (never part of the build): {"backend": "https://…/new/v2", "appId": "…", "appSecret": "…"}.
+// The program reads them at start (rb_page_config).
+Module['preRun'].push(function() {
+  addRunDependency('ringboard-config');
+  fetch('config.json', {cache: 'no-store'})
+    .then(function(r) { return r.ok ? r.text() : ''; })
+    .catch(function() { return ''; })
+    .then(function(text) {
+      Module['ringboardConfig'] = text;
+      removeRunDependency('ringboard-config');
+    });
+});

@@ -77,3 +77,81 @@ export async function waitFor(page, check, what, timeoutMs = 60000) {
   }
   throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(last)?.slice(0, 2000)}`);
 }
+
+/** Touches the page through the DevTools protocol: a finger pressed at `from`, moved to `to` in
+ *  `steps` moves, lifted there. */
+export async function touchDrag(page, from, to, steps = 10) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  await page.waitForTimeout(60);
+  for (let i = 1; i <= steps; i++) {
+    const t = i / steps;
+    await cdp.send('Input.dispatchTouchEvent', {
+      type: 'touchMove', touchPoints: point({ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t }),
+    });
+    await page.waitForTimeout(35);
+  }
+  await page.waitForTimeout(60);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+export async function touchTap(page, at) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 2 }] });
+  await page.waitForTimeout(80);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+/** Where the game's logical screen lies on the page (CSS pixels), letter-boxed. */
+export async function gameRect(page) {
+  return page.evaluate(() => {
+    const a = window.ringboardQA.screenPoint(0, 960), b = window.ringboardQA.screenPoint(540, 0);
+    return { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y };
+  });
+}
+
+/** Compares two PNG pictures loosely, in the browser: both scaled to 27 × 48 blocks (20 logical
+ *  pixels each), the mean colour of each block. Gives the mean difference (0..255) and the share of
+ *  blocks whose colour differs by more than `tolerance` in a channel. */
+export async function comparePictures(context, a, b, tolerance = 48) {
+  const page = await context.newPage();
+  try {
+    return await page.evaluate(async ({ a, b, tolerance }) => {
+      const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+      const read = (img) => {
+        const c = new OffscreenCanvas(27, 48);
+        const g = c.getContext('2d');
+        g.imageSmoothingQuality = 'high';
+        g.drawImage(img, 0, 0, 27, 48);
+        return g.getImageData(0, 0, 27, 48).data;
+      };
+      const pa = read(await load(a)), pb = read(await load(b));
+      let sum = 0, off = 0;
+      for (let i = 0; i < pa.length; i += 4) {
+        let worst = 0;
+        for (let k = 0; k < 3; k++) {
+          const d = Math.abs(pa[i + k] - pb[i + k]);
+          sum += d;
+          worst = Math.max(worst, d);
+        }
+        if (worst > tolerance) off++;
+      }
+      return { mean: sum / (pa.length / 4 * 3), offShare: off / (pa.length / 4) };
+    }, { a: a.toString('base64'), b: b.toString('base64'), tolerance });
+  } finally {
+    await page.close();
+  }
+}
+
+/** The native program (for the desktop's offscreen picture): RINGBOARD_BIN, else a built preset's. */
+export function nativeProgram() {
+  if (process.env.RINGBOARD_BIN) return process.env.RINGBOARD_BIN;
+  for (const preset of ['asan', 'release', 'debug']) {
+    const p = new URL(`../../build/${preset}/apps/ringboard/ringboard`, import.meta.url).pathname;
+    if (existsSync(p)) return p;
+  }
+  return null;
+}

@@ -34,6 +34,13 @@
     snapshot: function () { return read('rb_qa_snapshot'); },
     pagePoint: function (x, y, z) { return read('rb_qa_page_point', [x, y, z]); },
     screenPoint: function (x, y) { return read('rb_qa_screen_point', [x, y]); },
+    tapTarget: function (name) {
+      if (!Module._rb_qa_tap_target) return null;
+      var n = Module.lengthBytesUTF8(name) + 1;
+      var p = Module._malloc(n);
+      Module.stringToUTF8(name, p, n);
+      try { return JSON.parse(Module.UTF8ToString(Module._rb_qa_tap_target(p))); } finally { Module._free(p); }
+    },
     timings: function () {
       return { loadStarted: started, firstFrameAt: window.ringboardPage.firstFrameAt };
     },

@@ -4,9 +4,10 @@ mergeInto(LibraryManager.library, {
   $RB: {
     syncing: false,
     again: false,
+    // (the library's objects are written out as text: maps are made when Web Audio starts)
     audio: null,
-    buffers: new Map(),
-    voices: new Map(),
+    buffers: null,
+    voices: null,
     text: function(s) {
       var n = lengthBytesUTF8(s) + 1;
       var p = _malloc(n);
@@ -32,6 +33,8 @@ mergeInto(LibraryManager.library, {
           var AC = globalThis.AudioContext || globalThis.webkitAudioContext;
           if (!AC) return;
           RB.audio = new AC();
+          RB.buffers = new Map();
+          RB.voices = new Map();
         }
         if (RB.audio.state === 'suspended') RB.audio.resume();
       } catch (e) {}
@@ -144,14 +147,14 @@ mergeInto(LibraryManager.library, {
   },
   rb_audio_stop__deps: ['$RB'],
   rb_audio_stop: function(id) {
-    var v = RB.voices.get(id);
+    var v = RB.voices && RB.voices.get(id);
     if (!v) return;
     RB.voices.delete(id);
     try { v.source.stop(); } catch (e) {}
   },
   rb_audio_volume__deps: ['$RB'],
   rb_audio_volume: function(id, volume) {
-    var v = RB.voices.get(id);
+    var v = RB.voices && RB.voices.get(id);
     if (v) v.gain.gain.value = volume;
   },
 
@@ -171,6 +174,8 @@ mergeInto(LibraryManager.library, {
   rb_user_agent__deps: ['$RB'],
   rb_user_agent: function() { return RB.text(navigator.userAgent || ''); },
   rb_utc_offset_minutes: function() { return -new Date().getTimezoneOffset(); },
+  rb_page_config__deps: ['$RB'],
+  rb_page_config: function() { return RB.text(Module['ringboardConfig'] || ''); },
   rb_page_first_frame: function() { if (globalThis.ringboardPage) ringboardPage.firstFrame(); },
   rb_page_failed: function(why) { if (globalThis.ringboardPage) ringboardPage.failed(UTF8ToString(why)); },
 });

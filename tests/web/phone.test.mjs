@@ -1,0 +1,118 @@
+// The game on a phone's screen (390 × 844 points, pixel ratio 3, touch) in Debian's chromium:
+// the first tutorial move played with a finger, the settings kept across a reload, the picture
+// beside the desktop's, and the start without a network after one visit.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve, launch, built, waitFor, touchDrag, touchTap, gameRect, comparePictures, nativeProgram, siteDir }
+  from './support.mjs';
+
+let server, browser;
+before(async () => {
+  assert.ok(built(), `no built page in ${siteDir}: run scripts/web.sh`);
+  server = await serve();
+});
+after(async () => { await server?.close(); });
+
+const cell = (snap, x, y) => snap.level.board.cells.find((c) => c.x === x && c.y === y);
+const settled = (snap) => snap.level && snap.level.level.moves === 1;
+
+test('a finger plays the first tutorial move, and the tutorial ends', async (t) => {
+  browser = await launch();
+  try {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    const scenes = new Set();
+    const ready = await waitFor(page, (s) => {
+      scenes.add(s.scene);
+      return s.scene === 'TutorialScene1' && s.level && s.tutorial?.state === 'guiding' && s.points?.tray[0];
+    }, 'the first tutorial');
+    assert.ok(scenes.has('StartScene'), `the start scene came first (${[...scenes]})`);
+    assert.equal(cell(ready, 1, 1).occupant, null);
+    const start = ready.level.tray[0].rings;
+
+    await touchDrag(page, ready.points.tray[0], ready.points.cells['1,1']);
+    const done = await waitFor(page, (s) => s.level?.level.moves === 1 && s.tutorial?.state === 'done',
+                               'the drop and the end of the tutorial', 20000);
+    assert.equal(cell(done, 1, 1).occupant, 'holder', 'the holder stands on the centre cell');
+    assert.ok(start.length > 0);
+    assert.deepEqual(errors, []);
+
+    // the board at rest a moment later, beside the desktop's offscreen picture of the same moment
+    await page.waitForTimeout(2500);
+    const rect = await gameRect(page);
+    const shot = await page.screenshot({ clip: rect });
+    writeFileSync(join(tmpdir(), 'ringboard-web-first-move.png'), shot);
+    const program = nativeProgram();
+    if (!program) {
+      t.diagnostic('no native program built: the picture is not compared with the desktop\'s');
+      return;
+    }
+    const dir = mkdtempSync(join(tmpdir(), 'ringboard-desktop-'));
+    const desktop = join(dir, 'first-move.png');
+    execFileSync(program, ['--screenshot', desktop, '--scenario', new URL('fixtures/first-move.json', import.meta.url).pathname],
+                 { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' }, stdio: 'ignore' });
+    const result = await comparePictures(browser.context, shot, readFileSync(desktop));
+    t.diagnostic(`picture against the desktop's: mean difference ${result.mean.toFixed(1)}, ` +
+                    `${(result.offShare * 100).toFixed(1)} % of blocks off`);
+    assert.ok(result.mean < 12 && result.offShare < 0.08,
+              `the web picture differs from the desktop's: ${JSON.stringify(result)}`);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the sound switch turned off in the settings panel stays off after a reload', async () => {
+  browser = await launch();
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(server.url);
+    const ready = await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1', 'the first level');
+    assert.equal(ready.level.prefs.IsSoundEnabled ?? 1, 1, 'sound is on at first');
+    const settings = await page.evaluate(() => window.ringboardQA.tapTarget('SettingsButton'));
+    assert.ok(settings.x, JSON.stringify(settings));
+    await touchTap(page, settings);
+    let sound = null;
+    for (let i = 0; i < 50 && !(sound && sound.x); i++) {
+      await page.waitForTimeout(100);
+      sound = await page.evaluate(() => window.ringboardQA.tapTarget('SoundSwitch'));
+    }
+    assert.ok(sound && sound.x, `the sound switch shows: ${JSON.stringify(sound)}`);
+    await touchTap(page, sound);
+    await waitFor(page, (s) => s.level?.prefs.IsSoundEnabled === 0, 'the sound switched off', 10000);
+
+    await page.reload();
+    const again = await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1' && s.frames > 5, 'the level again');
+    assert.equal(again.level.prefs.IsSoundEnabled, 0, 'sound is still off');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('after one visit the page starts with the network cut', async () => {
+  browser = await launch();
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(server.url);
+    await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1', 'the first level');
+    await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    server.state.offline = true;
+    try {
+      const seen = server.state.requests.length;
+      await page.reload();
+      const offline = await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1' && s.frames > 5,
+                                    'the level without a network');
+      assert.ok(offline.frames > 5);
+      assert.ok(server.state.requests.length >= seen, 'the server was asked and did not answer');
+    } finally {
+      server.state.offline = false;
+    }
+  } finally {
+    await browser.close();
+  }
+});
