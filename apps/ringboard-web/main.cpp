@@ -33,12 +33,14 @@ struct Page {
     bool builtScene = false;
     uint64_t frames = 0;
     double lastSync = 0;
+    double lastFrame = 0;
     std::string answer; // the QA hook's last answer, kept for the page to read
 };
 Page* gPage = nullptr;
 
 void Frame() {
     Page& page = *gPage;
+    page.lastFrame = emscripten_get_now();
     if (auto focus = page.device->TakeFocusChange()) page.engine->SetFocus(*focus);
     if (page.device->TakeDebugToggles() > 0)
         engine::Log::Info("ringboard: the debug panel is not part of the web build");
@@ -79,6 +81,16 @@ void ReadConfig() {
 }
 
 } // namespace
+
+// A hidden page gets no animation frames. The page calls this a few times a second while it is
+// hidden, so that the game hears of the focus loss and the SDK closes the session and sends its
+// queue, as an application sent to the background does; it runs a frame only when the animation
+// frames have stopped.
+extern "C" EMSCRIPTEN_KEEPALIVE void rb_background_frame() {
+    if (!gPage || !gPage->engine) return;
+    if (emscripten_get_now() - gPage->lastFrame < 200.0) return;
+    Frame();
+}
 
 // The page's read-only QA hook (window.ringboardQA): the scene, and in a level the snapshot the
 // scenario runner writes (board, tray, level state, tutorial, stored settings).

@@ -19,12 +19,18 @@ const types = {
 
 /** Serves `dir` on 127.0.0.1 at a free port; `offline` (a box) answers nothing while set. */
 export async function serve(dir = siteDir) {
-  const state = { offline: false, requests: [] };
+  // extra: files served from memory (a site's config.json)
+  const state = { offline: false, requests: [], extra: {} };
   const server = createServer(async (req, res) => {
     state.requests.push(req.url);
     if (state.offline) { req.socket.destroy(); return; }
     let path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (path.endsWith('/')) path += 'index.html';
+    if (state.extra[path] !== undefined) {
+      res.writeHead(200, { 'Content-Type': types[extname(path)] || 'text/plain', 'Cache-Control': 'no-store' });
+      res.end(state.extra[path]);
+      return;
+    }
     const file = normalize(join(dir, path));
     if (!file.startsWith(dir + sep)) { res.writeHead(403).end(); return; }
     try {
@@ -151,6 +157,16 @@ export function nativeProgram() {
   if (process.env.RINGBOARD_BIN) return process.env.RINGBOARD_BIN;
   for (const preset of ['asan', 'release', 'debug']) {
     const p = new URL(`../../build/${preset}/apps/ringboard/ringboard`, import.meta.url).pathname;
+    if (existsSync(p)) return p;
+  }
+  return null;
+}
+
+/** The local backend (ringboard-backend): RINGBOARD_BACKEND_BIN, else a built preset's. */
+export function backendProgram() {
+  if (process.env.RINGBOARD_BACKEND_BIN) return process.env.RINGBOARD_BACKEND_BIN;
+  for (const preset of ['asan', 'release', 'debug']) {
+    const p = new URL(`../../build/${preset}/apps/ringboard-backend/ringboard-backend`, import.meta.url).pathname;
     if (existsSync(p)) return p;
   }
   return null;

@@ -53,6 +53,18 @@
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
 
+  // While hidden the browser stops animation frames: a slow tick lets the game see the focus loss
+  // and send what it must (the SDK's session), as an application in the background does.
+  var background = 0;
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden' && !background) {
+      background = setInterval(function () { if (Module._rb_background_frame) Module._rb_background_frame(); }, 250);
+    } else if (document.visibilityState !== 'hidden' && background) {
+      clearInterval(background);
+      background = 0;
+    }
+  });
+
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', function () {
       navigator.serviceWorker.register('sw.js').catch(function (e) {
