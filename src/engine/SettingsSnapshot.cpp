@@ -153,12 +153,12 @@ SettingsSnapshot SettingsSnapshot::Read(std::string_view text, Salvage& salvage)
     if (!headerSeen) {
         salvage.damaged = true;
         salvage.reason = "it is not a settings snapshot";
-    } else if (!endCount || *endCount != rowLines) {
-        salvage.damaged = true;
-        salvage.reason = "it is cut short";
     } else if (!salvage.lost.empty()) {
         salvage.damaged = true;
         salvage.reason = "some rows do not read";
+    } else if (!endCount || *endCount != rowLines) {
+        salvage.damaged = true;
+        salvage.reason = "it is cut short";
     }
     return out;
 }

@@ -86,9 +86,12 @@ test('the sound switch turned off in the settings panel stays off after a reload
     await touchTap(page, sound);
     await waitFor(page, (s) => s.level?.prefs.IsSoundEnabled === 0, 'the sound switched off', 10000);
 
+    const stored = await page.evaluate(() => localStorage.getItem('ringboard:/data/settings.sqlite3'));
+    assert.match(stored, /"IsSoundEnabled"\t0/, 'the snapshot in the browser\'s storage has the switch');
     await page.reload();
     const again = await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1' && s.frames > 5, 'the level again');
-    assert.equal(again.level.prefs.IsSoundEnabled, 0, 'sound is still off');
+    assert.equal(again.level.prefs.IsSoundEnabled, 0,
+                 'sound is still off: ' + await page.evaluate(() => localStorage.getItem('ringboard:/data/settings.sqlite3')));
   } finally {
     await browser.close();
   }
