@@ -1,7 +1,9 @@
 // The game in a browser page: the web device, the game's scenes and the page's QA hook. The page
 // (ringboard.html) mounts the data directory from IndexedDB before this runs.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,9 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "devices/desktop/GlFunctions.h"
+#include "game/analytics/RemoteManager.h"
+#include "game/board/LevelContent.h"
 #include "game/monetization/AdsSetup.h"
 #include "game/shell/LevelScene.h"
 #include "game/shell/ShellScenes.h"
@@ -34,7 +39,9 @@ struct Page {
     uint64_t frames = 0;
     double lastSync = 0;
     double lastFrame = 0;
-    std::string answer; // the QA hook's last answer, kept for the page to read
+    // the busy level of bench/web (index.html?bench=busy): each frame's time, drawn and waited for
+    bool bench = false;
+    std::vector<double> frameMs, drawMs, waitMs;
 };
 Page* gPage = nullptr;
 
@@ -45,6 +52,18 @@ void Frame() {
     if (page.device->TakeDebugToggles() > 0)
         engine::Log::Info("ringboard: the debug panel is not part of the web build");
     page.engine->Frame();
+    if (page.bench) {
+        // wait for the GPU as the desktop benchmark's glFinish does: a one-pixel read-back
+        const double drawn = emscripten_get_now();
+        unsigned char pixel[4];
+        devices::gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        const double now = emscripten_get_now();
+        if (page.frames > 180) {
+            page.frameMs.push_back(now - page.lastFrame);
+            page.drawMs.push_back(page.device->lastDrawMs());
+            page.waitMs.push_back(now - drawn);
+        }
+    }
     if (++page.frames == 1) rb_page_first_frame();
     // the data directory's files (the SDK's queue and stored answer) reach IndexedDB once a second
     const double now = emscripten_get_now();
@@ -57,6 +76,12 @@ void Frame() {
 // The deployment's settings from the site's config.json: the SDK's backend and application, as the
 // environment gives them to the desktop program (RINGBOARD_SDK_BASE_URL, RINGBOARD_SDK_APP_ID,
 // RINGBOARD_SDK_APP_SECRET). A file that does not read is said and left out.
+std::string TakeText(char* raw) {
+    std::string text = raw ? raw : "";
+    std::free(raw);
+    return text;
+}
+
 void ReadConfig() {
     char* raw = rb_page_config();
     std::string text = raw ? raw : "";
@@ -78,6 +103,36 @@ void ReadConfig() {
         }
         ::setenv(variable, it->get<std::string>().c_str(), 1);
     }
+}
+
+// The benchmark's busy level, as bench_render's BusyLevel builds it: Level5 (a 6 × 6 ring of 32
+// cells) with a designer's holder of four rings on all but two cells, the tray full.
+void StartBusyLevel() {
+    using Main::Scripts::Utilities::MatchColor;
+    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
+    if (!level || !level->board) {
+        engine::Log::Error("ringboard: content/levels/Level5.json could not be read");
+        return;
+    }
+    const MatchColor colours[] = {MatchColor::Red,    MatchColor::Green, MatchColor::Blue,
+                                  MatchColor::Orange, MatchColor::Pink,  MatchColor::Purple};
+    level->preplaced.clear();
+    std::vector<glm::ivec2> cells;
+    for (const auto& t : level->board->FTiles)
+        if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
+    for (size_t i = 0; i + 2 < cells.size(); ++i) {
+        const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
+        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+    }
+    static engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+        if (so) so->LoadRemoteValues();
+    const Main::Scripts::Managers::LevelContent content = *level;
+    engine::SceneManager::Register("BusyLevel",
+                                   [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+    Main::Scripts::Board::LevelScene::EnsurePersistentServices();
+    engine::SceneManager::LoadScene("BusyLevel");
 }
 
 } // namespace
@@ -106,6 +161,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
         const glm::vec2 p = gPage->device->ScreenToPage({s.x, s.y});
         return {{"x", p.x}, {"y", p.y}};
     };
+    if (gPage && gPage->bench) {
+        auto median = [](std::vector<double> ms) {
+            std::sort(ms.begin(), ms.end());
+            return ms.empty() ? 0.0 : ms[ms.size() / 2];
+        };
+        std::vector<double> ms = gPage->frameMs;
+        std::sort(ms.begin(), ms.end());
+        out["bench"] = {{"frames", ms.size()}, {"medianMs", median(ms)},
+                        {"p90Ms", ms.empty() ? 0.0 : ms[ms.size() * 9 / 10]},
+                        {"drawMedianMs", median(gPage->drawMs)}, {"gpuWaitMedianMs", median(gPage->waitMs)}};
+    }
     if (gPage && gPage->level) {
         out["level"] = Main::Scripts::QA::SnapshotJson("page", *gPage->level);
         out["tutorial"] = Main::Scripts::QA::TutorialJson(*gPage->level);
@@ -182,6 +248,13 @@ int main() {
     }
     page.engine = std::make_unique<engine::Engine>(*page.device);
     engine::Time::SetTargetFrameRate(60);
+    if (std::string query = TakeText(rb_page_query()); query.find("bench=busy") != std::string::npos) {
+        page.bench = true;
+        StartBusyLevel();
+        page.engine->SetFocus(true);
+        emscripten_set_main_loop(Frame, 0, 0);
+        return 0;
+    }
     auto onLevelBuilt = [](const Main::Scripts::Board::LevelSceneParts& parts) {
         gPage->level = parts;
         gPage->builtScene = true;

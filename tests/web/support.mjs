@@ -56,7 +56,7 @@ export function chromiumPath() {
 }
 
 /** Starts headless chromium with a fresh profile; close() removes the profile. */
-export async function launch() {
+export async function launch(screen = { width: 390, height: 844, deviceScaleFactor: 3 }) {
   const profile = await mkdtemp(join(tmpdir(), 'ringboard-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-first-run', '--disable-quic', '--use-angle=swiftshader',
@@ -65,7 +65,8 @@ export async function launch() {
   const root = process.getuid?.() === 0;
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args, chromiumSandbox: !root,
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.deviceScaleFactor,
+    isMobile: true, hasTouch: true,
   });
   return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
 }

@@ -30,6 +30,8 @@ char* rb_user_agent();
 int rb_utc_offset_minutes();
 /// The text of the site's config.json (malloc'd), empty when it has none.
 char* rb_page_config();
+/// The page address's query ("?bench=busy"), malloc'd.
+char* rb_page_query();
 /// Tells the page that the first frame is drawn, or why the game cannot start.
 void rb_page_first_frame();
 void rb_page_failed(const char* why);

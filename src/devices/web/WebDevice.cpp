@@ -153,7 +153,7 @@ void WebDevice::UpdateCanvasSize() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(options_.canvas.c_str(), &w, &h);
     cssSize_ = glm::max(glm::vec2(static_cast<float>(w), static_cast<float>(h)), glm::vec2(1.f));
-    pixelRatio_ = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    pixelRatio_ = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, std::max(options_.maxPixelRatio, 0.25));
     emscripten_set_canvas_element_size(options_.canvas.c_str(), static_cast<int>(std::lround(w * pixelRatio_)),
                                        static_cast<int>(std::lround(h * pixelRatio_)));
 }
@@ -261,6 +261,7 @@ int WebDevice::TakeDebugToggles() {
 
 void WebDevice::Draw(engine::Engine&) {
     if (!renderer_) return;
+    const double start = emscripten_get_now();
     emscripten_webgl_make_context_current(context_);
     int dw = 1, dh = 1;
     emscripten_get_canvas_element_size(options_.canvas.c_str(), &dw, &dh);
@@ -269,6 +270,7 @@ void WebDevice::Draw(engine::Engine&) {
                         std::max(1, static_cast<int>(std::lround(box.z))), std::max(1, static_cast<int>(std::lround(box.w))));
     renderer_->Render({px.z, px.w}, options_.logicalSize);
     renderer_->Present({px.x, dh - px.y - px.w, px.z, px.w}, {dw, dh});
+    lastDrawMs_ = emscripten_get_now() - start;
 }
 
 void WebDevice::OpenURL(const std::string& url) { rb_open_url(url.c_str()); }

@@ -28,6 +28,10 @@ struct WebOptions {
     std::string fontPath = "/fonts/DejaVuSans.ttf";
     bool edgeFilter = true;
     double maxFrameDelta = 0.1;
+    /// The picture follows the device pixel ratio up to this: at 3 a phone's canvas has 2.25 times
+    /// the pixels of 2 for a difference the eye hardly sees at arm's length, and costs that much
+    /// more to fill (the browser scales the canvas up the rest of the way).
+    double maxPixelRatio = 2.0;
 };
 
 class WebDevice : public engine::Device {
@@ -70,6 +74,9 @@ public:
     void OnMouse(int type, float x, float y, int button);
     void OnVisibility(bool visible) { focusChanges_.push_back(visible); }
 
+    /// Milliseconds the last Draw took to hand its work to WebGL (benchmarks).
+    double lastDrawMs() const { return lastDrawMs_; }
+
     /// An answer of the page's fetch bridge (called from JavaScript).
     void FinishHttp(int id, engine::HttpResponse response);
 
@@ -94,6 +101,7 @@ private:
     int debugToggles_ = 0;
     glm::vec2 lastPage_{0.f};
     int nextHttp_ = 1;
+    double lastDrawMs_ = 0;
     std::unordered_map<int, std::function<void(engine::HttpResponse)>> http_;
 };
 

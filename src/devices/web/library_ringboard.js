@@ -174,6 +174,8 @@ mergeInto(LibraryManager.library, {
   rb_user_agent__deps: ['$RB'],
   rb_user_agent: function() { return RB.text(navigator.userAgent || ''); },
   rb_utc_offset_minutes: function() { return -new Date().getTimezoneOffset(); },
+  rb_page_query__deps: ['$RB'],
+  rb_page_query: function() { return RB.text(location.search || ''); },
   rb_page_config__deps: ['$RB'],
   rb_page_config: function() { return RB.text(Module['ringboardConfig'] || ''); },
   rb_page_first_frame: function() { if (globalThis.ringboardPage) ringboardPage.firstFrame(); },
