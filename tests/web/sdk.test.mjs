@@ -77,6 +77,19 @@ test('the handshake arrives signed and a hidden page sends its session', { skip:
       document.dispatchEvent(new Event('visibilitychange'));
     });
     await until(() => /POST \/new\/v2\/data\/session app=webtest 200 stored/.test(backend.log()), 'the session sent by the hidden page');
+
+    // the device's identifier is a file of the data directory (IndexedDB): a new visit keeps it
+    const idOf = (line) => (line.match(/"idfv":"([0-9a-f]+)"/) || [])[1];
+    const first = idOf(lines.find((l) => l.includes('"idfv"')) || '');
+    assert.ok(first, 'the first visit sent an identifier');
+    const again = await browser.context.newPage();
+    const later = [];
+    again.on('console', (m) => later.push(m.text()));
+    await page.close();
+    await again.goto(server.url);
+    await waitFor(again, (s) => s.level && s.scene === 'TutorialScene1', 'the level on a new visit');
+    await until(() => later.some((l) => l.includes('"idfv"')), 'the new visit\'s handshake');
+    assert.equal(idOf(later.find((l) => l.includes('"idfv"'))), first, 'the same device identifier');
   } finally {
     await browser.close();
     await backend.stop();
