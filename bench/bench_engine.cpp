@@ -1,10 +1,14 @@
 // Cost of the engine's frame loop itself.
+#include <string>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 
 namespace {
 
@@ -24,6 +28,21 @@ void BM_EmptyFrame1000Objects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EmptyFrame1000Objects)->Unit(benchmark::kMicrosecond);
+
+// Start-up registers one scene per level name: the cost per name stays the same however many there are.
+void BM_RegisterLevelScenes(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back("GameScene" + std::to_string(i + 1));
+    for (auto _ : state) {
+        engine::SceneManager::ClearRegistry();
+        for (const std::string& name : names) engine::SceneManager::Register(name, {});
+        benchmark::DoNotOptimize(engine::SceneManager::IndexOf(names.back()));
+    }
+    engine::SceneManager::ClearRegistry();
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_RegisterLevelScenes)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 struct Passive : engine::Component {
     int value = 0;

@@ -1,14 +1,26 @@
 // Level and board content as the game reads it from content/levels and content/boards (and inline
-// in a scenario): any text, read as a level and as a board layout.
+// in a scenario), and a level's saved state as the game reads it back from the store: any text,
+// read as a level, as a board layout and as a saved state.
 #include "FuzzSupport.h"
 #include "engine/JsonReader.h"
 #include "game/board/FGridSo.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
+#include "game/board/LevelResume.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetUpOnce();
-    std::optional<nlohmann::json> j = engine::json::TryParse(fuzz::Text(data, size));
+    const std::string text(fuzz::Text(data, size));
+    std::string why;
+    if (auto state = Main::Scripts::Board::SavedLevelState::FromJson(text, why)) {
+        // a state that reads writes itself back the same
+        std::string again;
+        const auto back = Main::Scripts::Board::SavedLevelState::FromJson(state->ToJson(), again);
+        if (!back || back->ToJson() != state->ToJson()) __builtin_trap();
+    } else if (why.empty()) {
+        __builtin_trap(); // a refusal always says why
+    }
+    std::optional<nlohmann::json> j = engine::json::TryParse(text);
     if (!j) return 0;
     if (auto board = Main::Scripts::Grid::FGridSo::FromJson(*j, "fuzz board")) {
         // a board that reads is one the game can lay out

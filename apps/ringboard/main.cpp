@@ -22,6 +22,7 @@
 #include "ContentCheck.h"
 #include "Window.h"
 #include "engine/Files.h"
+#include "engine/DataDir.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -379,6 +380,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringboard: content from %s (%s)\n", content.found.string().c_str(),
                      content.places.back().what.c_str());
 
+    // A data directory that cannot be used is a clear no before anything starts, not a run that
+    // plays on in memory and keeps nothing.
+    if (!common.dataDir.empty()) {
+        const std::string why = engine::DataDir::CannotUse(common.dataDir);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ringboard: the data directory %s cannot be used: %s\n", common.dataDir.c_str(),
+                         why.c_str());
+            return 1;
+        }
+    }
     if (screenshotOption->count() > 0 && (*autoplay || *scenario || *simulate)) {
         std::fprintf(stderr, "ringboard: --screenshot goes without a command (use --scenario FILE to play a scenario)\n");
         return 1;

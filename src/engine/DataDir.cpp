@@ -1,6 +1,8 @@
 #include "engine/DataDir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <mutex>
 #include <pwd.h>
 #include <system_error>
@@ -35,7 +37,7 @@ fs::path HomeDir() {
     return {};
 }
 
-fs::path Resolve(const fs::path& override) {
+fs::path Resolve(const fs::path& override, std::string& warning) {
     if (!override.empty()) return override;
     if (const char* dir = Env("RINGBOARD_DATA_DIR")) return dir;
     // The XDG rules ignore a relative XDG_DATA_HOME.
@@ -44,26 +46,44 @@ fs::path Resolve(const fs::path& override) {
     if (fs::path home = HomeDir(); !home.empty()) return home / ".local" / "share" / "ringboard";
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
-    Log::Warning(fmt::format("No home directory; keeping data in \"{}\"", (tmp / "ringboard").string()));
-    return (ec ? fs::path("/tmp") : tmp) / "ringboard";
+    const fs::path dir = (ec ? fs::path("/tmp") : tmp) / "ringboard";
+    warning = fmt::format("No home directory; keeping data in \"{}\"", dir.string());
+    return dir;
 }
 } // namespace
 
 fs::path DataDir::Path() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    fs::path dir = Resolve(s.override);
+    // The lock covers the state only: a log line may reach a subscriber that reads a stored
+    // setting, which asks for the data directory again on this thread.
+    std::string failure, warning;
+    fs::path dir;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        dir = Resolve(s.override, warning);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            if (dir != s.lastFailed) failure = ec.message();
+            s.lastFailed = dir;
+        } else {
+            s.lastFailed.clear();
+        }
+    }
+    if (!warning.empty()) Log::Warning(warning);
+    if (!failure.empty())
+        Log::Error(fmt::format("Could not create the data directory \"{}\": {}", dir.string(), failure));
+    return dir;
+}
+
+std::string DataDir::CannotUse(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) {
-        if (dir != s.lastFailed)
-            Log::Error(
-                fmt::format("Could not create the data directory \"{}\": {}", dir.string(), ec.message()));
-        s.lastFailed = dir;
-    } else {
-        s.lastFailed.clear();
-    }
-    return dir;
+    if (ec) return ec.message();
+    if (!fs::is_directory(dir, ec)) return "Not a directory";
+    // A directory that cannot be written keeps nothing: the settings would silently stay in memory.
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return std::error_code(errno, std::generic_category()).message();
+    return {};
 }
 
 fs::path DataDir::Join(std::string_view name) {

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent data directory: where the stored settings and the SDK's files live between runs.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -14,6 +15,10 @@ public:
 
     /// A path inside the data directory; `name` is relative to it.
     static std::filesystem::path Join(std::string_view name);
+
+    /// Why `dir` cannot serve as the data directory (it cannot be made, is no directory, or cannot
+    /// be written), or empty when it can; it is created if missing.
+    static std::string CannotUse(const std::filesystem::path& dir);
 
     /// Sets the directory explicitly; an empty path drops the override.
     static void SetOverride(std::filesystem::path dir);

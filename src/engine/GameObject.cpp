@@ -165,6 +165,7 @@ void GameObject::DontDestroyOnLoad() {
     auto owned = std::move(*it);
     roots.erase(it);
     target.roots_.push_back(std::move(owned));
+    if (scene_ == impl.building) impl.persistedWhileBuilding.emplace_back(this);
     Lifecycle::PreOrder(*this, [&](GameObject& g) { g.scene_ = &target; });
 }
 

@@ -1,5 +1,6 @@
 // The scene list, loading and unloading scenes, and the templates' store.
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/Container.h"
 #include "engine/Log.h"
@@ -15,6 +16,17 @@ struct SceneEntry {
 std::vector<SceneEntry>& SceneList() {
     static std::vector<SceneEntry> list;
     return list;
+}
+// Where each name stands in SceneList, so registering and finding a scene cost the same for a
+// list of a hundred thousand levels as for ten.
+std::unordered_map<std::string, size_t>& SceneIndex() {
+    static std::unordered_map<std::string, size_t> index;
+    return index;
+}
+SceneEntry* FindScene(const std::string& name) {
+    auto& index = SceneIndex();
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &SceneList()[it->second];
 }
 Event<const std::string&>& SceneLoadedEvent() {
     static Event<const std::string&> e;
@@ -43,13 +55,13 @@ void Engine::Impl::UnloadScene(Scene& scene) {
 
 void Engine::Impl::PerformLoad(const std::string& name) {
     auto& list = SceneList();
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.name == name; });
-    if (it == list.end()) {
+    SceneEntry* entry = FindScene(name);
+    if (!entry) {
         Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the scene list");
         return;
     }
-    SceneBuilder builder = it->builder;
-    int index = static_cast<int>(it - list.begin());
+    SceneBuilder builder = entry->builder;
+    int index = static_cast<int>(entry - list.data());
     for (auto& m : engine->modules_) m->OnScenesUnloading();
     auto old = std::move(loaded);
     loaded.clear();
@@ -70,9 +82,16 @@ void Engine::Impl::PerformLoad(const std::string& name) {
     --deferDepth;
     building = nullptr;
 
+    // what the builder made persistent belongs to this load as much as the scene's own roots
+    std::vector<Handle<GameObject>> roots;
+    for (auto& r : scene.roots_) roots.emplace_back(r.get());
+    for (auto& h : persistedWhileBuilding) roots.push_back(h);
+    persistedWhileBuilding.clear();
+
     // the container is set up before anything else of the scene is created
     std::vector<Handle<GameObject>> all;
-    for (auto& r : scene.roots_) Lifecycle::PreOrder(*r, [&](GameObject& g) { all.emplace_back(&g); });
+    for (auto& r : roots)
+        if (GameObject* g = r.get()) Lifecycle::PreOrder(*g, [&](GameObject& o) { all.emplace_back(&o); });
     for (auto& h : all)
         if (GameObject* g = h.get())
             for (auto* inst : g->GetComponents<Installer>()) {
@@ -85,8 +104,6 @@ void Engine::Impl::PerformLoad(const std::string& name) {
     for (auto& h : all)
         if (GameObject* g = h.get())
             for (auto& c : g->components_) Lifecycle::Inject(*c, scene.container());
-    std::vector<Handle<GameObject>> roots;
-    for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
         if (GameObject* g = r.get()) Lifecycle::ActivateTree(*g);
     if (!firstFocusReported) engine->SetFocus(true);
@@ -123,12 +140,12 @@ void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit) {
 } // namespace detail
 
 void SceneManager::Register(std::string name, SceneBuilder builder) {
+    if (SceneEntry* entry = FindScene(name)) {
+        entry->builder = std::move(builder);
+        return;
+    }
     auto& list = SceneList();
-    for (auto& e : list)
-        if (e.name == name) {
-            e.builder = std::move(builder);
-            return;
-        }
+    SceneIndex().emplace(name, list.size());
     list.push_back({std::move(name), std::move(builder)});
 }
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(SceneList().size()); }
@@ -138,13 +155,15 @@ std::string SceneManager::NameOf(int buildIndex) {
     return list[buildIndex].name;
 }
 int SceneManager::IndexOf(const std::string& name) {
-    auto& list = SceneList();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].name == name) return static_cast<int>(i);
-    return -1;
+    const auto& index = SceneIndex();
+    const auto it = index.find(name);
+    return it == index.end() ? -1 : static_cast<int>(it->second);
 }
 bool SceneManager::Exists(const std::string& name) { return IndexOf(name) >= 0; }
-void SceneManager::ClearRegistry() { SceneList().clear(); }
+void SceneManager::ClearRegistry() {
+    SceneList().clear();
+    SceneIndex().clear();
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();

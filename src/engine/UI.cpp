@@ -264,7 +264,17 @@ bool UI::IsPointerOverUI(glm::vec2 screen) {
     return Raycast(screen).Alive();
 }
 
+bool UI::PressStartedOverUI() {
+    if (!Engine::HasCurrent()) return false;
+    const UIModule* ui = Engine::Current().FindModule<UIModule>();
+    return ui && ui->pressStartedOverUI();
+}
+
 // ---------------------------------------------------------------- module
+
+Event<Handle<GameObject>>& UI::ButtonClicked() {
+    return Engine::Current().Module<UIModule>().onButtonClick;
+}
 
 // Created after the input module, so that in the input phase it runs after it.
 UIModule::UIModule() {
@@ -372,6 +382,8 @@ void UIModule::Dispatch(const PointerEvent& event) {
         held_ = true;
         dragging_ = false;
         Handle<GameObject> hit = UI::Raycast(event.position);
+        // judged where the press lands, before its listeners change what is shown
+        pressOverUI_ = hit.Alive();
         Hover(hit.get());
         pressTarget_ = Handle<GameObject>(Receiver(hit.get()));
         dragTarget_ = Handle<GameObject>(TriggerAbove(hit.get()));
@@ -413,8 +425,10 @@ void UIModule::Dispatch(const PointerEvent& event) {
                 if (!c) continue;
                 if (auto* t = dynamic_cast<EventTrigger*>(c); t && t->isActiveAndEnabled())
                     Guarded("PointerClick", [&] { t->Fire(EventTriggerType::PointerClick, data); });
-                else if (auto* b = dynamic_cast<Button*>(c); b && b->IsInteractable())
+                else if (auto* b = dynamic_cast<Button*>(c); b && b->IsInteractable()) {
+                    Guarded("onButtonClick", [&] { onButtonClick.Invoke(Handle<GameObject>(&b->gameObject())); });
                     Guarded("Button.onClick", [&] { b->onClick.Invoke(); });
+                }
             }
         }
         if (wasDragging) Fire(drag.get(), EventTriggerType::EndDrag, data);

@@ -34,6 +34,7 @@
 
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -81,6 +82,12 @@ public:
     static bool IsPointerOverUI();
     static bool IsPointerOverUI(glm::vec2 screen);
     static bool IsPointerOverGameObject() { return IsPointerOverUI(); }
+    /// Whether the latest press of the pointer began over a raycast target of the interface (a
+    /// button, a switch, a panel's dim): such a press belongs to the interface from its start to
+    /// its release, wherever the pointer goes meanwhile. False before the first press.
+    static bool PressStartedOverUI();
+    /// The current engine's UIModule::onButtonClick.
+    static Event<Handle<GameObject>>& ButtonClicked();
 };
 
 class UIModule final : public EngineModule {
@@ -99,9 +106,15 @@ public:
     /// The pointer's last known screen position.
     glm::vec2 pointerPosition() const { return position_; }
     bool pointerHeld() const { return held_; }
+    /// The latest press began over a raycast target (kept after the release, until the next press).
+    bool pressStartedOverUI() const { return pressOverUI_; }
 
     /// Pixels the held pointer must move from the press before a drag begins.
     float dragThreshold = 10.f;
+
+    /// Raised for every click of a usable button, just before the button's own onClick, with the
+    /// button's object (the game's interface sounds listen here rather than on every button).
+    Event<Handle<GameObject>> onButtonClick;
 
 private:
     PointerEventData MakeData(GameObject* hit) const;
@@ -117,6 +130,7 @@ private:
     bool held_ = false;
     bool dragging_ = false;
     bool eligibleForClick_ = false;
+    bool pressOverUI_ = false;
     Handle<GameObject> pressTarget_;
     Handle<GameObject> dragTarget_;
     Handle<GameObject> hover_;

@@ -226,6 +226,23 @@ TEST_F(ProgramTest, ToolsSayOnceThatProgressIsNotBeingSaved) {
     }
 }
 
+// A data directory that cannot be made (a path through a regular file) or written: each command
+// stops at once with the reason and a non-zero exit, instead of hanging or playing on in memory.
+TEST_F(ProgramTest, ADataDirectoryThatCannotBeUsedIsRefusedAtOnce) {
+    std::ofstream(dir / "file") << "not a directory";
+    std::ofstream(dir / "play.json") << R"({"level": "Tutorial1", "steps": [{"wait": 0.1}]})";
+    const std::string data = (dir / "file" / "data").string();
+    for (const std::string command : {"autoplay --levels 1 --seed 1", "scenario play.json",
+                                      "--screenshot shot.png --frames 2"}) {
+        // `timeout` ends a hang (the fault this guards against) with 124.
+        const Ran ran = Run("--data-dir '" + data + "' " + command, "SDL_VIDEODRIVER=offscreen timeout -s KILL 60");
+        EXPECT_EQ(ran.code, 1) << command << "\n" << ran.err;
+        EXPECT_THAT(ran.err, HasSubstr("ringboard: the data directory " + data + " cannot be used: Not a directory"))
+            << command;
+        EXPECT_FALSE(fs::exists(dir / "shot.png")) << command;
+    }
+}
+
 // The game itself checks the same before its window opens: it refuses to start and says why,
 // rather than opening on a board that never fills (or, without a display, letting the bot fail).
 TEST_F(ProgramTest, TheGameRefusesToStartWhenNoLevelCanBePlayed) {

@@ -132,6 +132,40 @@ TEST(AdsFlowTest, TheCoinOfferPaysOnceAfterTheVideoAndReportsItsChoices) {
 
 namespace {
 
+TEST(AdsFlowTest, ADoubleTapOnTheCoinOffersAcceptPaysOnce) {
+    // debug ads pay at once, so the second tap lands while the prompt closes
+    const json scenario = json::parse(R"({
+        "level": "Level1", "ads": "simulate", "prefs": {"IsDebugAdsEnable": 1, "GainInitialPrize": 0},
+        "steps": [
+            {"wait": 0.3}, {"ad": "offer"}, {"wait": 0.5},
+            {"tapUI": "CoinOffer/Panel/Accept"}, {"tapUI": "CoinOffer/Panel/Accept"}, {"wait": 0.5},
+            {"snapshot": "after"}
+        ]})");
+    const ScenarioResult r = ScenarioRunner::Run(scenario);
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(Errors(r).empty()) << r.Text();
+    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 50.0);
+    EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"banner:requested", "banner:opened", "rewarded:requested",
+                                                     "rewarded:success"}));
+}
+
+TEST(AdsFlowTest, TheCoinOfferAsksForNoVideoWhenNoneCanPlay) {
+    // a manager without a service: nothing would ever play, and a request left waiting would let a
+    // later video of another placement pay the coins
+    const json scenario = json::parse(R"({
+        "level": "Level1", "ads": "none", "prefs": {"GainInitialPrize": 0},
+        "steps": [
+            {"wait": 0.3}, {"ad": "offer"}, {"wait": 0.5}, {"tapUI": "CoinOffer/Panel/Accept"}, {"wait": 0.5},
+            {"snapshot": "after"}
+        ]})");
+    const ScenarioResult r = ScenarioRunner::Run(scenario);
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(Errors(r).empty()) << r.Text();
+    EXPECT_TRUE(AdEvents(r).empty()) << "no rewarded video asked for";
+    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 0.0);
+    EXPECT_FALSE(Snap(r, "after")["ui"].dump().find("CoinOffer/Panel") != std::string::npos) << "the prompt closed";
+}
+
 TEST(AdsFlowTest, TheUpgradeShopSellsLevelsUntilItsMaximum) {
     const json scenario = json::parse(R"({
         "level": "Level1", "prefs": {"PlayerMoney": 100.0, "GainInitialPrize": false},

@@ -25,9 +25,14 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"
+#include "game/board/LevelResume.h"
 #include "game/debug/DebugPanel.h"
 #include "game/debug/DebugTools.h"
 #include "game/feedback/HapticManager.h"
+#include "game/monetization/AdHooks.h"
+#include "game/monetization/AdsSetup.h"
+#include "game/monetization/RWManager.h"
+#include "game/monetization/SimulatedAdService.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/CurrencyUI.h"
@@ -268,12 +273,14 @@ TEST_F(DebugToolsTest, ResetProgressForgetsProgressButKeepsTheSwitches) {
     engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, 900.f);
     engine::Prefs::SetInt("HammerCount", 3);
     engine::Prefs::SetInt("RefreshUnlocked", 1);
+    engine::Prefs::SetInt("UpgradeIndex_Income", 4); // the coin bonus bought with the money
+    engine::Prefs::SetInt("UpgradeIndex_Add", 2);
     engine::Prefs::SetInt("IsSoundEnabled", 0);
     StoredKeys::SetVibrationState(false);
     Boot();
     Press("Reset progress");
     for (const char* key : {"CurrentLevel", "ReachedLevel", "CurrentLeague", "PlayerMoney", "HammerCount",
-                            "RefreshUnlocked", "prompt_shown_count_shop"})
+                            "RefreshUnlocked", "prompt_shown_count_shop", "UpgradeIndex_Income", "UpgradeIndex_Add"})
         EXPECT_FALSE(engine::Prefs::HasKey(key)) << key;
     EXPECT_EQ(StoredKeys::CurrentLevel(), 1);
     EXPECT_TRUE(StoredKeys::GainInitialPrize()) << "a fresh game pays its starting money again";
@@ -283,6 +290,28 @@ TEST_F(DebugToolsTest, ResetProgressForgetsProgressButKeepsTheSwitches) {
     const auto* first = GameManager::CurrentLevelScene(*GameManager::Instance()->sceneLoadSettingsSo);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(eng.RunUntil([&] { return Active() == first->Name(); }, 600)) << Active();
+}
+
+TEST_F(DebugToolsTest, TheSavedBoardIsShownAndClearedAndResetProgressDropsItToo) {
+    using Main::Scripts::Board::LevelResume;
+    RecordingUi none;
+    CV::Velk::Debug::DrawDebugPanel(tools(), none);
+    EXPECT_NE(std::find(none.texts.begin(), none.texts.end(), "saved board: none"), none.texts.end());
+    EXPECT_EQ(std::find(none.buttons.begin(), none.buttons.end(), "Clear saved board"), none.buttons.end())
+        << "nothing to clear";
+
+    const std::string state = R"({"format":1,"level":4,"name":"Level2","content":"x","board":[],"tray":[null],)"
+                              R"("moves":12,"blasted":30,"holderIndex":9,"tryCount":1,"duration":20.5})";
+    engine::Prefs::SetString(LevelResume::kStateKey, state);
+    const RecordingUi shown = Press("Clear saved board");
+    EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "saved board: level 4, 12 moves, 30 rings"),
+              shown.texts.end());
+    EXPECT_FALSE(engine::Prefs::HasKey(LevelResume::kStateKey));
+    EXPECT_FALSE(DebugTools::ClearSavedLevel()) << "nothing left to clear";
+
+    engine::Prefs::SetString(LevelResume::kStateKey, state);
+    DebugTools::ResetProgress();
+    EXPECT_FALSE(engine::Prefs::HasKey(LevelResume::kStateKey)) << "a fresh game has no board to resume";
 }
 
 TEST_F(DebugToolsTest, PowerUpUnlockDebugUnlocksAndAddsOneUsePerType) {
@@ -333,6 +362,36 @@ TEST_F(DebugToolsTest, CreativeCaptureStaysOnAcrossASceneLoad) {
     EXPECT_EQ(EnabledCanvases(), 0) << "the new scene's interface is hidden too";
     tools().SetCreativeCapture(false);
     EXPECT_GT(EnabledCanvases(), 0);
+}
+
+TEST_F(DebugToolsTest, CreativeCaptureLeavesAnAdOnScreenSoItCanBeClosed) {
+    using namespace CVVelk::Monetization;
+    Boot();
+    AdsSetup::Install(AdsMode::Simulate);
+    eng.Frame();
+    tools().SetCreativeCapture(true);
+    RWManager::Instance()->GetInterHandler().ShowInterstitial();
+    eng.RunFrames(4 * 60); // the close button comes after 3 s of real time
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.f) << "the ad holds the game";
+    auto* service = dynamic_cast<SimulatedAdService*>(AdHooks::Service());
+    ASSERT_NE(service, nullptr);
+    AdPlaceholder* shown = service->Showing();
+    ASSERT_NE(shown, nullptr);
+    const auto* canvas = shown->gameObject().GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->enabled()) << "the ad is not the game's interface: capture leaves it shown";
+    EXPECT_EQ(EnabledCanvases(), 1) << "the game's own interface stays hidden";
+    // the player closes it with the pointer, and the game runs again
+    engine::GameObject* close = shown->closeButton.get();
+    ASSERT_NE(close, nullptr);
+    const glm::vec2 at = close->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    device.PointerDown(at);
+    eng.Frame();
+    device.PointerUp(at);
+    eng.RunFrames(2);
+    EXPECT_EQ(service->Showing(), nullptr);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.f);
+    AdHooks::SetService(nullptr);
 }
 
 TEST_F(DebugToolsTest, BoardGizmosShowTheLatticeTheHoldersAndTheMergeState) {

@@ -448,11 +448,14 @@ TEST(DesktopDeviceAudio, SynthesisedSoundsPlayAtAnyPitchWithoutErrors) {
     if (!device->audioAvailable()) GTEST_SKIP() << "no audio device here";
     LogLines log;
     uint64_t voice = 1;
-    for (auto clip : {engine::SoundSynth::GrabClick(), engine::SoundSynth::RingTick(),
-                      engine::SoundSynth::BlastBurst(), engine::SoundSynth::SuccessChord()})
+    using S = engine::SoundSynth;
+    for (auto clip : {S::GrabClick(), S::RingTick(), S::BlastBurst(), S::SuccessChord(), S::DropThud(),
+                      S::CoinClink(), S::UiTap(), S::SwitchToggle(), S::HammerHit(), S::RefreshWhoosh(),
+                      S::MoveSwish(), S::FailSting()})
         for (float pitch : {1.f, 1.5f, 0.5f, -1.f, 0.f})
             device->AudioPlay(voice++, *clip, 0.8f, pitch, false);
     device->AudioPlay(1, *engine::SoundSynth::RingTick(), 1.f, 1.f, true); // a voice restarted, looping
+    device->AudioPlay(voice++, *S::CalmLoop(), 0.35f, 1.f, true);          // the music under it all
     device->AudioSetVolume(1, 0.2f);
     device->AudioStop(1);
     device->AudioStop(999); // never played

@@ -19,6 +19,7 @@
 #include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/Level.h"
+#include "game/feedback/AudioManager.h"
 #include "game/framework/ObjectPooler.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
@@ -180,6 +181,10 @@ TEST_F(MoneyFlowTest, SpendsInALevelWarnOrCountAndBurst) {
     EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 99.f);
     EXPECT_TRUE(changes.empty());
 
+    // the coin clink's ring of sources is made on its first plays, once for the whole game
+    if (auto audio = feedback::AudioManager::Instance())
+        for (int i = 0; i < audio->maxSoundCount; ++i)
+            audio->PlaySound(feedback::SoundTag::Coin);
     const int before = ObjectsInScenes();
     panel.SpendMoney(20.f, true);
     EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 79.f);

@@ -96,7 +96,8 @@ TEST_F(PlacementTest, DraggingATrayHolderOntoAFreeCellPlacesIt) {
     EXPECT_EQ(picture->Color(), picture->NormalColor());
     EXPECT_TRUE(HolderPlacedPlayingAt(cell.WorldPos()));
     EXPECT_EQ(HapticCount(Haptic::SoftImpact), 1);
-    EXPECT_EQ(SoundCount("grab_click"), 2);
+    EXPECT_EQ(SoundCount("grab_click"), 1); // the pick-up
+    EXPECT_EQ(SoundCount("drop_thud"), 1);  // the landing
     EXPECT_EQ(generator->RingHolders().size(), 1u);
     EXPECT_GT(matches->ScanCount(), scansBefore) << "merge resolution is asked for";
     EXPECT_TRUE(matches->NewObjPlaced()) << "as a player's placement (Check(true))";

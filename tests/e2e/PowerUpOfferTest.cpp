@@ -132,6 +132,25 @@ TEST(PowerUpOfferTest, RefusingReportsTheRefusalAndGrantsNothing) {
             EXPECT_EQ(e["data"], 1) << "the level number";
 }
 
+TEST(PowerUpOfferTest, EveryOpeningShowsNoThanksTwoSecondsLateAlsoAfterARefusal) {
+    const ScenarioResult r = Play("simulate", "", R"([
+        {"wait": 0.3}, {"tapUI": "HammerUI"}, {"wait": 2.2}, {"tapUI": "NoThanksButton"}, {"wait": 0.5},
+        {"tapUI": "HammerUI"}, {"wait": 0.5}, {"snapshot": "again"},
+        {"wait": 1.7}, {"snapshot": "again later"}, {"tapUI": "NoThanksButton"}, {"wait": 0.5},
+        {"tapUI": "HammerUI"}, {"wait": 0.5}, {"snapshot": "third"}
+    ])");
+    ASSERT_TRUE(r.ran) << r.Text();
+    ExpectNoErrors(r);
+    const std::vector<std::string> withoutRefuse{"\u25B6 AD", "Free Hammer", "Watch an ad for a free hammer",
+                                                 "WATCH AD"};
+    std::vector<std::string> withRefuse = withoutRefuse;
+    withRefuse.push_back("No thanks");
+    EXPECT_EQ(PromptTexts(Snapshot(r, "again")), withoutRefuse);
+    EXPECT_EQ(PromptTexts(Snapshot(r, "again later")), withRefuse);
+    EXPECT_EQ(PromptTexts(Snapshot(r, "third")), withoutRefuse);
+    EXPECT_EQ(Snapshot(r, "third")["powerUps"]["Hammer"]["count"], 0);
+}
+
 TEST(PowerUpOfferTest, DebugAdsPayTheFreeUseAtOnce) {
     const ScenarioResult r = Play("none", R"(, "IsDebugAdsEnable": 1)", R"([
         {"wait": 0.3}, {"tapUI": "HammerUI"}, {"wait": 0.5}, {"tapUI": "WatchAdButton"}, {"snapshot": "paid"}

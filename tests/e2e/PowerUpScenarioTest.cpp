@@ -58,6 +58,16 @@ std::vector<std::string> RingsAt(const json& snapshot, int x, int y) {
     return {"off the board"};
 }
 
+// The text of the shown label whose path ends in `name`; empty when none is shown.
+std::string TextOf(const json& snapshot, const std::string& name) {
+    for (const auto& e : snapshot["ui"]) {
+        const std::string path = e["path"].get<std::string>();
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+            return e.value("text", std::string());
+    }
+    return {};
+}
+
 void ExpectNoErrors(const ScenarioResult& r) {
     for (const auto& e : r.document["events"])
         EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
@@ -100,6 +110,7 @@ TEST(PowerUpScenarioTest, WithMoneyBeyondThePriceAClickBuysOneUseAndActivatesAnd
     EXPECT_EQ(bought["money"], 50);
     EXPECT_EQ(bought["powerUps"]["Hammer"]["count"], 1);
     EXPECT_EQ(bought["powerUps"]["Hammer"]["look"], "active");
+    EXPECT_EQ(TextOf(bought, "HammerUI/Have/Badge/Count"), "1") << "the armed hammer shows the use just bought";
     const json& closed = Snapshot(r, "closed");
     EXPECT_EQ(closed["powerUps"]["Hammer"]["count"], 1);
     EXPECT_EQ(closed["powerUps"]["Hammer"]["look"], "have");

@@ -20,6 +20,7 @@
 #include "engine/ProcessState.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/Level.h"
+#include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
@@ -327,6 +328,78 @@ TEST_F(ShellFlowTest, TheMapScrollsWithADragAndADragIsNoTap) {
     EXPECT_LT(scroll->verticalNormalizedPosition(), 1.f);
     EXPECT_EQ(Active(), "LevelSelectScene") << "the drag did not press level 2";
     EXPECT_EQ(StoredKeys::CurrentLevel(), 1);
+}
+
+} // namespace
+
+namespace {
+
+int Plays(const devices::HeadlessDevice& device, const std::string& clip) {
+    return static_cast<int>(
+        std::count_if(device.sounds.begin(), device.sounds.end(), [&](const auto& s) { return s.clip == clip; }));
+}
+
+// The game as a player hears it: music from the start, a tap for each button, a switch heard once
+// it is on, and the music gone with the sound switch.
+TEST_F(ShellFlowTest, MusicPlaysFromTheStartAndButtonsAndSwitchesAreHeard) {
+    Boot();
+    ASSERT_TRUE(RunUntilScene("TutorialScene1"));
+    eng.RunFrames(2);
+    ASSERT_EQ(Plays(device, "calm_loop"), 1) << "one loop across the scene load";
+    auto audio = feedback::AudioManager::Instance();
+    ASSERT_TRUE(audio && audio->MusicSource());
+    const uint64_t music = audio->MusicSource()->VoiceId();
+
+    Tap("InGameUI/SettingsButton");
+    EXPECT_EQ(Plays(device, "ui_tap"), 1);
+    Tap("SettingsUI/Card/SoundSwitchRow/SoundSwitch"); // off: not heard, and the music stops
+    EXPECT_EQ(store.GetInt("IsSoundEnabled", -1), 0);
+    EXPECT_EQ(Plays(device, "switch_toggle"), 0);
+    EXPECT_EQ(Plays(device, "ui_tap"), 1) << "a switch is no plain button";
+    EXPECT_FALSE(audio->MusicSource());
+    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), music), device.stoppedSources.end());
+    Tap("SettingsUI/Card/SoundSwitchRow/SoundSwitch"); // on again: heard, and the music is back
+    EXPECT_EQ(Plays(device, "switch_toggle"), 1);
+    EXPECT_TRUE(audio->MusicSource());
+    EXPECT_EQ(Plays(device, "calm_loop"), 2);
+    Tap("SettingsUI/Card/CloseButton");
+    EXPECT_EQ(Plays(device, "ui_tap"), 2);
+}
+
+// A lost level ends on the fail sting; a won one on the chord.
+TEST_F(ShellFlowTest, ALostLevelStingsAndAWonLevelRingsItsChord) {
+    Boot();
+    ASSERT_TRUE(RunUntilScene("TutorialScene1"));
+    eng.RunFrames(2);
+    Lose();
+    EXPECT_EQ(Plays(device, "fail_sting"), 1);
+    EXPECT_EQ(Plays(device, "success_chord"), 0);
+    Tap(kRetry);
+    ASSERT_TRUE(eng.RunUntil([&] { return TheLevel() && Main::Scripts::Managers::Level::PlayingLevel; }, 600));
+    Win();
+    EXPECT_EQ(Plays(device, "success_chord"), 1);
+    EXPECT_EQ(Plays(device, "fail_sting"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The haptic and audio managers made by the first level's scene run every frame: the haptic lock
+// opens again after 0.05 s, so a second vibration a moment later is felt.
+TEST_F(ShellFlowTest, TheServicesMadeWithTheFirstLevelRunEveryFrame) {
+    StoredKeys::SetVibrationState(true);
+    Boot();
+    ASSERT_TRUE(RunUntilScene("TutorialScene1"));
+    eng.RunFrames(10);
+    const size_t before = device.haptics.size();
+    feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::Selection);
+    eng.RunFrames(10);
+    feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::Selection);
+    EXPECT_EQ(device.haptics.size(), before + 2);
+    auto audio = feedback::AudioManager::Instance();
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(audio->MusicSource()) << "the music started with the manager's first frame";
 }
 
 } // namespace

@@ -88,6 +88,32 @@ TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin
     EXPECT_EQ(Snapshot(r, "won")["level"]["state"], "success");
 }
 
+TEST(UpgradeShopTest, EveryLevelTheShopSellsRaisesTheBonusUpToItsLast) {
+    std::string steps = R"({"tapUI": "SettingsButton"}, {"wait": 0.5}, {"tapUI": "UpgradesButton"}, {"frames": 2})";
+    for (int i = 0; i < 6; ++i)
+        steps += R"(, {"snapshot": "before )" + std::to_string(i) + R"("}, {"tapUI": "CoinBonusCard/Buy"}, {"wait": 0.5})";
+    const std::string text = R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1, "PlayerMoney": 1000.0},
+        "level": "Tutorial1", "steps": [)" + steps + R"(, {"snapshot": "after"}]})";
+    const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
+    ASSERT_TRUE(r.ran) << r.Text();
+    // five purchases take the bonus from +0 to +25; the sixth tap finds no buy button
+    const std::vector<std::string> bonuses{"+0 coins a win",  "+5 coins a win",  "+10 coins a win",
+                                           "+15 coins a win", "+20 coins a win", "+25 coins a win"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(TextOf(Snapshot(r, "before " + std::to_string(i)), "CoinBonusCard/Bonus"), bonuses[i]) << i;
+    EXPECT_EQ(MoneyChanges(r), (std::vector<double>{-20, -40, -70, -110, -160}));
+    const json& after = Snapshot(r, "after");
+    EXPECT_EQ(after["money"], 600.0);
+    EXPECT_EQ(after["prefs"]["UpgradeIndex_Income"], 5);
+    EXPECT_EQ(TextOf(after, "CoinBonusCard/Level"), "Lv.6");
+    EXPECT_EQ(TextOf(after, "CoinBonusCard/Max"), "MAX");
+    EXPECT_EQ(TextOf(after, "CoinBonusCard/Buy/Label"), "") << "nothing more to buy";
+    int refusedTaps = 0;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == "error") ++refusedTaps;
+    EXPECT_EQ(refusedTaps, 1) << "the sixth tap: the buy button is gone";
+}
+
 TEST(UpgradeShopTest, WithoutUpgradesTheLevelPaysItsPrizeAlone) {
     const std::string text = std::string(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1},
         "level": "Tutorial1", "steps": [)") +

@@ -1,6 +1,9 @@
 #include "engine/DataDir.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -118,6 +121,40 @@ TEST_F(DataDirTest, ADirectoryThatCannotBeMadeIsLoggedOnce) {
     DataDir::Path();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find((_root / "file" / "data").string()), std::string::npos) << errors[0];
+}
+
+// The line about a directory that cannot be made reaches a subscriber that asks for the data
+// directory again (the SDK's error report reads a stored setting): that must not wait on itself.
+TEST_F(DataDirTest, ASubscriberThatAsksForTheDirectoryWhileItsFailureIsLoggedGetsIt) {
+    std::ofstream(_root / "file") << "in the way";
+    DataDir::SetOverride(_root / "file" / "data");
+    std::vector<fs::path> seen;
+    const int id = Log::Subscribe([&seen](const std::string&, const std::string&, LogKind kind) {
+        if (kind == LogKind::Error && seen.size() < 3) seen.push_back(DataDir::Join("settings.sqlite3"));
+    });
+    // Asked on a thread of its own so that a hang fails the test instead of stopping the suite.
+    std::packaged_task<fs::path()> ask([] { return DataDir::Path(); });
+    std::future<fs::path> answer = ask.get_future();
+    std::thread asking(std::move(ask));
+    const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) {
+        asking.detach();
+        Log::Unsubscribe(id);
+        FAIL() << "DataDir::Path() did not return while its own error line was being handled";
+    }
+    asking.join();
+    Log::Unsubscribe(id);
+    EXPECT_EQ(answer.get(), _root / "file" / "data");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], _root / "file" / "data" / "settings.sqlite3");
+}
+
+TEST_F(DataDirTest, CannotUseSaysWhyADirectoryCannotServe) {
+    std::ofstream(_root / "file") << "in the way";
+    EXPECT_EQ(DataDir::CannotUse(_root / "file" / "data"), "Not a directory");
+    EXPECT_EQ(DataDir::CannotUse(_root / "file"), "Not a directory");
+    EXPECT_EQ(DataDir::CannotUse(_root / "fresh" / "data"), "");
+    EXPECT_TRUE(fs::is_directory(_root / "fresh" / "data"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -46,6 +47,36 @@ TEST_F(SceneTest, SceneObjectsAreAllCreatedBeforeAnyIsStartedAndFocusComesBetwee
     t.lines.clear();
     engine.Frame();
     EXPECT_EQ(t.Joined(), "a.start b.start a.update b.update a.late b.late");
+}
+
+// An object that a scene's builder marks to survive scene loads is woken, started and updated with
+// the scene's own objects, and injected from the scene's container.
+TEST_F(SceneTest, AnObjectMadePersistentWhileItsSceneIsBuiltStillWakesAndUpdates) {
+    Trace& t = trace;
+    NeedsBoard* needs = nullptr;
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        auto& b = GameObject::Create("board").AddComponent<Board>();
+        GameObject::Create("installer").AddComponent<BoardInstaller>().board = engine::Handle<Board>(&b);
+        auto& keep = GameObject::Create("service");
+        keep.AddComponent<Recorder>(&t, "service");
+        needs = &keep.AddComponent<NeedsBoard>();
+        keep.DontDestroyOnLoad();
+        GameObject::Create("a").AddComponent<Recorder>(&t, "a");
+    });
+    engine::SceneManager::LoadScene("Level");
+    EXPECT_EQ(t.Joined(), "a.awake a.enable service.awake service.enable a.focus service.focus");
+    ASSERT_NE(needs, nullptr);
+    EXPECT_TRUE(needs->hadBoardInAwake);
+    t.lines.clear();
+    engine.Frame();
+    EXPECT_EQ(t.Joined(), "a.start service.start a.update service.update a.late service.late");
+
+    // the next load takes the scene's object and leaves the service alone: woken once
+    engine::SceneManager::Register("Next", [&](engine::Scene&) {});
+    t.lines.clear();
+    engine::SceneManager::LoadScene("Next");
+    engine.Frame();
+    EXPECT_EQ(t.Joined(), "a.disable a.destroy service.update service.late");
 }
 
 TEST_F(SceneTest, InjectionHappensBeforeTheCreationHookAndAMissingBindingNamesTheType) {
@@ -197,6 +228,25 @@ TEST_F(SceneTest, SingletonFindsTheFirstActiveInstanceCachesItAndCreatesNothing)
     engine.Frame();
     EXPECT_EQ(Manager::Instance().get(), first.GetComponent<Manager>()); // destroyed: looked up again
     EXPECT_EQ(engine::FindObjectsOfType<Manager>().size(), 1u);
+}
+
+// A game with a hundred thousand levels registers a scene for each at start-up: every name keeps
+// its build index, a name registered again keeps its place and takes the new builder.
+TEST_F(SceneTest, AHundredThousandScenesKeepTheirIndicesAndARegisteredNameIsReplacedInPlace) {
+    constexpr int kScenes = 100000;
+    for (int i = 0; i < kScenes; ++i) engine::SceneManager::Register("GameScene" + std::to_string(i + 1), {});
+    int built = 0;
+    engine::SceneManager::Register("GameScene500", [&built](engine::Scene&) { ++built; });
+    EXPECT_EQ(engine::SceneManager::sceneCountInBuildSettings(), kScenes);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene1"), 0);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene500"), 499);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene100000"), kScenes - 1);
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene100001"), -1);
+    EXPECT_EQ(engine::SceneManager::NameOf(77), "GameScene78");
+    engine::SceneManager::LoadScene("GameScene500");
+    EXPECT_EQ(built, 1);
+    engine::SceneManager::ClearRegistry();
+    EXPECT_EQ(engine::SceneManager::IndexOf("GameScene1"), -1);
 }
 
 TEST_F(SceneTest, MessagesByNameArriveOnTheMainThreadBetweenFrames) {

@@ -23,6 +23,14 @@ const ClipCase kClips[] = {
     {"ring_tick", SoundSynth::RingTick, 6615},          // 150 ms
     {"blast_burst", SoundSynth::BlastBurst, 19845},     // 450 ms
     {"success_chord", SoundSynth::SuccessChord, 39690}, // 900 ms
+    {"drop_thud", SoundSynth::DropThud, 7056},           // 160 ms
+    {"coin_clink", SoundSynth::CoinClink, 9702},         // 220 ms
+    {"ui_tap", SoundSynth::UiTap, 3087},                 // 70 ms
+    {"switch_toggle", SoundSynth::SwitchToggle, 4851},   // 110 ms
+    {"hammer_hit", SoundSynth::HammerHit, 18522},        // 420 ms
+    {"refresh_whoosh", SoundSynth::RefreshWhoosh, 21168}, // 480 ms
+    {"move_swish", SoundSynth::MoveSwish, 13230},        // 300 ms
+    {"fail_sting", SoundSynth::FailSting, 44100},        // 1 s
 };
 
 double Rms(const std::vector<float>& s, size_t from, size_t to) {
@@ -89,7 +97,9 @@ TEST(SoundSynthTest, EveryRunMakesTheSameSamples) {
 // Short effects hit at once and die away.
 TEST(SoundSynthTest, EffectsAreLoudestAtTheirStart) {
     for (const auto& c : kClips) {
-        if (std::string(c.name) == "success_chord") continue;
+        // phrases and swells build before they fade
+        const std::string name = c.name;
+        if (name == "success_chord" || name == "fail_sting" || name == "refresh_whoosh" || name == "move_swish") continue;
         SCOPED_TRACE(c.name);
         auto clip = c.make();
         const auto& s = clip->samples();
@@ -114,6 +124,60 @@ TEST(SoundSynthTest, TheBlastCracksBrightly) {
     double high = PowerAt(s, 0.0, 0.05, 5000) + PowerAt(s, 0.0, 0.05, 8000);
     double highLate = PowerAt(s, 0.3, 0.35, 5000) + PowerAt(s, 0.3, 0.35, 8000);
     EXPECT_GT(high, 20 * highLate);
+}
+
+} // namespace
+
+namespace {
+
+// Every action a player takes or sees has a sound of its own.
+TEST(SoundSynthTest, NoTwoClipsSoundTheSame) {
+    for (size_t i = 0; i < std::size(kClips); ++i)
+        for (size_t j = i + 1; j < std::size(kClips); ++j)
+            EXPECT_NE(kClips[i].make()->samples(), kClips[j].make()->samples()) << kClips[i].name << " " << kClips[j].name;
+}
+
+// The drop thuds low where the pick-up clicks high.
+TEST(SoundSynthTest, TheDropIsLowerThanThePickUp) {
+    const auto dropClip = SoundSynth::DropThud(), grabClip = SoundSynth::GrabClick();
+    const auto& drop = dropClip->samples();
+    const auto& grab = grabClip->samples();
+    EXPECT_GT(PowerAt(drop, 0.0, 0.04, 120), 10 * PowerAt(drop, 0.0, 0.04, 1900));
+    EXPECT_GT(PowerAt(grab, 0.0, 0.04, 1900), 10 * PowerAt(grab, 0.0, 0.04, 120));
+}
+
+// The fail phrase falls: its last note, C4, only sounds at the end.
+TEST(SoundSynthTest, TheFailStingFalls) {
+    const auto clip = SoundSynth::FailSting();
+    const auto& s = clip->samples();
+    const double g4 = 392.0, c4 = 261.63;
+    EXPECT_GT(PowerAt(s, 0.0, 0.15, g4), 20 * PowerAt(s, 0.0, 0.15, c4));
+    EXPECT_GT(PowerAt(s, 0.45, 0.7, c4), 20 * PowerAt(s, 0.0, 0.15, c4));
+}
+
+// Four bars at 84 a minute, quiet, and its end runs into its start without a jump.
+TEST(SoundSynthTest, TheMusicLoopIsSeamlessAndQuiet) {
+    auto clip = SoundSynth::CalmLoop();
+    EXPECT_EQ(clip->name(), "calm_loop");
+    EXPECT_EQ(SoundSynth::CalmLoopSamples(), static_cast<int>(std::lround(16 * 60.0 / 84.0 * 44100)));
+    EXPECT_FALSE(clip->synthesised());
+    const auto& s = clip->samples();
+    ASSERT_EQ(s.size(), static_cast<size_t>(SoundSynth::CalmLoopSamples()));
+    float peak = 0, jump = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(s[i]));
+        peak = std::max(peak, std::fabs(s[i]));
+        jump = std::max(jump, std::fabs(s[(i + 1) % s.size()] - s[i]));
+    }
+    EXPECT_LE(peak, 0.61f);
+    EXPECT_GT(Rms(s, 0, s.size()), 0.03);
+    // the step from the last sample back to the first is no larger than steps inside the loop
+    EXPECT_LE(std::fabs(s.front() - s.back()), jump);
+    EXPECT_LT(std::fabs(s.front() - s.back()), 0.05f);
+    // every bar sounds (no silent stretch)
+    const size_t bar = s.size() / 4;
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_GT(Rms(s, b * bar, (b + 1) * bar), 0.02) << b;
 }
 
 } // namespace

@@ -332,6 +332,31 @@ TEST_F(UITest, PointerOverUIForGameInput) {
     EXPECT_FALSE(UI::IsPointerOverGameObject());
 }
 
+TEST_F(UITest, APressThatBeginsOverTheInterfaceStaysTheInterfacesUntilTheNextPress) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    auto& dim = MakeRect("Dim", canvas.transform(), {0, 400}, {1000, 200}).gameObject().AddComponent<Image>();
+    EXPECT_FALSE(UI::PressStartedOverUI()) << "no press yet";
+    device.PointerDown({500, 950});
+    engine.Frame();
+    EXPECT_TRUE(UI::PressStartedOverUI());
+    // moved off the interface and released there: still a press that began on it
+    device.PointerMove({500, 500});
+    engine.Frame();
+    device.PointerUp({500, 500});
+    engine.Frame();
+    EXPECT_TRUE(UI::PressStartedOverUI());
+    device.PointerDown({500, 500});
+    engine.Frame();
+    EXPECT_FALSE(UI::PressStartedOverUI()) << "a press off the interface";
+    device.PointerUp({500, 500});
+    engine.Frame();
+    // the dim gone, a press where it stood reaches what lies behind
+    dim.gameObject().SetActive(false);
+    device.PointerDown({500, 950});
+    engine.Frame();
+    EXPECT_FALSE(UI::PressStartedOverUI());
+}
+
 // ---------------------------------------------------------------- triggers
 
 TEST_F(UITest, TriggerPressEntryFiresOnThePressFromGraphicsBelowIt) {

@@ -110,6 +110,9 @@ struct Engine::Impl {
     std::unique_ptr<Scene> templates;
     Scene* active = nullptr;
     Scene* building = nullptr;
+    /// Objects of the scene being built that were made to survive scene loads while it was built:
+    /// they are set up and woken with the scene's own objects.
+    std::vector<Handle<GameObject>> persistedWhileBuilding;
     int deferDepth = 0;
     bool firstFocusReported = false;
     bool shuttingDown = false;

@@ -1,12 +1,17 @@
 #include "game/analytics/AnalyticsManager.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/analytics/UserJourneyReporter.h"
 #include "game/sdk/Orvo.h"
+#include "game/sdk/ProgressionTracker.h"
+#include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/shell/StoredKeys.h"
 
@@ -84,6 +89,38 @@ CustomData AnalyticsManager::CreateCustomData(const EventParameters& eventParame
 void AnalyticsManager::LogLevelStartEvent(int level) {
     Record({"start", level, {}, {}, false});
     if (HasSdk()) Orvo::SendProgressionData(LevelEvent::Start, nullptr);
+}
+
+void AnalyticsManager::LogLevelResumeEvent(int level, int32_t tryCount, double duration) {
+    Record({"start", level, {{"resumed", true}}, {}, false});
+    if (!HasSdk()) return;
+    using OrvoSDK::ProgressionTracker;
+    CustomData cd;
+    cd.AddObject("resumed", true);
+    {
+        // The start raises the try count by one: the resumed try is the one that was being played,
+        // so the count is set one below it first, both in one store transaction.
+        engine::KeyValueStore::Transaction sameTry(engine::Prefs::Current());
+        if (tryCount > 0)
+            engine::Prefs::SetInt(ProgressionTracker::TryCountKey(ProgressionTracker::GetPlayerLevel()), tryCount - 1);
+        Orvo::SendProgressionData(LevelEvent::Start, &cd);
+    }
+    // The play time goes on from where the saved state left it.
+    if (ProgressionTracker::IsLevelPlaying && duration > 0) ProgressionTracker::LevelStartTime -= duration;
+}
+
+int32_t AnalyticsManager::LevelTryCount() { return OrvoSDK::ProgressionTracker::CurrentLevelTryCount(); }
+
+double AnalyticsManager::LevelDuration() {
+    using OrvoSDK::ProgressionTracker;
+    if (!ProgressionTracker::IsLevelPlaying) return 0;
+    const double seconds = ProgressionTracker::GameClock() - ProgressionTracker::LevelStartTime -
+                           ProgressionTracker::PausedLevelDuration;
+    return seconds > 0 ? std::nearbyint(seconds * 10.0) / 10.0 : 0.0;
+}
+
+bool AnalyticsManager::RemoteSwitch(std::string_view key, bool def) {
+    return OrvoSDK::RemoteConfigs::GetWithDefaultValue<bool>(key, def);
 }
 
 void AnalyticsManager::LogLevelFailEvent(int level, const EventParameters& eventParameters) {

@@ -8,6 +8,7 @@
 // reports stay in that list; one information line says so.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,6 +51,16 @@ public:
     };
 
     static void LogLevelStartEvent(int level);
+    /// The start of a level resumed from its saved state: the same "start" report and record, with
+    /// "resumed" = true in its custom data; the record carries the try the level goes on with
+    /// (`tryCount`, not a new one) and the level's play time goes on from `duration` seconds.
+    static void LogLevelResumeEvent(int level, int32_t tryCount, double duration);
+    /// The try count of the level being played (the stored count of the SDK's player level).
+    static int32_t LevelTryCount();
+    /// Seconds of play of the level under way, as its next record would report them; 0 when none is.
+    static double LevelDuration();
+    /// A boolean remote setting, `def` when the remote settings do not hold it.
+    static bool RemoteSwitch(std::string_view key, bool def);
     static void LogLevelFailEvent(int level, const EventParameters& eventParameters);
     static void LogLevelCompleteEvent(int level, const EventParameters& eventParameters);
     /// A custom event whose custom data is the bare level number.

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/UI.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -56,7 +57,12 @@ void DragInput::OnDestroy() {
 
 void DragInput::SetIsActive(bool active) {
     if (!active) FingerUp.Invoke(); // a holder still in the hand is dropped where the pointer is
-    _isActive = active;
+    _isActive = active && !_closed;
+}
+
+void DragInput::Close() {
+    SetIsActive(false);
+    _closed = true;
 }
 
 Grid::FTileVisual* DragInput::HoveringTileVisual() const { return _hoveringTileVisual.get(); }
@@ -87,6 +93,8 @@ Grid::FTile* DragInput::FreeCellUnderPointer() {
 }
 
 void DragInput::OnFingerDown() {
+    // the press belongs to the interface element under it (a panel's dim among them)
+    if (engine::UI::PressStartedOverUI()) return;
     engine::RaycastHit hit;
     if (!Cast(defaultLayer, hit)) return;
     engine::GameObject* go = hit.gameObject();
@@ -139,7 +147,7 @@ void DragInput::OnFingerUp() {
         holder->Place(tiles);
         if (auto particles = ParticlePooler::Instance()) particles->Spawn(kHolderPlacedTag, cell->WorldPos());
         feedback::HapticManager::Haptic(Haptic::SoftImpact);
-        PlaySound(feedback::SoundTag::GrabAndRelease);
+        PlaySound(feedback::SoundTag::Drop);
         if (Grid::FGrid* grid = _fGrid.get()) holder->transform().SetParent(&grid->transform(), true);
         if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get()) {
             generator->AddRingHolder(*holder);

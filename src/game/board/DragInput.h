@@ -2,6 +2,8 @@
 // The player's one move: press on a tray holder, carry it over the board (the free cell under it
 // lights up), lift the finger over a free cell to place it there for good. Anywhere else the holder
 // goes back to its slot. Every ray goes from the main camera through the pointer, 60 units long.
+// A press that begins over the interface (a button, a switch, a panel's dim) is the interface's:
+// it picks nothing up. Once the level has ended the input is closed: nothing switches it on again.
 #include <cstdint>
 #include <vector>
 
@@ -61,8 +63,12 @@ public:
 
     bool IsActive() const { return _isActive; }
     /// Switching off first raises FingerUp (a carried holder is dropped where the pointer is), then
-    /// clears the flag. Switching on only sets it.
+    /// clears the flag. Switching on only sets it, unless the input is closed.
     void SetIsActive(bool active);
+    /// Switches the input off for good (the level has ended): a power-up closing afterwards does not
+    /// bring it back.
+    void Close();
+    bool IsClosed() const { return _closed; }
     const std::vector<engine::Handle<RingHolders::DragSlot>>& DragSlots() const { return dragSlots; }
 
     bool IsDragging() const { return _isDragging; }
@@ -88,6 +94,7 @@ private:
     void EndHover();
 
     bool _isActive = true;
+    bool _closed = false;
     engine::Ray _ray;
     engine::Handle<engine::Camera> _mainCam;
     engine::Handle<IDraggable> _currentDragObj;

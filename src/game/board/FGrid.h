@@ -13,6 +13,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Pool.h"
 #include "engine/Task.h"
 #include "game/board/FGridSo.h"
 #include "game/board/FTile.h"
@@ -151,6 +152,9 @@ public:
     /// next holder is looked at. Hammer-marked holders are destroyed, emptied holders removed; a
     /// holder held back by a neighbour that the sweep then removed is looked at again at the end.
     engine::Task<> CheckEveryTile(bool onMergeCompleted);
+    /// Destroys every hammer-marked holder still standing on a cell (DestroyRingHolder) and notes
+    /// the cells freed, when asked to.
+    void DestroyMarkedHolders(engine::PooledVector<glm::ivec2>* freed = nullptr);
     /// Blasts every colour (in enumeration order) of which the holder has at least minAmount rings,
     /// unless a neighbour can still exchange with it; then the progress bar advances colour by
     /// colour, each step 100 ms after that colour's blasts ended.

@@ -131,6 +131,11 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
         }
     }
 
+    // A hammer that came down while this sweep waited for a blast marked a holder on a cell the
+    // sweep may have passed already, and no other sweep may follow: every marked holder still on
+    // the board goes now.
+    DestroyMarkedHolders(&freed);
+
     // A holder held back by a neighbour that this sweep then removed (a hammered holder goes
     // whatever it matches) has nothing left to exchange with, and no later scan finds a chain that
     // would sweep it again: look at it once more now, and again whenever a look frees another cell.
@@ -165,7 +170,20 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
                 heldBack.push_back(handle);
             }
         }
+        DestroyMarkedHolders(&freed);
     }
+}
+
+void FGrid::DestroyMarkedHolders(engine::PooledVector<glm::ivec2>* freed) {
+    for (int32_t x = 0; x < _tiles.width(); ++x)
+        for (int32_t y = 0; y < _tiles.height(); ++y) {
+            FTile* cell = _tiles(x, y);
+            RingHolder* holder = cell && cell->IsActive ? cell->PlacedRingHolder() : nullptr;
+            // a holder on its way out has left its cell already
+            if (!holder || !holder->MarkedToGetDestroyed) continue;
+            if (freed) freed->push_back(IndexOf(*cell));
+            DestroyRingHolder(engine::Handle<RingHolder>(holder));
+        }
 }
 
 engine::Task<> FGrid::TryPop(engine::Handle<RingHolder> holderHandle, int32_t minAmount, bool onMergeCompleted) {

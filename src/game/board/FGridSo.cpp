@@ -25,6 +25,15 @@ glm::vec3 LatticePoint(const FGridSo& so, int32_t x, int32_t y) {
     return {so.XOffset + static_cast<float>(x) * so.Size, 0.0f, so.YOffset + static_cast<float>(y) * so.Size};
 }
 
+// Farthest a cell or an offset may stand from the grid's origin along an axis. A float keeps
+// about a hundredth of a unit there, and a ray cast or a distance over the board stays finite; a
+// board beyond it (3e38) loads but nothing can be placed on it.
+constexpr float kMaxCoordinate = 1e6f;
+
+float ReadCoordinate(const json::Reader& r, const char* name, float fallback) {
+    return r.Get<float>(name, fallback, -kMaxCoordinate, kMaxCoordinate);
+}
+
 float CentredOffset(int32_t cells, float size) {
     return -0.5f * static_cast<float>(cells - 1) * size;
 }
@@ -41,8 +50,16 @@ std::shared_ptr<FGridSo> FromShortForm(const json::Reader& r, std::string_view s
     const int32_t height = r.Get<int32_t>("height", 0, 1, FGridSo::kMaxSide);
     if (width == 0 || height == 0) r.Fail("a short layout needs both \"width\" and \"height\"");
     const float size = ReadSize(r, "size");
-    const std::optional<float> xOffset = r.GetOptional<float>("xOffset");
-    const std::optional<float> yOffset = r.GetOptional<float>("yOffset");
+    std::optional<float> xOffset, yOffset;
+    if (r.Has("xOffset")) xOffset = ReadCoordinate(r, "xOffset", 0.f);
+    if (r.Has("yOffset")) yOffset = ReadCoordinate(r, "yOffset", 0.f);
+    // The lattice's far corner stays within reach too.
+    const float farX = std::abs(xOffset.value_or(CentredOffset(width, size))) + static_cast<float>(width) * size;
+    const float farY = std::abs(yOffset.value_or(CentredOffset(height, size))) + static_cast<float>(height) * size;
+    if (farX > kMaxCoordinate || farY > kMaxCoordinate)
+        r["size"].Fail(fmt::format("the cells of a {} x {} board of this size and offset would stand beyond {} "
+                                   "units of the origin",
+                                   width, height, kMaxCoordinate));
 
     std::vector<glm::ivec2> holes;
     std::set<std::pair<int32_t, int32_t>> distinct;
@@ -76,8 +93,8 @@ std::shared_ptr<FGridSo> FromFullForm(const json::Reader& r, std::string_view so
     auto so = std::make_shared<FGridSo>();
     so->name = std::string(source);
     so->Size = ReadSize(r, "Size");
-    so->XOffset = r.Get<float>("XOffset", so->XOffset);
-    so->YOffset = r.Get<float>("YOffset", so->YOffset);
+    so->XOffset = ReadCoordinate(r, "XOffset", so->XOffset);
+    so->YOffset = ReadCoordinate(r, "YOffset", so->YOffset);
     const json::Reader list = r["FTiles"];
     const std::vector<json::Reader> entries =
         list.Elements(static_cast<size_t>(FGridSo::kMaxSide * FGridSo::kMaxSide));
@@ -104,9 +121,12 @@ std::shared_ptr<FGridSo> FromFullForm(const json::Reader& r, std::string_view so
         FTile& tile = *so->FTiles[i];
         tile.LocalPos = LatticePoint(*so, tile.XIndex, tile.YIndex); // a cell without LocalPos sits on the lattice
         if (std::optional<json::Reader> local = entries[i].Find("LocalPos")) {
-            tile.LocalPos.x = local->Get<float>("x", tile.LocalPos.x);
-            tile.LocalPos.y = local->Get<float>("y", tile.LocalPos.y);
-            tile.LocalPos.z = local->Get<float>("z", tile.LocalPos.z);
+            tile.LocalPos.x = ReadCoordinate(*local, "x", tile.LocalPos.x);
+            tile.LocalPos.y = ReadCoordinate(*local, "y", tile.LocalPos.y);
+            tile.LocalPos.z = ReadCoordinate(*local, "z", tile.LocalPos.z);
+        } else if (std::abs(tile.LocalPos.x) > kMaxCoordinate || std::abs(tile.LocalPos.z) > kMaxCoordinate) {
+            entries[i].Fail(fmt::format("the cell stands on the lattice at ({}, {}), beyond {} units of the origin",
+                                        tile.LocalPos.x, tile.LocalPos.z, kMaxCoordinate));
         }
         // The painter's mark; a layout written without it follows IsActive.
         const FillType mark = static_cast<FillType>(entries[i].Get<int32_t>(

@@ -12,7 +12,9 @@
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
+#include "game/board/LevelResume.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameEconomy.h"
@@ -40,6 +42,7 @@ void AddMoney(float amount) {
 
 void Level::OnInject(engine::Container& container) {
     _dragInput = container.Resolve<Input::DragInput>("Level");
+    if (container.HasBinding<Input::TapInput>()) _tapInput = container.Resolve<Input::TapInput>("Level");
     _fGrid = container.Resolve<Grid::FGrid>("Level");
     _levelProgress = container.Resolve<UI::LevelProgressBar>("Level");
 }
@@ -74,12 +77,16 @@ void Level::SuccessLevel() {
         // prize stored without them would be paid again when the level is replayed.
         engine::KeyValueStore::Transaction winning(engine::Prefs::Current());
         AddMoney(static_cast<float>(CashPrize()));
+        // A won level is not resumed: its saved board goes with the prize.
+        Board::LevelResume::ClearSaved();
         const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
         CV::Velk::Analytics::AnalyticsManager::LogLevelCompleteEvent(
             shell::StoredKeys::CurrentLevel(),
             {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"move_count", moves}});
         OnLevelEnd();
-        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Success);
+        // the chord waits for the blast that won the level to ring out
+        if (auto audio = feedback::AudioManager::Instance())
+            audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
@@ -89,20 +96,28 @@ void Level::FailLevel() {
     if (_ended) return;
     _ended = true;
     _result = "fail";
-    OnLevelEnd();
-    const int32_t blasted = _levelProgress ? static_cast<int32_t>(_levelProgress->CurrentMergeAmount()) : 0;
-    const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
-    CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
-        shell::StoredKeys::CurrentLevel(),
-        {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
-    if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+    {
+        // A lost level is not resumed: its saved board goes in the transaction of whatever the
+        // report and the panel store.
+        engine::KeyValueStore::Transaction losing(engine::Prefs::Current());
+        Board::LevelResume::ClearSaved();
+        OnLevelEnd();
+        const int32_t blasted = _levelProgress ? static_cast<int32_t>(_levelProgress->CurrentMergeAmount()) : 0;
+        const int32_t moves = _dragInput ? _dragInput->MoveCount : 0;
+        CV::Velk::Analytics::AnalyticsManager::LogLevelFailEvent(
+            shell::StoredKeys::CurrentLevel(),
+            {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
+        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
+        if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+    }
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }
 
 void Level::OnLevelEnd() {
     _ended = true;
     PlayingLevel = false;
-    if (auto* input = _dragInput.get()) input->SetIsActive(false);
+    if (auto* input = _dragInput.get()) input->Close();
+    if (auto* taps = _tapInput.get()) taps->Close();
     if (auto* grid = _fGrid.get()) grid->ResetFGridSoTiles();
 }
 

@@ -17,7 +17,8 @@ class FGrid;
 }
 namespace Main::Scripts::Input {
 class DragInput;
-}
+class TapInput;
+} // namespace Main::Scripts::Input
 namespace Main::Scripts::UI {
 class LevelProgressBar;
 }
@@ -41,6 +42,8 @@ public:
 
     // ---- injected collaborators ----
     engine::Handle<Input::DragInput> _dragInput;
+    /// The power-ups' taps on the board (a scene may have none).
+    engine::Handle<Input::TapInput> _tapInput;
     engine::Handle<Grid::FGrid> _fGrid;
     engine::Handle<UI::LevelProgressBar> _levelProgress;
 
@@ -62,8 +65,9 @@ public:
     void SuccessLevel();
     /// The board is full and settled: end of play, failure report, failure panel.
     void FailLevel();
-    /// Play stops: PlayingLevel off, drag input off (a carried holder is dropped first), every board
-    /// cell freed so that no later sweep finds a holder.
+    /// Play stops: PlayingLevel off, the drag input closed (a carried holder is dropped first) and
+    /// the tap input closed, so that no power-up reaches the board behind the result screen, every
+    /// board cell freed so that no later sweep finds a holder.
     void OnLevelEnd();
 
     /// The level has a result; later successes and failures change nothing.

@@ -68,6 +68,14 @@ glm::vec2 LevelProgressBar::ScreenTarget() const {
     return {p.x, p.y};
 }
 
+void LevelProgressBar::RestoreAmount(float amount) {
+    const float goal = mergeAmountToBeat();
+    _currentMergeAmount = std::max(0.f, amount);
+    if (auto* fill = fillImage.get())
+        fill->SetFillAmount(goal > 0.f ? std::clamp(_currentMergeAmount / goal, 0.f, 1.f) : 0.f);
+    if (auto* text = currentAmountText.get()) text->SetText(WholeNumber(_currentMergeAmount));
+}
+
 void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) {
     if (Ring* ring = lastRing.get()) {
         engine::Tweens::Kill(ring->transform());

@@ -64,6 +64,9 @@ public:
     /// Adds a blast of `count` rings; lastRing flies into the bar and goes back to its pool.
     /// Reaching the goal wins the level.
     void UpdateFill(int32_t count, engine::Handle<Ring> lastRing);
+    /// Sets the total at once, fill and counter included, without a flight or an end of the level
+    /// (a level resumed from its saved state).
+    void RestoreAmount(float amount);
     /// Completes the parent's running animations, then punches its scale.
     void ScaleLevelText(engine::Transform& parent);
     /// The screen point the rings fly to (the bar's own position on its canvas).

@@ -209,6 +209,9 @@ engine::Task<> MatchManager::CheckPossibleMergeTask() {
     // playing, so the board has settled.
     const bool nothingPlaying = !_merging || _merging->IsCompleted();
     if (nothingPlaying && chains.empty()) {
+        // The board is at rest: a hammer mark made after the last sweep had looked (in the frame
+        // before its chain let go) is carried out now, before the failure check counts free cells.
+        if (FGrid* grid = _fGrid.get()) grid->DestroyMarkedHolders();
         BoardEvents::MatchEnd.Invoke();
         MatchEnd.Invoke();
     }

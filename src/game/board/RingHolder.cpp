@@ -39,10 +39,6 @@ size_t ColorIndex(MatchColor c, const char* parameter) {
 // Resting parameter of ring i of n: the two ends (0 and 1) are never taken by a resting ring.
 float RestingT(size_t i, size_t n) { return static_cast<float>(i + 1) / static_cast<float>(n + 1); }
 
-void PlaySound(feedback::SoundTag tag) {
-    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(tag);
-}
-
 constexpr float kBehind = 0.05f;          // the look-behind of a ring's rotation along the curve
 constexpr float kAdjustDuration = 0.45f;  // new tray holders: rings glide onto their places
 constexpr float kFlyTurnDuration = 0.2f;  // a flying ring turns towards the target...
@@ -107,7 +103,8 @@ void RingHolder::AddRing(Ring& ring, bool newRing) {
     if (newRing) {
         ring.SetTrail(false);
         feedback::HapticManager::Haptic(Haptic::Selection);
-        PlaySound(feedback::SoundTag::RingTransfer);
+        // the ticks of one chain climb a scale, so a long chain is heard to build
+        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySoundRising(feedback::SoundTag::RingTransfer);
     }
 }
 

@@ -26,7 +26,7 @@ using CV::Velk::Utilities::EnumerableExtensions;
 RingHolderGenerator::RingHolderGenerator(const RingHolderGenerator& other)
     : engine::Component(other), ringHolderTemplate(other.ringHolderTemplate), levelColors(other.levelColors),
       firstColorSet(other.firstColorSet), firstColorSet2(other.firstColorSet2), firstColorSet3(other.firstColorSet3),
-      _dragInput(other._dragInput), _level(other._level) {}
+      fillsTrayAtStart(other.fillsTrayAtStart), _dragInput(other._dragInput), _level(other._level) {}
 
 void RingHolderGenerator::OnInject(engine::Container& container) {
     _dragInput = container.Resolve<Input::DragInput>("RingHolderGenerator");
@@ -38,7 +38,7 @@ void RingHolderGenerator::Start() {
         firstColorSets = {firstColorSet, firstColorSet2, firstColorSet3};
         _firstSetInit = true;
     }
-    GenerateRingHolders(true);
+    if (fillsTrayAtStart) GenerateRingHolders(true);
 }
 
 int32_t RingHolderGenerator::minRingAmount() const { return _level->MinRingAmount(); }

@@ -47,6 +47,10 @@ public:
     std::vector<Utilities::MatchColor> firstColorSet2;
     std::vector<Utilities::MatchColor> firstColorSet3;
 
+    /// The tray is filled when the level starts; off for a level built from its saved state,
+    /// whose tray comes with it.
+    bool fillsTrayAtStart = true;
+
     // ---- injected collaborators ----
     engine::Handle<Input::DragInput> _dragInput;
     engine::Handle<Managers::Level> _level;
@@ -93,6 +97,9 @@ public:
     int32_t TotalOf(Utilities::MatchColor c) const { return _amounts.at(static_cast<size_t>(c)); }
     int32_t ActiveColorCount() const { return _activeColorCount; }
     bool FirstSetInit() const { return _firstSetInit; }
+    /// The running number the next holder's name gets.
+    int32_t HolderIndex() const { return _index; }
+    void SetHolderIndex(int32_t index) { _index = index; }
 
 protected:
     void Start() override;

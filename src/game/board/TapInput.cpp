@@ -3,6 +3,7 @@
 #include "engine/Container.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/UI.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/RingHolder.h"
@@ -28,6 +29,9 @@ void TapInput::Update() {
 RingHolders::RingHolder* TapInput::LastTappedRingHolder() const { return _ringHolder.get(); }
 
 void TapInput::OnFingerTap() {
+    if (_closed) return;
+    // a tap on a button, a switch or a panel's dim is that element's, whatever lies behind it
+    if (engine::UI::PressStartedOverUI() || engine::UI::IsPointerOverUI()) return;
     if (!_mainCam) _mainCam = engine::Handle<engine::Camera>(engine::Camera::main());
     engine::Camera* cam = _mainCam.get();
     Grid::FGrid* grid = _fGrid.get();

@@ -1,5 +1,7 @@
 #pragma once
-// Taps on board cells and on the holders standing on them, for the power-ups. Never switched off.
+// Taps on board cells and on the holders standing on them, for the power-ups. A tap whose press
+// began over the interface, or that ends over it, is the interface's and reaches no cell; once the
+// level has ended the input is closed and no tap reaches the board.
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -34,6 +36,10 @@ public:
     /// The holder of the last tap on a holder.
     RingHolders::RingHolder* LastTappedRingHolder() const;
 
+    /// No tap reaches the board any more (the level has ended).
+    void Close() { _closed = true; }
+    bool IsClosed() const { return _closed; }
+
     void OnFingerTap();
 
 protected:
@@ -47,6 +53,7 @@ private:
     engine::Handle<engine::Camera> _mainCam;
     float _rayDis = 60.f;
     engine::Handle<RingHolders::RingHolder> _ringHolder;
+    bool _closed = false;
 };
 
 } // namespace Main::Scripts::Input

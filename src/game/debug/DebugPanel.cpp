@@ -49,6 +49,9 @@ void Progress(DebugTools& tools, engine::DebugUi& ui) {
         DebugTools::AddMoney(DebugTools::kMoneyStep);
     ui.SameLine();
     if (ui.Button("Reset progress")) DebugTools::ResetProgress();
+    const std::string saved = DebugTools::SavedLevelSummary();
+    ui.Text(saved.empty() ? std::string("saved board: none") : "saved board: " + saved);
+    if (!saved.empty() && ui.Button("Clear saved board")) DebugTools::ClearSavedLevel();
     ui.InputInt("level", tools.jumpLevel, 1, 9999);
     ui.SameLine();
     if (ui.Button("Go")) DebugTools::JumpToLevel(tools.jumpLevel);

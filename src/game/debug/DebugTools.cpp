@@ -11,6 +11,7 @@
 #include "engine/DebugOverlay.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "game/board/LevelResume.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -32,6 +33,7 @@
 #include "game/shell/GameEconomy.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/OutsideInterface.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
@@ -118,13 +120,33 @@ void DebugTools::ResetProgress() {
             engine::Prefs::DeleteKey(p.countKey);
             engine::Prefs::DeleteKey(p.unlockedKey);
         }
-        const std::string_view prompt = StoredKeys::kPromptShownCountPrefix;
-        for (const engine::KeyValueStore::Entry& e : engine::Prefs::Keys())
-            if (std::string_view(e.key).substr(0, prompt.size()) == prompt) engine::Prefs::DeleteKey(e.key);
+        Main::Scripts::Board::LevelResume::ClearSaved();
+        // the offer-prompt counters, and the upgrades bought with the money just forgotten
+        for (const std::string_view prefix : {std::string_view(StoredKeys::kPromptShownCountPrefix),
+                                              std::string_view(StoredKeys::kUpgradeIndexPrefix)})
+            for (const engine::KeyValueStore::Entry& e : engine::Prefs::Keys())
+                if (std::string_view(e.key).substr(0, prefix.size()) == prefix) engine::Prefs::DeleteKey(e.key);
     }
     engine::Log::Info("DebugTools: progress reset");
     Economy::GameEconomy::OnPlayerMoneyUpdate.Invoke();
     if (GameManager* flow = GameManager::Instance().get()) flow->LoadCurrentLevelScene(false);
+}
+
+bool DebugTools::ClearSavedLevel() {
+    using Main::Scripts::Board::LevelResume;
+    const bool had = engine::Prefs::HasKey(LevelResume::kStateKey);
+    LevelResume::ClearSaved();
+    engine::Log::Info(had ? "DebugTools: the saved board is cleared" : "DebugTools: there is no saved board");
+    return had;
+}
+
+std::string DebugTools::SavedLevelSummary() {
+    using Main::Scripts::Board::LevelResume;
+    if (!engine::Prefs::HasKey(LevelResume::kStateKey)) return {};
+    std::string why;
+    const auto state = Main::Scripts::Board::SavedLevelState::FromJson(engine::Prefs::GetString(LevelResume::kStateKey), why);
+    if (!state) return "unreadable";
+    return fmt::format("level {}, {} moves, {} rings", state->level, state->moves, state->blasted);
 }
 
 bool DebugTools::JumpToLevel(int levelNo) {
@@ -202,6 +224,8 @@ void DebugTools::HideCanvases() {
     const std::vector<engine::Handle<engine::Canvas>> shown = ui->canvases();
     for (const engine::Handle<engine::Canvas>& canvas : shown) {
         if (!canvas || !canvas->enabled()) continue;
+        // an ad on screen stays: hidden, it would leave the game paused with nothing to close
+        if (canvas->GetComponentInParent<shell::OutsideInterface>()) continue;
         canvas->SetEnabled(false);
         hidden_.push_back(canvas);
     }

@@ -130,6 +130,11 @@ public:
     /// Loads the scene of a level number through the scene flow (GameManager); false (logged)
     /// without one or for a number below 1.
     static bool JumpToLevel(int levelNo);
+    /// Drops the level's saved board: the level that is loaded next starts afresh. True when
+    /// there was one.
+    static bool ClearSavedLevel();
+    /// The saved board's level and moves ("level 7, 12 moves"), empty when none is kept.
+    static std::string SavedLevelSummary();
     /// Loads the level map through the scene flow; false (logged) without one.
     static bool OpenLevelMap();
 

@@ -1,16 +1,27 @@
 #include "game/feedback/AudioManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "game/shell/SwitchButton.h"
 
 namespace feedback {
 namespace {
 constexpr const char* kSoundKey = "IsSoundEnabled";
 constexpr const char* kMusicKey = "IsMusicEnabled";
+// Semitones of a major scale over one octave: the steps a rising sound climbs (higher, the ring
+// tick turns shrill).
+constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+// How long the music stays ducked after an effect starts, at most, and how fast it follows.
+constexpr double kMaxDuck = 0.6;
+constexpr float kDuckPerSecond = 6.f;
 
 // The switches are read at every sound: through caches that read the store again only after a
 // change of the settings.
@@ -26,7 +37,9 @@ engine::CachedSetting& MusicSwitch() {
 
 AudioManager::AudioManager(const AudioManager& other)
     : Singleton<AudioManager>(other), maxSoundCount(other.maxSoundCount),
-      audioSourceTemplate(other.audioSourceTemplate), soundDataList(other.soundDataList) {
+      audioSourceTemplate(other.audioSourceTemplate), soundDataList(other.soundDataList),
+      chainWindow(other.chainWindow), maxAfterWait(other.maxAfterWait), playMusic(other.playMusic),
+      duckedMusicVolume(other.duckedMusicVolume), playInterfaceSounds(other.playInterfaceSounds) {
     // a running loop belongs to the original
     for (auto& d : soundDataList.dataList)
         d.audioSource.Reset();
@@ -55,6 +68,98 @@ void AudioManager::Awake() {
 
 void AudioManager::Start() {
     if (!built_) Build();
+    if (playInterfaceSounds && engine::Engine::HasCurrent())
+        buttonClicks_ = engine::UI::ButtonClicked().Add(
+            [this](const engine::Handle<engine::GameObject>& button) { OnButtonClicked(button); });
+}
+
+void AudioManager::OnDestroy() {
+    buttonClicks_.Reset();
+}
+
+void AudioManager::OnButtonClicked(const engine::Handle<engine::GameObject>& button) {
+    engine::GameObject* go = button.get();
+    if (!go) return;
+    if (go->GetComponentInParent<CV::Velk::UI::SwitchButton>()) {
+        switchClicked_ = true; // heard once the switch has changed (this frame's Update)
+        return;
+    }
+    PlaySound(SoundTag::UiTap);
+}
+
+void AudioManager::Update() {
+    if (switchClicked_) {
+        switchClicked_ = false;
+        if (DataOf(SoundTag::Switch)) PlaySound(SoundTag::Switch);
+    }
+    if (!pending_.empty()) {
+        const double now = engine::Time::unscaledTime();
+        // taken out first: a play may add to the list
+        std::vector<Pending> due;
+        std::erase_if(pending_, [&](const Pending& p) {
+            bool sounding = false;
+            for (const auto& h : SourcesOf(p.after))
+                if (const engine::AudioSource* src = h.get(); src && src->isPlaying()) sounding = true;
+            if (sounding && now < p.latestAt) return false;
+            due.push_back(p);
+            return true;
+        });
+        for (const Pending& p : due)
+            PlaySound(p.tag);
+    }
+    UpdateMusic();
+}
+
+void AudioManager::UpdateMusic() {
+    const SoundData* music = DataOf(SoundTag::Music);
+    if (!playMusic || !music) return;
+    const bool on = IsMusicEnabled();
+    if (on && !music->audioSource) PlaySoundLoop(SoundTag::Music, false);
+    if (!on && music->audioSource) StopSoundLoop(SoundTag::Music);
+    engine::AudioSource* src = music->audioSource.get();
+    if (!src) return;
+    const float target = engine::Time::unscaledTime() < duckUntil_ ? duckedMusicVolume : 1.f;
+    const float step = kDuckPerSecond * engine::Time::unscaledDeltaTime();
+    float next = duck_ < target ? std::min(target, duck_ + step) : std::max(target, duck_ - step);
+    if (std::fabs(next - duck_) > 0.f || std::fabs(src->volume() - music->volume * next) > 1e-4f) {
+        duck_ = next;
+        src->SetVolume(music->volume * duck_);
+    }
+}
+
+engine::Handle<engine::AudioSource> AudioManager::MusicSource() const {
+    const SoundData* music = DataOf(SoundTag::Music);
+    return music ? music->audioSource : engine::Handle<engine::AudioSource>{};
+}
+
+const SoundData* AudioManager::DataOf(SoundTag tag) const {
+    for (const auto& d : soundDataList.dataList)
+        if (d.tag == tag) return &d;
+    return nullptr;
+}
+
+void AudioManager::Duck(SoundTag tag) {
+    const SoundData* data = DataOf(tag);
+    if (!data || !data->isSound || !data->audioClip) return;
+    const double until = engine::Time::unscaledTime() + std::min<double>(kMaxDuck, data->audioClip->length());
+    duckUntil_ = std::max(duckUntil_, until);
+}
+
+void AudioManager::PlaySoundRising(SoundTag tag) {
+    const SoundData* data = DataOf(tag);
+    if (!data) {
+        PlaySound(tag); // the caller's error, said as for any play
+        return;
+    }
+    const double now = engine::Time::unscaledTime();
+    Rising& r = rising_[tag];
+    r.step = now - r.lastAt < chainWindow ? std::min<int>(r.step + 1, static_cast<int>(std::size(kScale)) - 1) : 0;
+    r.lastAt = now;
+    PlaySound(tag, data->pitch * static_cast<float>(std::exp2(kScale[r.step] / 12.0)));
+}
+
+void AudioManager::PlaySoundAfter(SoundTag tag, SoundTag after) {
+    pending_.push_back({tag, after, engine::Time::unscaledTime() + maxAfterWait});
 }
 
 void AudioManager::Build() {
@@ -74,7 +179,10 @@ void AudioManager::Build() {
 
 void AudioManager::PlaySound(SoundTag tag, bool isSound) {
     if (!SwitchOn(isSound)) return;
-    if (engine::AudioSource* src = GetSoundFromPool(tag)) src->Play();
+    if (engine::AudioSource* src = GetSoundFromPool(tag)) {
+        src->Play();
+        if (isSound) Duck(tag);
+    }
 }
 
 void AudioManager::PlaySound(SoundTag tag, float pitchValue, bool isSound) {
@@ -82,6 +190,7 @@ void AudioManager::PlaySound(SoundTag tag, float pitchValue, bool isSound) {
     if (engine::AudioSource* src = GetSoundFromPool(tag)) {
         src->SetPitch(pitchValue);
         src->Play();
+        if (isSound) Duck(tag);
     }
 }
 
@@ -190,6 +299,8 @@ AudioManager& AudioManager::CreateDefault() {
     manager.maxSoundCount = 3;
     manager.audioSourceTemplate = &tmpl;
     manager.soundDataList = SoundDataList::Default();
+    manager.playMusic = true;
+    manager.playInterfaceSounds = true;
     go.SetActive(true);
     return manager;
 }

@@ -5,8 +5,11 @@
 // Plays respect the stored sound and music switches. The manager's object survives scene loads.
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
 #include "engine/Singleton.h"
 #include "game/feedback/SoundData.h"
 #include "game/feedback/SoundTag.h"
@@ -45,6 +48,31 @@ public:
     /// emptied (later plays make new sources).
     void StopSounds();
 
+    /// Plays the tag's sound a step higher than the last time when the last play was less than
+    /// chainWindow seconds ago (up a major scale, at most one octave), from the entry's own pitch
+    /// again otherwise: the ring ticks of one chain rise as it goes on.
+    void PlaySoundRising(SoundTag tag);
+    /// Plays the tag's sound once no source of `after` sounds any more (at once when none does),
+    /// but at most maxAfterWait seconds from now: the success chord waits for the last blast.
+    void PlaySoundAfter(SoundTag tag, SoundTag after);
+
+    /// Seconds between two plays of a rising sound that still count as one chain.
+    float chainWindow = 0.45f;
+    /// The longest PlaySoundAfter waits.
+    float maxAfterWait = 1.f;
+    /// Plays the Music tag's loop while the music switch is on, and stops it when it goes off.
+    bool playMusic = false;
+    /// The music's volume while an effect sounds, as a share of its own (ducking).
+    float duckedMusicVolume = 0.45f;
+    /// Plays UiTap for every usable button clicked (Switch for a switch's button, once the switch
+    /// has changed, so switching the sound on is heard and switching it off is not).
+    bool playInterfaceSounds = false;
+
+    /// The music loop's source while it plays (tests and tools).
+    engine::Handle<engine::AudioSource> MusicSource() const;
+    /// The music's volume now, as a share of its own (1 unless ducked).
+    float MusicDuck() const { return duck_; }
+
     /// The sources a tag's ring holds now, oldest use first (tests and tools).
     std::vector<engine::Handle<engine::AudioSource>> SourcesOf(SoundTag tag) const;
 
@@ -55,6 +83,8 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
 private:
     /// One empty ring per tag of the data.
@@ -65,8 +95,31 @@ private:
     static void EndLoop(SoundData& data);
     static bool SwitchOn(bool isSound);
 
+    /// The entry of a tag, or null.
+    const SoundData* DataOf(SoundTag tag) const;
+    /// Ducks the music for a while after an effect starts.
+    void Duck(SoundTag tag);
+    void UpdateMusic();
+    void OnButtonClicked(const engine::Handle<engine::GameObject>& button);
+
     std::map<SoundTag, std::deque<engine::Handle<engine::AudioSource>>> soundQueueDict;
     bool built_ = false;
+
+    struct Rising {
+        int step = 0;
+        double lastAt = -1e9; // unscaled clock
+    };
+    std::map<SoundTag, Rising> rising_;
+    struct Pending {
+        SoundTag tag;
+        SoundTag after;
+        double latestAt; // unscaled clock
+    };
+    std::vector<Pending> pending_;
+    double duckUntil_ = -1;
+    float duck_ = 1.f;
+    bool switchClicked_ = false;
+    engine::Subscription buttonClicks_;
 };
 
 } // namespace feedback

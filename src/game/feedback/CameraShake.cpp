@@ -29,6 +29,9 @@ void CameraShake::OnDisable() {
 }
 
 void CameraShake::Shake(float intensity, float duration, bool isSmooth) {
+    // A switched-off shaker cannot run the sequence that would bring the gains back to rest, so it
+    // does not shake at all: the camera stays on its spot, also once the shaker is on again.
+    if (!isActiveAndEnabled()) return;
     // Reduced motion: the shake runs its time and completes as usual, without moving the camera.
     if (shell::ViewSettings::ReduceMotion()) intensity = 0.f;
     if (engine::CameraNoise* noise = perlin.get()) noise->amplitudeGain = intensity;
@@ -36,12 +39,11 @@ void CameraShake::Shake(float intensity, float duration, bool isSmooth) {
     shakeTimer = duration;
     shakeTimerTotal = duration;
     if (shakeSequence) StopRoutine(shakeSequence);
-    shakeSequence = {};
-    if (!isActiveAndEnabled()) return; // a switched-off shaker cannot run its sequence
     shakeSequence = StartRoutine(ShakeSequence(isSmooth));
 }
 
 void CameraShake::Shake(float intensity, float frequency, float duration, bool isSmooth) {
+    if (!isActiveAndEnabled()) return;
     if (engine::CameraNoise* noise = perlin.get()) noise->frequencyGain = frequency;
     Shake(intensity, duration, isSmooth);
 }

@@ -34,7 +34,7 @@ struct SoundDataList {
     const std::vector<SoundData>& DataList() const { return dataList; }
     std::vector<SoundData>& DataList() { return dataList; }
 
-    /// The game's sounds: the four tags with their synthesised clips.
+    /// The game's sounds: every tag with its synthesised clip (the music loop marked as music).
     static SoundDataList Default();
 };
 

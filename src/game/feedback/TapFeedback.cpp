@@ -82,12 +82,14 @@ void TapFeedback::PlayParticle(const glm::vec3& position) {
 
 engine::Routine TapFeedback::StartClickAnimEnum() {
     engine::Image* image = _image.get();
+    // The frame's time first, then the radius: the ripple is drawn at its time in each frame, the
+    // frame that reaches the animation time draws the curve's end, and the next one puts it away.
     while (image && _currentTime < _animationTime) {
-        float u = _animationTime > 0.f ? _currentTime / _animationTime : 1.f;
+        _currentTime += engine::Time::deltaTime();
+        const float u = std::min(_currentTime / _animationTime, 1.f);
         image->material().SetFloat("_R", _timeCurve.Evaluate(u));
         engine::NextFrame frame;
         co_await frame;
-        _currentTime += engine::Time::deltaTime();
         image = _image.get();
     }
     _currentTime = 0.f;

@@ -42,7 +42,12 @@ CoinOfferPrompt& CoinOfferPrompt::Create() {
 }
 
 void CoinOfferPrompt::Accept() {
+    // a tap while the prompt closes (or after) accepts nothing: one offer, one video
+    if (!IsOpen() || IsClosing()) return;
     OfferPromptBase::Accept();
+    // no video can play now (none loaded, another one on screen, no service): nothing is asked for,
+    // so no later success of another request can pay this offer
+    if (!RWManager::CanShowRewardedVideo()) return;
     auto manager = RWManager::Instance();
     if (!manager) return;
     // One payment per accepted offer: the flag is shared by this request's callback only.

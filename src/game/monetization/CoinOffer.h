@@ -1,6 +1,8 @@
 #pragma once
-// The game's rewarded offer: "Watch an ad for 50 coins". Accepting asks for a rewarded video; its
-// success pays the coins once per accepted offer, however often the service reports it.
+// A stand-alone rewarded offer: "Watch an ad for 50 coins" (QA scenarios open it; the offer players
+// meet is the power-up offer). Accepting asks for a rewarded video when one can play; its success
+// pays the coins once per accepted offer, however often the service reports it or the button is
+// tapped.
 #include <string>
 
 #include "engine/Transform.h"
@@ -19,7 +21,7 @@ public:
     /// Builds the prompt (closed) on its own overlay canvas.
     static CoinOfferPrompt& Create();
 
-    /// Accepting: closes the prompt and asks for the video.
+    /// Accepting: closes the prompt and asks for the video if one can play.
     void Accept() override;
     /// Times the reward was paid.
     int Paid() const { return paid_; }

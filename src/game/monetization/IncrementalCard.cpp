@@ -1,5 +1,6 @@
 #include "game/monetization/IncrementalCard.h"
 
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/TweenShortcuts.h"
@@ -42,9 +43,13 @@ bool IncrementalCard::IsCovered() const {
     return cover && cover->activeSelf();
 }
 
-void IncrementalCard::CheckForMoney() {
-    SetCover(!GameEconomy::HasPlayerEnoughMoney(static_cast<float>(incrementalData->CurrentPrice())));
+bool IncrementalCard::CanBuy() const {
+    // a level that would not raise the value is not for sale, whatever it costs
+    return incrementalData->NextLevelRaisesValue() &&
+           GameEconomy::HasPlayerEnoughMoney(static_cast<float>(incrementalData->CurrentPrice()));
 }
+
+void IncrementalCard::CheckForMoney() { SetCover(!CanBuy()); }
 
 IncrementalCard& IncrementalCard::OnCurrency(std::function<void()> callback) {
     OnCurrencyPurchase = engine::Event<>();
@@ -70,18 +75,23 @@ void IncrementalCard::CurrencyPurchase() {
         OnDisabledCardClicked();
         return;
     }
-    const float price = static_cast<float>(incrementalData->CurrentPrice());
-    if (!GameEconomy::HasPlayerEnoughMoney(price)) { // no cover on this card: the rule still holds
+    if (!CanBuy()) { // no cover on this card: the rule still holds
         OnDisabledCardClicked();
         return;
     }
-    auto ui = CV::Velk::UI::UIManager::Instance();
-    CV::Velk::UI::Currency::CurrencyUI* money = ui ? ui->CurrencyUI() : nullptr;
-    if (money)
-        money->SpendMoney(price, true);
-    else
-        GameEconomy::AdjustPlayerMoney(-price);
-    incrementalData->SetCurrentIndex(incrementalData->CurrentIndex() + 1);
+    const float price = static_cast<float>(incrementalData->CurrentPrice());
+    {
+        // The money and the level bought are stored together, as the level's prize is: a process
+        // that ends between them must not leave the money spent and the upgrade not had.
+        engine::KeyValueStore::Transaction buying(engine::Prefs::Current());
+        auto ui = CV::Velk::UI::UIManager::Instance();
+        CV::Velk::UI::Currency::CurrencyUI* money = ui ? ui->CurrencyUI() : nullptr;
+        if (money)
+            money->SpendMoney(price, true);
+        else
+            GameEconomy::AdjustPlayerMoney(-price);
+        incrementalData->SetCurrentIndex(incrementalData->CurrentIndex() + 1);
+    }
     UpdateCardData();
     PlaySuccess();
     OnCurrencyPurchase.Invoke();
@@ -93,13 +103,11 @@ void IncrementalCard::SetLevel() {
 
 void IncrementalFiniteCard::SetLevel() {
     IncrementalCard::SetLevel();
-    ToggleMax(incrementalData->CurrentIndex() >= incrementalData->MaxLevel());
+    // at the table's last value: the level after it would give nothing more
+    ToggleMax(incrementalData->CurrentIndex() >= incrementalData->MaxLevel() - 1);
 }
 
-void IncrementalFiniteCard::CheckForMoney() {
-    const bool poor = !GameEconomy::HasPlayerEnoughMoney(static_cast<float>(incrementalData->CurrentPrice()));
-    SetCover(poor || _maxedOut);
-}
+void IncrementalFiniteCard::CheckForMoney() { SetCover(!CanBuy() || _maxedOut); }
 
 void IncrementalFiniteCard::ToggleMax(bool value) {
     for (auto& h : closeOnMax)

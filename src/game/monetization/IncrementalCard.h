@@ -1,6 +1,7 @@
 #pragma once
 // Upgrade cards bought with in-game money, level by level. A card covers itself with its disabled
-// cover while the player cannot afford the next level; a click on the cover shakes the card.
+// cover while the player cannot afford the next level, or when the next level would not raise what
+// the card sells; a click on the cover shakes the card. Every purchase raises the value.
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
 
     /// Price label, cover and level shown again; returns the card.
     IncrementalCard& UpdateCardData();
-    /// The cover is on exactly when the player cannot afford the price.
+    /// The cover is on exactly when the next level cannot be bought: the player cannot afford the
+    /// price, or it would not raise the value.
     virtual void CheckForMoney();
     /// Replaces the purchase event's listeners by `callback`.
     virtual IncrementalCard& OnCurrency(std::function<void()> callback);
@@ -41,6 +43,8 @@ public:
     virtual void SetLevel();
 
     bool IsCovered() const;
+    /// The next level raises the value and the player can pay for it.
+    bool CanBuy() const;
 
 protected:
     void Awake() override;
@@ -60,8 +64,10 @@ public:
     /// Shown at the maximum.
     engine::Handle<engine::GameObject> maxText;
 
+    /// The base label; maxed out at the table's last value (CurrentIndex = MaxLevel - 1), since a
+    /// level beyond the table would not raise it.
     void SetLevel() override;
-    /// Covered when the price cannot be paid or the card is maxed out.
+    /// Covered when the next level cannot be bought or the card is maxed out.
     void CheckForMoney() override;
     virtual void ToggleMax(bool value);
     bool MaxedOut() const { return _maxedOut; }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/KeyValueStore.h"
+#include "game/shell/StoredKeys.h"
 
 namespace CVVelk::Monetization {
 
@@ -15,11 +16,15 @@ const char* ToString(UpgradeType type) {
     return "Add";
 }
 
-std::string IncrementalData::IndexKey() const { return std::string("UpgradeIndex_") + ToString(upgradeType); }
+std::string IncrementalData::IndexKey() const { return std::string(StoredKeys::kUpgradeIndexPrefix) + ToString(upgradeType); }
 int IncrementalData::CurrentIndex() const { return std::max(0, engine::Prefs::GetInt(IndexKey(), 0)); }
 void IncrementalData::SetCurrentIndex(int index) const { engine::Prefs::SetInt(IndexKey(), index); }
 float IncrementalData::CurrentValue() const { return ValueAt(*this, CurrentIndex()); }
 int32_t IncrementalData::CurrentPrice() const { return PriceAt(*this, CurrentIndex()); }
+bool IncrementalData::NextLevelRaisesValue() const {
+    const int i = CurrentIndex();
+    return ValueAt(*this, i + 1) > ValueAt(*this, i);
+}
 
 float IncrementalData::ValueAt(const IncrementalData& data, int i) {
     const int n = static_cast<int>(data.values.size());

@@ -30,6 +30,9 @@ struct IncrementalData {
     /// triangular number of the levels beyond it (30, 40, 55, 75 ... with the defaults and a step of
     /// 5). Saturates at the largest 32-bit integer instead of wrapping; 0 for an empty table.
     int32_t CurrentPrice() const;
+    /// The next level's value is above the current one: a purchase now would give the player more.
+    /// Beyond the table that takes a valueMultiplier above 0.
+    bool NextLevelRaisesValue() const;
     static float ValueAt(const IncrementalData& data, int index);
     static int32_t PriceAt(const IncrementalData& data, int index);
 };

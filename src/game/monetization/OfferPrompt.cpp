@@ -31,6 +31,9 @@ bool OfferPromptBase::IsOpen() const {
 }
 
 void OfferPromptBase::OpenPanel() {
+    _closing = false;
+    // the refuse button comes 2 s after every opening, also after a refusal left it shown
+    SetCloseButtonsActive(false);
     if (_refuseDelay) StopRoutine(_refuseDelay);
     _refuseDelay = StartRoutine(ShowAfter(2.f, refuseButton));
     if (engine::GameObject* panel = promptPanel.get()) {
@@ -45,16 +48,20 @@ void OfferPromptBase::OpenPanel() {
 void OfferPromptBase::ClosePanel() {
     engine::GameObject* panel = promptPanel.get();
     if (!panel) {
+        _closing = false;
         if (engine::GameObject* o = overlay.get()) o->SetActive(false);
         return;
     }
     engine::Transform& t = panel->transform();
     const glm::vec3 d = t.position() - closeUpPosition;
     if (glm::dot(d, d) >= 1e-10f) engine::TweenMove(t, closeUpPosition, 0.3f);
+    _closing = true;
     engine::Handle<engine::GameObject> panelH = panel->handle();
     engine::Handle<engine::GameObject> overlayH = overlay;
+    engine::Handle<OfferPromptBase> self(this);
     const glm::vec3 start = startPosition;
-    engine::TweenScale(t, 0.f, 0.3f).SetEase(engine::Ease::OutQuart).OnComplete([panelH, overlayH, start] {
+    engine::TweenScale(t, 0.f, 0.3f).SetEase(engine::Ease::OutQuart).OnComplete([panelH, overlayH, self, start] {
+        if (OfferPromptBase* prompt = self.get()) prompt->_closing = false;
         if (engine::GameObject* o = overlayH.get()) o->SetActive(false);
         if (engine::GameObject* p = panelH.get()) {
             p->SetActive(false);
@@ -64,6 +71,7 @@ void OfferPromptBase::ClosePanel() {
 }
 
 void OfferPromptBase::Accept() {
+    if (!IsOpen() || _closing) return;
     if (_refuseDelay) StopRoutine(_refuseDelay); // stays hidden until the next opening's delay
     _refuseDelay = {};
     SetCloseButtonsActive(false);
@@ -72,6 +80,7 @@ void OfferPromptBase::Accept() {
 }
 
 void OfferPromptBase::Refuse() {
+    if (!IsOpen() || _closing) return;
     ClosePanel();
     RunRefuseCallback();
 }
@@ -110,6 +119,7 @@ void RewardedOfferBasePrompt::OpenPanel() {
 }
 
 void RewardedOfferBasePrompt::Refuse() {
+    if (!IsOpen() || IsClosing()) return;
     OfferReports::Declined(rewardedID);
     ClosePanel();
     RunRefuseCallback();

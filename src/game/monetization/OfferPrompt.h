@@ -1,6 +1,7 @@
 #pragma once
 // Offer prompts: a panel that pops up over a blocking overlay with accept and refuse buttons (the
-// refuse button comes 2 s after opening), and its rewarded variant that reports offers and refusals.
+// refuse button comes 2 s after each opening), and its rewarded variant that reports offers and
+// refusals. An answer is taken once per opening: taps during the close do nothing.
 //   prompt.OnAccept([] { ... }).OnRefuse([] { ... }).OpenPanel();
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ public:
     void SetCloseButtonsActive(bool value);
 
     bool IsOpen() const;
+    /// The panel is on its way out: its buttons take no more taps until it opens again.
+    bool IsClosing() const { return _closing; }
 
 protected:
     void Awake() override;
@@ -47,6 +50,7 @@ protected:
 
     std::function<void()> _onAcceptOffer, _onRefuseOffer;
     engine::RoutineHandle _refuseDelay;
+    bool _closing = false;
 };
 
 /// Reports to analytics: "prompt_offered_" / "prompt_decline_" followed by the placement name, sent

@@ -4,7 +4,6 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
-#include "game/monetization/AdHooks.h"
 #include "game/monetization/RWManager.h"
 #include "game/shell/ShellLook.h"
 
@@ -61,13 +60,7 @@ void PowerUpOfferPrompt::SetThing(const std::string& thing) {
     if (engine::Text* b = bodyLabel.get()) b->SetText("Watch an ad for a free " + thing);
 }
 
-bool PowerUpOffer::CanShowVideo() {
-    auto manager = RWManager::Instance();
-    if (!manager) return false;
-    const RWStatusHandler* status = manager->rwStatusHandler();
-    if (!status || status->RwStatus() != RWStatus::Available) return false;
-    return RWConfig::IsDebugAdsEnable() || AdHooks::Service() != nullptr;
-}
+bool PowerUpOffer::CanShowVideo() { return RWManager::CanShowRewardedVideo(); }
 
 bool PowerUpOffer::Offer(const std::string& placement, const std::string& thing,
                          std::function<void()> grant) {

@@ -40,8 +40,7 @@ public:
     static constexpr const char* kName = "PowerUpOffers";
 
     bool Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) override;
-    /// A rewarded video can be shown now: the ad manager says Available and either a service is
-    /// attached or debug ads pay at once. Without a service nothing would ever play.
+    /// A rewarded video can be shown now (RWManager::CanShowRewardedVideo).
     static bool CanShowVideo();
     /// The prompt, made with the first offer; null before.
     PowerUpOfferPrompt* Prompt() const { return prompt_.get(); }

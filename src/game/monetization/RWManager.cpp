@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "game/monetization/AdHooks.h"
+#include "game/monetization/RWConfig.h"
 
 namespace CVVelk::Monetization {
 
@@ -25,6 +26,14 @@ void RWManager::Awake() {
 void RWManager::Start() {
     if (IAdService* service = AdHooks::Service()) service->Start(RWConfig::AppKey(), *this);
     if (RWStatusHandler* status = rwStatusHandler_.get()) status->Setup();
+}
+
+bool RWManager::CanShowRewardedVideo() {
+    auto manager = Instance();
+    if (!manager) return false;
+    const RWStatusHandler* status = manager->rwStatusHandler();
+    if (!status || status->RwStatus() != RWStatus::Available) return false;
+    return RWConfig::IsDebugAdsEnable() || AdHooks::Service() != nullptr;
 }
 
 } // namespace CVVelk::Monetization

@@ -30,6 +30,10 @@ public:
     /// The ad service's start report.
     void OnPlumoAdsSdkInitializedEvent() { IsPlumoAdsSdkInitialized = true; }
 
+    /// A rewarded video can be shown now: there is a manager, its status says Available, and either a
+    /// service is attached or debug ads pay at once. Without a service nothing would ever play.
+    static bool CanShowRewardedVideo();
+
 protected:
     void Awake() override;
     void Start() override;

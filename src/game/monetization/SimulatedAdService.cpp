@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
+#include "game/shell/OutsideInterface.h"
 #include "game/monetization/RWManager.h"
 #include "game/shell/ShellLook.h"
 
@@ -61,6 +62,8 @@ AdPlaceholder& SimulatedAdService::Build(bool rewarded) {
     engine::Canvas& canvas = shell::look::RootCanvas(kPlaceholderName, 2000, look);
     engine::GameObject& root = canvas.gameObject();
     root.DontDestroyOnLoad();
+    // the ad is the service's screen, not the game's interface: creative capture leaves it shown
+    root.AddComponent<shell::OutsideInterface>();
     engine::GameObject& backdrop = shell::look::Fill("Backdrop", root.transform());
     shell::look::Rounded(backdrop, {0.07f, 0.07f, 0.09f, 1.f}, 0.f, true); // takes every touch
 

@@ -14,7 +14,8 @@ IncrementalData UpgradeShop::CoinBonusData() {
     IncrementalData d;
     d.upgradeType = UpgradeType::Income;
     d.values = {0.f, 5.f, 10.f, 15.f, 20.f, 25.f};
-    d.priceValues = {20, 40, 70, 110, 160, 220};
+    // the price of each level's next one: five purchases from +0 to +25
+    d.priceValues = {20, 40, 70, 110, 160};
     d.priceIncreaseValue = 0;
     d.valueMultiplier = 0;
     return d;

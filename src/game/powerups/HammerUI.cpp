@@ -6,6 +6,7 @@
 #include "game/board/MatchManager.h"
 #include "game/board/RingHolder.h"
 #include "game/board/TapInput.h"
+#include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
 #include "game/powerups/PowerUpPrefs.h"
 
@@ -54,6 +55,7 @@ void HammerUI::TappedRingHolder(RingHolders::RingHolder& rh) {
     SendClickedEvent(kEventName);
     rh.MarkToGetDestroyed();
     feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::MediumImpact);
+    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Hammer);
     const MatchManager* matches = _matchManager.get();
     // During a chain the mark is enough: the chain's sweep destroys the holder.
     if (!matches || !matches->IsMerging())

@@ -14,6 +14,7 @@
 #include "game/board/MatchManager.h"
 #include "game/board/RingHolder.h"
 #include "game/board/TapInput.h"
+#include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
 #include "game/framework/ParticlePooler.h"
 #include "game/framework/PoolTags.h"
@@ -32,6 +33,10 @@ std::vector<Grid::IPlaceableTile*> CellsOf(const RingHolder& holder) {
     for (const auto& tile : holder.PlacedTiles)
         if (Grid::IPlaceableTile* t = tile.get()) cells.push_back(t);
     return cells;
+}
+
+void PlayMoveSound() {
+    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::MoveSwap);
 }
 
 void SpawnPlaced(const glm::vec3& at) {
@@ -182,6 +187,7 @@ void MoveSwapUI::Swap(RingHolder& a, RingHolder& b) {
     }
     feedback::HapticManager::Haptic(HapticType::SoftImpact);
     feedback::HapticManager::Haptic(HapticType::RigidImpact);
+    PlayMoveSound();
     if (!bCells.empty()) ReportPlaced(*bCells.front());
     if (!aCells.empty()) ReportPlaced(*aCells.front());
     CheckBoard();
@@ -194,6 +200,7 @@ void MoveSwapUI::Move(RingHolder& a, Grid::FTile& placeTile) {
     a.Place(tiles);
     a.transform().SetPosition(placeTile.WorldPos());
     feedback::HapticManager::Haptic(HapticType::SoftImpact);
+    PlayMoveSound();
     SpawnPlaced(placeTile.WorldPos());
     ReportPlaced(placeTile);
     CheckBoard();

@@ -1,6 +1,7 @@
 #include "game/powerups/PowerUpPrefs.h"
 
 #include "engine/KeyValueStore.h"
+#include "game/board/LevelResume.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
@@ -49,8 +50,23 @@ void PowerUpPrefs::IncreasePowerUpCount(PowerUpType powerUpType) {
 }
 
 void PowerUpPrefs::DecreasePowerUpCount(PowerUpType powerUpType) {
+    // A use is charged as it acts; until the board it changed is saved, the level's saved state
+    // notes it in the same transaction, so that resuming the older board gives it back.
+    engine::KeyValueStore::Transaction charging(engine::Prefs::Current());
     SetPowerUpCount(powerUpType, GetPowerUpCount(powerUpType) - 1);
+    Board::LevelResume::NoteChargedUse(static_cast<int32_t>(powerUpType));
 }
+
+namespace {
+// Resuming a saved board gives back the uses charged after it.
+[[maybe_unused]] const bool kGivesBackUses = [] {
+    Board::LevelResume::giveBackUse = [](int32_t type) {
+        if (type >= 0 && type <= static_cast<int32_t>(PowerUpType::MoveSwap))
+            PowerUpPrefs::IncreasePowerUpCount(static_cast<PowerUpType>(type));
+    };
+    return true;
+}();
+} // namespace
 
 int PowerUpPrefs::HammerCount() {
     return engine::Prefs::GetInt(kHammerCount, 0);

@@ -4,6 +4,7 @@
 
 #include "engine/Container.h"
 #include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -86,8 +87,13 @@ void PowerUpUI::OnClickedButton() {
     // Equal is not enough: the money must exceed the price.
     if (PowerUpMoney::PlayerMoney() > static_cast<float>(price)) {
         Pulse();
-        PowerUpMoney::Spend(static_cast<float>(price));
-        PowerUpPrefs::IncreasePowerUpCount(type);
+        {
+            // The money and the bought use are stored together: a process that ends between them
+            // must not leave the money spent and the use not had.
+            engine::KeyValueStore::Transaction buying(engine::Prefs::Current());
+            PowerUpMoney::Spend(static_cast<float>(price));
+            PowerUpPrefs::IncreasePowerUpCount(type);
+        }
         Report("bought");
         ActivatePowerUp();
         return;
@@ -196,6 +202,10 @@ void PowerUpUI::SetPowerUpUIActive() {
         banner->SetActive(true);
     }
     SetLevelBarFirstChildActive(false);
+    // the count shown with the active look is the one the player holds now (a use just bought
+    // included), not the one the button showed before
+    if (engine::Text* text = powerUpAmountText.get())
+        text->SetText(std::to_string(PowerUpPrefs::GetPowerUpCount(PowerUpType())));
     if (engine::GameObject* have = havePowerUpUI.get()) have->SetActive(true);
     _look = PowerUpLook::Active;
 }

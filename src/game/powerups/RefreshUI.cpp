@@ -2,6 +2,7 @@
 
 #include "engine/Container.h"
 #include "game/board/RingHolderGenerator.h"
+#include "game/feedback/AudioManager.h"
 #include "game/powerups/PowerUpPrefs.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
@@ -20,6 +21,7 @@ void RefreshUI::ActivatePowerUp() {
     SendClickedEvent(kEventName);
     if (RingHolders::RingHolderGenerator* generator = _ringHolderGenerator.get())
         generator->ReGenerateRingHolders();
+    if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Refresh);
     Report("used");
     DeactivatePowerUp();
 }

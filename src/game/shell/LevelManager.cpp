@@ -8,12 +8,18 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "game/board/LevelResume.h"
 #include "game/shell/StoredKeys.h"
 
 namespace CV::Velk::SceneManagement {
 
 void LevelManager::StartLevel() {
-    Analytics::AnalyticsManager::LogLevelStartEvent(shell::StoredKeys::ReachedLevel());
+    // A level built from its saved state goes on with the same try.
+    if (const auto resumed = Main::Scripts::Board::LevelResume::TakeResumedStart())
+        Analytics::AnalyticsManager::LogLevelResumeEvent(shell::StoredKeys::ReachedLevel(), resumed->tryCount,
+                                                         resumed->duration);
+    else
+        Analytics::AnalyticsManager::LogLevelStartEvent(shell::StoredKeys::ReachedLevel());
     LevelStart.Invoke();
     IsLevelPlaying = true;
     Changed.Invoke("start");

@@ -20,6 +20,7 @@
 #include "game/board/FTileVisualManager.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/LevelResume.h"
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
 #include "game/board/ProgressBarJuice.h"
@@ -31,6 +32,7 @@
 #include "game/framework/ManualParticlePooler.h"
 #include "game/framework/ParticlePooler.h"
 #include "game/shell/MainInstaller.h"
+#include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace Main::Scripts::Board {
@@ -186,6 +188,29 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
     return input;
 }
 
+std::string LevelSceneInput::ContentFingerprint() const {
+    // FNV-1a over a plain text of the content.
+    std::string text = fmt::format("{}|{}|", name, traySlots);
+    for (Utilities::MatchColor c : levelColors) text += fmt::format("{},", static_cast<int>(c));
+    if (board) {
+        text += fmt::format("|{}|{}|{}|", board->Size, board->XOffset, board->YOffset);
+        for (const auto& cell : board->FTiles)
+            if (cell)
+                text += fmt::format("{},{},{},{},{};", cell->XIndex, cell->YIndex, cell->IsActive ? 1 : 0,
+                                    cell->LocalPos.x, cell->LocalPos.z);
+    }
+    for (const Managers::PreplacedHolder& p : preplaced) {
+        text += fmt::format("|{},{},{}:", p.cell.x, p.cell.y, static_cast<int>(p.tips));
+        for (Utilities::MatchColor c : p.colors) text += fmt::format("{},", static_cast<int>(c));
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char ch : text) {
+        hash ^= ch;
+        hash *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
 namespace LevelParts {
 
 namespace G = Main::Scripts::Grid;
@@ -281,7 +306,44 @@ void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
         &engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>());
 }
 
+void Resume(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
+    auto& resume = engine::GameObject::Create("LevelResume").AddComponent<LevelResume>();
+    parts.resume = engine::Handle<LevelResume>(&resume);
+    resume.level = shell::StoredKeys::CurrentLevel();
+    resume.name = input.name;
+    resume.content = input.ContentFingerprint();
+    // The tutorial's guide leads a first move from the authored tray: its levels start afresh.
+    resume.enabled = !input.tutorial && LevelResume::Enabled();
+    LevelResume::pendingStart.reset();
+    if (!resume.enabled) {
+        // Switched off, or a tutorial level: a board saved before is not kept for later either.
+        LevelResume::ClearSaved();
+        return;
+    }
+    const G::FGridSo& layout = *input.board;
+    const int32_t width = layout.XAmount(), height = layout.YAmount();
+    std::vector<bool> active(static_cast<size_t>(std::max(0, width * height)), false);
+    for (const auto& cell : layout.FTiles)
+        if (cell && cell->XIndex < width && cell->YIndex < height)
+            active[static_cast<size_t>(cell->YIndex * width + cell->XIndex)] = cell->IsActive;
+    int32_t goal = 0;
+    try {
+        goal = input.parameters.MergeAmountToBeat();
+    } catch (const std::exception&) {
+        // a level without its row cannot be played; nothing is resumed
+        return;
+    }
+    resume.resumed = LevelResume::Load(resume.level, resume.name, resume.content, width, height, active,
+                                       static_cast<int32_t>(parts.slots.size()), goal,
+                                       static_cast<int32_t>(input.preplaced.size()));
+    if (!resume.resumed) return;
+    if (RH::RingHolderGenerator* generator = parts.generator.get()) generator->fillsTrayAtStart = false;
+    LevelResume::pendingStart = ResumedStart{resume.resumed->tryCount, resume.resumed->duration};
+}
+
 void Preplaced(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts& parts) {
+    // A resumed board already holds the designer's holders, wherever play has left them.
+    if (const LevelResume* resume = parts.resume.get(); resume && resume->Resumed()) return;
     // The designer's holders: off the pick layer, so the player cannot carry them away.
     const BoardTemplateSet& t = parts.templates;
     G::FGrid* grid = parts.grid.get();

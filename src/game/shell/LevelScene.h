@@ -43,6 +43,9 @@ class Camera;
 namespace Main::Scripts::RingHolders {
 class DragSlot;
 }
+namespace Main::Scripts::Board {
+class LevelResume;
+}
 namespace CV::Velk::UI {
 class UIManager;
 class SettingsUI;
@@ -95,6 +98,9 @@ struct LevelSceneInput {
     bool tutorial = false;
 
     static LevelSceneInput FromContent(const Managers::LevelContent& content);
+    /// A fingerprint of what a saved state of this level depends on (board, tray, colours, the
+    /// designer's holders): another content gives another text.
+    std::string ContentFingerprint() const;
 };
 
 /// Everything the part builders made, for the builders that come after them, tests and tools. The
@@ -116,6 +122,9 @@ struct LevelSceneParts : Installers::MainBindings {
     engine::Handle<CV::Velk::UI::TapFeedback::TapFeedbackController> tapFeedback;
     /// The first-move guide; empty outside the tutorial scenes.
     engine::Handle<Ftue::FtueManager> ftue;
+    /// Keeps the level's state as it is played; the scene was built from a saved state when it
+    /// says Resumed().
+    engine::Handle<LevelResume> resume;
 };
 
 /// A part builder: makes one part of a level scene in the scene being built, reading the input, the
@@ -148,7 +157,12 @@ void Interface(const LevelSceneInput&, const LevelSceneSettings&, LevelScenePart
 /// and settings buttons; the tap-to-start area; the success and failure screens) and the settings
 /// panel (game/shell/LevelPanels.cpp). Reads the interface root.
 void Panels(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
-/// The designer's holders on their cells (reads the board).
+/// The level's saved state: read (and the board built from it once the scene starts) when it
+/// belongs to this level and fits its board, and kept as the level is played (reads the board,
+/// the tray, the generator, the progress bar and the rules).
+void Resume(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
+/// The designer's holders on their cells (reads the board); none for a level resumed from its
+/// saved state, whose board already holds them as they were left.
 void Preplaced(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
 /// The tap ripples on taps outside play (LevelFeedbackParts.cpp).
 void TapRipples(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&);
@@ -195,6 +209,7 @@ inline const engine::ProcessReset kLevelPrizeBonusReset{"level prize bonus", [] 
 inline constexpr LevelPartBuilder kLevelParts[] = {
     LevelParts::Camera,    LevelParts::Pools,     LevelParts::Board,       LevelParts::Tray,
     LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Resume,
     LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
     LevelParts::TapRipples, LevelParts::Toasts,   LevelParts::Tutorial,    LevelParts::Installer,
     LevelParts::Offers,

@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/TweenShortcuts.h"
+#include "game/feedback/AudioManager.h"
 #include "game/framework/Helper.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/UIManager.h"
@@ -70,6 +71,8 @@ void MoneyIconGroup::Init() {
                     engine::Tweens::Complete(*t);
                     engine::TweenPunchScale(*t, glm::vec3(kArrivalPunch), 0.2f, 2, 0.5f);
                 }
+                // each coin that lands clinks a little higher than the one before
+                if (auto audio = feedback::AudioManager::Instance()) audio->PlaySoundRising(feedback::SoundTag::Coin);
                 if (engine::GameObject* go = iconObject.get()) go->SetActive(false);
             },
             this);

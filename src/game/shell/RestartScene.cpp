@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "game/board/LevelResume.h"
 #include "game/shell/GameManager.h"
 
 namespace CV::Velk::SceneManagement {
@@ -14,6 +15,8 @@ void RestartScene::Awake() {
             // one load per scene, like the panels' buttons
             if (_loading) return;
             _loading = true;
+            // A restarted level starts afresh, not from its saved board.
+            Main::Scripts::Board::LevelResume::ClearSaved();
             if (auto manager = GameManager::Instance())
                 manager->LoadCurrentLevelScene(false);
             else

@@ -13,6 +13,8 @@ public:
     static constexpr const char* kVibrationState = "VibrationState";
     static constexpr const char* kGainInitialPrize = "GainInitialPrize";
     static constexpr const char* kPromptShownCountPrefix = "prompt_shown_count_";
+    /// The upgrade cards' bought levels: "UpgradeIndex_" + the upgrade's name (progress, like money).
+    static constexpr const char* kUpgradeIndexPrefix = "UpgradeIndex_";
 
     /// Number of the level to play, 1-based (1 when nothing is stored).
     static int CurrentLevel();

@@ -21,6 +21,7 @@
 #include "game/board/FGrid.h"
 #include "game/board/RingHolder.h"
 #include "game/board/Level.h"
+#include "game/board/LevelResume.h"
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
 #include "game/feedback/HapticManager.h"
@@ -189,6 +190,9 @@ bool Session::LoadLevel(const std::string& sceneName, ContentSource content) {
 
 bool Session::SetUp() const {
     if (!HasLevel()) return false;
+    // A level resumed from its saved state is set up once its board stands again; its tray may
+    // be part-used.
+    if (const Board::LevelResume* resume = parts_.resume.get(); resume && resume->Resumed()) return resume->Restored();
     for (const auto& slot : parts_.slots)
         if (const RingHolders::DragSlot* s = slot.get(); s && s->IsEmpty) return false;
     // A designer's holder takes its cell a moment after the scene starts; its set-up component

@@ -105,6 +105,18 @@ TEST_F(FGridSoTest, BadLayoutsAreRefusedWithAMessageNamingTheSource) {
         {R"({"width":3,"height":3,"holes":[[1]]})", "holes[0]: expected [x, y] (two whole numbers), found a list of 1"},
         {R"({"width":1,"height":1,"holes":[[0,0]]})", "every cell is a hole"},
         {R"({"width":2,"height":2,"size":-1})", "size: expected a positive number of at most 1000000, found -1"},
+        // Positions a float holds but no board can be played at: nothing could be placed there.
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":3e38,"y":0,"z":0}}]})",
+         "FTiles[0].LocalPos.x: expected a number from -1000000 to 1000000, found 3e+38"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":0,"y":0,"z":-3e38}}]})",
+         "FTiles[0].LocalPos.z: expected a number from -1000000 to 1000000, found -3e+38"},
+        {R"({"XOffset":3e38,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":0,"y":0,"z":0}}]})",
+         "XOffset: expected a number from -1000000 to 1000000, found 3e+38"},
+        {R"({"Size":1000000,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true},{"XIndex":1,"YIndex":0,"IsActive":true},
+            {"XIndex":2,"YIndex":0,"IsActive":true}]})",
+         "FTiles[2]: the cell stands on the lattice at (2000000, 0), beyond 1000000 units of the origin"},
+        {R"({"width":2,"height":2,"yOffset":3e38})", "yOffset: expected a number from -1000000 to 1000000, found 3e+38"},
+        {R"({"width":12,"height":2,"size":500000})", "size: the cells of a 12 x 2 board of this size and offset would stand beyond 1000000 units"},
     };
     for (const Case& c : cases) {
         LogLines log;

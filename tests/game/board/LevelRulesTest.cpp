@@ -10,6 +10,7 @@
 #include "MatchFixture.h"
 #include "engine/KeyValueStore.h"
 #include "engine/UI.h"
+#include "game/board/LevelResume.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/StoredKeys.h"
 #include "game/shell/UIManager.h"
@@ -62,6 +63,13 @@ TEST_F(LevelRulesTest, ABlastThatReachesTheGoalWinsOnceWithTheBarExactlyAtTheGoa
     EXPECT_FALSE(Main::Scripts::Managers::Level::PlayingLevel);
     EXPECT_TRUE(grid->GetFTile(0, 0)->IsEmpty());
     EXPECT_TRUE(grid->GetFTile(1, 0)->IsEmpty());
+    // the chord waits for the winning blast to ring out, then sounds once
+    bool blastSounding = false;
+    for (const auto& h : audio->SourcesOf(feedback::SoundTag::RingBlast))
+        blastSounding = blastSounding || (h && h->isPlaying());
+    if (blastSounding) EXPECT_EQ(SoundCount("success_chord"), 0);
+    ASSERT_TRUE(eng.RunUntil([&] { return SoundCount("success_chord") > 0; }, 120));
+    eng.RunFrames(120);
     EXPECT_EQ(SoundCount("success_chord"), 1);
 
     // a late update (a second colour, a hammered holder) adds to nothing and pays nothing
@@ -191,6 +199,7 @@ public:
         return out << "money " << v.money << ", CurrentLevel " << v.currentLevel << ", ReachedLevel "
                    << v.reachedLevel << ", GainInitialPrize " << v.gainInitialPrize;
     }
+    const std::filesystem::path& Dir() const { return _dir; }
     /// The stored progress as another process reads it from the file now.
     View AfterAKill() const {
         engine::KeyValueStore next(_dir / "settings.sqlite3");
@@ -227,6 +236,42 @@ TEST_F(LevelRulesTest, ALevelsPrizeAndItsLevelNumbersAreStoredTogether) {
     EXPECT_EQ(between[1], before);
     EXPECT_EQ(settings.AfterAKill(), (FileSettings::View{100.f, 6, 6, 0}));
 }
+
+// A won or lost level is not resumed: its saved board goes in the transaction of its result, so a
+// kill never leaves the prize paid and the board still there to win again.
+class FinishedLevelTest : public LevelRulesTest {
+protected:
+    void Finish(bool win) {
+        using Main::Scripts::Board::LevelResume;
+        FileSettings settings;
+        shell::StoredKeys::SetGainInitialPrize(false);
+        engine::Prefs::SetString(LevelResume::kStateKey, "{}");
+        engine::Prefs::SetString(LevelResume::kChargedUsesKey, "[0]");
+        MakeLevel(10);
+        engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
+        std::vector<bool> savedBetween; // the board as another process would find it meanwhile
+        auto look = [&] {
+            engine::KeyValueStore next(settings.Dir() / "settings.sqlite3");
+            savedBetween.push_back(next.HasKey(LevelResume::kStateKey));
+        };
+        engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add(look);
+        engine::Subscription failed = CV::Velk::SceneManagement::LevelManager::LevelFail.Add(look);
+        if (win)
+            bar->UpdateFill(12, {});
+        else
+            level->FailLevel();
+        paid.Reset();
+        failed.Reset();
+        ASSERT_FALSE(savedBetween.empty());
+        for (bool saved : savedBetween) EXPECT_TRUE(saved) << "the board went before the result was stored";
+        engine::KeyValueStore after(settings.Dir() / "settings.sqlite3");
+        EXPECT_FALSE(after.HasKey(LevelResume::kStateKey));
+        EXPECT_FALSE(after.HasKey(LevelResume::kChargedUsesKey));
+    }
+};
+
+TEST_F(FinishedLevelTest, AWonLevelsSavedBoardGoesWithItsPrize) { Finish(true); }
+TEST_F(FinishedLevelTest, ALostLevelsSavedBoardGoesWithItsResult) { Finish(false); }
 
 // A kill between paying the starting money and clearing its flag would pay it on every restart.
 TEST_F(LevelRulesTest, TheStartingMoneyAndItsFlagAreStoredTogether) {

@@ -1,5 +1,10 @@
 #include "game/feedback/AudioManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/Scene.h"
@@ -20,7 +25,7 @@ std::shared_ptr<const engine::AudioClip> Clip(std::string name, int samples = 16
 class AudioManagerTest : public FeedbackTest {
 protected:
     /// A manager with two sources per tag and one half-second clip per tag.
-    AudioManager& Make(int maxSoundCount = 2) {
+    AudioManager& Make(int maxSoundCount = 2, std::vector<SoundData> extra = {}) {
         auto& tmplObject = engine::Templates::Create("source template");
         auto& tmpl = tmplObject.AddComponent<engine::AudioSource>();
         auto& go = engine::GameObject::Create("AudioManager");
@@ -34,6 +39,8 @@ protected:
             {SoundTag::RingBlast, Clip("blast"), 1.f, 1.f, true, {}},
             {SoundTag::Success, Clip("theme"), 1.f, 1.f, false, {}}, // music here, to tell the switches apart
         };
+        for (auto& d : extra)
+            m.soundDataList.dataList.push_back(std::move(d));
         go.SetActive(true);
         engine.Frame(); // started: the rings are built
         return m;
@@ -203,15 +210,135 @@ TEST_F(AudioManagerTest, TheDefaultManagerPlaysTheSynthesisedSoundsAndSurvivesSc
     Handle<AudioManager> m = AudioManager::Instance();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->maxSoundCount, 3);
+    // the music loop starts with the first frame
+    ASSERT_EQ(device.sounds.size(), 1u);
+    EXPECT_EQ(device.sounds[0].clip, "calm_loop");
+    EXPECT_TRUE(device.sounds[0].loop);
     for (auto tag :
          {SoundTag::GrabAndRelease, SoundTag::RingTransfer, SoundTag::RingBlast, SoundTag::Success})
         m->PlaySound(tag);
-    ASSERT_EQ(device.sounds.size(), 4u);
-    EXPECT_EQ(device.sounds[0].clip, "grab_click");
-    EXPECT_EQ(device.sounds[1].clip, "ring_tick");
-    EXPECT_EQ(device.sounds[2].clip, "blast_burst");
-    EXPECT_EQ(device.sounds[3].clip, "success_chord");
+    ASSERT_EQ(device.sounds.size(), 5u);
+    EXPECT_EQ(device.sounds[1].clip, "grab_click");
+    EXPECT_EQ(device.sounds[2].clip, "ring_tick");
+    EXPECT_EQ(device.sounds[3].clip, "blast_burst");
+    EXPECT_EQ(device.sounds[4].clip, "success_chord");
     engine::SceneManager::ClearRegistry();
+}
+
+} // namespace
+
+namespace {
+
+// A manager with the game's own extras switched on, beside the four tags of Make().
+class AudioManagerExtrasTest : public AudioManagerTest {
+protected:
+    AudioManager& MakeWithMusic() {
+        auto& m = Make(3, {{SoundTag::Music, Clip("loop", 64), 0.4f, 1.f, false, {}},
+                           {SoundTag::Coin, Clip("coin"), 0.5f, 1.f, true, {}}});
+        m.playMusic = true;
+        return m;
+    }
+    std::vector<float> Pitches(const std::string& clip) const {
+        std::vector<float> out;
+        for (const auto& s : device.sounds)
+            if (s.clip == clip) out.push_back(s.pitch);
+        return out;
+    }
+};
+
+// Within the chain window each play climbs one step of a major scale from the entry's own pitch; a
+// pause starts again from the bottom.
+TEST_F(AudioManagerExtrasTest, ARisingSoundClimbsAScaleWithinAChainAndStartsAgainAfterAPause) {
+    auto& m = Make(3); // the transfer's own pitch is 1.25
+    for (int i = 0; i < 4; ++i) {
+        m.PlaySoundRising(SoundTag::RingTransfer);
+        engine.Frame(); // 1/32 s apart
+    }
+    engine.RunFrames(32); // a second's pause
+    m.PlaySoundRising(SoundTag::RingTransfer);
+    const std::vector<float> p = Pitches("transfer");
+    ASSERT_EQ(p.size(), 5u);
+    const float semitone = std::exp2(1.f / 12.f);
+    const float expected[] = {1.25f, 1.25f * std::pow(semitone, 2.f), 1.25f * std::pow(semitone, 4.f),
+                              1.25f * std::pow(semitone, 5.f), 1.25f};
+    for (size_t i = 0; i < p.size(); ++i)
+        EXPECT_NEAR(p[i], expected[i], 1e-4f) << i;
+}
+
+TEST_F(AudioManagerExtrasTest, ARisingSoundStopsClimbingAtAnOctave) {
+    auto& m = Make(3);
+    for (int i = 0; i < 30; ++i)
+        m.PlaySoundRising(SoundTag::RingTransfer);
+    EXPECT_NEAR(Pitches("transfer").back(), 1.25f * 2.f, 1e-3f);
+}
+
+// The success chord waits for the blast that won the level, and never longer than maxAfterWait.
+TEST_F(AudioManagerExtrasTest, ASoundAfterAnotherWaitsUntilItHasRungOut) {
+    auto& m = Make(3);
+    // every clip of Make() lasts half a second (16 samples at 32 a second)
+    m.PlaySound(SoundTag::RingBlast);
+    m.PlaySoundAfter(SoundTag::GrabAndRelease, SoundTag::RingBlast);
+    engine.RunFrames(8); // a quarter of a second: the blast still sounds
+    EXPECT_TRUE(Pitches("grab").empty());
+    engine.RunFrames(10);
+    EXPECT_EQ(Pitches("grab").size(), 1u);
+    engine.RunFrames(40);
+    EXPECT_EQ(Pitches("grab").size(), 1u) << "once";
+
+    // a sound that never ends (a loop) is waited for at most maxAfterWait
+    m.maxAfterWait = 0.5f;
+    m.PlaySoundLoop(SoundTag::RingBlast);
+    m.PlaySoundAfter(SoundTag::GrabAndRelease, SoundTag::RingBlast);
+    engine.RunFrames(12);
+    EXPECT_EQ(Pitches("grab").size(), 1u);
+    engine.RunFrames(8);
+    EXPECT_EQ(Pitches("grab").size(), 2u);
+    // with nothing sounding it plays at the next frame
+    m.StopSoundLoop(SoundTag::RingBlast);
+    m.PlaySoundAfter(SoundTag::GrabAndRelease, SoundTag::RingBlast);
+    engine.Frame();
+    EXPECT_EQ(Pitches("grab").size(), 3u);
+}
+
+// The loop follows the music switch, and ducks under an effect.
+TEST_F(AudioManagerExtrasTest, TheMusicLoopFollowsTheMusicSwitchAndDucksUnderEffects) {
+    auto& m = MakeWithMusic();
+    engine.Frame();
+    ASSERT_TRUE(m.MusicSource());
+    const uint64_t voice = m.MusicSource()->VoiceId();
+    ASSERT_EQ(Pitches("loop").size(), 1u);
+    EXPECT_TRUE(device.sounds.back().loop);
+    EXPECT_FLOAT_EQ(device.sounds.back().volume, 0.4f);
+
+    m.PlaySound(SoundTag::Coin); // half a second long
+    engine.RunFrames(8);
+    EXPECT_FLOAT_EQ(m.MusicDuck(), m.duckedMusicVolume);
+    EXPECT_NEAR(m.MusicSource()->volume(), 0.4f * m.duckedMusicVolume, 1e-5f);
+    engine.RunFrames(32);
+    EXPECT_FLOAT_EQ(m.MusicDuck(), 1.f);
+    EXPECT_NEAR(m.MusicSource()->volume(), 0.4f, 1e-5f);
+
+    AudioManager::SetIsMusicEnabled(false);
+    engine.Frame();
+    EXPECT_FALSE(m.MusicSource());
+    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), voice), device.stoppedSources.end());
+    engine.RunFrames(4);
+    EXPECT_EQ(Pitches("loop").size(), 1u) << "nothing plays while the switch is off";
+
+    AudioManager::SetIsMusicEnabled(true);
+    engine.Frame();
+    EXPECT_TRUE(m.MusicSource());
+    EXPECT_EQ(Pitches("loop").size(), 2u);
+    engine.RunFrames(4);
+    EXPECT_EQ(Pitches("loop").size(), 2u) << "one loop";
+}
+
+// A manager that is not asked to play music leaves a music entry alone.
+TEST_F(AudioManagerExtrasTest, WithoutPlayMusicNoLoopStarts) {
+    auto& m = MakeWithMusic();
+    m.playMusic = false;
+    engine.RunFrames(4);
+    EXPECT_TRUE(Pitches("loop").empty());
 }
 
 } // namespace

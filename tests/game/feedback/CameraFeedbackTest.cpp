@@ -132,6 +132,35 @@ TEST_F(CameraFeedbackTest, SwitchingOffTheShakerStopsTheShake) {
     EXPECT_FALSE(shake.isShaking());
 }
 
+TEST_F(CameraFeedbackTest, AShakeAskedOfASwitchedOffShakerLeavesTheCameraOnItsSpot) {
+    auto& brain = MakeBrain();
+    auto& vc = MakeVirtual("Board", {0, 10, -5});
+    auto& noise = vc.gameObject().AddComponent<CameraNoise>();
+    auto& shake = vc.gameObject().AddComponent<CameraShake>();
+    int completed = 0;
+    const engine::Subscription listening = shake.OnComplete.Add([&] { ++completed; });
+    engine.Frame();
+    shake.SetEnabled(false);
+    noise.frequencyGain = 1.f;
+    shake.Shake(2.f, 3.f, 0.5f, false);
+    EXPECT_FLOAT_EQ(noise.amplitudeGain, 0.f);
+    EXPECT_FLOAT_EQ(noise.frequencyGain, 1.f);
+    EXPECT_FALSE(shake.isShaking());
+    engine.RunFrames(40);
+    EXPECT_EQ(brain.transform().position(), glm::vec3(0, 10, -5));
+    // switched on again, long after the shake would have ended: still at rest
+    shake.SetEnabled(true);
+    engine.RunFrames(10);
+    EXPECT_FLOAT_EQ(noise.amplitudeGain, 0.f);
+    EXPECT_EQ(brain.transform().position(), glm::vec3(0, 10, -5));
+    EXPECT_EQ(completed, 0);
+    // and a shake asked of it now runs and ends as usual
+    shake.Shake(2.f, 0.25f, true);
+    engine.RunFrames(12);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(brain.transform().position(), glm::vec3(0, 10, -5));
+}
+
 TEST_F(CameraFeedbackTest, EnablingMakesTheFirstRecordLiveAndASecondEnablingRegistersAgain) {
     auto& brain = MakeBrain();
     auto& m = MakeManager(brain);

@@ -81,13 +81,15 @@ TEST_F(TapFeedbackTest, ATapOutsidePlayGrowsARingAtThePointerAndPutsItAway) {
     TapFeedback& r = *playing[0];
     EXPECT_EQ(glm::vec2(r.transform().position()), glm::vec2(120, 300));
     EXPECT_EQ(ripples, (std::vector<glm::vec2>{{120, 300}}));
-    EXPECT_FLOAT_EQ(r.radius(), 0.f) << "the press frame starts at radius 0";
-    std::vector<float> radii;
+    // Each frame is drawn at its own time: the press frame already shows one frame's growth, and
+    // the eighth frame (0.25 s) draws the curve's end before the ripple is put away.
+    std::vector<float> radii{r.radius()};
     for (int k = 0; k < 7; ++k) {
         engine.Frame();
         radii.push_back(r.radius());
     }
-    EXPECT_EQ(radii, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f}));
+    EXPECT_EQ(radii, (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.f}));
+    EXPECT_TRUE(r.gameObject().activeSelf()) << "the curve's end is drawn";
     engine.Frame();
     EXPECT_FALSE(r.gameObject().activeSelf()) << "done after its animation time";
     EXPECT_FLOAT_EQ(r.radius(), 0.f);
@@ -117,7 +119,7 @@ TEST_F(TapFeedbackTest, ElevenQuickTapsReuseTheFirstRipple) {
     Tap({400, 500});
     EXPECT_EQ(Playing(c).size(), 10u);
     EXPECT_EQ(glm::vec2(first.transform().position()), glm::vec2(400, 500));
-    EXPECT_LE(first.currentTime(), 1.f / 32.f + 1e-6f) << "the reused ripple starts over";
+    EXPECT_LE(first.currentTime(), 2.f / 32.f + 1e-6f) << "the reused ripple starts over (press and release frames)";
     EXPECT_EQ(c.particleQueue().back().get(), &first);
     EXPECT_EQ(c.particleQueue().front().get(), c.particleList()[1].get());
     EXPECT_EQ(ripples.size(), 11u);

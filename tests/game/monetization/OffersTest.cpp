@@ -1,4 +1,8 @@
 // Upgrade data formulas, the three cards, the manager, offer prompts and the rewarded decoration.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "engine/GameObject.h"
@@ -8,6 +12,7 @@
 #include "game/monetization/OfferPrompt.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/RewardedButtons.h"
+#include "game/monetization/UpgradeShop.h"
 #include "game/shell/GameEconomy.h"
 #include "game/shell/MoneyFormatter.h"
 
@@ -102,11 +107,12 @@ TEST_F(OffersTest, BuyingSpendsStoresTheLevelAndARefusedPurchaseSpendsNothing) {
 
 TEST_F(OffersTest, FiniteAndLevelBarCardsReachTheirMaximum) {
     GameEconomy::AdjustPlayerMoney(1000);
-    engine::Prefs::SetInt("UpgradeIndex_Add", 5);
+    engine::Prefs::SetInt("UpgradeIndex_Add", 4);
     auto& finite = MakeCard<IncrementalFiniteCard>(UpgradeType::Add);
     EXPECT_FALSE(finite.MaxedOut());
     finite.currencyButton->onClick.Invoke();
-    EXPECT_TRUE(finite.MaxedOut()); // index 6 with six values
+    EXPECT_TRUE(finite.MaxedOut()); // index 5: the last of six values, a level beyond gives nothing more
+    EXPECT_FLOAT_EQ(finite.incrementalData->CurrentValue(), 5.f);
     EXPECT_TRUE(finite.IsCovered());
     EXPECT_TRUE(finite.maxText->activeSelf());
     EXPECT_FALSE(finite.closeOnMax[0]->activeSelf());
@@ -128,6 +134,80 @@ TEST_F(OffersTest, FiniteAndLevelBarCardsReachTheirMaximum) {
     engine::Log::Unsubscribe(id);
     EXPECT_EQ(errors, std::vector<std::string>{"Max level should be less or equal than total level bar objects!"});
     EXPECT_FALSE(short_.MaxedOut());
+}
+
+// Every purchase a card allows raises what it sells, up to its last level: bought with ample money
+// until the card refuses, each card of each kind over the shop's data and the defaults.
+TEST_F(OffersTest, EveryPurchaseACardAllowsRaisesItsValue) {
+    struct Case {
+        const char* name;
+        IncrementalData data;
+        int maxPurchases; // a card that sells on beyond its table stops here
+    };
+    IncrementalData growing; // the defaults, with a value step beyond the table
+    growing.valueMultiplier = 1;
+    const std::vector<Case> cases{{"coin bonus", UpgradeShop::CoinBonusData(), 20},
+                                  {"defaults", IncrementalData{}, 20},
+                                  {"growing", growing, 8}};
+    for (const Case& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " card" : kind == 1 ? " finite card" : " level-bar card"));
+            engine::Prefs::DeleteAll();
+            GameEconomy::AdjustPlayerMoney(1e6f);
+            IncrementalCard* card = nullptr;
+            if (kind == 0) card = &MakeCard<IncrementalCard>(c.data.upgradeType);
+            if (kind == 1) card = &MakeCard<IncrementalFiniteCard>(c.data.upgradeType);
+            if (kind == 2)
+                card = &MakeCard<IncrementalLevelBarCard>(c.data.upgradeType, static_cast<int>(c.data.values.size()));
+            *card->incrementalData = c.data;
+            card->UpdateCardData();
+            int bought = 0;
+            card->OnCurrency([&] { ++bought; });
+            for (int i = 0; i < c.maxPurchases; ++i) {
+                const float value = card->incrementalData->CurrentValue();
+                const float money = GameEconomy::PlayerMoney();
+                card->CurrencyPurchase();
+                if (GameEconomy::PlayerMoney() == money) break; // refused
+                EXPECT_GT(card->incrementalData->CurrentValue(), value) << "purchase " << bought << " raised nothing";
+            }
+            const bool sellsOn = kind == 0 && c.data.valueMultiplier > 0;
+            if (sellsOn) {
+                EXPECT_EQ(bought, c.maxPurchases);
+            } else {
+                EXPECT_EQ(bought, static_cast<int>(c.data.values.size()) - 1) << "one purchase per level after the first";
+                EXPECT_FLOAT_EQ(card->incrementalData->CurrentValue(), c.data.values.back()) << "up to the last value";
+                EXPECT_TRUE(card->IsCovered());
+            }
+            engine::Destroy(&card->gameObject());
+            eng.Frame();
+        }
+    }
+}
+
+TEST_F(OffersTest, APurchaseStoresTheMoneyAndTheLevelInOneCommit) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ringboard-card-buy-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        engine::KeyValueStore file(dir / "settings.sqlite3");
+        engine::KeyValueStore other(dir / "settings.sqlite3"); // what a process ending now would leave
+        engine::Prefs::Use(&file);
+        GameEconomy::AdjustPlayerMoney(50.f);
+        auto& card = MakeCard<IncrementalCard>();
+        std::vector<std::pair<float, int>> seen;
+        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate.Add(
+            [&] { seen.emplace_back(other.GetFloat("PlayerMoney"), other.GetInt("UpgradeIndex_Add")); });
+        card.CurrencyPurchase();
+        engine::Prefs::Use(&store);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], (std::pair<float, int>{50.f, 0})) << "the spend waits for the level it buys";
+        EXPECT_FLOAT_EQ(other.GetFloat("PlayerMoney"), 40.f);
+        EXPECT_EQ(other.GetInt("UpgradeIndex_Add"), 1);
+        engine::Destroy(&card.gameObject());
+        eng.Frame();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(OffersTest, TheManagerFindsCardsByType) {
@@ -182,6 +262,55 @@ TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
     EXPECT_EQ(OfferReports::reports,
               (std::vector<std::string>{"prompt_offered_hammer", "prompt_decline_hammer", "prompt_offered_hammer"}));
     EXPECT_EQ(prompt.GetPromptShowCount(), 0);
+}
+
+TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
+    auto& root = engine::UI::CreateElement("Prompt");
+    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
+    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
+    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
+    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
+    panel.SetActive(false);
+    overlay.SetActive(false);
+    refuse.gameObject().SetActive(false);
+    RewardedOfferBasePrompt proto;
+    proto.promptPanel = panel.handle();
+    proto.overlay = overlay.handle();
+    proto.acceptButton = engine::Handle<engine::Button>(&accept);
+    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
+    proto.rewardedID = "free_hammer";
+    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
+    OfferReports::reports.clear();
+    int accepted = 0, refused = 0;
+    prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
+
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        prompt.OpenPanel();
+        RunFor(0.2);
+        EXPECT_FALSE(refuse.gameObject().activeSelf()) << "no refusal before the delay, also after an earlier one";
+        RunFor(2.0);
+        ASSERT_TRUE(refuse.gameObject().activeSelf());
+        refuse.onClick.Invoke();
+        RunFor(0.1);
+        refuse.onClick.Invoke(); // a second tap while it closes
+        accept.onClick.Invoke();
+        RunFor(0.4);
+        EXPECT_FALSE(panel.activeSelf());
+    }
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(accepted, 0);
+
+    prompt.OpenPanel();
+    RunFor(0.5);
+    accept.onClick.Invoke();
+    RunFor(0.1);
+    accept.onClick.Invoke(); // a double tap: the panel is closing
+    RunFor(0.5);
+    accept.onClick.Invoke(); // closed
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(std::count(OfferReports::reports.begin(), OfferReports::reports.end(), "prompt_decline_free_hammer"), 3);
 }
 
 TEST_F(OffersTest, SpinnerFollowsTheRewardedStatus) {

@@ -3,6 +3,9 @@
 // the move-swap and the refresh do to the board and the tray.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -245,8 +248,38 @@ TEST_F(PowerUpFixture, ABoughtUseIsSpentThroughTheMoneyPanelWithItsAnimation) {
     EXPECT_TRUE(manager->CurrencyUI()->isMoneyCounting) << "the counter counts down to it";
     EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 1);
     EXPECT_TRUE(moveSwap->IsPowerUpActive);
+    EXPECT_EQ(moveSwap->Look(), PowerUpLook::Active);
+    EXPECT_EQ(moveSwap->powerUpAmountText->text(), "1") << "the active look shows the use just bought";
     moveSwap->OnClickedClose();
     EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 1) << "closing keeps the bought use";
+}
+
+TEST_F(PowerUpFixture, APurchaseStoresTheMoneyAndTheBoughtUseInOneCommit) {
+    MakeScene(2, 2, {}, true);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ringboard-powerup-buy-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        engine::KeyValueStore file(dir / "settings.sqlite3");
+        engine::KeyValueStore other(dir / "settings.sqlite3"); // what a process ending now would leave
+        engine::Prefs::Use(&file);
+        PowerUpPrefs::SetPowerUpUnlocked(PowerUpType::Hammer);
+        PU::PowerUpPrices::HammerPrice = 100;
+        GameEconomy::AdjustPlayerMoney(150.f);
+        // the file as it stands when the money has been taken
+        std::vector<std::pair<float, int>> seen;
+        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate.Add(
+            [&] { seen.emplace_back(other.GetFloat("PlayerMoney"), other.GetInt("HammerCount")); });
+        hammer->OnClickedButton();
+        engine::Prefs::Use(&store);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), (std::pair<float, int>{150.f, 0})) << "the spend waits for the use it buys";
+        EXPECT_FLOAT_EQ(other.GetFloat("PlayerMoney"), 50.f);
+        EXPECT_EQ(other.GetInt("HammerCount"), 1);
+        EXPECT_TRUE(hammer->IsPowerUpActive);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(PowerUpFixture, WhileOnePowerUpIsActiveAClickOnAnotherIsIgnored) {
@@ -331,6 +364,51 @@ TEST_F(PowerUpFixture, TheHammerOnlyMarksAHolderWhileAChainPlaysAndIgnoresAHolde
     eng.RunFrames(60);
     EXPECT_EQ(HolderAt(2, 2), nullptr);
     EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 3.f);
+}
+
+TEST_F(PowerUpFixture, AHammerThatLandsDuringTheClosingSweepStillDestroysItsHolder) {
+    MakeScene(3, 3);
+    Give(PowerUpType::Hammer, 1);
+    // the sweep looks at (0, 0) first and at the blast on the right column last
+    RingHolder& target = PlaceHolder(0, 0, {G, U, G}, RingHolderTipsType::BothClosed);
+    const engine::Handle<engine::GameObject> object(&target.gameObject());
+    PlaceHolder(2, 1, {R, R, R, R});
+    PlaceHolder(2, 2, {R, R});
+    matches->Check(false);
+    ASSERT_TRUE(eng.RunUntil([&] { return !blasts.empty(); }, 600)) << "six reds blast in the chain's sweep";
+    ASSERT_TRUE(matches->IsMerging()) << "the sweep waits for the blast";
+    hammer->OnClickedButton();
+    TapCell(0, 0);
+    EXPECT_TRUE(target.MarkedToGetDestroyed) << "only marked while the sweep runs";
+    EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::Hammer), 0);
+    ASSERT_TRUE(Settle());
+    eng.RunFrames(60);
+    EXPECT_EQ(HolderAt(0, 0), nullptr) << "the use spent, the holder gone";
+    EXPECT_FALSE(object.get());
+    EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 6.f + 3.f) << "its rings count toward the goal";
+}
+
+TEST_F(PowerUpFixture, AfterTheLevelEndsNoPowerUpReachesTheBoardAndClosingOneLeavesTheTrayShut) {
+    MakeScene(3, 3);
+    Give(PowerUpType::MoveSwap, 2);
+    RingHolder& picked = PlaceHolder(2, 2, {G, B}, RingHolderTipsType::BothClosed);
+    Click(*moveSwap);
+    TapCell(2, 2);
+    ASSERT_EQ(moveSwap->PickedRingHolder(), &picked);
+    level->SuccessLevel();
+    // before any result screen is up, a tap on a free cell moves nothing
+    TapCell(0, 1);
+    eng.RunFrames(40);
+    EXPECT_EQ(picked.transform().position(), grid->GetFTile(2, 2)->WorldPos());
+    EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 2);
+    // closing the power-up does not bring the drag back: no holder goes behind the result screen
+    moveSwap->OnClickedClose();
+    EXPECT_FALSE(parts.dragInput->IsActive());
+    pointer.DragWorld(parts.slots[0]->Pos(), grid->GetFTile(0, 1)->WorldPos(), 8);
+    eng.RunFrames(10);
+    EXPECT_EQ(parts.dragInput->MoveCount, 0);
+    EXPECT_FALSE(parts.slots[0]->IsEmpty) << "the holder is still in its slot";
+    EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::MoveSwap), 2);
 }
 
 // ---------------------------------------------------------------- move-swap

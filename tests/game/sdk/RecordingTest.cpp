@@ -77,6 +77,34 @@ TEST_F(RecordingTest, TheDuplicateFilterTryCountsAndDurations) {
     EXPECT_EQ(ProgressionTracker::GetPlayerLevel(), "2");
 }
 
+// A level resumed from its saved state after the process ended: its start goes on with the try
+// being played (the count does not rise), says it was resumed, and its play time goes on.
+TEST_F(RecordingTest, AResumedLevelGoesOnWithItsTryAndPlayTime) {
+    AddOrvo();
+    AnalyticsManager::LogLevelStartEvent(1);
+    Play(4);
+    const int32_t tryCount = AnalyticsManager::LevelTryCount();
+    const double duration = AnalyticsManager::LevelDuration();
+    EXPECT_EQ(tryCount, 1);
+    EXPECT_DOUBLE_EQ(duration, 4.0);
+    // The process ends; the next one starts with nothing of the tracker's state.
+    ProgressionTracker::Reset();
+    Play(1);
+    AnalyticsManager::LogLevelResumeEvent(1, tryCount, duration);
+    Play(2.5);
+    AnalyticsManager::LogLevelFailEvent(1, {{"move_count", 3}});
+    const auto records = Progression();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1]["type"], "start");
+    EXPECT_EQ(records[1]["level_try_count"], 1) << "the same try, not a new one";
+    EXPECT_NE(records[1]["custom_data"].get<std::string>().find("resumed"), std::string::npos) << records[1];
+    EXPECT_EQ(records[2]["type"], "fail");
+    EXPECT_EQ(records[2]["level_try_count"], 1);
+    EXPECT_DOUBLE_EQ(records[2]["level_duration"].get<double>(), 6.5) << "4 s before the restart, 2.5 s after";
+    EXPECT_EQ(engine::Prefs::GetInt("Orvo_Player_Game_Level_1_Try_Count"), 1);
+    EXPECT_EQ(AnalyticsManager::Reports()[1].parameters.at(0).first, "resumed");
+}
+
 TEST_F(RecordingTest, AFailWithoutAStartSendsNothingAndTwoQuickCompletesRaiseTheLevelOnce) {
     AddOrvo();
     Orvo::SendProgressionData(LevelEvent::Fail);

@@ -1,5 +1,6 @@
 // The shell's rules without a scene: the level → scene choice, the settings assets read from
 // content, the level map's stages, the level manager's numbers, the fill bar and the panels' guards.
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "game/board/FGridSo.h"
 #include "game/shell/FillBar.h"
 #include "game/shell/GameConfigsSO.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
+#include "game/shell/LevelScene.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/StoredKeys.h"
@@ -209,6 +212,45 @@ TEST_F(ShellStoreTest, AFillBarTweensTowardItsShareAndDoesNothingWithoutAMaximum
     bar.UpdateFillBar(0.f, 0.1f);
     eng.RunFrames(10);
     EXPECT_NEAR(image.fillAmount(), 1.f, 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+// A saved board is resumed only under the content it was played on: anything of the level that a
+// board depends on gives another fingerprint; the same level read twice gives the same.
+TEST(LevelSceneInputTest, TheContentFingerprintFollowsWhatASavedBoardDependsOn) {
+    using Main::Scripts::Board::LevelSceneInput;
+    using Main::Scripts::Utilities::MatchColor;
+    auto make = [] {
+        LevelSceneInput in;
+        in.name = "Level2";
+        in.board = Main::Scripts::Grid::FGridSo::Rectangle(4, 4, {}, 1.f, std::nullopt, std::nullopt);
+        return in;
+    };
+    const std::string base = make().ContentFingerprint();
+    EXPECT_EQ(base, make().ContentFingerprint());
+    EXPECT_EQ(base.size(), 16u);
+    struct Case {
+        const char* what;
+        std::function<void(LevelSceneInput&)> change;
+    };
+    const Case cases[] = {
+        {"a cell made a hole", [](LevelSceneInput& in) { in.board->FTiles[5]->IsActive = false; }},
+        {"a bigger board", [](LevelSceneInput& in) {
+             in.board = Main::Scripts::Grid::FGridSo::Rectangle(5, 4, {}, 1.f, std::nullopt, std::nullopt);
+         }},
+        {"another tray", [](LevelSceneInput& in) { in.traySlots = 4; }},
+        {"other colours", [](LevelSceneInput& in) { in.levelColors = {MatchColor::Red, MatchColor::Blue}; }},
+        {"a designer holder", [](LevelSceneInput& in) { in.preplaced.push_back({{1, 1}, {MatchColor::Red}, {}}); }},
+        {"another name", [](LevelSceneInput& in) { in.name = "Level3"; }},
+    };
+    for (const Case& c : cases) {
+        LevelSceneInput in = make();
+        c.change(in);
+        EXPECT_NE(in.ContentFingerprint(), base) << c.what;
+    }
 }
 
 } // namespace
