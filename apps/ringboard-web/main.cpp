@@ -20,7 +20,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "devices/desktop/GlFunctions.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
 #include "game/monetization/AdsSetup.h"
@@ -55,8 +54,7 @@ void Frame() {
     if (page.bench) {
         // wait for the GPU as the desktop benchmark's glFinish does: a one-pixel read-back
         const double drawn = emscripten_get_now();
-        unsigned char pixel[4];
-        devices::gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        page.device->WaitForGpu();
         const double now = emscripten_get_now();
         if (page.frames > 180) {
             page.frameMs.push_back(now - page.lastFrame);

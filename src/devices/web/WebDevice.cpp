@@ -273,6 +273,13 @@ void WebDevice::Draw(engine::Engine&) {
     lastDrawMs_ = emscripten_get_now() - start;
 }
 
+void WebDevice::WaitForGpu() {
+    if (!renderer_) return;
+    emscripten_webgl_make_context_current(context_);
+    unsigned char pixel[4];
+    gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
 void WebDevice::OpenURL(const std::string& url) { rb_open_url(url.c_str()); }
 
 engine::DeviceFacts WebDevice::Facts() const {

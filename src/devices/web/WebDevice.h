@@ -74,6 +74,9 @@ public:
     void OnMouse(int type, float x, float y, int button);
     void OnVisibility(bool visible) { focusChanges_.push_back(visible); }
 
+    /// Waits until WebGL has drawn what it was given (a one-pixel read-back), as the desktop's
+    /// benchmarks wait with glFinish.
+    void WaitForGpu();
     /// Milliseconds the last Draw took to hand its work to WebGL (benchmarks).
     double lastDrawMs() const { return lastDrawMs_; }
 
