@@ -148,6 +148,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rb_background_frame() {
 // The page's read-only QA hook (window.ringboardQA): the scene, and in a level the snapshot the
 // scenario runner writes (board, tray, level state, tutorial, stored settings).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
+    // The program is loaded before it starts (the page waits for the saved data first): until then
+    // there is nothing to read, and reading the settings would open them before their place is set.
+    if (!gPage || !gPage->engine) return "null";
     nlohmann::ordered_json out;
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     out["scene"] = active ? active->name() : "";
@@ -195,7 +198,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
 // "SoundSwitch"): its centre as a page point, or why it cannot be pressed.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_tap_target(const char* name) {
     static std::string text;
-    if (!gPage) return "null";
+    if (!gPage || !gPage->engine) return "null";
     const Main::Scripts::QA::UiTapTarget target = Main::Scripts::QA::FindTapTarget(name);
     nlohmann::json out;
     if (!target.error.empty()) {
@@ -212,8 +215,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_tap_target(const char* name) {
 // finger would touch it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_page_point(float x, float y, float z) {
     static std::string text;
+    if (!gPage || !gPage->engine) return "null";
     engine::Camera* camera = engine::Camera::main();
-    if (!gPage || !camera) return "null";
+    if (!camera) return "null";
     const glm::vec3 s = camera->WorldToScreenPoint({x, y, z});
     const glm::vec2 p = gPage->device->ScreenToPage({s.x, s.y});
     text = nlohmann::json({{"x", p.x}, {"y", p.y}}).dump();
@@ -223,7 +227,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_page_point(float x, float y, f
 // A logical screen point (540 × 960, bottom-left origin) as a page point.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_screen_point(float x, float y) {
     static std::string text;
-    if (!gPage) return "null";
+    if (!gPage || !gPage->device) return "null";
     const glm::vec2 p = gPage->device->ScreenToPage({x, y});
     text = nlohmann::json({{"x", p.x}, {"y", p.y}}).dump();
     return text.c_str();
