@@ -26,6 +26,11 @@ test('a finger plays the first tutorial move, and the tutorial ends', async (t) 
     const page = await browser.context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    // the Vibration API as a phone's browser has it, counting what the game asks for
+    await page.addInitScript(() => {
+      window.vibrations = [];
+      navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+    });
     await page.goto(server.url);
     const scenes = new Set();
     const ready = await waitFor(page, (s) => {
@@ -35,6 +40,7 @@ test('a finger plays the first tutorial move, and the tutorial ends', async (t) 
     assert.ok(scenes.has('StartScene'), `the start scene came first (${[...scenes]})`);
     assert.equal(cell(ready, 1, 1).occupant, null);
     const start = ready.level.tray[0].rings;
+    assert.equal((await page.evaluate(() => window.ringboardQA.audio())).state, 'none', 'no sound before a touch');
 
     await touchDrag(page, ready.points.tray[0], ready.points.cells['1,1']);
     const done = await waitFor(page, (s) => s.level?.level.moves === 1 && s.tutorial?.state === 'done',
@@ -42,6 +48,17 @@ test('a finger plays the first tutorial move, and the tutorial ends', async (t) 
     assert.equal(cell(done, 1, 1).occupant, 'holder', 'the holder stands on the centre cell');
     assert.ok(start.length > 0);
     assert.deepEqual(errors, []);
+    const audio = await page.evaluate(() => window.ringboardQA.audio());
+    assert.equal(audio.state, 'running', 'the first touch started Web Audio');
+    assert.ok(audio.played >= 2, `the pick-up and the drop sounded (${audio.played} clips)`);
+    assert.ok((await page.evaluate(() => window.vibrations.length)) >= 2, 'the pick-up and the drop vibrated');
+    // the page itself neither scrolled nor zoomed under the finger, and offers no context menu
+    const page0 = await page.evaluate(() => {
+      const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      document.getElementById('canvas').dispatchEvent(e);
+      return { scroll: [window.scrollX, window.scrollY], zoom: window.visualViewport.scale, menu: !e.defaultPrevented };
+    });
+    assert.deepEqual(page0, { scroll: [0, 0], zoom: 1, menu: false });
 
     // the board at rest a moment later, beside the desktop's offscreen picture of the same moment
     await page.waitForTimeout(2500);
@@ -92,6 +109,13 @@ test('the sound switch turned off in the settings panel stays off after a reload
     const again = await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1' && s.frames > 5, 'the level again');
     assert.equal(again.level.prefs.IsSoundEnabled, 0,
                  'sound is still off: ' + await page.evaluate(() => localStorage.getItem('ringboard:/data/settings.sqlite3')));
+    // and the game keeps quiet: the move that sounded before plays no clip now
+    const level = await waitFor(page, (s) => s.points?.tray[0] && s.tutorial?.state === 'guiding', 'the tutorial again');
+    await touchDrag(page, level.points.tray[0], level.points.cells['1,1']);
+    await waitFor(page, (s) => s.level?.level.moves === 1, 'the drop', 20000);
+    const audio = await page.evaluate(() => window.ringboardQA.audio());
+    assert.equal(audio.state, 'running');
+    assert.equal(audio.played, 0, 'no sound with the switch off');
   } finally {
     await browser.close();
   }

@@ -41,6 +41,7 @@
       Module.stringToUTF8(name, p, n);
       try { return JSON.parse(Module.UTF8ToString(Module._rb_qa_tap_target(p))); } finally { Module._free(p); }
     },
+    audio: function () { return Module.ringboardAudio ? Module.ringboardAudio() : null; },
     timings: function () {
       return { loadStarted: started, firstFrameAt: window.ringboardPage.firstFrameAt };
     },

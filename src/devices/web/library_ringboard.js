@@ -8,6 +8,7 @@ mergeInto(LibraryManager.library, {
     audio: null,
     buffers: null,
     voices: null,
+    played: 0, // clips started, for the page's QA hook
     text: function(s) {
       var n = lengthBytesUTF8(s) + 1;
       var p = _malloc(n);
@@ -144,6 +145,7 @@ mergeInto(LibraryManager.library, {
     source.onended = function() { if (RB.voices.get(id) && RB.voices.get(id).source === source) RB.voices.delete(id); };
     RB.voices.set(id, {source: source, gain: gain});
     source.start();
+    RB.played++;
   },
   rb_audio_stop__deps: ['$RB'],
   rb_audio_stop: function(id) {
@@ -158,6 +160,7 @@ mergeInto(LibraryManager.library, {
     if (v) v.gain.gain.value = volume;
   },
 
+  $RB__postset: 'Module["ringboardAudio"] = function() { return {state: RB.audio ? RB.audio.state : "none", played: RB.played}; };',
   rb_audio_start__deps: ['$RB'],
   rb_audio_start: function() { RB.startAudio(); },
 
