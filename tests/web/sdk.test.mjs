@@ -10,10 +10,10 @@ import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 import { serve, launch, built, waitFor, backendProgram, siteDir } from './support.mjs';
 
-async function startBackend(origin) {
+async function startBackend(origin, extra = []) {
   const dir = mkdtempSync(join(tmpdir(), 'ringboard-backend-'));
   const secret = randomBytes(16).toString('hex');
-  const child = spawn(backendProgram(), ['--port', '0', '--db', join(dir, 'store.sqlite3'), '--allow-origin', origin],
+  const child = spawn(backendProgram(), ['--port', '0', '--db', join(dir, 'store.sqlite3'), '--allow-origin', origin, ...extra],
                       { env: { ...process.env, RINGBOARD_BACKEND_APPS: `webtest:${secret}` }, stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stdout.on('data', (d) => { log += d; });
@@ -93,6 +93,40 @@ test('the handshake arrives signed and a hidden page sends its session', { skip:
   } finally {
     await browser.close();
     await backend.stop();
+    await server.close();
+  }
+});
+
+test('a backend that fails or is not there ends the calls as on the desktop, and the game plays on', { skip: !backendProgram() && 'no ringboard-backend built' }, async () => {
+  const server = await serve();
+  const origin = server.url.replace(/\/$/, '');
+  const failing = await startBackend(origin, ['--fail-rate', 'user=1']);
+  // a port nobody listens on: the failing backend's, once it has stopped
+  const gone = await startBackend(origin);
+  const goneBase = gone.base;
+  await gone.stop();
+  const cases = [
+    { what: 'answers 500', base: failing.base, lines: ['Request Result ProtocolError', 'Request Code 500'] },
+    { what: 'is not there', base: goneBase, lines: ['Request Result ConnectionError'] },
+  ];
+  try {
+    for (const c of cases) {
+      const browser = await launch();
+      try {
+        server.state.extra['/config.json'] = JSON.stringify({ backend: c.base, appId: 'webtest', appSecret: failing.secret });
+        const page = await browser.context.newPage();
+        const lines = [];
+        page.on('console', (m) => lines.push(m.text()));
+        await page.goto(server.url);
+        await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1', `the first level when the backend ${c.what}`);
+        for (const line of c.lines)
+          await until(() => lines.some((l) => l.includes(line)), `"${line}" when the backend ${c.what}`);
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    await failing.stop();
     await server.close();
   }
 });
