@@ -242,7 +242,11 @@ int main() {
     static Page page;
     gPage = &page;
     std::string why;
-    page.device = devices::WebDevice::Create({}, &why);
+    devices::WebOptions options;
+    const std::string query = TakeText(rb_page_query());
+    // the benchmark compares the picture with and without the edge filter
+    if (query.find("filter=0") != std::string::npos) options.edgeFilter = false;
+    page.device = devices::WebDevice::Create(options, &why);
     if (!page.device) {
         std::fprintf(stderr, "ringboard: the game cannot start in this browser: %s\n", why.c_str());
         rb_page_failed(why.c_str());
@@ -250,7 +254,7 @@ int main() {
     }
     page.engine = std::make_unique<engine::Engine>(*page.device);
     engine::Time::SetTargetFrameRate(60);
-    if (std::string query = TakeText(rb_page_query()); query.find("bench=busy") != std::string::npos) {
+    if (query.find("bench=busy") != std::string::npos) {
         page.bench = true;
         StartBusyLevel();
         page.engine->SetFocus(true);

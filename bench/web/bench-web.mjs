@@ -57,11 +57,11 @@ for (let i = 0; i < runs; i++) {
 console.log(`navigation to the first drawn frame: ${median(first).toFixed(0)} ms (median of ${runs}: ${first.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`navigation to the first level:       ${median(level).toFixed(0)} ms (the start scene waits at least 2 s)\n`);
 
-async function busy(label, screen) {
+async function busy(label, screen, query = '') {
 const browser = await launch(screen);
 try {
   const page = await browser.context.newPage();
-  await page.goto(server.url + '?bench=busy');
+  await page.goto(server.url + '?bench=busy' + query);
   let bench = null;
   const end = Date.now() + 120000;
   while (Date.now() < end) {
@@ -80,6 +80,7 @@ try {
 }
 await busy('a phone (390 × 844 at pixel ratio 3)', undefined);
 await busy('the desktop picture\'s size (540 × 960 at pixel ratio 1)', { width: 540, height: 960, deviceScaleFactor: 1 });
+await busy('540 × 960 without the edge filter', { width: 540, height: 960, deviceScaleFactor: 1 }, '&filter=0');
 await server.close();
 
 const desktop = new URL('../../build/release/bench/bench_render', import.meta.url).pathname;
