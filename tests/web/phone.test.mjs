@@ -143,3 +143,35 @@ test('after one visit the page starts with the network cut', async () => {
     await browser.close();
   }
 });
+
+test('four fingers at once are the debug tap: the first finger lets go, the others press nothing, and the page says there is no panel', async () => {
+  browser = await launch();
+  try {
+    const page = await browser.context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(server.url);
+    const ready = await waitFor(page, (s) => s.points?.tray[0] && s.tutorial?.state === 'guiding', 'the first tutorial');
+    const cdp = await page.context().newCDPSession(page);
+    const from = ready.points.tray[0], to = ready.points.cells['1,1'];
+    assert.ok(to);
+    const finger = (id, p) => ({ x: p.x, y: p.y, id });
+    // the first finger rests on the tray holder (as in the window, the tap lets it go where it is);
+    // the other three land on the free centre cell and its neighbours
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [finger(1, from)] });
+    await page.waitForTimeout(150);
+    const others = [finger(1, from), finger(2, to), finger(3, ready.points.cells['2,1']), finger(4, ready.points.cells['1,2'])];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: others });
+    await page.waitForTimeout(150);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+    await page.waitForTimeout(1500);
+    const after = await waitFor(page, (s) => s.level?.tray[0]?.rings?.length > 0 && lines.some((l) => l.includes('debug panel')),
+                                'the holder back in its slot', 10000);
+    assert.equal(after.level.level.moves, 0, 'the four-finger tap placed nothing');
+    assert.equal(cell(after, 1, 1).occupant, null);
+    assert.ok(lines.some((l) => l.includes('the debug panel is not part of the web build')));
+  } finally {
+    await browser.close();
+  }
+});
