@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     app.add_option("--allow-origin", origins,
                    "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
     app.add_option("--web", options.webDir, "Folder of a built web page, served under /web/");
+    app.set_version_flag("--version", std::string("ringboard-backend ") + RINGBOARD_VERSION,
+                         "Print the program's name and version and exit");
+    app.footer(std::string("Environment:\n  ") + kAppsVariable +
+               "  the applications it accepts, ID:SECRET[,ID:SECRET...] (--app adds more)");
     CLI11_PARSE(app, argc, argv);
 
     auto fail = [](const std::string& message) {

@@ -485,6 +485,18 @@ bool DesktopDevice::Screenshot(const std::string& path) {
     return WritePng(path, picture);
 }
 
+bool DesktopDevice::SetWindowIcon(const Picture& icon) {
+    if (!window_ || icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                              icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 void DesktopDevice::Finish() {
     if (!context_) return;
     SDL_GL_MakeCurrent(window_, context_);

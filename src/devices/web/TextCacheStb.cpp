@@ -150,11 +150,16 @@ TextCache::~TextCache() {
         delete font;
     for (auto& [size, font] : boldFonts_)
         delete font;
+    for (auto& [size, font] : displayFonts_)
+        delete font;
 }
 
 bool TextCache::Init(std::string fontPath, std::string* error) {
     ttfStarted_ = true; // stb_truetype needs no start of its own
     fontPath_ = std::move(fontPath);
+    // the page bundles the display face beside the plain one
+    if (auto slash = fontPath_.rfind('/'); slash != std::string::npos)
+        displayFontPath_ = fontPath_.substr(0, slash + 1) + "Quicksand-Bold.ttf";
     if (!Font(16)) {
         if (error) *error = "font " + fontPath_ + " could not be opened";
         return false;
@@ -180,6 +185,28 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     return font;
 }
 
+TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
+    if (displayMissing_ || displayFontPath_.empty()) return nullptr;
+    TTF_Font* font = nullptr;
+    if (auto it = displayFonts_.find(pixelSize); it != displayFonts_.end()) {
+        font = it->second;
+    } else {
+        font = OpenFace(displayFontPath_, pixelSize);
+        if (!font) {
+            displayMissing_ = true; // not bundled: bold labels keep the plain font's bold face
+            return nullptr;
+        }
+        displayFonts_[pixelSize] = font;
+    }
+    // every code point of the text must be in the face
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t code = NextCodePoint(text, i);
+        if (code == '\n' || code == ' ') continue;
+        if (stbtt_FindGlyphIndex(&font->info, static_cast<int>(code)) == 0) return nullptr;
+    }
+    return font;
+}
+
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align,
                                          bool bold) {
     if (text.empty()) return nullptr;
@@ -197,7 +224,8 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
         it->second.lastUsed = frame_;
         return &it->second.texture;
     }
-    TTF_Font* font = Font(pixelSize, bold);
+    TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;
+    if (!font) font = Font(pixelSize, bold);
     if (!font) {
         if (!failedLogged_) {
             failedLogged_ = true;

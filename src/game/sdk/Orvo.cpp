@@ -148,7 +148,14 @@ engine::Routine Orvo::StartUp() {
         }
     }
     if (!handshake) {
-        // no backend this run: the last stored configuration, if any
+        // no backend this run: the last stored configuration, if any. Said once, plainly: the
+        // details of the failed call are information lines.
+        const std::string base = OrvoSettings::BaseUrl();
+        engine::Log::Warning(base.empty() ? std::string("(Orvo) no analytics backend is set; the records are kept "
+                                                        "for a later run")
+                                          : "(Orvo) the analytics backend at " + base +
+                                                " cannot be reached (--verbose shows why); the records are kept and sent at a "
+                                                "later start");
         RemoteConfigs::SetRemoteConfigsFromLocal();
         co_await engine::NextFrame{};
     }

@@ -313,6 +313,7 @@ private:
             }
         }
         step_ = -1;
+        if (options_.afterSteps) options_.afterSteps();
         snapshots_.push_back(Snap("end"));
         return true;
     }

@@ -89,9 +89,9 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
     auto& overlay = panels::Overlay("ConsentDialog", nullptr, 1000);
     overlay.DontDestroyOnLoad();
     auto& card = panels::Card(overlay, {460.f, 520.f});
-    const glm::vec4 ink{0.15f, 0.15f, 0.18f, 1.f};
-    const glm::vec4 link{0.12f, 0.36f, 0.78f, 1.f};
-    panels::Label(card, "Title", title, 200.f, {420.f, 60.f}, 30, ink);
+    const glm::vec4 ink{0.16f, 0.18f, 0.26f, 1.f};
+    const glm::vec4 link{0.12f, 0.32f, 0.70f, 1.f};
+    panels::Label(card, "Title", title, 200.f, {420.f, 60.f}, 30, ink).SetBold(true);
     panels::Label(card, "Message", message, 60.f, {420.f, 200.f}, 20, ink);
     struct Choice {
         const char* name;
@@ -101,13 +101,13 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
         glm::vec4 color, textColor;
     };
     const Choice choices[] = {
-        {"TermsButton", &tos, "tos", -80.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
-        {"PrivacyButton", &pp, "pp", -140.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
-        {"OkButton", &ok, "ok", -215.f, {0.18f, 0.62f, 0.34f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
+        {"TermsButton", &tos, "tos", -70.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"PrivacyButton", &pp, "pp", -140.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"OkButton", &ok, "ok", -214.f, {0.08f, 0.50f, 0.23f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
     };
     engine::Handle<engine::GameObject> self(&overlay);
     for (const Choice& c : choices) {
-        engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 50.f}, c.color, c.textColor);
+        engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 62.f}, c.color, c.textColor);
         std::string answer = c.answer;
         engine::Handle<engine::GameObject> target = target_;
         b.onClick.Add([self, target, answer] {
