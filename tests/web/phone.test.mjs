@@ -127,6 +127,24 @@ test('after one visit the page starts with the network cut', async () => {
     const page = await browser.context.newPage();
     await page.goto(server.url);
     await waitFor(page, (s) => s.level && s.scene === 'TutorialScene1', 'the first level');
+    // an installable app: the browser reads the manifest without complaint, with its icons
+    const cdp = await page.context().newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    await cdp.detach();
+    assert.deepEqual(manifest.errors, [], JSON.stringify(manifest.errors));
+    const app = JSON.parse(manifest.data);
+    assert.equal(app.display, 'fullscreen');
+    assert.equal(app.orientation, 'portrait');
+    assert.ok(app.theme_color);
+    for (const size of ['192x192', '512x512']) {
+      const icon = app.icons.find((i) => i.sizes === size);
+      assert.ok(icon, `an icon of ${size}`);
+      const got = await page.evaluate(async (src) => {
+        const img = await createImageBitmap(await (await fetch(src)).blob());
+        return `${img.width}x${img.height}`;
+      }, icon.src);
+      assert.equal(got, size);
+    }
     await page.evaluate(async () => { await navigator.serviceWorker.ready; });
     server.state.offline = true;
     try {
