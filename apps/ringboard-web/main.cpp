@@ -1,12 +1,12 @@
 // The game in a browser page: the web device, the game's scenes and the page's QA hook. The page
 // (ringboard.html) mounts the data directory from IndexedDB before this runs.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -90,13 +90,15 @@ void ReadConfig() {
         engine::Log::Warning("ringboard: config.json is not a JSON object; it is left out");
         return;
     }
-    const std::pair<const char*, const char*> fields[] = {
-        {"backend", "RINGBOARD_SDK_BASE_URL"}, {"appId", "RINGBOARD_SDK_APP_ID"}, {"appSecret", "RINGBOARD_SDK_APP_SECRET"}};
+    const std::pair<const char*, const char*> fields[] = {{"backend", "RINGBOARD_SDK_BASE_URL"},
+                                                          {"appId", "RINGBOARD_SDK_APP_ID"},
+                                                          {"appSecret", "RINGBOARD_SDK_APP_SECRET"}};
     for (const auto& [field, variable] : fields) {
         auto it = config.find(field);
         if (it == config.end()) continue;
         if (!it->is_string()) {
-            engine::Log::Warning(std::string("ringboard: config.json: ") + field + " is not a text; it is left out");
+            engine::Log::Warning(std::string("ringboard: config.json: ") + field +
+                                 " is not a text; it is left out");
             continue;
         }
         ::setenv(variable, it->get<std::string>().c_str(), 1);
@@ -107,7 +109,8 @@ void ReadConfig() {
 // cells) with a designer's holder of four rings on all but two cells, the tray full.
 void StartBusyLevel() {
     using Main::Scripts::Utilities::MatchColor;
-    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
+    std::optional<Main::Scripts::Managers::LevelContent> level =
+        Main::Scripts::Managers::LevelContent::Load("Level5");
     if (!level || !level->board) {
         engine::Log::Error("ringboard: content/levels/Level5.json could not be read");
         return;
@@ -120,15 +123,16 @@ void StartBusyLevel() {
         if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
     for (size_t i = 0; i + 2 < cells.size(); ++i) {
         const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
-        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+        level->preplaced.push_back(
+            {cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
     }
     static engine::KeyValueStore store = engine::KeyValueStore::InMemory();
     engine::Prefs::Use(&store);
     for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
         if (so) so->LoadRemoteValues();
     const Main::Scripts::Managers::LevelContent content = *level;
-    engine::SceneManager::Register("BusyLevel",
-                                   [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+    engine::SceneManager::Register(
+        "BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
     Main::Scripts::Board::LevelScene::EnsurePersistentServices();
     engine::SceneManager::LoadScene("BusyLevel");
 }
@@ -169,9 +173,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* rb_qa_snapshot() {
         };
         std::vector<double> ms = gPage->frameMs;
         std::sort(ms.begin(), ms.end());
-        out["bench"] = {{"frames", ms.size()}, {"medianMs", median(ms)},
+        out["bench"] = {{"frames", ms.size()},
+                        {"medianMs", median(ms)},
                         {"p90Ms", ms.empty() ? 0.0 : ms[ms.size() * 9 / 10]},
-                        {"drawMedianMs", median(gPage->drawMs)}, {"gpuWaitMedianMs", median(gPage->waitMs)}};
+                        {"drawMedianMs", median(gPage->drawMs)},
+                        {"gpuWaitMedianMs", median(gPage->waitMs)}};
     }
     if (gPage && gPage->level) {
         out["level"] = Main::Scripts::QA::SnapshotJson("page", *gPage->level);

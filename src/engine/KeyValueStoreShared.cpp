@@ -16,14 +16,20 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> gRevision{1};
-void Changed() { detail::NoteSettingsChanged(); }
+void Changed() {
+    detail::NoteSettingsChanged();
+}
 } // namespace
 
 namespace detail {
-void NoteSettingsChanged() { gRevision.fetch_add(1, std::memory_order_relaxed); }
+void NoteSettingsChanged() {
+    gRevision.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace detail
 
-uint64_t KeyValueStore::Revision() { return gRevision.load(std::memory_order_relaxed); }
+uint64_t KeyValueStore::Revision() {
+    return gRevision.load(std::memory_order_relaxed);
+}
 
 std::string KeyValueStore::Entry::Text() const {
     struct {

@@ -17,19 +17,26 @@ constexpr std::string_view kHeader = "ringboard settings 1";
 
 char KindLetter(KeyValueStore::Kind kind) {
     switch (kind) {
-    case KeyValueStore::Kind::Int: return 'i';
-    case KeyValueStore::Kind::Float: return 'f';
-    case KeyValueStore::Kind::String: return 's';
+    case KeyValueStore::Kind::Int:
+        return 'i';
+    case KeyValueStore::Kind::Float:
+        return 'f';
+    case KeyValueStore::Kind::String:
+        return 's';
     }
     return '?';
 }
 
 std::optional<KeyValueStore::Kind> KindOf(char letter) {
     switch (letter) {
-    case 'i': return KeyValueStore::Kind::Int;
-    case 'f': return KeyValueStore::Kind::Float;
-    case 's': return KeyValueStore::Kind::String;
-    default: return std::nullopt;
+    case 'i':
+        return KeyValueStore::Kind::Int;
+    case 'f':
+        return KeyValueStore::Kind::Float;
+    case 's':
+        return KeyValueStore::Kind::String;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -94,7 +101,9 @@ SnapshotStorage*& Routed() {
 
 } // namespace
 
-void SnapshotStorage::Use(SnapshotStorage* storage) { Routed() = storage; }
+void SnapshotStorage::Use(SnapshotStorage* storage) {
+    Routed() = storage;
+}
 
 SnapshotStorage& SnapshotStorage::Current() {
     static FileSnapshots files;
@@ -147,8 +156,10 @@ SettingsSnapshot SettingsSnapshot::Read(std::string_view text, Salvage& salvage)
         ++rowLines;
         std::string key;
         Row row;
-        if (ReadRow(line, key, row)) out.rows[key] = std::move(row);
-        else salvage.lost.push_back(fmt::format("line {}", lineNumber));
+        if (ReadRow(line, key, row))
+            out.rows[key] = std::move(row);
+        else
+            salvage.lost.push_back(fmt::format("line {}", lineNumber));
     }
     if (!headerSeen) {
         salvage.damaged = true;

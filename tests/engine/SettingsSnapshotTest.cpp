@@ -43,17 +43,22 @@ TEST(SettingsSnapshot, DamagedTextsKeepEveryRowThatReads) {
         {"cut short before its end line", cut, "it is cut short", 2},
         {"whole", whole, "", 4},
         {"a row after the end line", whole + "i\t\"Late\"\t1\n", "some rows do not read", 4},
-        {"not a snapshot at all", std::string("SQLite format 3\0garbage", 23), "it is not a settings snapshot", 0},
-        {"the end line counts other rows", [&] {
+        {"not a snapshot at all", std::string("SQLite format 3\0garbage", 23),
+         "it is not a settings snapshot", 0},
+        {"the end line counts other rows",
+         [&] {
              std::string t = whole;
              t.replace(t.find("end 4"), 5, "end 9");
              return t;
-         }(), "it is cut short", 4},
-        {"a broken row among whole ones", [&] {
+         }(),
+         "it is cut short", 4},
+        {"a broken row among whole ones",
+         [&] {
              std::string t = whole;
              t.insert(t.find("i\t\"CurrentLevel\""), "x\tgarbage\n");
              return t;
-         }(), "some rows do not read", 4},
+         }(),
+         "some rows do not read", 4},
     };
     for (const Case& c : cases) {
         SettingsSnapshot::Salvage salvage;

@@ -36,7 +36,8 @@ std::shared_ptr<const std::string> LoadFontFile(const std::string& path) {
     auto it = files.find(path);
     if (it != files.end()) return it->second;
     std::optional<std::string> bytes = engine::Files::ReadAllText(path);
-    std::shared_ptr<const std::string> data = bytes ? std::make_shared<const std::string>(std::move(*bytes)) : nullptr;
+    std::shared_ptr<const std::string> data =
+        bytes ? std::make_shared<const std::string>(std::move(*bytes)) : nullptr;
     files[path] = data;
     return data;
 }
@@ -89,7 +90,8 @@ float Advance(const _TTF_Font& f, uint32_t cp, uint32_t next) {
     int advance = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(cp), &advance, &lsb);
     float w = advance * f.scale;
-    if (next) w += stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cp), static_cast<int>(next)) * f.scale;
+    if (next)
+        w += stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cp), static_cast<int>(next)) * f.scale;
     return w;
 }
 
@@ -106,8 +108,10 @@ std::vector<Line> LayOut(const _TTF_Font& f, const std::string& text, int wrapWi
     std::vector<std::vector<uint32_t>> paragraphs(1);
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = NextCodePoint(text, i);
-        if (cp == '\n') paragraphs.emplace_back();
-        else if (cp != '\r') paragraphs.back().push_back(cp);
+        if (cp == '\n')
+            paragraphs.emplace_back();
+        else if (cp != '\r')
+            paragraphs.back().push_back(cp);
     }
     std::vector<Line> lines;
     for (auto& p : paragraphs) {
@@ -134,7 +138,8 @@ std::vector<Line> LayOut(const _TTF_Font& f, const std::string& text, int wrapWi
             std::vector<uint32_t> line(rest.begin(), rest.begin() + static_cast<long>(take));
             lines.push_back({line, Width(f, line)});
             start += take;
-            while (start < p.size() && p[start] == ' ') ++start;
+            while (start < p.size() && p[start] == ' ')
+                ++start;
             if (start >= p.size()) break;
         }
     }
@@ -207,16 +212,16 @@ TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
     return font;
 }
 
-const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align,
-                                         bool bold) {
+const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
+                                         LineAlign align, bool bold) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 512);
     wrapWidth = std::max(wrapWidth, 0);
     std::string& key = key_;
     key.clear();
     char prefix[48];
-    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth, static_cast<int>(align),
-                                bold ? "/b/" : "/");
+    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth,
+                                static_cast<int>(align), bold ? "/b/" : "/");
     key.append(prefix, static_cast<size_t>(std::max(n, 0)));
     key += text;
     auto it = entries_.find(key);
@@ -251,13 +256,13 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
             const int cp = static_cast<int>(line.text[k]);
             const float shift = x - std::floor(x);
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetCodepointBitmapBoxSubpixel(&font->info, cp, font->scale, font->scale, shift, 0.f, &x0, &y0, &x1,
-                                                &y1);
+            stbtt_GetCodepointBitmapBoxSubpixel(&font->info, cp, font->scale, font->scale, shift, 0.f, &x0,
+                                                &y0, &x1, &y1);
             const int gw = x1 - x0, gh = y1 - y0;
             if (gw > 0 && gh > 0) {
                 glyph.assign(static_cast<size_t>(gw) * gh, 0);
-                stbtt_MakeCodepointBitmapSubpixel(&font->info, glyph.data(), gw, gh, gw, font->scale, font->scale, shift,
-                                                  0.f, cp);
+                stbtt_MakeCodepointBitmapSubpixel(&font->info, glyph.data(), gw, gh, gw, font->scale,
+                                                  font->scale, shift, 0.f, cp);
                 const int left = static_cast<int>(std::floor(x)) + x0;
                 for (int pass = 0; pass < (font->emboldened ? 2 : 1); ++pass) {
                     for (int gy = 0; gy < gh; ++gy) {

@@ -29,7 +29,9 @@ uint64_t gNext = 1;
 
 } // namespace
 
-bool IsDeferredSignature(std::string_view value) { return value.starts_with(kPrefix); }
+bool IsDeferredSignature(std::string_view value) {
+    return value.starts_with(kPrefix);
+}
 
 std::optional<DeferredSignature> TakeDeferredSignature(std::string_view value) {
     if (!IsDeferredSignature(value)) return std::nullopt;
