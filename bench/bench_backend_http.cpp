@@ -1,6 +1,7 @@
 // The local backend's answer time over one kept-alive connection, as the SDK's transport (libcurl,
 // one handle reused) sees it: signed event records posted one after the other on loopback.
-// Counters: p50_us and p99_us of the round trips of a run.
+// Counters: p50_us and p99_us of the round trips of a run. The preflight variant answers from the
+// transport alone (no store), which separates the connection's share from the store's.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -18,12 +19,15 @@
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+size_t Discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
 
-void BM_BackendKeptAlivePost(benchmark::State& state) {
+void KeptAlive(benchmark::State& state, bool preflight) {
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
     engine::Prefs::Use(&prefs);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ringboard-bench-http-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ringboard-bench-http-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
@@ -32,6 +36,7 @@ void BM_BackendKeptAlivePost(benchmark::State& state) {
         o.db = (dir / "store.sqlite3").string();
         o.quiet = true;
         (void)o.apps.Add("bench:bench-secret");
+        (void)o.cors.Add("http://127.0.0.1:8080");
         std::string error;
         auto server = ringboard::backend::Server::Create(o, error);
         if (!server || !server->Start(error)) {
@@ -46,8 +51,13 @@ void BM_BackendKeptAlivePost(benchmark::State& state) {
         int64_t order = 0;
         long status = 0;
         for (auto _ : state) {
-            nlohmann::json body = {{"platform", "android"}, {"session_id", 1700000000000}, {"user_id", "bench-user"},
-                                   {"idfv", "bench-device"}, {"order", ++order}, {"type", "tap"}, {"level", "3"},
+            nlohmann::json body = {{"platform", "android"},
+                                   {"session_id", 1700000000000},
+                                   {"user_id", "bench-user"},
+                                   {"idfv", "bench-device"},
+                                   {"order", ++order},
+                                   {"type", "tap"},
+                                   {"level", "3"},
                                    {"custom_data", "{\"a\": \"1\"}"}};
             std::string text = body.dump();
             std::string auth = "x-authorization: " + engine::Hmac::Sha256Hex("bench-secret", text);
@@ -56,21 +66,28 @@ void BM_BackendKeptAlivePost(benchmark::State& state) {
             headers = curl_slist_append(headers, auth.c_str());
             headers = curl_slist_append(headers, "x-app-id: bench");
             headers = curl_slist_append(headers, "Expect:");
+            if (preflight) {
+                headers = curl_slist_append(headers, "Origin: http://127.0.0.1:8080");
+                headers = curl_slist_append(headers, "Access-Control-Request-Method: POST");
+                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "OPTIONS");
+                curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            } else {
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, text.c_str());
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(text.size()));
+            }
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, text.c_str());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(text.size()));
             auto started = std::chrono::steady_clock::now();
             CURLcode code = curl_easy_perform(curl);
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+                    .count());
             curl_slist_free_all(headers);
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-            if (code != CURLE_OK || status != 200) {
+            if (code != CURLE_OK || status != (preflight ? 204 : 200)) {
                 state.SkipWithError("a post failed");
                 break;
             }
         }
-        long connects = 0;
-        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
         curl_easy_cleanup(curl);
         if (!micros.empty()) {
             std::sort(micros.begin(), micros.end());
@@ -82,6 +99,13 @@ void BM_BackendKeptAlivePost(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     engine::Prefs::Use(nullptr);
 }
-BENCHMARK(BM_BackendKeptAlivePost)->Iterations(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_BackendKeptAlivePost(benchmark::State& state) {
+    KeptAlive(state, false);
+}
+void BM_BackendKeptAlivePreflight(benchmark::State& state) {
+    KeptAlive(state, true);
+}
+BENCHMARK(BM_BackendKeptAlivePost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BackendKeptAlivePreflight)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

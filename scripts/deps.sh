@@ -9,10 +9,12 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core fonts-quicksand
   libgl-dev libegl-dev libgl1-mesa-dri libstb-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
-  # the web build (scripts/web.sh) and its browser tests: emscripten finds its JavaScript parser in
-  # node-acorn; the tests drive Debian's chromium through npm's playwright-core
-  emscripten binaryen node-acorn nodejs chromium
+  libpq-dev postgresql
   help2man desktop-file-utils appstream dpkg-dev file
+  # the web build (scripts/web.sh) and the browser tests (the page, the backend's dashboard):
+  # emscripten finds its JavaScript parser in node-acorn; the page's tests drive Debian's chromium
+  # through npm's playwright-core
+  emscripten binaryen node-acorn nodejs chromium
 )
 
 missing=()

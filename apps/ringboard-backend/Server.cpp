@@ -212,6 +212,21 @@ void Server::Routes() {
         std::fprintf(stderr, "ringboard-backend: %s %s (%.2f ms)\n", LogTime().c_str(), line.c_str(), e.milliseconds);
     };
     http.set_payload_max_length(options_.maxBodyBytes + 1);
+    // The database out of reach: 503, never a success; the store reconnects by itself.
+    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
+        std::string what = "internal error";
+        res.status = 500;
+        try {
+            std::rethrow_exception(e);
+        } catch (const StoreUnavailable& u) {
+            res.status = 503;
+            what = u.what();
+        } catch (const std::exception& x) {
+            what = x.what();
+        }
+        res.set_content(res.status == 503 ? "the store is unavailable, try again\n" : "internal error\n", "text/plain");
+        Log(fmt::format("{} {} {} {}", req.method, req.path, res.status, what));
+    });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
@@ -282,16 +297,38 @@ void Server::Routes() {
             } else if (endpoint.kind == Kind::OPEN) {
                 answer = "{}";
             }
-            StoredRecord record{0, endpoint.name, appId, userId, v.body.sessionId, v.body.order, now,
-                                req.get_header_value("x-authorization"), req.body};
-            int64_t id = store_->Add(record);
-            if (id == 0) {
+            StoredRecord record;
+            record.kind = endpoint.name;
+            record.appId = appId;
+            record.deviceId = v.body.deviceId;
+            record.userId = userId;
+            record.sessionId = v.body.sessionId;
+            record.order = v.body.order;
+            if (auto date = v.body.json.find("creation_date"); date != v.body.json.end() && date->is_number_integer())
+                record.creationDate = date->get<int64_t>();
+            record.receivedMs = now;
+            record.signature = req.get_header_value("x-authorization");
+            record.body = req.body;
+            record.facts = RecordFacts::Of(v.body.json);
+            Store::Added added = store_->Add(std::move(record));
+            int64_t id = added.id;
+            if (added.outcome == Store::Outcome::Refused) {
                 res.status = 500;
                 res.set_content("the store could not take the record\n", "text/plain");
-                Log(fmt::format("POST {} app={} 500 store write failed", route, appId));
+                Log(fmt::format("POST {} app={} 500 store refused the record", route, appId));
                 return;
             }
-            Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
+            if (!added.ok()) {
+                // nothing is known to be stored: the sender keeps the record and sends it again
+                res.status = 503;
+                res.set_content("the store is unavailable, try again\n", "text/plain");
+                Log(fmt::format("POST {} app={} 503 store unavailable", route, appId));
+                return;
+            }
+            if (added.repeat())
+                Log(fmt::format("POST {} app={} 200 repeat of #{} (not stored again)", route, appId, id));
+            else
+                Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
             if (faults.delayMs > 0)
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -318,9 +355,9 @@ void Server::Routes() {
             return def;
         }
     };
-    http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
+        res.set_content(StatusPageHtml(QueryOf(req)), "text/html; charset=utf-8");
     });
     if (web_.IsOpen()) {
         // relative links of the page resolve only below a path that ends with a slash
@@ -345,6 +382,9 @@ void Server::Routes() {
         json(res, ApiRecords(req.get_param_value("kind"), req.get_param_value("user"), limitOf(req, 50)));
     });
     http.Get("/api/funnel", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiFunnel()); });
+    http.Get("/api/dashboard", [this, json](const httplib::Request& req, httplib::Response& res) {
+        json(res, ApiDashboard(QueryOf(req)));
+    });
     http.Get("/api/settings", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSettings()); });
 }
 
@@ -362,8 +402,9 @@ nlohmann::json Server::ApiSummary() {
     }
     nlohmann::json apps = nlohmann::json::array();
     for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
-    return {{"base_url", BaseUrl()}, {"store", options_.db}, {"devices", store_->DeviceCount()},
-            {"records", counts},     {"apps", apps},         {"faults", faults}};
+    return {{"base_url", BaseUrl()}, {"store", store_->Where()}, {"store_engine", store_->Engine()},
+            {"writer", {{"batches", store_->Writer().batches}, {"writes", store_->Writer().writes}}}, {"devices", store_->DeviceCount()},
+            {"records", counts},     {"repeats", store_->Repeats()}, {"apps", apps}, {"faults", faults}};
 }
 
 nlohmann::json Server::ApiSessions(int limit) {
@@ -403,6 +444,29 @@ nlohmann::json Server::ApiFunnel() {
         out.push_back(std::move(j));
     }
     return out;
+}
+
+DashboardQuery Server::QueryOf(const httplib::Request& req) {
+    return DashboardQuery::Read(req.get_param_value("app"), req.get_param_value("days"), req.get_param_value("from"),
+                                req.get_param_value("to"), req.get_param_value("user"), DayOfRecord(0, NowMs()));
+}
+
+nlohmann::json Server::ApiDashboard(const DashboardQuery& q) {
+    auto number = [](std::optional<double> v) { return v ? nlohmann::json(*v) : nlohmann::json(); };
+    nlohmann::json levels = nlohmann::json::array(), activity = nlohmann::json::array(),
+                   retention = nlohmann::json::array(), events = nlohmann::json::object();
+    for (const FunnelRow& r : FunnelOf(store_->Levels(q.range)))
+        levels.push_back({{"level", r.level}, {"players", r.players}, {"share", r.share}, {"starts", r.starts},
+                          {"completes", r.completes}, {"fails", r.fails}, {"attempts_per_win", number(r.attemptsPerWin)},
+                          {"win_rate", number(r.winRate)}, {"drop_off", number(r.dropOff)},
+                          {"mean_duration", number(r.meanDuration)}});
+    for (const DayCount& c : store_->Activity(q.range))
+        activity.push_back({{"day", DayText(c.day)}, {"kind", c.kind}, {"records", c.n}});
+    for (const RetentionRow& r : RetentionOf(store_->Cohorts(q.range), DayOfRecord(0, NowMs())))
+        retention.push_back({{"first_day", DayText(r.day)}, {"players", r.users}, {"d1", number(r.d1)}, {"d7", number(r.d7)}});
+    for (const auto& [name, n] : store_->EventNames(q.range, 100)) events[name] = n;
+    return {{"app", q.range.appId}, {"from", DayText(q.range.from)}, {"to", DayText(q.range.to)}, {"levels", levels},
+            {"activity", activity}, {"retention", retention}, {"events", events}};
 }
 
 nlohmann::json Server::ApiSettings() {
@@ -470,6 +534,15 @@ std::string Gist(const StoredRecord& r) {
     return out;
 }
 
+// A user id as a link to the player's timeline.
+std::string UserLink(const std::string& userId) {
+    if (userId.empty()) return "<code>–</code>";
+    std::string query;
+    for (unsigned char c : userId)
+        query += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    return fmt::format("<a class=\"user\" href=\"/?user={}#timeline\"><code>{}</code></a>", query, Escape(userId));
+}
+
 constexpr const char* kStyle = R"css(
 body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#1d2330;background:#f6f7fb}
 h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:28px 0 8px}
@@ -480,25 +553,46 @@ th{background:#eef1f7;font-weight:600}td.n{text-align:right;font-variant-numeric
 code{font:12px ui-monospace,monospace;word-break:break-all}
 .err{color:#a1262b;font-weight:600}.ok{color:#1c7c3a}.muted{color:#8a92a3}
 .chips span{display:inline-block;background:#fff;border-radius:12px;padding:2px 10px;margin:0 6px 6px 0;box-shadow:0 1px 2px #0002}
-.bar{display:inline-block;height:8px;background:#4b7bec;border-radius:4px;vertical-align:middle}
+a{color:#2f5fd0}
+.filters{display:flex;flex-wrap:wrap;align-items:center;gap:6px;margin:10px 0}
+.filters .lbl{color:#5b6475;margin-left:8px}
+.chip{display:inline-block;background:#fff;border-radius:12px;padding:2px 10px;box-shadow:0 1px 2px #0002;text-decoration:none}
+.chip.on{background:#2f5fd0;color:#fff}
+.filters form{margin-left:8px}.filters input{font:inherit}
+svg.chart{display:block;max-width:100%;height:auto;background:#fff;box-shadow:0 1px 2px #0002;margin-bottom:8px;font-size:12px}
+svg.chart text{fill:#3a4252}
+svg .bar{fill:#4b7bec}svg .bar.records{fill:#a9bdf0}svg .bar.d1{fill:#4b7bec}svg .bar.d7{fill:#f0932b}
+svg .bar.event{fill:#20bf6b}svg .session-dot{fill:#eb3b5a}svg .sessions{fill:none;stroke:#eb3b5a;stroke-width:2}
+svg .axis,svg .lane{stroke:#c9cfdb}
+svg .dot{fill:#8a92a3}svg .dot.session{fill:#eb3b5a}svg .dot.win{fill:#20bf6b}svg .dot.loss{fill:#a1262b}
+svg .dot.start{fill:#4b7bec}svg .dot.event{fill:#f0932b}
+td.what{font:12px ui-monospace,monospace;word-break:break-word}svg text.sessions-scale{fill:#eb3b5a}
+.legend{color:#5b6475;margin-bottom:8px}.key{display:inline-block;width:12px;height:8px;margin:0 4px 0 10px}
+.key.records{background:#a9bdf0}.key.sessions{background:#eb3b5a}.key.d1{background:#4b7bec}.key.d7{background:#f0932b}
+.chart-box{overflow-x:auto;max-width:100%}.scroll{max-height:420px;overflow-y:auto;display:inline-block}
+@media (max-width:700px){body{margin:10px}table{display:block;overflow-x:auto}svg.chart{min-width:540px}}
 )css";
 
 } // namespace
 
-std::string Server::StatusPageHtml() {
+std::string Server::StatusPageHtml(const DashboardQuery& query) {
     std::string h;
-    h += "<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"5\">";
+    // refreshed every half minute: often enough to watch a game being played, seldom enough to pick a date
+    h += "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<meta http-equiv=\"refresh\" content=\"30\">";
     h += "<title>ringboard backend</title><style>";
     h += kStyle;
     h += "</style></head><body>";
     h += "<h1>ringboard backend</h1>";
     h += fmt::format("<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
-                     Escape(BaseUrl()), Escape(options_.db), store_->DeviceCount(), Time(NowMs()));
+                     Escape(BaseUrl()), Escape(store_->Where()), store_->DeviceCount(), Time(NowMs()));
 
     std::map<std::string, int64_t> counts = store_->CountsByKind();
     h += "<div class=\"chips\">";
     for (const Endpoint& e : Endpoints())
         h += fmt::format("<span>{} <b>{}</b></span>", Escape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
+    h += fmt::format("<span>repeats answered, not stored again <b>{}</b></span>", store_->Repeats());
     h += "</div>";
     if (!options_.faults.empty()) {
         h += "<div class=\"sub err\">Faults injected: ";
@@ -511,35 +605,17 @@ std::string Server::StatusPageHtml() {
         h += "</div>";
     }
 
-    // progression funnel
-    h += "<h2>Progression by level</h2>";
-    std::vector<LevelFunnel> funnel = store_->Funnel();
-    if (funnel.empty()) h += "<div class=\"muted\">No progression record yet.</div>";
-    else {
-        int64_t most = 1;
-        for (const LevelFunnel& f : funnel) most = std::max(most, f.starts);
-        h += "<table><tr><th>level</th><th>starts</th><th></th><th>completes</th><th>fails</th><th>completed</th><th>mean duration</th></tr>";
-        for (const LevelFunnel& f : funnel) {
-            int64_t ended = f.completes + f.fails;
-            h += fmt::format(
-                "<tr><td>{}</td><td class=\"n\">{}</td><td><span class=\"bar\" style=\"width:{}px\"></span></td>"
-                "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-                Escape(f.level), f.starts, 4 + 120 * f.starts / most, f.completes, f.fails,
-                ended ? fmt::format("{:.0f}%", 100.0 * static_cast<double>(f.completes) / static_cast<double>(ended)) : "–",
-                f.meanDuration ? fmt::format("{:.1f} s", *f.meanDuration) : "–");
-        }
-        h += "</table>";
-    }
+    h += DashboardHtml(*store_, query, NowMs());
 
     // sessions
-    h += "<h2>Sessions</h2>";
+    h += "<h2>Latest sessions</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     std::vector<SessionRow> sessions = store_->Sessions(20);
     if (sessions.empty()) h += "<div class=\"muted\">No session yet.</div>";
     else {
-        h += "<table><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
+        h += "<table id=\"sessions\"><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
         for (const SessionRow& s : sessions)
-            h += fmt::format("<tr><td><code>{}</code></td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
-                             Escape(s.userId.empty() ? "–" : s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
+            h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
+                             UserLink(s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
                              Time(s.firstMs), Time(s.lastMs), s.records,
                              s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
                                         : std::string("<span class=\"muted\">open</span>"));
@@ -547,7 +623,7 @@ std::string Server::StatusPageHtml() {
     }
 
     // latest records per kind
-    h += "<h2>Latest records</h2>";
+    h += "<h2>Latest records</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     bool any = false;
     for (const Endpoint& e : Endpoints()) {
         std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
@@ -555,8 +631,8 @@ std::string Server::StatusPageHtml() {
         any = true;
         h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", Escape(e.name));
         for (const StoredRecord& r : latest)
-            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td><code>{}</code></td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
-                             r.id, Time(r.receivedMs), Escape(r.userId.empty() ? "–" : r.userId), r.order,
+            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
+                             r.id, Time(r.receivedMs), UserLink(r.userId), r.order,
                              Escape(Shortened(Gist(r), 160)));
         h += "</table>";
     }
@@ -578,8 +654,17 @@ std::string Server::StatusPageHtml() {
                              Escape(Shortened(c.value, 400)));
         h += "</table>";
     }
-    h += "<div class=\"sub muted\">JSON for scripts: /api/summary · /api/sessions · /api/records?kind=event&amp;limit=20 · "
-         "/api/funnel · /api/settings</div>";
+    h += "<h2>JSON for scripts</h2><div class=\"sub\" id=\"api\">";
+    const std::string range = query.days.empty() ? "from=" + DayText(query.range.from) + "&amp;to=" + DayText(query.range.to)
+                                                 : "days=" + query.days;
+    bool first = true;
+    for (const std::string& url : {std::string("/api/summary"), std::string("/api/sessions?limit=50"),
+                                   std::string("/api/records?kind=event&amp;limit=20"), std::string("/api/funnel"),
+                                   "/api/dashboard?" + range, std::string("/api/settings")}) {
+        h += fmt::format("{}<a href=\"{}\">{}</a>", first ? "" : " · ", url, url);
+        first = false;
+    }
+    h += "</div>";
     h += "</body></html>\n";
     return h;
 }

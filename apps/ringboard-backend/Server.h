@@ -13,11 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "Dashboard.h"
 #include "Protocol.h"
 #include "RemoteSettings.h"
 #include "ServerWeb.h"
 #include "Store.h"
 #include "game/sdk/datamodels/Responses.h"
+
+namespace httplib {
+struct Request;
+}
 
 namespace ringboard::backend {
 
@@ -46,7 +51,9 @@ struct FaultPlan {
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8421; // 0: any free port
-    std::string db = "ringboard-backend.sqlite3";
+    /// The store: a SQLite file ("PATH" or "sqlite:PATH") or a PostgreSQL server
+    /// ("postgresql://…"); empty: the SQLite file in the default place (Store::DefaultLocation).
+    std::string db;
     std::string configs; // the remote settings file; empty: none
     Apps apps;
     std::string cert, key; // both for HTTPS
@@ -83,12 +90,15 @@ public:
     RemoteSettings& settings() { return settings_; }
 
     /// The status page and the API's answers (also reachable without a running server).
-    std::string StatusPageHtml();
+    std::string StatusPageHtml(const DashboardQuery& query = {});
     nlohmann::json ApiSummary();
     nlohmann::json ApiSessions(int limit);
     nlohmann::json ApiRecords(const std::string& kind, const std::string& userId, int limit);
     nlohmann::json ApiFunnel();
     nlohmann::json ApiSettings();
+    nlohmann::json ApiDashboard(const DashboardQuery& query);
+    /// The dashboard's filters of a request (app, days or from/to, user).
+    static DashboardQuery QueryOf(const httplib::Request& req);
 
 private:
     Server(Options options, std::unique_ptr<Store> store);

@@ -65,7 +65,8 @@ std::string LocalAddress(int fd, int& port) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -81,20 +82,27 @@ Head ReadHead(std::string_view head) {
     while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
         size_t from = lineStart + 2;
         size_t end = head.find("\r\n", from);
-        std::string_view line = head.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+        std::string_view line =
+            head.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
         lineStart = end;
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
         if (EqualsIgnoringCase(name, "Content-Length")) {
-            size_t n = 0;
-            bool digits = !value.empty() && value.size() <= 12;
-            for (char c : value) digits = digits && c >= '0' && c <= '9', n = n * 10 + static_cast<size_t>(c - '0');
-            // a length that does not read is left to the worker, which refuses it
-            if (digits) h.length = n;
-            else h.lengthKnown = false;
+            // at most 12 digits (a length far beyond any limit); one that does not read is left
+            // to the worker, which refuses it
+            bool digits = !value.empty() && value.size() <= 12 &&
+                          std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits) {
+                h.lengthKnown = false;
+                continue;
+            }
+            h.length = 0;
+            for (char c : value) h.length = h.length * 10 + static_cast<size_t>(c - '0');
         } else if (EqualsIgnoringCase(name, "Transfer-Encoding") ||
                    (EqualsIgnoringCase(name, "Expect") && EqualsIgnoringCase(value, "100-continue"))) {
             h.lengthKnown = false;
@@ -115,8 +123,9 @@ int MillisecondsUntil(Clock::time_point t) {
 
 std::string ShortAnswer(int status, const char* reason, const char* text) {
     std::string body = std::string(text) + "\n";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -140,9 +149,9 @@ struct HttpTransport::Connection {
     Phase phase = Phase::Idle;
     Clock::time_point deadline;
     Clock::time_point firstByte;
-    std::string in;        // received and not yet served
-    size_t scanned = 0;    // bytes of `in` searched for the end of the headers
-    size_t needed = 0;     // bytes of `in` that make the request whole
+    std::string in;         // received and not yet served
+    size_t scanned = 0;     // bytes of `in` searched for the end of the headers
+    size_t needed = 0;      // bytes of `in` that make the request whole
     bool wantWrite = false; // TLS waits for the socket to take bytes
     bool tooLarge = false;  // the body announced is beyond the limit
     int served = 0;
@@ -190,11 +199,14 @@ struct HttpTransport::Connection {
             if (ssl) {
                 ERR_clear_error();
                 int w = SSL_write(ssl, data.data(), static_cast<int>(std::min<size_t>(data.size(), 1 << 30)));
-                if (w > 0) n = w;
+                if (w > 0)
+                    n = w;
                 else {
                     int e = SSL_get_error(ssl, w);
-                    if (e == SSL_ERROR_WANT_READ) waitFor = POLLIN;
-                    else if (e != SSL_ERROR_WANT_WRITE) return false;
+                    if (e == SSL_ERROR_WANT_READ)
+                        waitFor = POLLIN;
+                    else if (e != SSL_ERROR_WANT_WRITE)
+                        return false;
                     n = -1;
                     errno = EAGAIN;
                 }
@@ -291,8 +303,9 @@ public:
         out_.clear();
         return !failed_;
     }
-    /// Forgets the answer gathered so far (a request that ran out of time gets another).
-    void Discard() { out_.clear(); }
+    /// Puts `answer` in place of the one gathered so far (a request that ran out of time gets
+    /// another).
+    void Replace(std::string answer) { out_ = std::move(answer); }
     /// Drops what the request read from the connection's buffer: what is left is the next one.
     void Consume() {
         c_.in.erase(0, position_);
@@ -332,8 +345,9 @@ private:
 
 class HttpTransport::Intake {
 public:
-    Intake(TransportLimits limits, std::function<void(std::unique_ptr<Connection>)> ready)
-        : limits_(limits), ready_(std::move(ready)) {
+    Intake(TransportLimits limits, std::function<void(std::unique_ptr<Connection>)> ready,
+           std::function<void(const Connection&, int, const char*)> refused)
+        : limits_(limits), ready_(std::move(ready)), refused_(std::move(refused)) {
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { Run(); });
     }
@@ -396,21 +410,29 @@ private:
                 return false;
             }
         }
-        if (c->HeadTooLarge(limits_)) {
-            c->SendAll(ShortAnswer(431, "Request Header Fields Too Large", "headers too large"), now + std::chrono::seconds(1), stopFlag_);
-            return false;
-        }
         if (c->Ready(limits_, now)) {
             ready_(std::move(c));
             return false;
         }
+        // still no end of the headers (a body that came with them does not count)
+        if (c->HeadTooLarge(limits_)) {
+            c->SendAll(ShortAnswer(431, "Request Header Fields Too Large", "headers too large"),
+                       now + std::chrono::seconds(1), stopFlag_);
+            refused_(*c, 431, "headers too large");
+            return false;
+        }
         if (c->tooLarge) {
-            c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1), stopFlag_);
+            c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1),
+                       stopFlag_);
+            refused_(*c, 413, "body too large, refused before it was read");
             return false;
         }
         if (now >= c->deadline) {
-            if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body)
-                c->SendAll(ShortAnswer(408, "Request Timeout", "request too slow"), now + std::chrono::seconds(1), stopFlag_);
+            if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body) {
+                c->SendAll(ShortAnswer(408, "Request Timeout", "request too slow"),
+                           now + std::chrono::seconds(1), stopFlag_);
+                refused_(*c, 408, c->phase == Connection::Phase::Head ? "headers too slow" : "body too slow");
+            }
             return false;
         }
         return true;
@@ -457,6 +479,7 @@ private:
 
     TransportLimits limits_;
     std::function<void(std::unique_ptr<Connection>)> ready_;
+    std::function<void(const Connection&, int, const char*)> refused_;
     int wake_ = -1;
     std::mutex mutex_;
     bool stopped_ = false;
@@ -475,6 +498,9 @@ HttpTransport::HttpTransport(TransportLimits limits, SSL_CTX* tls) : limits_(lim
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     set_tcp_nodelay(true);
+    // what the Keep-Alive header of each answer says
+    set_keep_alive_max_count(static_cast<size_t>(std::max(1, limits_.maxRequestsPerConnection)));
+    set_keep_alive_timeout(std::max(1, limits_.keepAliveMs / 1000));
     set_logger([](const httplib::Request& req, const httplib::Response& res) {
         if (!tExchange) return;
         tExchange->method = req.method;
@@ -482,10 +508,22 @@ HttpTransport::HttpTransport(TransportLimits limits, SSL_CTX* tls) : limits_(lim
         tExchange->status = res.status;
     });
     workers_ = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(std::max(1, limits_.workers)));
-    intake_ = std::make_unique<Intake>(limits_, [this](std::unique_ptr<Connection> c) {
-        auto* raw = c.release();
-        workers_->enqueue([this, raw] { Serve(std::unique_ptr<Connection>(raw)); });
-    });
+    intake_ = std::make_unique<Intake>(
+        limits_,
+        [this](std::unique_ptr<Connection> c) {
+            auto* raw = c.release();
+            workers_->enqueue([this, raw] { Serve(std::unique_ptr<Connection>(raw)); });
+        },
+        [this](const Connection& c, int status, const char* why) {
+            if (!onExchange) return;
+            Exchange e;
+            e.method = "-";
+            e.path = "-";
+            e.status = status;
+            e.note = "- " + std::to_string(status) + " " + why + " (from " + c.address + ")";
+            e.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - c.firstByte).count();
+            onExchange(e);
+        });
 }
 
 HttpTransport::~HttpTransport() {
@@ -499,7 +537,9 @@ bool HttpTransport::BindExclusive(const std::string& host, int port, int& boundP
     if (boundPort > 0) return true;
     int e = errno;
     error = "cannot listen on " + host + " port " + std::to_string(port) +
-            (e == EADDRINUSE ? ": the port is in use (another backend?)" : e ? std::string(": ") + std::strerror(e) : std::string());
+            (e == EADDRINUSE ? ": the port is in use (another backend?)"
+             : e             ? std::string(": ") + std::strerror(e)
+                             : std::string());
     return false;
 }
 
@@ -518,16 +558,29 @@ bool HttpTransport::process_and_close_socket(socket_t sock) {
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     SetNonBlocking(sock);
     c->deadline = Clock::now() + std::chrono::milliseconds(limits_.headerTimeoutMs);
+    bool tooMany = false;
     {
         std::lock_guard lock(openMutex_);
         int& n = open_[c->address];
         if (n >= limits_.maxConnectionsPerAddress || shutDown_) {
             if (n == 0) open_.erase(c->address);
-            std::string refusal = ShortAnswer(503, "Service Unavailable", "too many connections from your address");
+            std::string refusal =
+                ShortAnswer(503, "Service Unavailable", "too many connections from your address");
             if (!tls_) (void)::send(sock, refusal.data(), refusal.size(), MSG_NOSIGNAL);
-            return true; // c closes the socket
+            tooMany = true;
+        } else {
+            ++n;
         }
-        ++n;
+    }
+    if (tooMany) {
+        if (onExchange) {
+            Exchange e;
+            e.method = e.path = "-";
+            e.status = 503;
+            e.note = "- 503 too many connections from " + c->address;
+            onExchange(e);
+        }
+        return true; // c closes the socket
     }
     c->onClose = [this](Connection& closed) {
         std::lock_guard lock(openMutex_);
@@ -557,15 +610,20 @@ void HttpTransport::Serve(std::unique_ptr<Connection> c) {
     tExchange = nullptr;
     if (stream.timedOut()) {
         // what the request had sent was not a request: tell the client why it is cut off
-        stream.Discard();
-        std::string answer = ShortAnswer(408, "Request Timeout", "request too slow");
-        stream.write(answer.data(), answer.size());
+        stream.Replace(ShortAnswer(408, "Request Timeout", "request too slow"));
         exchange.status = 408;
         ok = false;
     }
     bool sent = stream.Flush();
     exchange.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - c->firstByte).count();
-    if (onExchange && !exchange.method.empty()) onExchange(exchange);
+    if (onExchange && (exchange.status || !exchange.method.empty())) {
+        if (exchange.method.empty()) exchange.method = "-";
+        if (exchange.path.empty()) exchange.path = "-";
+        if (stream.timedOut())
+            exchange.note =
+                exchange.method + " " + exchange.path + " 408 body too slow (from " + c->address + ")";
+        onExchange(exchange);
+    }
     if (!ok || closed || !sent || closeAfter || stream.failed()) return; // c closes the socket
     stream.Consume();
     c->phase = Connection::Phase::Idle;

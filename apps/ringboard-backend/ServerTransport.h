@@ -21,9 +21,9 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace ringboard::backend {
 
 struct TransportLimits {
-    int headerTimeoutMs = 10000;    // from a request's first byte to the end of its headers
-    int bodyTimeoutMs = 30000;      // from the end of the headers to the end of the body
-    int keepAliveMs = 5000;         // an idle kept-alive connection is closed after this
+    int headerTimeoutMs = 10000; // from a request's first byte to the end of its headers
+    int bodyTimeoutMs = 30000;   // from the end of the headers to the end of the body
+    int keepAliveMs = 5000;      // an idle kept-alive connection is closed after this
     int maxConnectionsPerAddress = 64;
     size_t maxHeaderBytes = 16 * 1024;
     size_t maxBodyBytes = 256 * 1024; // a longer body is not gathered: the worker refuses it unread

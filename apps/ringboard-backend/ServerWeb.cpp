@@ -14,14 +14,20 @@ namespace fs = std::filesystem;
 
 std::string CorsPolicy::Add(std::string_view origin) {
     std::string_view rest = origin;
-    if (rest.starts_with("https://")) rest.remove_prefix(8);
-    else if (rest.starts_with("http://")) rest.remove_prefix(7);
-    else return "an origin starts with http:// or https:// (for example http://127.0.0.1:8080), not '" + std::string(origin) + "'";
+    if (rest.starts_with("https://"))
+        rest.remove_prefix(8);
+    else if (rest.starts_with("http://"))
+        rest.remove_prefix(7);
+    else
+        return "an origin starts with http:// or https:// (for example http://127.0.0.1:8080), not '" +
+               std::string(origin) + "'";
     if (rest.empty()) return "the origin '" + std::string(origin) + "' has no host";
     // A browser's Origin header is scheme, host and port only: anything more never matches.
     for (char c : rest)
-        if (c == '/' || c == '?' || c == '#' || c == '*' || c == ' ' || std::isupper(static_cast<unsigned char>(c)))
-            return "an origin is scheme://host[:port] in lower case without a path, as a browser sends it, not '" +
+        if (c == '/' || c == '?' || c == '#' || c == '*' || c == ' ' ||
+            std::isupper(static_cast<unsigned char>(c)))
+            return "an origin is scheme://host[:port] in lower case without a path, as a browser sends it, "
+                   "not '" +
                    std::string(origin) + "'";
     if (!Allows(origin)) origins_.emplace_back(origin);
     return {};
@@ -46,7 +52,8 @@ bool WebFiles::Open(const fs::path& dir, std::string& error) {
 
 std::string_view WebFiles::TypeOf(const fs::path& file) {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},

@@ -15,7 +15,8 @@ using namespace backendtest;
 constexpr const char* kPage = "http://127.0.0.1:8080";
 
 httplib::Headers Signed(const std::string& body, const std::string& origin) {
-    return {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}, {"Origin", origin}};
+    return {
+        {"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}, {"Origin", origin}};
 }
 
 TEST(CorsPolicyTest, TakesOriginsAsABrowserWritesThem) {
@@ -23,8 +24,8 @@ TEST(CorsPolicyTest, TakesOriginsAsABrowserWritesThem) {
     EXPECT_TRUE(cors.empty());
     EXPECT_EQ(cors.Add("http://127.0.0.1:8080"), "");
     EXPECT_EQ(cors.Add("https://play.example.org"), "");
-    for (const char* bad : {"127.0.0.1:8080", "http://", "http://host/", "http://host/path", "*", "http://*", "HTTP://host",
-                            "http://Host"})
+    for (const char* bad : {"127.0.0.1:8080", "http://", "http://host/", "http://host/path", "*", "http://*",
+                            "HTTP://host", "http://Host"})
         EXPECT_NE(cors.Add(bad), "") << bad;
     EXPECT_TRUE(cors.Allows("http://127.0.0.1:8080"));
     EXPECT_FALSE(cors.Allows("http://127.0.0.1:8081"));
@@ -42,14 +43,16 @@ TEST_F(BackendTest, APageOfAnAllowedOriginGetsItsPreflightAndReadsEveryAnswer) {
     httplib::Request pre;
     pre.method = "OPTIONS";
     pre.path = "/new/v2/data/event";
-    pre.headers = {{"Origin", kPage}, {"Access-Control-Request-Method", "POST"},
+    pre.headers = {{"Origin", kPage},
+                   {"Access-Control-Request-Method", "POST"},
                    {"Access-Control-Request-Headers", "content-type,x-app-id,x-authorization"}};
     auto preflight = c.send(pre);
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 204);
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), kPage);
     std::string allowed = preflight->get_header_value("Access-Control-Allow-Headers");
-    for (const char* h : {"Content-Type", "x-authorization", "x-app-id"}) EXPECT_NE(allowed.find(h), std::string::npos) << h;
+    for (const char* h : {"Content-Type", "x-authorization", "x-app-id"})
+        EXPECT_NE(allowed.find(h), std::string::npos) << h;
     EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
     EXPECT_FALSE(preflight->get_header_value("Access-Control-Max-Age").empty());
 
@@ -75,7 +78,8 @@ TEST_F(BackendTest, APageOfAnAllowedOriginGetsItsPreflightAndReadsEveryAnswer) {
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 403);
     EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
-    auto otherPost = c.Post("/new/v2/data/event", Signed(body, "http://evil.example"), body, "application/json");
+    auto otherPost =
+        c.Post("/new/v2/data/event", Signed(body, "http://evil.example"), body, "application/json");
     ASSERT_TRUE(otherPost);
     EXPECT_FALSE(otherPost->has_header("Access-Control-Allow-Origin"));
 }
@@ -102,11 +106,12 @@ TEST(WebFilesTest, EachKindOfFileHasItsType) {
         const char* file;
         const char* type;
     };
-    for (const Case& c : {Case{"index.html", "text/html; charset=utf-8"}, Case{"ringboard.js", "text/javascript; charset=utf-8"},
-                          Case{"ringboard.wasm", "application/wasm"}, Case{"ringboard.data", "application/octet-stream"},
-                          Case{"levels.json", "application/json"},
-                          Case{"manifest.webmanifest", "application/manifest+json"}, Case{"icon-192.PNG", "image/png"},
-                          Case{"README", "application/octet-stream"}})
+    for (const Case& c :
+         {Case{"index.html", "text/html; charset=utf-8"},
+          Case{"ringboard.js", "text/javascript; charset=utf-8"}, Case{"ringboard.wasm", "application/wasm"},
+          Case{"ringboard.data", "application/octet-stream"}, Case{"levels.json", "application/json"},
+          Case{"manifest.webmanifest", "application/manifest+json"}, Case{"icon-192.PNG", "image/png"},
+          Case{"README", "application/octet-stream"}})
         EXPECT_EQ(WebFiles::TypeOf(c.file), c.type) << c.file;
 }
 
@@ -133,12 +138,13 @@ TEST_F(BackendTest, TheWebPageIsServedFromItsFolderAndNothingOutsideIt) {
         const char* path;
         const char* type;
     };
-    for (const Case& k : {Case{"/web/", "text/html; charset=utf-8"}, Case{"/web/index.html", "text/html; charset=utf-8"},
-                          Case{"/web/ringboard.js", "text/javascript; charset=utf-8"},
-                          Case{"/web/ringboard.wasm", "application/wasm"},
-                          Case{"/web/ringboard.data", "application/octet-stream"},
-                          Case{"/web/manifest.webmanifest", "application/manifest+json"},
-                          Case{"/web/icons/icon-192.png", "image/png"}}) {
+    for (const Case& k :
+         {Case{"/web/", "text/html; charset=utf-8"}, Case{"/web/index.html", "text/html; charset=utf-8"},
+          Case{"/web/ringboard.js", "text/javascript; charset=utf-8"},
+          Case{"/web/ringboard.wasm", "application/wasm"},
+          Case{"/web/ringboard.data", "application/octet-stream"},
+          Case{"/web/manifest.webmanifest", "application/manifest+json"},
+          Case{"/web/icons/icon-192.png", "image/png"}}) {
         auto r = c.Get(k.path);
         ASSERT_TRUE(r) << k.path;
         EXPECT_EQ(r->status, 200) << k.path;
@@ -151,9 +157,9 @@ TEST_F(BackendTest, TheWebPageIsServedFromItsFolderAndNothingOutsideIt) {
     EXPECT_EQ(bare->status, 301);
     EXPECT_EQ(bare->get_header_value("Location"), "/web/");
 
-    for (const char* outside : {"/web/../secret.txt", "/web/%2e%2e/secret.txt", "/web/..%2fsecret.txt", "/web/link.txt",
-                                "/web/up/secret.txt", "/web/icons/..%5c..%5csecret.txt", "/web/missing.js", "/web/icons",
-                                "/web/%00index.html"}) {
+    for (const char* outside : {"/web/../secret.txt", "/web/%2e%2e/secret.txt", "/web/..%2fsecret.txt",
+                                "/web/link.txt", "/web/up/secret.txt", "/web/icons/..%5c..%5csecret.txt",
+                                "/web/missing.js", "/web/icons", "/web/%00index.html"}) {
         auto r = c.Get(outside);
         ASSERT_TRUE(r) << outside;
         EXPECT_NE(r->status, 200) << outside;
@@ -163,7 +169,8 @@ TEST_F(BackendTest, TheWebPageIsServedFromItsFolderAndNothingOutsideIt) {
     // the status page keeps its own policy beside the page
     auto status = c.Get("/");
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->get_header_value("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
+    EXPECT_EQ(status->get_header_value("Content-Security-Policy"),
+              "default-src 'none'; style-src 'unsafe-inline'");
 
     std::string error;
     o = DefaultOptions();

@@ -16,6 +16,8 @@
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
+#include "game/powerups/SecondChance.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/shell/StoredKeys.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/UiView.h"
@@ -374,6 +376,15 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
     // tray filled, the designer's holders standing, every chain played out), as a player would.
     WaitUntilStill(session, settings.stillSeconds, 60.0);
     while (engine::Time::timeAsDouble() < limit) {
+        // The bot measures the levels as they are: a full board's second chance is declined (when
+        // its "No thanks" can be pressed), and the level fails as it would without the offer.
+        if (const auto* offer = engine::FindObjectOfType<UI::PowerUpUIs::SecondChance>(); offer && offer->IsShowing()) {
+            if (std::string why = TapWhenUsable(session, "SecondChancePanel/Card/NoThanksButton", 10.0); !why.empty()) {
+                engine::Log::Error("autoplay: cannot decline the second chance: " + why);
+                break;
+            }
+            continue;
+        }
         const BoardView board = ReadBoard(session.parts());
         const LevelView level = ReadLevel(session.parts());
         if (level.state != "playing") break;
@@ -412,6 +423,12 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
     out.realMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
     return out;
+}
+
+double HandshakeSeconds() {
+    if (OrvoSDK::OrvoSettings::BaseUrl().empty()) return 0.0;
+    // user, init and open: one after the other, each ended by its own time-out at the latest
+    return 3.0 * OrvoSDK::OrvoSettings::RequestTimeoutSeconds();
 }
 
 AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<void(const LevelOutcome&)>& onLevel) {
@@ -463,8 +480,10 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             }
             session.engine().Frame();
         } else {
-            // The start-up (at least 2 s) or the last tap brings the scene of the stored level.
-            if (!session.WaitForLevelScene(30.0)) {
+            // The start-up (at least 2 s, and the SDK's handshake, which ends at its own time-outs)
+            // or the last tap brings the scene of the stored level.
+            const double wait = options.levelSceneSeconds + (i == 0 ? HandshakeSeconds() : 0.0);
+            if (!session.WaitForLevelScene(wait)) {
                 broken(fmt::format("no level scene came up (the active scene is \"{}\")", session.ActiveScene()));
                 break;
             }
@@ -514,6 +533,8 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             break;
         }
     }
+    // the run ends as the game ends: the last records are flushed and written
+    session.End();
     report.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
     if (!report.levels.empty()) report.meanMoves = moves / static_cast<double>(report.levels.size());
     if (report.realSeconds > 0) report.framesPerRealSecond = static_cast<double>(frames) / report.realSeconds;

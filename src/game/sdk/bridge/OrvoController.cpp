@@ -62,6 +62,18 @@ void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target,
 
 } // namespace
 
+bool OrvoController::Delivered(const engine::HttpResponse& r) {
+    return r.result == engine::HttpResult::Success && r.status >= 200 && r.status <= 299;
+}
+
+void OrvoController::NoteNotDelivered(long status) {
+    // a redirect (never followed) or another answer outside 2xx: nothing says a record arrived
+    if (saidNotDelivered_) return;
+    saidNotDelivered_ = true;
+    engine::Log::Warning("(Orvo) the backend answered " + std::to_string(status) +
+                         ", which is no delivery: the records are kept and sent again later (said once)");
+}
+
 std::shared_ptr<OrvoController> OrvoController::create(engine::Handle<engine::GameObject> callbackTarget) {
     auto c = std::make_shared<OrvoController>();
     c->target_ = callbackTarget;
@@ -78,7 +90,10 @@ std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
     return out;
 }
 
-void OrvoController::ForgetPending() { Pending().clear(); }
+void OrvoController::ForgetPending() {
+    Pending().clear();
+    saidNotDelivered_ = false;
+}
 
 void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
 
@@ -147,8 +162,12 @@ void OrvoController::OrvoPost(const std::string& url, const std::string& body, c
     transfer.ContinueWith([id, state, target, failed] {
         engine::HttpResponse r;
         if (auto s = state.lock(); s && s->value) r = *s->value;
-        if (r.result == engine::HttpResult::Success) Answer(id, r.status, target, "SuccessResponse", r.body);
-        else Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
+        if (Delivered(r)) {
+            Answer(id, r.status, target, "SuccessResponse", r.body);
+            return;
+        }
+        if (r.result == engine::HttpResult::Success) NoteNotDelivered(r.status);
+        Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
     });
 }
 
