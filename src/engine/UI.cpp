@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/detail/EngineImpl.h"
 #include "engine/ui/Layout.h"
 
@@ -52,13 +53,13 @@ struct SortEntry {
     PooledVector<int> path;
 };
 
+// Through the transform's kept world matrix: one product per corner instead of a walk up the
+// hierarchy for each.
 std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
     Rect r = rt.rect();
-    const Transform& tr = rt.transform();
-    return {glm::vec2(tr.TransformPoint({r.min.x, r.min.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.min.x, r.max.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.max.x, r.max.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.max.x, r.min.y, 0.f}))};
+    const glm::mat4& m = rt.transform().localToWorldMatrix();
+    auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.f, 1.f)); };
+    return {at(r.min.x, r.min.y), at(r.min.x, r.max.y), at(r.max.x, r.max.y), at(r.max.x, r.min.y)};
 }
 
 GroupState Apply(GroupState s, const GameObject& go) {
@@ -88,7 +89,8 @@ Rect BoundsOf(const std::array<glm::vec2, 4>& corners) {
 }
 
 template <class Out>
-void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip, Out& out) {
+void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip,
+             const Button* buttonAbove, Out& out) {
     if (!go.activeSelf()) return;
     if (&go != &entry.canvas->gameObject()) {
         for (auto* c : ComponentsOf<Canvas>(go))
@@ -98,7 +100,9 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) {
         const std::array<glm::vec2, 4> corners = ScreenCorners(*rt);
-        const Button* button = go.GetComponentInParent<Button>(); // the nearest, which may target a child
+        // the nearest, which may target a child
+        const Button* own = go.GetComponent<Button>();
+        const Button* button = own ? own : buttonAbove;
         const Rect bounds = BoundsOf(corners);
         const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
                                          bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
@@ -127,9 +131,10 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
             break;
         }
     }
+    if (const Button* own = go.GetComponent<Button>()) buttonAbove = own;
     Transform& tr = go.transform();
     for (int i = 0; i < tr.childCount(); ++i)
-        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, out);
+        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, buttonAbove, out);
 }
 
 UIModule* Module() {
@@ -215,17 +220,25 @@ template <class Out> void CollectDrawList(Out& out) {
         bool raycastable = e.canvas->rootCanvas().renderMode() != RenderMode::WorldSpace;
         for (auto* r : ComponentsOf<GraphicRaycaster>(e.canvas->gameObject()))
             if (!r->enabled()) raycastable = false;
-        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, out);
+        const Transform* canvasParent = e.canvas->transform().parent();
+        const Button* buttonAbove = canvasParent ? canvasParent->gameObject().GetComponentInParent<Button>() : nullptr;
+        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove, out);
     }
 }
 
 // The raycast targets under a screen point, topmost first; with `firstOnly`, only the topmost.
 template <class Out> void CollectHits(glm::vec2 screen, bool firstOnly, Out& out) {
-    PooledVector<UIDrawItem> items;
-    CollectDrawList(items);
+    UIModule* m = Module();
+    if (!m) return;
+    const std::vector<UIDrawItem>& items = m->HitList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->raycastable) continue;
         if (it->clipped && !it->clip.Contains(screen)) continue;
+        // a point outside the corners' bounds (with a margin for rounding) is outside the rectangle
+        Rect bounds = BoundsOf(it->corners);
+        const glm::vec2 margin = (bounds.size() + glm::vec2(1.f)) * 1e-3f;
+        if (screen.x < bounds.min.x - margin.x || screen.x > bounds.max.x + margin.x ||
+            screen.y < bounds.min.y - margin.y || screen.y > bounds.max.y + margin.y)
+            continue;
         Graphic* g = it->graphic.get();
         if (!g) continue;
         auto* rt = g->GetComponent<RectTransform>();
@@ -237,6 +250,22 @@ template <class Out> void CollectHits(glm::vec2 screen, bool firstOnly, Out& out
 }
 
 } // namespace
+
+const std::vector<UIDrawItem>& UIModule::HitList() {
+    UI::UpdateLayout(); // what a changed screen moves bumps the revision
+    const glm::vec2 screen = UILayout::ScreenSize();
+    if (hitRevision_ == Transform::Revision() && hitFrame_ == Time::frameCount() && hitScreen_ == screen)
+        return hitItems_;
+    PooledVector<UIDrawItem> all;
+    CollectDrawList(all);
+    hitItems_.clear();
+    for (const UIDrawItem& item : all)
+        if (item.raycastable) hitItems_.push_back(item);
+    hitRevision_ = Transform::Revision();
+    hitFrame_ = Time::frameCount();
+    hitScreen_ = screen;
+    return hitItems_;
+}
 
 std::vector<UIDrawItem> UI::DrawList() {
     std::vector<UIDrawItem> out;
