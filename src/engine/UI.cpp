@@ -181,11 +181,20 @@ void UI::UpdateLayout() {
     // By index over the live list: laying out moves transforms only, which enables no canvas, so
     // the list stays as it is (and a copy of it would allocate twice a frame).
     const auto& canvases = m->canvases();
+    // Nothing placed, shown or hidden since the last pass, on the same screen: nothing to do (the
+    // pass at the end of a frame usually leaves nothing for the input phase of the next).
+    const glm::vec2 screen = UILayout::ScreenSize();
+    if (m->layoutRevision_ == Transform::Revision() && m->layoutScreen_ == screen &&
+        m->layoutCanvases_ == canvases.size())
+        return;
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i].get();
         if (!c || !c->isRootCanvas()) continue;
         UILayout::SyncTree(c->gameObject(), UILayout::FrameOf(c->transform().parent()));
     }
+    m->layoutRevision_ = Transform::Revision();
+    m->layoutScreen_ = screen;
+    m->layoutCanvases_ = canvases.size();
 }
 
 namespace {

@@ -139,6 +139,11 @@ private:
     Handle<GameObject> pressTarget_;
     Handle<GameObject> dragTarget_;
     Handle<GameObject> hover_;
+    friend class UI;
+    // what the last layout pass saw: the revision after it, the screen and the canvases
+    uint64_t layoutRevision_ = ~uint64_t{0};
+    glm::vec2 layoutScreen_{-1.f};
+    std::size_t layoutCanvases_ = 0;
     std::vector<UIDrawItem> hitItems_;
     uint64_t hitRevision_ = ~uint64_t{0};
     uint64_t hitFrame_ = ~uint64_t{0};

@@ -86,7 +86,10 @@ public:
     CanvasScaler(const CanvasScaler& other) = default;
 
     ScaleMode uiScaleMode() const { return mode_; }
-    void SetUiScaleMode(ScaleMode mode) { mode_ = mode; }
+    void SetUiScaleMode(ScaleMode mode) {
+        mode_ = mode;
+        Transform::BumpRevision();
+    }
     glm::vec2 referenceResolution() const { return referenceResolution_; }
     /// Both sides must be positive; anything else is a logged error and keeps the old value.
     void SetReferenceResolution(glm::vec2 resolution);

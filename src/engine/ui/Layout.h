@@ -31,8 +31,8 @@ struct UILayout {
     static Canvas* DrivingCanvas(const GameObject& go);
     static ParentFrame FrameOf(const Transform* t);
     static glm::vec2 SizeOf(const RectTransform& rt, const ParentFrame& parent);
-    /// Fits a root screen-space canvas to the screen.
-    static void Drive(Canvas& canvas);
+    /// Fits a root screen-space canvas to the screen; the canvas's size in its own units.
+    static glm::vec2 Drive(Canvas& canvas);
     /// Brings one rectangle and its Transform into agreement (a foreign move of the Transform wins).
     static void Sync(const RectTransform& rt, const ParentFrame& parent);
     /// Sync of a rectangle whose object has no driving canvas.

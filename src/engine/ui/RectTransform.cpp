@@ -37,10 +37,11 @@ ParentFrame UILayout::FrameOf(const Transform* t) {
     return {};
 }
 
-void UILayout::Drive(Canvas& canvas) {
+glm::vec2 UILayout::Drive(Canvas& canvas) {
     Transform& tr = canvas.transform();
     glm::vec2 screen = ScreenSize();
     float s = canvas.scaleFactor();
+    const glm::vec2 size = screen / s; // as Canvas::size() has it, without asking the scaler again
     tr.SetPosition(glm::vec3(screen * 0.5f, 0.f));
     tr.SetRotation(Mathf::Identity());
     glm::vec3 ps = tr.parent() ? tr.parent()->lossyScale() : glm::vec3(1.f);
@@ -49,9 +50,10 @@ void UILayout::Drive(Canvas& canvas) {
     if (auto* rt = canvas.GetComponent<RectTransform>()) {
         rt->anchorMin_ = rt->anchorMax_ = glm::vec2(0.f);
         rt->pivot_ = glm::vec2(0.5f);
-        rt->sizeDelta_ = canvas.size();
+        rt->sizeDelta_ = size;
         rt->anchoredPosition_ = rt->lastWritten_ = glm::vec2(tr.localPosition());
     }
+    return size;
 }
 
 void UILayout::Sync(const RectTransform& rt, const ParentFrame& parent) {
@@ -115,8 +117,7 @@ void UILayout::SyncMarked(GameObject& go, const ParentFrame& parent, bool all, b
     const bool place = all || (tr.layout_ & Transform::kLayoutSelf);
     ParentFrame mine;
     if (Canvas* c = driving) {
-        Drive(*c);
-        mine = {c->size(), glm::vec2(0.5f)};
+        mine = {Drive(*c), glm::vec2(0.5f)};
     } else if (auto* rt = go.GetComponent<RectTransform>()) {
         if (place) Place(*rt, parent); // no driving canvas here, as just found
         mine = {SizeOf(*rt, parent), rt->pivot_};
