@@ -54,22 +54,21 @@ struct SortEntry {
 };
 
 // Through the transform's kept world matrix: one product per corner instead of a walk up the
-// hierarchy for each.
-std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
-    Rect r = rt.rect();
+// hierarchy for each. `r` is the rectangle in its own space (RectTransform::rect).
+std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt, const Rect& r) {
     const glm::mat4& m = rt.transform().localToWorldMatrix();
     auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.f, 1.f)); };
     return {at(r.min.x, r.min.y), at(r.min.x, r.max.y), at(r.max.x, r.max.y), at(r.max.x, r.min.y)};
 }
 
 GroupState Apply(GroupState s, const GameObject& go) {
-    for (auto* g : ComponentsOf<CanvasGroup>(go)) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups()) s = GroupState{};
-        s.alpha *= g->alpha();
-        s.interactable = s.interactable && g->interactable();
-        s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
-    }
+    go.ForEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+        if (!g.enabled()) return;
+        if (g.ignoreParentGroups()) s = GroupState{};
+        s.alpha *= g.alpha();
+        s.interactable = s.interactable && g.interactable();
+        s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts();
+    });
     return s;
 }
 
@@ -90,24 +89,42 @@ Rect BoundsOf(const std::array<glm::vec2, 4>& corners) {
 
 template <class Out>
 void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip,
-             const Button* buttonAbove, Out& out) {
+             const Button* buttonAbove, const ParentFrame& parent, Out& out) {
     if (!go.activeSelf()) return;
     if (&go != &entry.canvas->gameObject()) {
-        for (auto* c : ComponentsOf<Canvas>(go))
-            if (!c->enabled() || c->overrideSorting()) return; // hidden, or sorted on its own
+        bool apart = false; // hidden, or sorted on its own
+        go.ForEachComponent<Canvas>([&](const Canvas& c) { apart = apart || !c.enabled() || c.overrideSorting(); });
+        if (apart) return;
     }
     state = Apply(state, go);
     auto* rt = go.GetComponent<RectTransform>();
+    // the frame this object offers its children, as UILayout::FrameOf finds it from the top, and
+    // this rectangle as RectTransform::rect has it, both from the parent's frame handed down
+    ParentFrame mine;
+    Rect local;
     if (rt) {
-        const std::array<glm::vec2, 4> corners = ScreenCorners(*rt);
+        glm::vec2 size, pivot;
+        if (Canvas* driving = &go == &entry.canvas->gameObject() ? UILayout::DrivingCanvas(go) : nullptr) {
+            size = driving->size();
+            pivot = glm::vec2(0.5f);
+        } else {
+            size = UILayout::SizeOf(*rt, parent);
+            pivot = rt->pivot();
+        }
+        mine = {size, pivot};
+        local = {-pivot * size, (glm::vec2(1.f) - pivot) * size};
+    }
+    if (rt) {
+        const std::array<glm::vec2, 4> corners = ScreenCorners(*rt, local);
         // the nearest, which may target a child
         const Button* own = go.GetComponent<Button>();
         const Button* button = own ? own : buttonAbove;
         const Rect bounds = BoundsOf(corners);
         const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
                                          bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
-        for (auto* g : ComponentsOf<Graphic>(go)) {
-            if (!g->enabled() || outside) continue;
+        go.ForEachComponent<Graphic>([&](Graphic& graphic) {
+            Graphic* g = &graphic;
+            if (!g->enabled() || outside) return;
             UIDrawItem item;
             item.graphic = Handle<Graphic>(g);
             item.canvas = Handle<Canvas>(entry.canvas);
@@ -119,22 +136,23 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
             item.clipped = clip.on;
             item.clip = clip.rect;
             out.push_back(item);
-        }
-        for (auto* mask : ComponentsOf<RectMask2D>(go)) {
-            if (!mask->enabled()) continue;
+        });
+        bool masked = false; // the first enabled mask counts
+        go.ForEachComponent<RectMask2D>([&](const RectMask2D& mask) {
+            if (masked || !mask.enabled()) return;
+            masked = true;
             if (!clip.on) {
                 clip = {true, bounds};
             } else {
                 clip.rect.min = glm::max(clip.rect.min, bounds.min);
                 clip.rect.max = glm::max(clip.rect.min, glm::min(clip.rect.max, bounds.max));
             }
-            break;
-        }
+        });
     }
     if (const Button* own = go.GetComponent<Button>()) buttonAbove = own;
     Transform& tr = go.transform();
     for (int i = 0; i < tr.childCount(); ++i)
-        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, buttonAbove, out);
+        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, buttonAbove, mine, out);
 }
 
 UIModule* Module() {
@@ -231,7 +249,8 @@ template <class Out> void CollectDrawList(Out& out) {
             if (!r->enabled()) raycastable = false;
         const Transform* canvasParent = e.canvas->transform().parent();
         const Button* buttonAbove = canvasParent ? canvasParent->gameObject().GetComponentInParent<Button>() : nullptr;
-        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove, out);
+        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove, UILayout::FrameOf(canvasParent),
+                out);
     }
 }
 
