@@ -20,6 +20,7 @@ namespace engine {
 
 namespace detail {
 void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit);
+void ForEachActiveLoadedObject(bool (*visit)(GameObject&, void*), void* context);
 }
 
 class Transform final : public Component {
@@ -110,6 +111,7 @@ private:
     friend struct Lifecycle;
     friend class Engine;
     friend void detail::ForEachLoadedObject(const std::function<bool(GameObject&)>&);
+    friend void detail::ForEachActiveLoadedObject(bool (*)(GameObject&, void*), void*);
 
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
