@@ -157,7 +157,25 @@ void Server::Routes() {
     httplib::Server& http = *http_;
     // Dropped requests hold a thread each until the server stops.
     http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // an answer's headers and body are two sends: without this the body waits for the client's
+    // delayed acknowledgement (40 ms) on a kept-alive connection
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(options_.maxBodyBytes + 1);
+    // The database out of reach: 503, never a success; the store reconnects by itself.
+    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
+        std::string what = "internal error";
+        res.status = 500;
+        try {
+            std::rethrow_exception(e);
+        } catch (const StoreUnavailable& u) {
+            res.status = 503;
+            what = u.what();
+        } catch (const std::exception& x) {
+            what = x.what();
+        }
+        res.set_content(res.status == 503 ? "the store is unavailable, try again\n" : "internal error\n", "text/plain");
+        Log(fmt::format("{} {} {} {}", req.method, req.path, res.status, what));
+    });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
@@ -201,16 +219,38 @@ void Server::Routes() {
             } else if (endpoint.kind == Kind::OPEN) {
                 answer = "{}";
             }
-            StoredRecord record{0, endpoint.name, appId, userId, v.body.sessionId, v.body.order, now,
-                                req.get_header_value("x-authorization"), req.body};
-            int64_t id = store_->Add(record);
-            if (id == 0) {
+            StoredRecord record;
+            record.kind = endpoint.name;
+            record.appId = appId;
+            record.deviceId = v.body.deviceId;
+            record.userId = userId;
+            record.sessionId = v.body.sessionId;
+            record.order = v.body.order;
+            if (auto date = v.body.json.find("creation_date"); date != v.body.json.end() && date->is_number_integer())
+                record.creationDate = date->get<int64_t>();
+            record.receivedMs = now;
+            record.signature = req.get_header_value("x-authorization");
+            record.body = req.body;
+            record.facts = RecordFacts::Of(v.body.json);
+            Store::Added added = store_->Add(std::move(record));
+            int64_t id = added.id;
+            if (added.outcome == Store::Outcome::Refused) {
                 res.status = 500;
                 res.set_content("the store could not take the record\n", "text/plain");
-                Log(fmt::format("POST {} app={} 500 store write failed", route, appId));
+                Log(fmt::format("POST {} app={} 500 store refused the record", route, appId));
                 return;
             }
-            Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
+            if (!added.ok()) {
+                // nothing is known to be stored: the sender keeps the record and sends it again
+                res.status = 503;
+                res.set_content("the store is unavailable, try again\n", "text/plain");
+                Log(fmt::format("POST {} app={} 503 store unavailable", route, appId));
+                return;
+            }
+            if (added.repeat())
+                Log(fmt::format("POST {} app={} 200 repeat of #{} (not stored again)", route, appId, id));
+            else
+                Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
             if (faults.delayMs > 0)
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -266,8 +306,8 @@ nlohmann::json Server::ApiSummary() {
     }
     nlohmann::json apps = nlohmann::json::array();
     for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
-    return {{"base_url", BaseUrl()}, {"store", options_.db}, {"devices", store_->DeviceCount()},
-            {"records", counts},     {"apps", apps},         {"faults", faults}};
+    return {{"base_url", BaseUrl()}, {"store", store_->Where()}, {"store_engine", store_->Engine()}, {"devices", store_->DeviceCount()},
+            {"records", counts},     {"repeats", store_->Repeats()}, {"apps", apps}, {"faults", faults}};
 }
 
 nlohmann::json Server::ApiSessions(int limit) {
@@ -397,12 +437,13 @@ std::string Server::StatusPageHtml() {
     h += "</style></head><body>";
     h += "<h1>ringboard backend</h1>";
     h += fmt::format("<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
-                     Escape(BaseUrl()), Escape(options_.db), store_->DeviceCount(), Time(NowMs()));
+                     Escape(BaseUrl()), Escape(store_->Where()), store_->DeviceCount(), Time(NowMs()));
 
     std::map<std::string, int64_t> counts = store_->CountsByKind();
     h += "<div class=\"chips\">";
     for (const Endpoint& e : Endpoints())
         h += fmt::format("<span>{} <b>{}</b></span>", Escape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
+    h += fmt::format("<span>repeats answered, not stored again <b>{}</b></span>", store_->Repeats());
     h += "</div>";
     if (!options_.faults.empty()) {
         h += "<div class=\"sub err\">Faults injected: ";

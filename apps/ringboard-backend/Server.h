@@ -47,7 +47,9 @@ struct FaultPlan {
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8421; // 0: any free port
-    std::string db = "ringboard-backend.sqlite3";
+    /// The store: a SQLite file ("PATH" or "sqlite:PATH") or a PostgreSQL server
+    /// ("postgresql://…"); empty: the SQLite file in the default place (Store::DefaultLocation).
+    std::string db;
     std::string configs; // the remote settings file; empty: none
     Apps apps;
     std::string cert, key; // both for HTTPS

@@ -1,229 +1,200 @@
 #include "Store.h"
 
-#include <random>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
-#include <fmt/format.h>
-#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include "StoreParts.h"
+#include "engine/JsonReader.h"
 
 namespace ringboard::backend {
 
 namespace {
 
-// One prepared statement, finalised when it leaves scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return stmt_ != nullptr; }
-    Statement& Bind(int i, const std::string& text) {
-        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int i, int64_t value) {
-        sqlite3_bind_int64(stmt_, i, value);
-        return *this;
-    }
-    /// True while a row is there.
-    bool Step() { return ok() && sqlite3_step(stmt_) == SQLITE_ROW; }
-    /// Runs a statement that returns no row; true when it completed.
-    bool Run() { return ok() && sqlite3_step(stmt_) == SQLITE_DONE; }
-    std::string Text(int col) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
-                 : std::string();
-    }
-    int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-    double Real(int col) const { return sqlite3_column_double(stmt_, col); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS records (
-  id INTEGER PRIMARY KEY,
-  kind TEXT NOT NULL,
-  app_id TEXT NOT NULL,
-  user_id TEXT NOT NULL,
-  session_id INTEGER NOT NULL,
-  ord INTEGER NOT NULL,
-  received_ms INTEGER NOT NULL,
-  signature TEXT NOT NULL,
-  body TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS records_kind ON records(kind, id);
-CREATE INDEX IF NOT EXISTS records_user ON records(user_id, session_id);
-CREATE TABLE IF NOT EXISTS devices (
-  app_id TEXT NOT NULL,
-  device_id TEXT NOT NULL,
-  user_id TEXT NOT NULL UNIQUE,
-  created_ms INTEGER NOT NULL,
-  PRIMARY KEY (app_id, device_id)
-);
-)sql";
-
-std::string NewUserId() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return fmt::format("u-{:016x}", random());
+bool IsPostgres(const std::string& location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-StoredRecord ReadRecord(const Statement& s) {
-    StoredRecord r;
-    r.id = s.Int(0);
-    r.kind = s.Text(1);
-    r.appId = s.Text(2);
-    r.userId = s.Text(3);
-    r.sessionId = s.Int(4);
-    r.order = s.Int(5);
-    r.receivedMs = s.Int(6);
-    r.signature = s.Text(7);
-    r.body = s.Text(8);
-    return r;
+// The passwords a location holds, as written and percent-decoded.
+std::vector<std::string> PasswordsOf(const std::string& location) {
+    std::vector<std::string> out;
+    auto decoded = [](std::string_view s) {
+        std::string d;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '%' && i + 2 < s.size()) {
+                d += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16));
+                i += 2;
+            } else {
+                d += s[i];
+            }
+        }
+        return d;
+    };
+    auto add = [&](std::string_view p) {
+        if (p.empty()) return;
+        out.emplace_back(p);
+        if (std::string d = decoded(p); d != p) out.push_back(d);
+    };
+    if (size_t scheme = location.find("://"); scheme != std::string::npos) {
+        size_t start = scheme + 3;
+        size_t end = location.find_first_of("/?", start);
+        std::string_view authority = std::string_view(location).substr(start, end == std::string::npos ? end : end - start);
+        if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
+            std::string_view userinfo = authority.substr(0, at);
+            if (size_t colon = userinfo.find(':'); colon != std::string_view::npos) add(userinfo.substr(colon + 1));
+        }
+    }
+    for (size_t at = location.find("password="); at != std::string::npos; at = location.find("password=", at + 1)) {
+        size_t start = at + 9;
+        size_t end = location.find_first_of("& ", start);
+        add(std::string_view(location).substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    return out;
 }
-
-constexpr const char* kColumns = "id, kind, app_id, user_id, session_id, ord, received_ms, signature, body";
 
 } // namespace
 
-std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = fmt::format("cannot open the store {}: {}", path, db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return nullptr;
+std::string Scrubbed(std::string text, const std::string& location) {
+    std::vector<std::string> passwords = PasswordsOf(location);
+    // longest first, so that a password holding another is replaced whole
+    std::sort(passwords.begin(), passwords.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const std::string& p : passwords)
+        for (size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 3)) text.replace(at, p.size(), "***");
+    return text;
+}
+
+std::string Store::Redacted(const std::string& location) { return Scrubbed(location, location); }
+
+std::string Store::DefaultLocation() {
+    namespace fs = std::filesystem;
+    fs::path state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) state = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) state = fs::path(home) / ".local" / "state";
+    else state = fs::temp_directory_path();
+    return (state / "ringboard" / "ringboard-backend.sqlite3").string();
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& location, std::string& error) {
+    if (IsPostgres(location)) return OpenPostgresStore(location, error);
+    std::string path = location.starts_with("sqlite:") ? location.substr(7) : location;
+    if (path.empty()) {
+        path = DefaultLocation();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (ec) {
+            error = "cannot create the folder of the store " + path + ": " + ec.message();
+            return nullptr;
+        }
     }
-    sqlite3_busy_timeout(db, 2000);
-    char* message = nullptr;
-    // WAL: readers (the status page) never block the writer; NORMAL sync is durable across a
-    // process crash, which is what a development backend needs.
-    std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        error = fmt::format("cannot set up the store {}: {}", path, message ? message : "unknown error");
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return nullptr;
+    return OpenSqliteStore(path, error);
+}
+
+// ---------------------------------------------------------------- facts and summaries
+
+RecordFacts RecordFacts::Of(const nlohmann::json& j) {
+    RecordFacts f;
+    if (!j.is_object()) return f;
+    f.object = true;
+    auto number = [&](const char* name) -> std::optional<double> {
+        auto it = j.find(name);
+        if (it == j.end() || !it->is_number()) return std::nullopt;
+        return it->get<double>();
+    };
+    if (auto it = j.find("session_num"); it != j.end() && it->is_number_integer()) f.sessionNum = it->get<int64_t>();
+    f.duration = number("duration");
+    if (auto it = j.find("level"); it != j.end() && !it->is_null()) {
+        f.hasLevel = true;
+        f.level = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    return std::unique_ptr<Store>(new Store(db));
+    if (auto it = j.find("type"); it != j.end() && it->is_string()) f.type = it->get<std::string>();
+    f.levelDuration = number("level_duration");
+    return f;
 }
 
-Store::~Store() { sqlite3_close(db_); }
-
-int64_t Store::Add(const StoredRecord& r) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
-    s.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body);
-    if (!s.Run()) return 0;
-    return sqlite3_last_insert_rowid(db_);
+RecordFacts RecordFacts::Of(const std::string& bodyText) {
+    std::optional<nlohmann::json> j = engine::json::TryParse(bodyText);
+    return j ? Of(*j) : RecordFacts();
 }
 
-std::optional<std::string> Store::KnownUser(const std::string& appId, const std::string& deviceId) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
-    s.Bind(1, appId).Bind(2, deviceId);
-    if (s.Step()) return s.Text(0);
-    return std::nullopt;
-}
-
-Store::DeviceUser Store::UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) {
-    if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
-    std::lock_guard lock(mutex_);
-    // INSERT OR IGNORE: of two first calls of one device at once, the first row wins for both.
-    Statement insert(db_, "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
-    insert.Bind(1, appId).Bind(2, deviceId).Bind(3, NewUserId()).Bind(4, nowMs);
-    insert.Run();
-    bool created = sqlite3_changes(db_) > 0;
-    Statement s(db_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
-    s.Bind(1, appId).Bind(2, deviceId);
-    return {s.Step() ? s.Text(0) : std::string(), created};
-}
-
-std::vector<StoredRecord> Store::Records(const std::string& kind, const std::string& userId, int limit) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, fmt::format("SELECT {} FROM records WHERE (?1 = '' OR kind = ?1) AND (?2 = '' OR user_id = ?2) "
-                                 "ORDER BY id DESC LIMIT ?3",
-                                 kColumns)
-                         .c_str());
-    s.Bind(1, kind).Bind(2, userId).Bind(3, static_cast<int64_t>(limit));
-    std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
-    return out;
-}
-
-std::vector<StoredRecord> Store::AllRecords() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, fmt::format("SELECT {} FROM records ORDER BY id", kColumns).c_str());
-    std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
-    return out;
-}
-
-std::map<std::string, int64_t> Store::CountsByKind() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT kind, COUNT(*) FROM records GROUP BY kind");
-    std::map<std::string, int64_t> out;
-    while (s.Step()) out[s.Text(0)] = s.Int(1);
-    return out;
-}
-
-int64_t Store::DeviceCount() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT COUNT(*) FROM devices");
-    return s.Step() ? s.Int(0) : 0;
-}
-
-std::vector<SessionRow> Store::Sessions(int limit) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, R"sql(
-SELECT user_id, session_id, COUNT(*), MIN(received_ms), MAX(received_ms),
-       MAX(CASE WHEN kind = 'session' THEN 1 ELSE 0 END),
-       MAX(CASE WHEN kind = 'session' THEN json_extract(body, '$.duration') END),
-       MAX(json_extract(body, '$.session_num'))
-FROM records WHERE session_id != 0 AND json_valid(body)
-GROUP BY user_id, session_id ORDER BY MAX(id) DESC LIMIT ?)sql");
-    s.Bind(1, static_cast<int64_t>(limit));
-    std::vector<SessionRow> out;
-    while (s.Step()) {
-        SessionRow row;
-        row.userId = s.Text(0);
-        row.sessionId = s.Int(1);
-        row.records = s.Int(2);
-        row.firstMs = s.Int(3);
-        row.lastMs = s.Int(4);
-        row.reported = s.Int(5) != 0;
-        if (!s.IsNull(6)) row.seconds = s.Real(6);
-        if (!s.IsNull(7)) row.sessionNum = s.Int(7);
-        out.push_back(std::move(row));
+void SummaryDelta::Add(const StoredRecord& r, int64_t id) {
+    ++kinds[r.kind];
+    const RecordFacts& f = *r.facts;
+    if (!f.object) return;
+    if (r.sessionId != 0) {
+        auto [it, fresh] = sessions.try_emplace({r.userId, r.sessionId});
+        Session& s = it->second;
+        if (fresh || r.receivedMs < s.firstMs) s.firstMs = r.receivedMs;
+        s.lastMs = std::max(s.lastMs, r.receivedMs);
+        s.lastId = std::max(s.lastId, id);
+        ++s.records;
+        s.sessionNum = std::max(s.sessionNum, f.sessionNum);
+        if (r.kind == "session") {
+            s.reported = true;
+            if (f.duration && (!s.duration || *f.duration > *s.duration)) s.duration = f.duration;
+        }
     }
-    return out;
+    if (r.kind == "progression") {
+        Level& l = levels[f.level];
+        if (f.type == "start") ++l.starts;
+        if (f.type == "complete") ++l.completes;
+        if (f.type == "fail") ++l.fails;
+        if ((f.type == "complete" || f.type == "fail") && f.levelDuration) {
+            l.durationSum += *f.levelDuration;
+            ++l.durationN;
+        }
+    }
 }
 
-std::vector<LevelFunnel> Store::Funnel() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, R"sql(
-SELECT json_extract(body, '$.level') AS level,
-       SUM(json_extract(body, '$.type') = 'start'),
-       SUM(json_extract(body, '$.type') = 'complete'),
-       SUM(json_extract(body, '$.type') = 'fail'),
-       AVG(CASE WHEN json_extract(body, '$.type') IN ('complete', 'fail') THEN json_extract(body, '$.level_duration') END)
-FROM records WHERE kind = 'progression' AND json_valid(body)
-GROUP BY level ORDER BY CAST(level AS INTEGER), level)sql");
-    std::vector<LevelFunnel> out;
-    while (s.Step()) {
-        LevelFunnel f;
-        f.level = s.Text(0);
-        f.starts = s.Int(1);
-        f.completes = s.Int(2);
-        f.fails = s.Int(3);
-        if (!s.IsNull(4)) f.meanDuration = s.Real(4);
-        out.push_back(std::move(f));
+// ---------------------------------------------------------------- group commit
+
+GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch)
+    : write_(std::move(write)), most_(mostPerBatch), thread_([this] { Loop(); }) {}
+
+GroupCommit::~GroupCommit() { Stop(); }
+
+void GroupCommit::Run(WriteOp& op) {
+    std::future<void> done = op.done.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            op.added = {};
+            return;
+        }
+        waiting_.push_back(&op);
     }
-    return out;
+    wake_.notify_one();
+    done.wait();
+}
+
+void GroupCommit::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void GroupCommit::Loop() {
+    std::vector<WriteOp*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty()) return; // stopping, and nothing waits
+            while (!waiting_.empty() && batch.size() < most_) {
+                batch.push_back(waiting_.front());
+                waiting_.pop_front();
+            }
+        }
+        write_(batch);
+        ++batches_;
+        writes_ += static_cast<int64_t>(batch.size());
+        for (WriteOp* op : batch) op->done.set_value();
+        batch.clear();
+    }
 }
 
 } // namespace ringboard::backend

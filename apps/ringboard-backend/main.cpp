@@ -21,6 +21,7 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 constexpr const char* kAppsVariable = "RINGBOARD_BACKEND_APPS";
+constexpr const char* kStoreVariable = "RINGBOARD_BACKEND_STORE";
 
 } // namespace
 
@@ -30,8 +31,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> apps, failRates, delays, drops;
     std::string consentFile;
 
-    CLI::App app{"A local backend for the game's SDK: it answers the handshake, checks and stores every record in "
-                 "SQLite, serves remote settings from a JSON file, and shows what arrived at /.\n"
+    CLI::App app{"A local backend for the game's SDK: it answers the handshake, checks and stores every record once in "
+                 "SQLite or PostgreSQL, serves remote settings from a JSON file, and shows what arrived at /.\n"
                  "Applications are also read from " + std::string(kAppsVariable) +
                  " (ID:SECRET[,ID:SECRET...]), so that no secret needs to stand on the command line.",
                  "ringboard-backend"};
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     app.add_option("--port", options.port, "Port; 0 picks a free one (the address is printed)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    app.add_option("--db", options.db, "SQLite store of the records and devices")->capture_default_str();
+    app.add_option("--store,--db", options.db,
+                   "Where records and devices are kept: a SQLite file (PATH or sqlite:PATH) or a PostgreSQL server "
+                   "(postgresql://USER:PASSWORD@HOST:PORT/DATABASE); also read from " + std::string(kStoreVariable) +
+                   "; default " + Store::DefaultLocation());
     app.add_option("--configs", options.configs, "JSON file of remote settings, read again when it changes");
     app.add_option("--app", apps, "Application ID:SECRET (repeatable); prefer the environment variable");
     app.add_option("--cert", options.cert, "TLS certificate (PEM) for HTTPS");
@@ -56,12 +60,18 @@ int main(int argc, char** argv) {
     app.add_option("--drop", drops, "ENDPOINT[=P] or P: store and never answer a share P of requests (repeatable)");
     app.add_option("--seed", options.seed, "Seed of the fault dice (0: random)");
     app.add_flag("--quiet", options.quiet, "No line per request");
+    app.set_version_flag("--version", std::string("ringboard-backend ") + RINGBOARD_VERSION,
+                         "Print the program's name and version and exit");
+    app.footer(std::string("Environment:\n  ") + kAppsVariable +
+               "  the applications it accepts, ID:SECRET[,ID:SECRET...] (--app adds more)");
     CLI11_PARSE(app, argc, argv);
 
     auto fail = [](const std::string& message) {
         std::fprintf(stderr, "ringboard-backend: %s\n", message.c_str());
         return 2;
     };
+    // the option wins over the variable, which keeps a password off the command line
+    if (const char* env = std::getenv(kStoreVariable); env && *env && options.db.empty()) options.db = env;
     if (const char* env = std::getenv(kAppsVariable); env && *env)
         if (std::string error = options.apps.AddList(env); !error.empty()) return fail(std::string(kAppsVariable) + ": " + error);
     for (const std::string& a : apps)
@@ -89,8 +99,8 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<Server> server = Server::Create(options, error);
     if (!server || !server->Start(error)) return fail(error);
-    std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s\n", server->BaseUrl().c_str(),
-                server->StatusUrl().c_str());
+    std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s ; store %s\n", server->BaseUrl().c_str(),
+                server->StatusUrl().c_str(), server->store().Where().c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);

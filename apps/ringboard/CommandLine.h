@@ -56,9 +56,36 @@ std::string CheckStep(std::string_view text);
 std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
                             double meanMoves, double framesPerRealSecond, int32_t seed);
 
+/// The exit status of a usage error (an unknown option, a value outside what an option allows, an
+/// option the command does not use).
+inline constexpr int kUsageExit = 2;
+
+/// Width of the help's option column.
+inline constexpr size_t kHelpColumn = 28;
+
+/// The width the help is wrapped to: the terminal's when the standard output is one, else
+/// COLUMNS when it is a number, else 80; never below 40.
+size_t HelpWidth();
+
+/// `text` with every line longer than `width` broken between words. A broken line goes on under
+/// its description: the column after the first run of two or more blanks that follows the line's
+/// first word (an option's help, an ENVIRONMENT entry), else under its own first character.
+std::string WrapHelp(std::string_view text, size_t width);
+
+/// The help's closing sections: where content comes from, ENVIRONMENT (every variable the program
+/// reads) and EXIT STATUS.
+std::string HelpFooter();
+
+/// What a player sees of a build without an application id: the SDK's own error ("(Orvo) APP ID
+/// empty") stays in the engine's log; the error stream gets this one plain line instead.
+inline constexpr std::string_view kAnalyticsOffLine =
+    "ringboard: analytics are off (this build has no application id); to report to a backend, set "
+    "RINGBOARD_SDK_APP_ID, RINGBOARD_SDK_APP_SECRET and RINGBOARD_SDK_BASE_URL (or --backend)";
+
 /// Log lines go to the error stream, so the standard output holds only what a command produces:
 /// warnings, errors and exceptions always, the engine's and game's information lines only when
-/// `verbose`. Replaces the engine's own console echo for the life of the process.
+/// `verbose`. Replaces the engine's own console echo for the life of the process. The SDK's "APP ID
+/// empty" error is shown as kAnalyticsOffLine, once.
 void SendLogToErrorStream(bool verbose);
 
 } // namespace ringboard

@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "Output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #ifdef RINGBOARD_HAS_DESKTOP
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -118,12 +121,21 @@ std::unique_ptr<devices::DesktopDevice> OffscreenDevice(const ScreenshotOptions&
     return device;
 }
 
+// The last frame as a PNG, to a file or ("-") the standard output.
 bool Write(devices::DesktopDevice& device, const std::filesystem::path& out) {
-    if (!device.Screenshot(out.string())) {
-        std::fprintf(stderr, "ringboard: the picture could not be written to %s\n", out.string().c_str());
+    devices::Picture picture;
+    const std::string png = device.ReadPicture(picture) ? devices::EncodePng(picture) : std::string();
+    if (png.empty()) {
+        std::fprintf(stderr, "ringboard: nothing was drawn, so no picture was written to %s\n",
+                     OutputName(out.string()).c_str());
         return false;
     }
-    std::printf("ringboard: wrote %s\n", out.string().c_str());
+    if (const std::string why = WriteOutput(out.string(), png); !why.empty()) {
+        std::fprintf(stderr, "ringboard: %s\n", why.c_str());
+        return false;
+    }
+    // The standard output holds the picture itself then, and nothing else.
+    if (out != kStandardOutput) std::printf("ringboard: wrote %s\n", out.string().c_str());
     return true;
 }
 
@@ -273,6 +285,24 @@ std::string WindowUnavailableReason() {
     return {};
 }
 
+// The game's icon as installed beside the program (PREFIX/share/icons/hicolor), else as the build
+// drew it; none when neither is there (the window keeps the desktop's default icon).
+void SetIcon(devices::DesktopDevice& device) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> places;
+    if (!ec)
+        places.push_back(program.parent_path().parent_path() / "share/icons/hicolor/64x64/apps/ringboard.png");
+#ifdef RINGBOARD_BUILD_ICON
+    places.emplace_back(RINGBOARD_BUILD_ICON);
+#endif
+    for (const std::filesystem::path& place : places) {
+        devices::Picture icon;
+        if (devices::ReadPng(place.string(), icon) && device.SetWindowIcon(icon)) return;
+    }
+    engine::Log::Info("ringboard: the window has no icon of its own (none found beside the program)");
+}
+
 std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
     if (std::string reason = WindowUnavailableReason(); !reason.empty()) {
         if (whyNot) *whyNot = reason;
@@ -292,6 +322,7 @@ std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot) {
         if (whyNot) *whyNot = "the video driver '" + device->videoDriver() + "' shows no window";
         return std::nullopt;
     }
+    SetIcon(*device);
     engine::Engine engine(*device);
     if (options.seed) engine::Random::InitState(*options.seed);
     engine::Time::SetTargetFrameRate(60);

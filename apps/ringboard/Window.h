@@ -1,7 +1,7 @@
 #pragma once
 // Play in a window, or take a picture of the game without one: the hook between the command line
 // and the desktop device. Built only with the desktop device (RINGBOARD_HAS_DESKTOP); without it,
-// or without a display, `ringboard` says so and lets the bot play instead.
+// or without a display, `ringboard` says so and exits with status 1.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,12 +21,12 @@ std::string WindowUnavailableReason();
 /// Opens the window and plays the stored current level (F1 or a four-finger tap opens the debug
 /// panel; it starts open when the "GameSettings" debug-build flag is set); at a level's end the result overlay shows
 /// and a click plays on (the next level after a win, the same after a loss), until the window is
-/// closed. Returns the process exit code; nullopt when no window could be opened (the caller falls
-/// back to autoplay).
+/// closed. Returns the process exit code; nullopt when no window could be opened (and why, in
+/// `whyNot`).
 std::optional<int> RunWindow(const PlayOptions& options, std::string* whyNot);
 
 struct ScreenshotOptions {
-    /// The PNG to write.
+    /// The PNG to write ("-": the standard output; see Output.h).
     std::filesystem::path out;
     /// Without a scenario: frames the game runs before the picture, at least 1 (default kDefaultFrames).
     /// With one: frames run after its last step (default none).

@@ -57,6 +57,33 @@ public:
 private:
     RandomStream rng_;
 };
+
+/// A one-pole low-pass filter.
+class LowPass {
+public:
+    /// The next output for `in` with the cut-off at `hz`.
+    double Next(double in, double hz) {
+        state_ += (1.0 - std::exp(-kTwoPi * hz / kRate)) * (in - state_);
+        return state_;
+    }
+
+private:
+    double state_ = 0;
+};
+
+/// Noise kept between two one-pole filters: the band from `lowHz` to `highHz`.
+class NoiseBand {
+public:
+    explicit NoiseBand(int32_t seed) : noise_(seed) {}
+    double Next(double lowHz, double highHz) {
+        const double below = high_.Next(noise_.Next(), highHz);
+        return below - low_.Next(below, lowHz);
+    }
+
+private:
+    Noise noise_;
+    LowPass high_, low_;
+};
 } // namespace
 
 std::shared_ptr<const AudioClip> SoundSynth::GrabClick() {
@@ -147,20 +174,17 @@ std::shared_ptr<const AudioClip> SoundSynth::SuccessChord() {
 
 std::shared_ptr<const AudioClip> SoundSynth::DropThud() {
     return Recipe("drop_thud", 0.160, [](int n) {
-        Noise noise(0xD20F);
+        NoiseBand knockNoise(0xD20F);
         std::vector<double> s(n);
-        double phase = 0, band = 0, low = 0;
+        double phase = 0;
         for (int i = 0; i < n; ++i) {
             double t = i / kRate;
             // a body falling from 150 Hz to 70 Hz: the holder settles into its cell
             double f = 70.0 + 80.0 * std::exp(-t / 0.025);
             phase += kTwoPi * f / kRate;
             double body = std::sin(phase) * Envelope(t, 0.001, 0.045);
-            // a woody knock: noise kept between two one-pole filters (about 400 Hz to 1.6 kHz)
-            double w = noise.Next();
-            low += (1.0 - std::exp(-kTwoPi * 1600.0 / kRate)) * (w - low);
-            band += (1.0 - std::exp(-kTwoPi * 400.0 / kRate)) * (low - band);
-            double knock = (low - band) * Envelope(t, 0.0005, 0.012);
+            // a woody knock: noise from about 400 Hz to 1.6 kHz
+            double knock = knockNoise.Next(400.0, 1600.0) * Envelope(t, 0.0005, 0.012);
             s[i] = body + 0.9 * knock;
         }
         return Finish(std::move(s), 0.75);
@@ -226,16 +250,15 @@ std::shared_ptr<const AudioClip> SoundSynth::SwitchToggle() {
 std::shared_ptr<const AudioClip> SoundSynth::HammerHit() {
     return Recipe("hammer_hit", 0.420, [](int n) {
         Noise noise(0x4A33);
+        LowPass low;
         std::vector<double> s(n);
-        double phase = 0, low = 0;
+        double phase = 0;
         for (int i = 0; i < n; ++i) {
             double t = i / kRate;
             double f = 55.0 + 145.0 * std::exp(-t / 0.03);
             phase += kTwoPi * f / kRate;
             double thump = std::sin(phase) * Envelope(t, 0.001, 0.09);
-            double w = noise.Next();
-            low += (1.0 - std::exp(-kTwoPi * 2500.0 / kRate)) * (w - low);
-            double crack = low * Envelope(t, 0.0005, 0.02);
+            double crack = low.Next(noise.Next(), 2500.0) * Envelope(t, 0.0005, 0.02);
             // the head rings on after the strike
             double ring = (std::sin(kTwoPi * 1180.0 * t) + 0.5 * std::sin(kTwoPi * 2950.0 * t)) *
                           Envelope(t, 0.002, 0.11);
@@ -247,20 +270,16 @@ std::shared_ptr<const AudioClip> SoundSynth::HammerHit() {
 
 std::shared_ptr<const AudioClip> SoundSynth::RefreshWhoosh() {
     return Recipe("refresh_whoosh", 0.480, [](int n) {
-        Noise noise(0x2EF5);
+        NoiseBand band(0x2EF5);
         std::vector<double> s(n);
-        double low = 0, lower = 0;
         const double total = n / kRate;
         for (int i = 0; i < n; ++i) {
             double t = i / kRate;
             double x = t / total;
             // the band swells up to 3 kHz at a third of the way, then sinks back
             double cutoff = 300.0 + 2700.0 * std::sin(std::numbers::pi * std::min(1.0, x * 1.5)) * (1.0 - 0.5 * x);
-            double w = noise.Next();
-            low += (1.0 - std::exp(-kTwoPi * cutoff / kRate)) * (w - low);
-            lower += (1.0 - std::exp(-kTwoPi * (cutoff * 0.3) / kRate)) * (low - lower);
             double swell = std::sin(std::numbers::pi * x);
-            s[i] = (low - lower) * swell * swell;
+            s[i] = band.Next(cutoff * 0.3, cutoff) * swell * swell;
         }
         return Finish(std::move(s), 0.6);
     });
@@ -268,19 +287,15 @@ std::shared_ptr<const AudioClip> SoundSynth::RefreshWhoosh() {
 
 std::shared_ptr<const AudioClip> SoundSynth::MoveSwish() {
     return Recipe("move_swish", 0.300, [](int n) {
-        Noise noise(0x3A1E);
+        NoiseBand band(0x3A1E);
         std::vector<double> s(n);
-        double low = 0, lower = 0;
         for (int i = 0; i < n; ++i) {
             double t = i / kRate;
             double x = t / 0.22;
             double v = 0;
             if (x < 1.0) {
                 double cutoff = 500.0 + 3500.0 * x;
-                double w = noise.Next();
-                low += (1.0 - std::exp(-kTwoPi * cutoff / kRate)) * (w - low);
-                lower += (1.0 - std::exp(-kTwoPi * (cutoff * 0.4) / kRate)) * (low - lower);
-                v = (low - lower) * std::sin(std::numbers::pi * x);
+                v = band.Next(cutoff * 0.4, cutoff) * std::sin(std::numbers::pi * x);
             }
             double u = t - 0.22;
             if (u > 0) v += 0.6 * std::sin(kTwoPi * 1760.0 * u) * Envelope(u, 0.0005, 0.02);

@@ -1,5 +1,6 @@
 #pragma once
 // A backend on a free loopback port over a store in a temporary folder, and signed calls to it.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,9 +33,9 @@ class BackendTest : public ::testing::Test {
 protected:
     BackendTest() : prefs(engine::KeyValueStore::InMemory()) {
         engine::Prefs::Use(&prefs);
-        dir = std::filesystem::temp_directory_path() /
-              ("ringboard-backend-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // a parameterised test's name holds its parameter
+        dir = std::filesystem::temp_directory_path() / ("ringboard-backend-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -68,6 +68,28 @@ TEST_F(BackendTest, RefusedRequestsAreAnsweredWithAReasonAndStoredNowhere) {
     EXPECT_TRUE(engine::Hmac::VerifySha256Hex(kSecret, all[0].body, all[0].signature));
 }
 
+TEST_F(BackendTest, ARepeatedRecordIsAnsweredAsASuccessStoredOnceAndCountedOnTheStatusPage) {
+    StartServer();
+    const std::string event = SdkBody("u-1", 3, {{"type", "swap_clicked"}}).dump();
+    for (int i = 0; i < 3; ++i) {
+        auto r = Post("/data/event", event);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, "{\"status\":\"ok\"}");
+    }
+    EXPECT_EQ(Post("/data/event", SdkBody("u-1", 4, {{"type", "swap_clicked"}}).dump())->status, 200);
+    EXPECT_EQ(server->store().AllRecords().size(), 2u);
+    EXPECT_EQ(server->store().Repeats(), 2);
+    EXPECT_EQ(server->ApiSummary()["repeats"], 2);
+    EXPECT_NE(server->StatusPageHtml().find("repeats answered, not stored again <b>2</b>"), std::string::npos);
+    // the handshake's records too: a user call sent twice gives one row and the same user
+    const std::string user = SdkBody("", 1).dump();
+    auto a = Post("/user", user), b = Post("/user", user);
+    EXPECT_EQ(nlohmann::json::parse(a->body)["user_id"], nlohmann::json::parse(b->body)["user_id"]);
+    EXPECT_EQ(server->store().Records("user", "", 10).size(), 1u);
+    EXPECT_EQ(server->store().Repeats(), 3);
+}
+
 TEST_F(BackendTest, TheInitAnswerCarriesTheSettingsFileAsItIsNowAndKeepsTheLastGoodOne) {
     auto o = DefaultOptions();
     o.configs = (dir / "remote.json").string();

@@ -136,19 +136,27 @@ TEST(SimulatorTest, ALevelLeavesItsBandOnlyWhenItsRunsSayDistinctlySo) {
     EXPECT_NEAR(high, 0.596, 1e-3);
 }
 
-TEST(SimulatorTest, LossesAtZeroAreCountedAgainstOneInAHundred) {
-    SimulationReport report;
-    LevelStats a;
-    a.name = "Fine";
-    a.runs = 200;
-    a.zeroBlastLosses = 2;
-    LevelStats b = a;
-    b.name = "Bad";
-    b.zeroBlastLosses = 3;
-    report.levels = {a, b};
-    const std::vector<std::string> out = ZeroBlastViolations(report);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], "Bad was lost at zero rings blasted in 3 of 200 runs");
+// At most one run in 500 may end lost before anything blasted; one such loss is always allowed.
+TEST(SimulatorTest, LossesAtZeroAreCountedAgainstOneInFiveHundred) {
+    struct Case {
+        int runs, zero;
+        bool leaves;
+    };
+    const Case cases[] = {{8, 1, false},   {8, 2, true},    {200, 1, false}, {200, 2, true},
+                          {500, 1, false}, {500, 2, true},  {1000, 2, false}, {1000, 3, true}};
+    for (const Case& c : cases) {
+        SimulationReport report;
+        LevelStats s;
+        s.name = "L";
+        s.runs = c.runs;
+        s.zeroBlastLosses = c.zero;
+        report.levels = {s};
+        const std::vector<std::string> out = ZeroBlastViolations(report);
+        ASSERT_EQ(out.size(), c.leaves ? 1u : 0u) << c.zero << " of " << c.runs;
+        if (c.leaves)
+            EXPECT_EQ(out[0], "L was lost at zero rings blasted in " + std::to_string(c.zero) + " of " +
+                                  std::to_string(c.runs) + " runs");
+    }
 }
 
 TEST(SimulatorTest, ThePlotIsASelfContainedPictureOfEveryLevel) {

@@ -26,6 +26,36 @@ fail() {
 [ -x "$prefix/bin/ringboard" ] || fail "no $prefix/bin/ringboard"
 [ -f "$prefix/share/ringboard/content/GameSettings.json" ] || fail "no content under $prefix/share/ringboard"
 
+# The desktop's files: the menu entry and the software centre's record are valid, the icon is there
+# in every size of the theme, the manual pages and the completion are in place.
+share="$prefix/share"
+desktop="$share/applications/org.ringboard.Ringboard.desktop"
+metainfo="$share/metainfo/org.ringboard.Ringboard.metainfo.xml"
+[ -f "$desktop" ] || fail "no menu entry"
+desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry is not in Game;LogicGame"
+grep -qx 'Icon=ringboard' "$desktop" || fail "the menu entry names another icon"
+[ -f "$metainfo" ] || fail "no metainfo"
+appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" || { cat "$scratch/appstream.log" >&2; fail "appstreamcli validate"; }
+if [ "$has_desktop" = 1 ]; then
+  for size in 16 22 24 32 48 64 128 256 512; do
+    icon="$share/icons/hicolor/${size}x${size}/apps/ringboard.png"
+    [ -f "$icon" ] || fail "no ${size}x${size} icon"
+    # the PNG's header: width and height as big-endian numbers at bytes 16 and 20
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+      fail "the ${size}x${size} icon has another size"
+  done
+fi
+for f in man/man6/ringboard.6 man/man1/ringboard-backend.1 bash-completion/completions/ringboard \
+         bash-completion/completions/ringboard-backend doc/ringboard/LICENSE doc/ringboard/licences.md \
+         doc/ringboard/README.md doc/ringboard/performance.md doc/ringboard/examples/won-level.json; do
+  [ -f "$share/$f" ] || fail "no $share/$f"
+done
+grep -q '^\.TH RINGBOARD-BACKEND "1"' "$share/man/man1/ringboard-backend.1" || fail "the backend's manual page is not section 1"
+grep -qF -- '\-\-configs' "$share/man/man1/ringboard-backend.1" || fail "the backend's manual page lacks its options"
+[ -x "$prefix/bin/ringboard-backend" ] || fail "no ringboard-backend"
+bash -n "$share/bash-completion/completions/ringboard" || fail "the bash completion does not parse"
+
 # Only the installed copy holds this change: its first level becomes the second one (24 rings to
 # blast instead of 12), so the level line shows which content was played.
 content="$prefix/share/ringboard/content"

@@ -28,6 +28,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "game/board/LevelParameters.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -36,14 +38,49 @@ int EnvInt(const char* name, int def) {
     return v && *v ? std::atoi(v) : def;
 }
 
-// The prizes the levels pay, from the default prize record (no backend runs in autoplay).
+nlohmann::json ReadContent(const fs::path& file) {
+    std::ifstream in(fs::path(RINGBOARD_CONTENT_DIR) / file);
+    return nlohmann::json::parse(in);
+}
+
+// The prizes the levels pay, from the default records (no backend runs in autoplay): the initial
+// coins once, and for each level won in play order its prize and its effort bonus.
 struct Prizes {
-    double initialCoin = 0, eachLevelCoin = 0;
+    double initialCoin = 0;
+    std::vector<double> perLevel; // level 1 first, one cycle of the game levels after the tutorials
+    std::size_t tutorials = 0;
+
+    /// Coins paid for winning levels 1 .. won.
+    double ForWon(long long won) const {
+        double sum = 0;
+        for (long long n = 1; n <= won; ++n) {
+            std::size_t i = static_cast<std::size_t>(n - 1);
+            if (i >= perLevel.size()) i = tutorials + (i - tutorials) % (perLevel.size() - tutorials);
+            sum += perLevel[i];
+        }
+        return sum;
+    }
 };
 Prizes ReadPrizes() {
-    std::ifstream in(fs::path(RINGBOARD_CONTENT_DIR) / "remote" / "PrizeRemote.json");
-    nlohmann::json j = nlohmann::json::parse(in);
-    return {j.at("InitialCoin").get<double>(), j.at("EachLevelCoin").get<double>()};
+    const nlohmann::json prize = ReadContent("remote/PrizeRemote.json");
+    const nlohmann::json rows = ReadContent("remote/LevelRemote.json").at("LevelDataList");
+    const nlohmann::json lists = ReadContent("GameSettings.json").at("SelectedSceneLoadSettings");
+    Prizes p;
+    p.initialCoin = prize.at("InitialCoin").get<double>();
+    const int32_t each = prize.at("EachLevelCoin").get<int32_t>();
+    std::vector<std::string> names = lists.at("tutorialLevels").get<std::vector<std::string>>();
+    p.tutorials = names.size();
+    for (const auto& n : lists.at("gameLevels")) names.push_back(n.get<std::string>());
+    for (const std::string& name : names) {
+        const nlohmann::json level = ReadContent("levels/" + name + ".json");
+        const nlohmann::json row = level.contains("levelData") ? level.at("levelData")
+                                                                : rows.at(level.at("levelIndex").get<std::size_t>());
+        Main::Scripts::Managers::LevelParameters::LevelRemote::LevelData data;
+        data.BlastAmountToBeat = row.at("BlastAmountToBeat").get<int32_t>();
+        data.ClosedTipPercentage = row.at("ClosedTipPercentage").get<int32_t>();
+        p.perLevel.push_back(each + Main::Scripts::Managers::LevelParameters::EffortBonus(data, each));
+    }
+    return p;
 }
 
 pid_t StartAutoplay(const fs::path& dataDir, int seed, const fs::path& errors) {
@@ -221,12 +258,12 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
         ASSERT_TRUE(noSchema || schema) << "half-made schema: " << s.objects << " objects, application id "
                                         << s.applicationId << ", version " << s.version;
         // Autoplay plays on from the stored level and replays a lost one: every completed level
-        // advanced CurrentLevel (and ReachedLevel with it) by one and paid one prize; nothing spends.
+        // advanced CurrentLevel (and ReachedLevel with it) by one and paid its prize; nothing spends.
         const long long won = s.currentLevel - 1;
         ASSERT_GE(won, 0);
         ASSERT_EQ(s.reachedLevel, s.currentLevel);
         const double expected =
-            (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.eachLevelCoin * won;
+            (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.ForWon(won);
         ASSERT_EQ(s.money, expected) << won << " levels won, GainInitialPrize " << s.gainInitialPrize;
         mostWon = std::max(mostWon, won);
 

@@ -485,6 +485,18 @@ bool DesktopDevice::Screenshot(const std::string& path) {
     return WritePng(path, picture);
 }
 
+bool DesktopDevice::SetWindowIcon(const Picture& icon) {
+    if (!window_ || icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
+                                                              icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 void DesktopDevice::Finish() {
     if (!context_) return;
     SDL_GL_MakeCurrent(window_, context_);
@@ -563,9 +575,9 @@ int RunDesktop(engine::Engine& engine, DesktopDevice& device, int maxFrames,
             next = SDL_GetPerformanceCounter();
         }
     }
-    // Leaving is a focus loss: what the game keeps only while it runs (the analytics queue) is
-    // saved before the engine goes.
-    if (engine.focused()) engine.SetFocus(false);
+    // Leaving is a quit: a focus loss (what the game keeps only while it runs, the analytics
+    // queue, is flushed), a short wait for the answers in flight, then the last writes.
+    engine.Quit();
     return frames;
 }
 

@@ -108,6 +108,8 @@ public:
     bool ReadPicture(Picture& out);
     /// Writes the last drawn picture as a PNG; false (logged) on failure.
     bool Screenshot(const std::string& path);
+    /// The window's icon (title bar, task switcher); false when the picture cannot be used.
+    bool SetWindowIcon(const Picture& icon);
     /// Waits until the GL work of the drawn frames is done (benchmarks).
     void Finish();
 

@@ -25,10 +25,39 @@ unsigned char* Compress(unsigned char* data, int length, int* outLength, int /*q
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 #include "engine/Log.h"
 
 namespace devices {
+
+std::string EncodePng(const Picture& picture) {
+    std::string bytes;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<size_t>(picture.width) * picture.height * 4)
+        return bytes;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(),
+                                picture.width * 4))
+        bytes.clear();
+    return bytes;
+}
+
+bool ReadPng(const std::string& path, Picture& out) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
 
 bool WritePng(const std::string& path, const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||

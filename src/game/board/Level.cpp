@@ -48,7 +48,8 @@ void Level::OnInject(engine::Container& container) {
 }
 
 int32_t Level::CashPrize() const {
-    const int64_t prize = static_cast<int64_t>(parameters.CashPrize()) + Board::LevelPrizeBonus::Current();
+    const int64_t prize = static_cast<int64_t>(parameters.CashPrize()) + parameters.EffortBonus() +
+                          Board::LevelPrizeBonus::Current();
     return static_cast<int32_t>(std::min<int64_t>(prize, std::numeric_limits<int32_t>::max()));
 }
 

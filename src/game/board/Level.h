@@ -56,7 +56,8 @@ public:
     int32_t SameColorPercentage() const { return parameters.SameColorPercentage(); }
     int32_t OneTipClosedPercentage() const { return parameters.OneTipClosedPercentage(); }
     int32_t MinAmountToBlast() const { return parameters.MinAmountToBlast(); }
-    /// The level's prize and the bonus a won level pays on top of it (LevelPrizeBonus).
+    /// The level's prize, its effort bonus (LevelParameters::EffortBonus) and the bonus a won level
+    /// pays on top of it (LevelPrizeBonus).
     int32_t CashPrize() const;
     int32_t InitialCoin() const { return parameters.InitialCoin(); }
 

@@ -1,5 +1,10 @@
 #include "game/board/LevelParameters.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "engine/Log.h"
@@ -53,6 +58,22 @@ int32_t LevelParameters::MinAmountToBlast() const {
 int32_t LevelParameters::CashPrize() const {
     if (!prizeRemoteSo) throw LevelConfigError("The level has no prize asset (PrizeRemoteSo)");
     return prizeRemoteSo->RemoteInfo().EachLevelCoin;
+}
+
+int32_t LevelParameters::EffortBonus(const LevelRemote::LevelData& row, int32_t prize) {
+    if (prize <= 0) return 0;
+    const double longer = std::max(0, row.BlastAmountToBeat - 60) / 200.0;
+    const double capped = std::clamp(row.ClosedTipPercentage, 0, 100) / 100.0;
+    const double coins = static_cast<double>(prize) * (longer + capped);
+    const double steps = std::floor(coins / 5.0 + 0.5);
+    return static_cast<int32_t>(std::min(steps * 5.0, static_cast<double>(std::numeric_limits<int32_t>::max() / 2)));
+}
+
+int32_t LevelParameters::EffortBonus() const {
+    std::string error;
+    const std::optional<LevelRemote::LevelData> row = Row(error);
+    if (!row || !prizeRemoteSo) return 0;
+    return EffortBonus(*row, prizeRemoteSo->RemoteInfo().EachLevelCoin);
 }
 
 int32_t LevelParameters::InitialCoin() const {

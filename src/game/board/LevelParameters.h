@@ -52,6 +52,13 @@ struct LevelParameters {
     int32_t MinAmountToBlast() const;
     int32_t CashPrize() const;
     int32_t InitialCoin() const;
+    /// What a won level pays on top of its prize for the effort it asked: a share of the prize
+    /// for every ring of the goal beyond 60 (half the prize per 100 rings) and for its closed ends
+    /// (the prize's share of ClosedTipPercentage), in steps of 5 coins; 0 for short, open levels
+    /// and without a row.
+    int32_t EffortBonus() const;
+    /// The same from a row and a prize.
+    static int32_t EffortBonus(const LevelRemote::LevelData& row, int32_t prize);
 
 private:
     std::optional<LevelRemote::LevelData> Row(std::string& error) const;

@@ -14,7 +14,7 @@
 #include "engine/Render.h"
 #include "game/board/MatchColor.h"
 
-class Ring : public engine::Component {
+class Ring final : public engine::Component {
 public:
     Ring() = default;
     explicit Ring(Main::Scripts::Utilities::MatchColor color) : Color(color) {}

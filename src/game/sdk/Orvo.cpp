@@ -103,6 +103,12 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
     RequestQueueSystem::SaveQueues();
 }
 
+void Orvo::OnApplicationQuit() {
+    if (_duplicate) return;
+    // after the quit's wait: the answers that came leave the file, failures stay
+    RequestQueueSystem::WriteNow();
+}
+
 // ---------------------------------------------------------------- start-up
 
 void Orvo::Init() {
@@ -148,7 +154,14 @@ engine::Routine Orvo::StartUp() {
         }
     }
     if (!handshake) {
-        // no backend this run: the last stored configuration, if any
+        // no backend this run: the last stored configuration, if any. Said once, plainly: the
+        // details of the failed call are information lines.
+        const std::string base = OrvoSettings::BaseUrl();
+        engine::Log::Warning(base.empty() ? std::string("(Orvo) no analytics backend is set; the records are kept "
+                                                        "for a later run")
+                                          : "(Orvo) the analytics backend at " + base +
+                                                " cannot be reached (--verbose shows why); the records are kept and sent at a "
+                                                "later start");
         RemoteConfigs::SetRemoteConfigsFromLocal();
         co_await engine::NextFrame{};
     }

@@ -1,6 +1,8 @@
 #include "tools/qa/Simulator.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -62,8 +66,30 @@ struct Job {
     int run = 0;
 };
 
+// A folder of the simulation's own under the system's temporary folder, removed with this object:
+// every child makes its run's folder in it, so a child that is ended (or dies) leaves nothing.
+class RunsFolder {
+public:
+    RunsFolder() {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "ringboard-simulate-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~RunsFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    RunsFolder(const RunsFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Forks a child that plays `job` and writes its result line to a pipe; the child never returns.
-std::optional<Child> Spawn(const Job& job, size_t index, const SimulationOptions& options) {
+std::optional<Child> Spawn(const Job& job, size_t index, const SimulationOptions& options, const RunsFolder& folder) {
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     std::fflush(stdout);
@@ -76,6 +102,10 @@ std::optional<Child> Spawn(const Job& job, size_t index, const SimulationOptions
     }
     if (pid == 0) {
         ::close(fds[0]);
+        // A stop is the simulator's to handle: the child ends as the signal says.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        if (!folder.path().empty()) ::setenv("TMPDIR", folder.path().c_str(), 1);
         const SimulatedRun run =
             PlayOneRun(job.name, RunSeed(options.seed, job.number, job.run), options.step, options.bot);
         const std::string line = RunLine(run);
@@ -239,6 +269,8 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
     // Runs are handed out in order and their results kept by run, so the report is the same for
     // any number of jobs.
     std::vector<SimulatedRun> results(jobs.size(), SimulatedRun{"error", 0, 0, 0});
+    std::vector<bool> finished(jobs.size(), false);
+    const RunsFolder folder;
     std::vector<Child> children;
     size_t next = 0;
     int done = 0;
@@ -250,7 +282,11 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
         while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // Ctrl-C reaches the children too: one that died of it while the simulation stops is a run
+        // not played, not a run that went wrong.
+        if (!clean && WIFSIGNALED(status) && options.stopRequested && options.stopRequested()) return;
         results[child.job] = clean ? ParseRunLine(child.said) : SimulatedRun{"error", 0, 0, 0};
+        finished[child.job] = true;
         if (!clean)
             engine::Log::Error(fmt::format("simulate: the run {} of {} ended abnormally (status {})",
                                            jobs[child.job].run + 1, jobs[child.job].name, status));
@@ -258,13 +294,15 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
         if (options.onProgress) options.onProgress(SimulationProgress{done, static_cast<int>(jobs.size()), seconds()});
     };
 
-    while (next < jobs.size() || !children.empty()) {
+    auto stopping = [&] { return options.stopRequested && options.stopRequested(); };
+    while ((next < jobs.size() || !children.empty()) && !stopping()) {
         while (next < jobs.size() && static_cast<int>(children.size()) < report.jobs) {
-            std::optional<Child> child = Spawn(jobs[next], next, options);
+            std::optional<Child> child = Spawn(jobs[next], next, options, folder);
             if (!child) {
                 if (children.empty()) { // nothing running to wait for: this run cannot be played
                     engine::Log::Error(fmt::format("simulate: cannot start a process for {} ({})", jobs[next].name,
                                                    std::strerror(errno)));
+                    finished[next] = true;
                     ++next;
                     ++done;
                     continue;
@@ -292,11 +330,26 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    if (stopping()) {
+        // Runs under way are ended; only the finished ones count.
+        report.stopped = true;
+        for (Child& c : children) {
+            ::kill(c.pid, SIGTERM);
+            ::close(c.fd);
+            while (::waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        children.clear();
+    }
     // A failed poll leaves children behind: they are still waited for.
     for (Child& c : children) finish(c);
 
     std::map<size_t, std::vector<SimulatedRun>> byLevel;
-    for (size_t i = 0; i < jobs.size(); ++i) byLevel[jobs[i].level].push_back(results[i]);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!finished[i]) continue;
+        byLevel[jobs[i].level].push_back(results[i]);
+        ++report.runsPlayed;
+    }
     for (size_t i = 0; i < report.levels.size(); ++i) {
         LevelStats& s = report.levels[i];
         std::optional<WinRateBand> band = s.band;
@@ -406,10 +459,11 @@ std::vector<std::string> BandViolations(const SimulationReport& r) {
     return out;
 }
 
-std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, double perHundred) {
+std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, int perRuns) {
     std::vector<std::string> out;
     for (const LevelStats& s : r.levels)
-        if (s.runs > 0 && s.zeroBlastLosses * 100.0 > perHundred * s.runs)
+        // one such loss is always allowed: fewer runs than perRuns cannot tell a rare one from none
+        if (s.runs > 0 && s.zeroBlastLosses > std::max(1, s.runs / std::max(1, perRuns)))
             out.push_back(fmt::format("{} was lost at zero rings blasted in {} of {} runs", s.name, s.zeroBlastLosses,
                                       s.runs));
     return out;

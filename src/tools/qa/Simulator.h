@@ -71,6 +71,9 @@ struct SimulationOptions {
     BotSettings bot;
     /// Called in the simulator's process after each finished run.
     std::function<void(const SimulationProgress&)> onProgress;
+    /// Asked between runs and while they play: true stops the simulation (the running children
+    /// are ended, the finished runs are summed up, the report says it was stopped).
+    std::function<bool()> stopRequested;
 };
 
 struct SimulationReport {
@@ -79,6 +82,10 @@ struct SimulationReport {
     int runsPerLevel = 0;
     int jobs = 0;
     double realSeconds = 0;
+    /// Stopped before every run was played: the levels hold the runs that finished.
+    bool stopped = false;
+    /// Runs that finished (all of them unless stopped).
+    int runsPlayed = 0;
     /// Set when the level list or a level could not be read: nothing was played.
     std::string error;
 };
@@ -93,7 +100,9 @@ std::optional<WinRateBand> ReadWinRateBand(const std::string& levelName);
 /// Plays one run in this process (what each child does).
 SimulatedRun PlayOneRun(const std::string& levelName, int32_t runSeed, double step, const BotSettings& bot);
 
-/// Plays the range. Must be called before any engine exists in the process (it forks).
+/// Plays the range. Must be called before any engine exists in the process (it forks). The
+/// children's temporary folders are made in one folder of the simulation's own, removed at its end
+/// whatever became of them.
 SimulationReport RunSimulation(const SimulationOptions& options);
 
 /// Sums up a level's runs.
@@ -112,8 +121,9 @@ std::string DifficultySvg(const SimulationReport& report);
 /// lies outside the band. Levels without a band are not checked.
 std::vector<std::string> BandViolations(const SimulationReport& report);
 
-/// Levels lost at zero rings blasted in more than `perHundred` runs of 100.
-std::vector<std::string> ZeroBlastViolations(const SimulationReport& report, double perHundred = 1.0);
+/// Levels lost at zero rings blasted in more than one run of `perRuns` (one such loss is always
+/// allowed, however few the runs).
+std::vector<std::string> ZeroBlastViolations(const SimulationReport& report, int perRuns = 500);
 
 /// The interval of a binomial proportion (Wilson score) for `won` of `runs` at `z` standard
 /// deviations.

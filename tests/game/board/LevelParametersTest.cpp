@@ -45,7 +45,7 @@ TEST_F(LevelParametersTest, WithoutRemoteSettingsTheDefaultJsonRowsApply) {
         int goal, colorPercent, closedPercent, minRings, maxRings;
     };
     // Tutorial1, Level4 (three or four rings), Level6 (the first closed ends), Level28 (the last).
-    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {5, 50, 40, 0, 3, 4}, {7, 60, 40, 10, 2, 4}, {29, 220, 25, 10, 2, 4}};
+    const Case cases[] = {{0, 12, 40, 0, 2, 3}, {5, 50, 40, 0, 3, 4}, {7, 60, 40, 10, 2, 4}, {29, 140, 40, 10, 2, 4}};
     for (const Case& c : cases) {
         params.levelIndex = c.index;
         EXPECT_EQ(params.MergeAmountToBeat(), c.goal) << c.index;
@@ -187,3 +187,34 @@ TEST_F(LevelParametersTest, RecordReadingMatchesByNameAndReplacesABadRowWhole) {
 
 } // namespace
 } // namespace Main::Scripts::Managers
+
+namespace {
+
+// Longer and harder levels pay more: the bonus grows with the goal beyond 60 rings and with the
+// closed ends, in steps of 5 coins.
+TEST(LevelEffortBonusTest, GrowsWithTheGoalAndTheClosedEnds) {
+    using Row = Main::Scripts::Managers::LevelParameters::LevelRemote::LevelData;
+    struct Case {
+        int goal, closedTips, prize, bonus;
+    };
+    const Case cases[] = {
+        {12, 0, 100, 0},    // the tutorial: no bonus
+        {60, 0, 100, 0},    // a short open level
+        {100, 0, 100, 20},  // 40 rings beyond 60: a fifth of the prize
+        {130, 10, 100, 45}, // 35 for the length, 10 for the closed ends
+        {200, 10, 100, 80},
+        {300, 0, 100, 120},
+        {100, 0, 30, 5},    // 6 coins: rounded to 5
+        {100, 0, 0, 0},     // no prize, no bonus
+        {100, 250, 100, 120}, // a percentage past 100 counts as 100
+    };
+    for (const Case& c : cases) {
+        Row row;
+        row.BlastAmountToBeat = c.goal;
+        row.ClosedTipPercentage = c.closedTips;
+        EXPECT_EQ(Main::Scripts::Managers::LevelParameters::EffortBonus(row, c.prize), c.bonus)
+            << c.goal << " " << c.closedTips << " " << c.prize;
+    }
+}
+
+} // namespace

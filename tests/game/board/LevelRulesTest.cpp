@@ -54,7 +54,8 @@ TEST_F(LevelRulesTest, ABlastThatReachesTheGoalWinsOnceWithTheBarExactlyAtTheGoa
 
     EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 100.f);
     EXPECT_EQ(level->Result(), "success");
-    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 100.f); // CashPrize
+    EXPECT_EQ(level->CashPrize(), 120);                  // the prize and the effort bonus of a 100-ring goal
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 120.f); // paid once
     ASSERT_EQ(AnalyticsManager::Reports().size(), 1u);
     EXPECT_EQ(AnalyticsManager::Reports()[0].kind, "complete");
     EXPECT_EQ(Texts(AnalyticsManager::Reports()[0].parameters),
@@ -76,7 +77,7 @@ TEST_F(LevelRulesTest, ABlastThatReachesTheGoalWinsOnceWithTheBarExactlyAtTheGoa
     bar->UpdateFill(6, {});
     level->SuccessLevel();
     EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), 100.f);
-    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 100.f);
+    EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 120.f);
     EXPECT_EQ(AnalyticsManager::Reports().size(), 1u);
     EXPECT_EQ(progress.size(), 2u); // the first update's and the winning one's
 }
