@@ -42,6 +42,7 @@ std::string EncodePng(const Picture& picture) {
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
+    stbi_write_force_png_filter = 1; // as WritePng
     if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(),
                                 picture.width * 4))
         bytes.clear();
