@@ -21,7 +21,7 @@ namespace engine {
 namespace detail {
 void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit);
 void ForEachActiveLoadedObject(bool (*visit)(GameObject&, void*), void* context);
-}
+} // namespace detail
 
 class Transform final : public Component {
 public:
@@ -136,7 +136,9 @@ private:
     void Changed();
     void InvalidateWorld();
     // bit for bit, so that writing -0 over 0 still writes
-    template <class V> static bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+    template <class V> static bool Same(const V& a, const V& b) {
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
 };
 
 } // namespace engine

@@ -19,7 +19,9 @@ class UILayoutPassTest : public enginetest::EngineTest {
 protected:
     UILayoutPassTest() { device.SetScreenSize({1000, 1000}); }
 
-    Canvas& MakeCanvas() { return UI::CreateElement("Canvas").AddComponent<Canvas>(RenderMode::ScreenSpaceOverlay, 0); }
+    Canvas& MakeCanvas() {
+        return UI::CreateElement("Canvas").AddComponent<Canvas>(RenderMode::ScreenSpaceOverlay, 0);
+    }
     RectTransform& MakeRect(const std::string& name, Transform& parent, glm::vec2 pos, glm::vec2 size) {
         auto& rt = *UI::CreateElement(name, &parent).GetComponent<RectTransform>();
         rt.SetSizeDelta(size);
@@ -132,9 +134,11 @@ TEST_F(UILayoutPassTest, AKeptWorldMatrixFollowsEveryChangeAbove) {
         EXPECT_EQ(leaf.transform().localToWorldMatrix(), Product(leaf.transform())) << after;
         const glm::vec3 p = glm::vec3(leaf.transform().localToWorldMatrix() * glm::vec4(0, 0, 0, 1));
         EXPECT_NEAR(glm::distance(p, leaf.transform().position()), 0.f, 1e-4f) << after;
-        const glm::mat4 identity = leaf.transform().localToWorldMatrix() * leaf.transform().worldToLocalMatrix();
+        const glm::mat4 identity =
+            leaf.transform().localToWorldMatrix() * leaf.transform().worldToLocalMatrix();
         for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) EXPECT_NEAR(identity[c][r], c == r ? 1.f : 0.f, 1e-4f) << after;
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(identity[c][r], c == r ? 1.f : 0.f, 1e-4f) << after;
     };
     check("the start");
     root.transform().SetLocalPosition({10, 0, 0});

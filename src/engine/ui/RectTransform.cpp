@@ -76,8 +76,12 @@ void UILayout::Place(const RectTransform& rt, const ParentFrame& parent) {
     rt.lastWritten_ = target;
 }
 
-UILayout::LayingOut::LayingOut() : was(Transform::layingOut_) { Transform::layingOut_ = true; }
-UILayout::LayingOut::~LayingOut() { Transform::layingOut_ = was; }
+UILayout::LayingOut::LayingOut() : was(Transform::layingOut_) {
+    Transform::layingOut_ = true;
+}
+UILayout::LayingOut::~LayingOut() {
+    Transform::layingOut_ = was;
+}
 
 // Parents first, by recursion rather than a list of the chain: every read and write of an
 // anchored position (a tween's, each frame) comes through here, and it should not allocate.
