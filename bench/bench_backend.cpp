@@ -110,28 +110,33 @@ void ServerIngest(benchmark::State& state, const std::string& store) {
                 mine.reserve(200000);
                 for (int64_t order = 1; Clock::now() < end; ++order) {
                     std::string body = EventBody(c, order);
-                    httplib::Headers headers = {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}};
+                    httplib::Headers headers = {{"x-app-id", kApp},
+                                                {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}};
                     Clock::time_point t0 = Clock::now();
                     auto r = client.Post("/new/v2/data/event", headers, body, "application/json");
                     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                     if (!r || r->status != 200) {
                         if (failures++ == 0)
-                            std::fprintf(stderr, "bench_backend: %d %s\n", r ? r->status : 0, r ? r->body.c_str() : "no answer");
-                    }
-                    else mine.push_back(ms);
+                            std::fprintf(stderr, "bench_backend: %d %s\n", r ? r->status : 0,
+                                         r ? r->body.c_str() : "no answer");
+                    } else
+                        mine.push_back(ms);
                 }
             });
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            t.join();
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::vector<double> all;
-        for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
+        for (auto& v : latencies)
+            all.insert(all.end(), v.begin(), v.end());
         state.SetIterationTime(seconds);
         state.counters["req_per_s"] = static_cast<double>(all.size()) / seconds;
         state.counters["p50_ms"] = Percentile(all, 0.50);
         state.counters["p99_ms"] = Percentile(all, 0.99);
         state.counters["failed"] = static_cast<double>(failures.load());
         Store::WriterFigures w = server->store().Writer();
-        state.counters["per_batch"] = w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
+        state.counters["per_batch"] =
+            w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
         server->Stop();
     }
     engine::Prefs::Use(nullptr);
@@ -149,10 +154,12 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
             break;
         }
         std::atomic<int64_t> added{0};
+        std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
         Clock::time_point start = Clock::now(), end = start + kRun;
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
+                std::vector<double>& mine = latencies[static_cast<size_t>(t)];
                 for (int64_t order = 1; Clock::now() < end; ++order) {
                     StoredRecord r;
                     r.kind = "event";
@@ -165,15 +172,24 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
                     r.receivedMs = order;
                     r.body = EventBody(t, order);
                     r.signature = engine::Hmac::Sha256Hex(kSecret, r.body);
+                    Clock::time_point t0 = Clock::now();
                     if (s->Add(std::move(r)).ok()) ++added;
+                    mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
             });
-        for (std::thread& w : workers) w.join();
+        for (std::thread& w : workers)
+            w.join();
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::vector<double> all;
+        for (auto& v : latencies)
+            all.insert(all.end(), v.begin(), v.end());
         state.SetIterationTime(seconds);
         state.counters["adds_per_s"] = static_cast<double>(added.load()) / seconds;
+        state.counters["p50_ms"] = Percentile(all, 0.50);
+        state.counters["p99_ms"] = Percentile(all, 0.99);
         Store::WriterFigures w = s->Writer();
-        state.counters["per_batch"] = w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
+        state.counters["per_batch"] =
+            w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
     }
 }
 
@@ -186,12 +202,15 @@ void RawSqlite(benchmark::State& state, int perCommit, const char* sync) {
         Store::Open(path, error).reset(); // the store's own schema and indexes
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, fmt::format("PRAGMA journal_mode=WAL; PRAGMA synchronous={}", sync).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, fmt::format("PRAGMA journal_mode=WAL; PRAGMA synchronous={}", sync).c_str(), nullptr,
+                     nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body, "
-                               "device_id, creation_date) VALUES ('event', ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                               "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body, "
+            "device_id, creation_date) VALUES ('event', ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING",
+            -1, &insert, nullptr);
         int64_t rows = 0;
         Clock::time_point start = Clock::now(), end = start + kRun;
         const std::string user = "u-0000000000000001", device = "device-1", app = kApp;
@@ -264,11 +283,12 @@ ON CONFLICT ON CONSTRAINT records_once DO NOTHING)sql",
                 cd.push_back(std::to_string(1700000000000 + rows)), r.push_back(std::to_string(rows));
                 g.push_back(engine::Hmac::Sha256Hex(kSecret, body)), b.push_back(std::move(body));
             }
-            std::string arrays[] = {PgArray(a, true), PgArray(d, true), PgArray(u, true), PgArray(s, false),
-                                    PgArray(o, false), PgArray(cd, false), PgArray(r, false), PgArray(g, true),
-                                    PgArray(b, true)};
+            std::string arrays[] = {PgArray(a, true),  PgArray(d, true),  PgArray(u, true),
+                                    PgArray(s, false), PgArray(o, false), PgArray(cd, false),
+                                    PgArray(r, false), PgArray(g, true),  PgArray(b, true)};
             const char* values[9];
-            for (int i = 0; i < 9; ++i) values[i] = arrays[i].c_str();
+            for (int i = 0; i < 9; ++i)
+                values[i] = arrays[i].c_str();
             // one statement is its own transaction: one commit per perCommit rows
             PGresult* res = PQexecPrepared(c, "ins", 9, values, nullptr, nullptr, 0);
             if (PQresultStatus(res) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(res));
@@ -287,7 +307,8 @@ void DiskSync(benchmark::State& state) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string page(4096, 'x');
     for (auto _ : state) {
-        if (::write(fd, page.data(), page.size()) < 0 || ::fdatasync(fd) != 0) state.SkipWithError("cannot sync");
+        if (::write(fd, page.data(), page.size()) < 0 || ::fdatasync(fd) != 0)
+            state.SkipWithError("cannot sync");
     }
     ::close(fd);
     std::filesystem::remove(path);
@@ -295,7 +316,8 @@ void DiskSync(benchmark::State& state) {
 BENCHMARK(DiskSync)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
 
 void ClientCounts(benchmark::internal::Benchmark* b) {
-    for (int clients : {1, 8, 32, 128}) b->Arg(clients);
+    for (int clients : {1, 8, 32, 128})
+        b->Arg(clients);
     b->ArgName("clients")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
@@ -303,10 +325,22 @@ BENCHMARK_CAPTURE(ServerIngest, sqlite, std::string("sqlite"))->Apply(ClientCoun
 BENCHMARK_CAPTURE(ServerIngest, postgresql, std::string("postgresql"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(StoreAdd, sqlite, std::string("sqlite"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(StoreAdd, postgresql, std::string("postgresql"))->Apply(ClientCounts);
-BENCHMARK_CAPTURE(RawSqlite, batched_256_full, 256, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, batched_32_full, 32, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, one_commit_full, 1, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, one_commit_normal, 1, "NORMAL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, batched_256_full, 256, "FULL")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, batched_32_full, 32, "FULL")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, one_commit_full, 1, "FULL")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, one_commit_normal, 1, "NORMAL")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, batched_256, 256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, batched_32, 32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, one_commit, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

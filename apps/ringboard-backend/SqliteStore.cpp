@@ -44,8 +44,10 @@ public:
         return *this;
     }
     Statement& Bind(int i, std::optional<double> value) {
-        if (value) sqlite3_bind_double(stmt_, i, *value);
-        else sqlite3_bind_null(stmt_, i);
+        if (value)
+            sqlite3_bind_double(stmt_, i, *value);
+        else
+            sqlite3_bind_null(stmt_, i);
         return *this;
     }
     /// True while a row is there.
@@ -56,7 +58,8 @@ public:
     bool Done() const { return last_ == SQLITE_DONE; }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
                  : std::string();
     }
     int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
@@ -108,7 +111,10 @@ CREATE TABLE IF NOT EXISTS counters (
 //   same record, kept once; repeats stored before that are folded into the first copy.
 // 2 keeps what the page shows as summaries (counts per kind, sessions, the level funnel, devices),
 //   built once from the records held, then updated with every batch.
-constexpr int kSchemaVersion = 2;
+// 3 keeps the dashboard's summaries per app and day (records per kind, events per name, levels,
+//   each player's first day and return, the cohorts), built from the records held, then updated
+//   with every batch.
+constexpr int kSchemaVersion = 3;
 constexpr const char* kMigrations[kSchemaVersion] = {
     R"sql(
 ALTER TABLE records ADD COLUMN device_id TEXT NOT NULL DEFAULT '';
@@ -167,7 +173,101 @@ GROUP BY level;
 INSERT INTO counters (name, value) VALUES ('devices', (SELECT COUNT(*) FROM devices))
   ON CONFLICT(name) DO UPDATE SET value = excluded.value;
 PRAGMA user_version = 2;
+)sql",
+    R"sql(
+CREATE TABLE day_kinds (app_id TEXT NOT NULL, day INTEGER NOT NULL, kind TEXT NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, kind));
+CREATE INDEX day_kinds_day ON day_kinds(day);
+CREATE TABLE day_events (app_id TEXT NOT NULL, day INTEGER NOT NULL, name TEXT NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, name));
+CREATE INDEX day_events_day ON day_events(day);
+CREATE TABLE day_levels (app_id TEXT NOT NULL, day INTEGER NOT NULL, level TEXT NOT NULL,
+  players INTEGER NOT NULL, starts INTEGER NOT NULL, completes INTEGER NOT NULL, fails INTEGER NOT NULL,
+  win_tries INTEGER NOT NULL, wins_with_tries INTEGER NOT NULL, duration_sum REAL NOT NULL, duration_n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, level));
+CREATE INDEX day_levels_day ON day_levels(day);
+CREATE TABLE level_players (app_id TEXT NOT NULL, level TEXT NOT NULL, user_id TEXT NOT NULL,
+  PRIMARY KEY (app_id, level, user_id));
+CREATE TABLE users (app_id TEXT NOT NULL, user_id TEXT NOT NULL, first_day INTEGER NOT NULL, d1 INTEGER NOT NULL,
+  d7 INTEGER NOT NULL, first_ms INTEGER NOT NULL, last_ms INTEGER NOT NULL, records INTEGER NOT NULL,
+  PRIMARY KEY (app_id, user_id));
+CREATE INDEX users_last ON users(last_ms);
+CREATE TABLE cohorts (app_id TEXT NOT NULL, day INTEGER NOT NULL, users INTEGER NOT NULL, d1 INTEGER NOT NULL,
+  d7 INTEGER NOT NULL, PRIMARY KEY (app_id, day));
+CREATE INDEX cohorts_day ON cohorts(day);
+PRAGMA user_version = 3;
 )sql"};
+
+// The dashboard's summaries, written through statements prepared once on one connection.
+class SqliteDashboard final : public DashboardSink {
+public:
+    explicit SqliteDashboard(sqlite3* db)
+        : db_(db),
+          starter_(db, "INSERT OR IGNORE INTO level_players (app_id, level, user_id) VALUES (?, ?, ?)"),
+          findUser_(db, "SELECT first_day, d1, d7 FROM users WHERE app_id = ? AND user_id = ?"),
+          putUser_(db, R"sql(
+INSERT INTO users (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records) VALUES (?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(app_id, user_id) DO UPDATE SET d1 = MAX(d1, excluded.d1), d7 = MAX(d7, excluded.d7),
+  first_ms = MIN(first_ms, excluded.first_ms), last_ms = MAX(last_ms, excluded.last_ms),
+  records = records + excluded.records)sql"),
+          dayKind_(db, "INSERT INTO day_kinds (app_id, day, kind, n) VALUES (?, ?, ?, ?) "
+                       "ON CONFLICT(app_id, day, kind) DO UPDATE SET n = n + excluded.n"),
+          dayEvent_(db, "INSERT INTO day_events (app_id, day, name, n) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT(app_id, day, name) DO UPDATE SET n = n + excluded.n"),
+          dayLevel_(db, R"sql(
+INSERT INTO day_levels (app_id, day, level, players, starts, completes, fails, win_tries, wins_with_tries,
+  duration_sum, duration_n) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(app_id, day, level) DO UPDATE SET players = players + excluded.players, starts = starts + excluded.starts,
+  completes = completes + excluded.completes, fails = fails + excluded.fails,
+  win_tries = win_tries + excluded.win_tries, wins_with_tries = wins_with_tries + excluded.wins_with_tries,
+  duration_sum = duration_sum + excluded.duration_sum, duration_n = duration_n + excluded.duration_n)sql"),
+          cohort_(db, "INSERT INTO cohorts (app_id, day, users, d1, d7) VALUES (?, ?, ?, ?, ?) "
+                      "ON CONFLICT(app_id, day) DO UPDATE SET users = users + excluded.users, "
+                      "d1 = d1 + excluded.d1, d7 = d7 + excluded.d7") {}
+    bool ok() const {
+        return starter_.ok() && findUser_.ok() && putUser_.ok() && dayKind_.ok() && dayEvent_.ok() && dayLevel_.ok() &&
+               cohort_.ok();
+    }
+    bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
+        if (!starter_.Reset().Bind(1, app).Bind(2, level).Bind(3, user).Run()) return false;
+        fresh = sqlite3_changes(db_) > 0;
+        return true;
+    }
+    bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) override {
+        findUser_.Reset().Bind(1, app).Bind(2, user);
+        if (findUser_.Step())
+            out = UserState{findUser_.Int(0), findUser_.Int(1) != 0, findUser_.Int(2) != 0};
+        else if (!findUser_.Done())
+            return false;
+        findUser_.Reset();
+        return true;
+    }
+    bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
+                 int64_t lastMs, int64_t records) override {
+        putUser_.Reset().Bind(1, app).Bind(2, user).Bind(3, state.firstDay).Bind(4, int64_t{state.d1});
+        putUser_.Bind(5, int64_t{state.d7}).Bind(6, firstMs).Bind(7, lastMs).Bind(8, records);
+        return putUser_.Run();
+    }
+    bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) override {
+        return dayKind_.Reset().Bind(1, app).Bind(2, day).Bind(3, kind).Bind(4, n).Run();
+    }
+    bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) override {
+        return dayEvent_.Reset().Bind(1, app).Bind(2, day).Bind(3, name).Bind(4, n).Run();
+    }
+    bool AddDayLevel(const std::string& app, Day day, const LevelStats& l) override {
+        dayLevel_.Reset().Bind(1, app).Bind(2, day).Bind(3, l.level).Bind(4, l.players).Bind(5, l.starts);
+        dayLevel_.Bind(6, l.completes).Bind(7, l.fails).Bind(8, l.winTries).Bind(9, l.winsWithTries);
+        dayLevel_.Bind(10, std::optional<double>(l.durationSum)).Bind(11, l.durationN);
+        return dayLevel_.Run();
+    }
+    bool AddCohort(const std::string& app, const Cohort& c) override {
+        return cohort_.Reset().Bind(1, app).Bind(2, c.day).Bind(3, c.users).Bind(4, c.d1).Bind(5, c.d7).Run();
+    }
+
+private:
+    sqlite3* db_;
+    Statement starter_, findUser_, putUser_, dayKind_, dayEvent_, dayLevel_, cohort_;
+};
 
 // A checkpoint is due when the log holds this many pages; past the second bound it is restarted.
 constexpr int kCheckpointPages = 1000, kRestartPages = 2000;
@@ -207,6 +307,37 @@ sqlite3* OpenConnection(const std::string& path, int flags, std::string& error) 
     return db;
 }
 
+// The dashboard's summaries of the records a file held before it kept them, read a part at a time.
+bool BuildDashboard(sqlite3* db, std::string& why) {
+    SqliteDashboard sink(db);
+    if (!sink.ok()) {
+        why = sqlite3_errmsg(db);
+        return false;
+    }
+    Statement s(db, fmt::format("SELECT {} FROM records WHERE id > ? ORDER BY id LIMIT 1000", kColumns));
+    for (int64_t after = 0;;) {
+        std::vector<StoredRecord> part;
+        s.Reset().Bind(1, after);
+        while (s.Step())
+            part.push_back(ReadRecord(s));
+        if (!s.Done()) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+        if (part.empty()) return true;
+        std::vector<const StoredRecord*> fresh;
+        for (StoredRecord& r : part) {
+            r.facts = RecordFacts::Of(r.body);
+            fresh.push_back(&r);
+        }
+        after = part.back().id;
+        if (!WriteDashboard(fresh, sink)) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+    }
+}
+
 class SqliteStore final : public Store {
 public:
     static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
@@ -222,6 +353,12 @@ public:
     int64_t Repeats() override;
     std::vector<SessionRow> Sessions(int limit) override;
     std::vector<LevelFunnel> Funnel() override;
+    std::vector<std::string> Apps() override;
+    std::vector<DayCount> Activity(const DashboardRange& range) override;
+    std::vector<LevelStats> Levels(const DashboardRange& range) override;
+    std::vector<std::pair<std::string, int64_t>> EventNames(const DashboardRange& range, int limit) override;
+    std::vector<Cohort> Cohorts(const DashboardRange& range) override;
+    std::vector<UserRow> Users(const DashboardRange& range, int limit) override;
     WriterFigures Writer() const override { return commit_ ? commit_->Figures() : WriterFigures{}; }
     std::string Engine() const override { return "sqlite"; }
     std::string Where() const override { return path_; }
@@ -242,6 +379,7 @@ private:
     std::mutex readMutex_;
     // the writer's statements, prepared once
     Statement insert_, held_, deviceInsert_, deviceSelect_, kindCount_, session_, level_, counter_;
+    std::unique_ptr<SqliteDashboard> dashboard_;
     std::unique_ptr<GroupCommit> commit_;
     std::thread checkpointThread_;
     std::mutex checkpointMutex_;
@@ -272,18 +410,21 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
         if (s.Step()) version = static_cast<int>(s.Int(0));
     }
     if (version > kSchemaVersion)
-        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
-                                  version, kSchemaVersion));
+        return failed(fmt::format(
+            "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
+            kSchemaVersion));
     for (int v = version; v < kSchemaVersion; ++v) {
         if (!Exec(db, "BEGIN IMMEDIATE", why)) return failed(why);
-        if (!Exec(db, kMigrations[v], why)) {
+        if (!Exec(db, kMigrations[v], why) || (v == 2 && !BuildDashboard(db, why))) {
             std::string ignored;
             Exec(db, "ROLLBACK", ignored);
             return failed(fmt::format("migrating to schema version {}: {}", v + 1, why));
         }
         if (!Exec(db, "COMMIT", why)) return failed(why);
     }
-    if (!Exec(db, "INSERT INTO counters (name, value) VALUES ('repeats', 0), ('devices', 0) ON CONFLICT(name) DO NOTHING",
+    if (!Exec(db,
+              "INSERT INTO counters (name, value) VALUES ('repeats', 0), ('devices', 0) ON CONFLICT(name) DO "
+              "NOTHING",
               why))
         return failed(why);
     sqlite3* reader = OpenConnection(path, SQLITE_OPEN_READWRITE, error);
@@ -310,7 +451,8 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
     // The writer never checkpoints; the hook tells the checkpointer how long the log has grown.
     sqlite3_wal_hook(db, &SqliteStore::OnWal, store.get());
     store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
-    store->commit_ = std::make_unique<GroupCommit>([s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+    store->commit_ = std::make_unique<GroupCommit>(
+        [s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
     return store;
 }
 
@@ -324,20 +466,24 @@ SqliteStore::~SqliteStore() {
     if (checkpointThread_.joinable()) checkpointThread_.join();
     insert_ = {}, held_ = {}, deviceInsert_ = {}, deviceSelect_ = {};
     kindCount_ = {}, session_ = {}, level_ = {}, counter_ = {};
+    dashboard_.reset();
     sqlite3_close(checkpointer_);
     sqlite3_close(reader_);
     sqlite3_close(writer_);
 }
 
 bool SqliteStore::PrepareWriter() {
-    insert_ = Statement(writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
-                                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
-    held_ = Statement(writer_, "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
-                               "AND creation_date = ?");
+    insert_ = Statement(
+        writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
+                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
+    held_ = Statement(writer_,
+                      "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
+                      "AND creation_date = ?");
     // OR IGNORE: of two first calls of one device at once, the first row wins for both.
-    deviceInsert_ =
-        Statement(writer_, "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
+    deviceInsert_ = Statement(
+        writer_,
+        "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
     deviceSelect_ = Statement(writer_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
     kindCount_ = Statement(writer_, "INSERT INTO kind_counts (kind, n) VALUES (?, ?) "
                                     "ON CONFLICT(kind) DO UPDATE SET n = n + excluded.n");
@@ -360,8 +506,9 @@ ON CONFLICT(level) DO UPDATE SET starts = starts + excluded.starts, completes = 
   fails = fails + excluded.fails, duration_sum = duration_sum + excluded.duration_sum,
   duration_n = duration_n + excluded.duration_n)sql");
     counter_ = Statement(writer_, "UPDATE counters SET value = value + ? WHERE name = ?");
-    return insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() && session_.ok() &&
-           level_.ok() && counter_.ok();
+    dashboard_ = std::make_unique<SqliteDashboard>(writer_);
+    return dashboard_->ok() && insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() &&
+           session_.ok() && level_.ok() && counter_.ok();
 }
 
 int SqliteStore::OnWal(void* self, sqlite3*, const char*, int pages) {
@@ -386,7 +533,8 @@ void SqliteStore::CheckpointLoop() {
         lock.unlock();
         // PASSIVE: copies what no reader still needs and waits for nobody.
         int logged = 0, copied = 0;
-        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK)
+        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK)
             copied_ = copied;
         lock.lock();
     }
@@ -423,9 +571,14 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
         return false;
     };
     SummaryDelta delta;
+    std::vector<const StoredRecord*> fresh;
     for (WriteOp* op : batch) {
         if (op->type == WriteOp::Type::Device) {
-            deviceInsert_.Reset().Bind(1, op->appId).Bind(2, op->deviceId).Bind(3, NewUserId()).Bind(4, op->nowMs);
+            deviceInsert_.Reset()
+                .Bind(1, op->appId)
+                .Bind(2, op->deviceId)
+                .Bind(3, NewUserId())
+                .Bind(4, op->nowMs);
             if (!deviceInsert_.Run()) return fail();
             bool created = sqlite3_changes(writer_) > 0;
             if (created) ++delta.devices;
@@ -436,14 +589,29 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
             continue;
         }
         const StoredRecord& r = op->record;
-        insert_.Reset().Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
-        insert_.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body).Bind(9, r.deviceId).Bind(10, r.creationDate);
+        insert_.Reset()
+            .Bind(1, r.kind)
+            .Bind(2, r.appId)
+            .Bind(3, r.userId)
+            .Bind(4, r.sessionId)
+            .Bind(5, r.order);
+        insert_.Bind(6, r.receivedMs)
+            .Bind(7, r.signature)
+            .Bind(8, r.body)
+            .Bind(9, r.deviceId)
+            .Bind(10, r.creationDate);
         if (!insert_.Run()) return fail();
         if (sqlite3_changes(writer_) > 0) {
             op->added = {sqlite3_last_insert_rowid(writer_), Outcome::Stored};
             delta.Add(r, op->added.id);
+            fresh.push_back(&r);
         } else {
-            held_.Reset().Bind(1, r.appId).Bind(2, r.kind).Bind(3, r.deviceId).Bind(4, r.order).Bind(5, r.creationDate);
+            held_.Reset()
+                .Bind(1, r.appId)
+                .Bind(2, r.kind)
+                .Bind(3, r.deviceId)
+                .Bind(4, r.order)
+                .Bind(5, r.creationDate);
             if (!held_.Step()) return fail();
             op->added = {held_.Int(0), Outcome::Repeat};
             held_.Reset();
@@ -453,7 +621,12 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     for (const auto& [kind, n] : delta.kinds)
         if (!kindCount_.Reset().Bind(1, kind).Bind(2, n).Run()) return fail();
     for (const auto& [key, s] : delta.sessions) {
-        session_.Reset().Bind(1, key.first).Bind(2, key.second).Bind(3, s.records).Bind(4, s.firstMs).Bind(5, s.lastMs);
+        session_.Reset()
+            .Bind(1, key.first)
+            .Bind(2, key.second)
+            .Bind(3, s.records)
+            .Bind(4, s.firstMs)
+            .Bind(5, s.lastMs);
         session_.Bind(6, s.lastId).Bind(7, int64_t{s.reported}).Bind(8, s.duration).Bind(9, s.sessionNum);
         if (!session_.Run()) return fail();
     }
@@ -464,6 +637,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     }
     for (const auto& [name, n] : {std::pair{"repeats", delta.repeats}, {"devices", delta.devices}})
         if (n != 0 && !counter_.Reset().Bind(1, n).Bind(2, std::string(name)).Run()) return fail();
+    if (!WriteDashboard(fresh, *dashboard_)) return fail();
     if (!Exec(writer_, "COMMIT", why)) return fail();
     return true;
 }
@@ -476,7 +650,8 @@ Store::Added SqliteStore::Add(StoredRecord record) {
     return op.added;
 }
 
-Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) {
+Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std::string& deviceId,
+                                             int64_t nowMs) {
     if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
     WriteOp op;
     op.type = WriteOp::Type::Device;
@@ -489,7 +664,9 @@ Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std
 }
 
 namespace {
-[[noreturn]] void ReadFailed(sqlite3* db) { throw StoreUnavailable(std::string("the store cannot be read: ") + sqlite3_errmsg(db)); }
+[[noreturn]] void ReadFailed(sqlite3* db) {
+    throw StoreUnavailable(std::string("the store cannot be read: ") + sqlite3_errmsg(db));
+}
 } // namespace
 
 std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, const std::string& deviceId) {
@@ -501,7 +678,8 @@ std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, cons
     return std::nullopt;
 }
 
-std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId, int limit) {
+std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId,
+                                               int limit) {
     std::lock_guard lock(readMutex_);
     // one query per filter, so that each walks its index from the newest row
     std::string where = kind.empty() && userId.empty() ? ""
@@ -513,7 +691,8 @@ std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const st
     if (!userId.empty()) s.Bind(2, userId);
     s.Bind(3, static_cast<int64_t>(limit));
     std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
+    while (s.Step())
+        out.push_back(ReadRecord(s));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -522,7 +701,8 @@ std::vector<StoredRecord> SqliteStore::AllRecords() {
     std::lock_guard lock(readMutex_);
     Statement s(reader_, fmt::format("SELECT {} FROM records ORDER BY id", kColumns));
     std::vector<StoredRecord> out;
-    while (s.Step()) out.push_back(ReadRecord(s));
+    while (s.Step())
+        out.push_back(ReadRecord(s));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -531,7 +711,8 @@ std::map<std::string, int64_t> SqliteStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
     Statement s(reader_, "SELECT kind, n FROM kind_counts");
     std::map<std::string, int64_t> out;
-    while (s.Step()) out[s.Text(0)] = s.Int(1);
+    while (s.Step())
+        out[s.Text(0)] = s.Int(1);
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
@@ -545,13 +726,18 @@ int64_t SqliteStore::Counter(const char* name) {
     return 0;
 }
 
-int64_t SqliteStore::DeviceCount() { return Counter("devices"); }
-int64_t SqliteStore::Repeats() { return Counter("repeats"); }
+int64_t SqliteStore::DeviceCount() {
+    return Counter("devices");
+}
+int64_t SqliteStore::Repeats() {
+    return Counter("repeats");
+}
 
 std::vector<SessionRow> SqliteStore::Sessions(int limit) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
-                         "FROM sessions ORDER BY last_id DESC LIMIT ?");
+    Statement s(reader_,
+                "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
+                "FROM sessions ORDER BY last_id DESC LIMIT ?");
     s.Bind(1, static_cast<int64_t>(limit));
     std::vector<SessionRow> out;
     while (s.Step()) {
@@ -589,8 +775,97 @@ std::vector<LevelFunnel> SqliteStore::Funnel() {
     return out;
 }
 
+std::vector<std::string> SqliteStore::Apps() {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, "SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
+    std::vector<std::string> out;
+    while (s.Step())
+        out.push_back(s.Text(0));
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+// Every dashboard query filters so: ?1 the app (empty: all), ?2 and ?3 the first and last day.
+constexpr const char* kInRange = "(?1 = '' OR app_id = ?1) AND day BETWEEN ?2 AND ?3";
+
+std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
+                                     "ORDER BY day, kind", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<DayCount> out;
+    while (s.Step())
+        out.push_back({s.Int(0), s.Text(1), s.Int(2)});
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format(
+                             "SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
+                             "SUM(wins_with_tries), TOTAL(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
+                             "GROUP BY level ORDER BY CAST(level AS INTEGER), level", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<LevelStats> out;
+    while (s.Step()) {
+        LevelStats l;
+        l.level = s.Text(0);
+        l.players = s.Int(1);
+        l.starts = s.Int(2);
+        l.completes = s.Int(3);
+        l.fails = s.Int(4);
+        l.winTries = s.Int(5);
+        l.winsWithTries = s.Int(6);
+        l.durationSum = s.Real(7);
+        l.durationN = s.Int(8);
+        out.push_back(std::move(l));
+    }
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
+                                     "ORDER BY total DESC, name LIMIT ?4", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
+    std::vector<std::pair<std::string, int64_t>> out;
+    while (s.Step())
+        out.emplace_back(s.Text(0), s.Int(1));
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
+                                     "GROUP BY day ORDER BY day", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<Cohort> out;
+    while (s.Step())
+        out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3)});
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<UserRow> SqliteStore::Users(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+                         "WHERE (?1 = '' OR app_id = ?1) AND last_ms >= ?2 AND first_day <= ?3 "
+                         "ORDER BY last_ms DESC LIMIT ?4");
+    s.Bind(1, range.appId).Bind(2, range.from * kDayMs).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
+    std::vector<UserRow> out;
+    while (s.Step())
+        out.push_back({s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)});
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
 } // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) { return SqliteStore::Open(path, error); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error) {
+    return SqliteStore::Open(path, error);
+}
 
 } // namespace ringboard::backend

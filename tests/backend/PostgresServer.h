@@ -86,8 +86,8 @@ public:
     /// Starts it again on the same port and data.
     bool Restart() {
         if (running_) return true;
-        running_ = Run(Bin("pg_ctl") + " -D " + Data() + " -w -t 30 -l " + (dir_ / "log").string() + " -o '" + Options() +
-                       "' start > /dev/null 2>&1");
+        running_ = Run(Bin("pg_ctl") + " -D " + Data() + " -w -t 30 -l " + (dir_ / "log").string() + " -o '" +
+                       Options() + "' start > /dev/null 2>&1");
         return running_;
     }
 
@@ -107,7 +107,8 @@ private:
     }
     // As root, PostgreSQL's programs run as nobody.
     bool Run(const std::string& command) const {
-        std::string line = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
+        std::string line =
+            ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
         return std::system(line.c_str()) == 0;
     }
     static int FreePort() {
@@ -126,19 +127,22 @@ private:
     // Stops servers whose process is gone (a test that crashed cannot stop its own).
     void StopOrphans() const {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
             if (!entry.path().filename().string().starts_with("ringboard-pg-")) continue;
             std::ifstream owner(entry.path() / "owner");
             long pid = 0;
             if (!(owner >> pid) || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0) continue;
-            Run(Bin("pg_ctl") + " -D " + (entry.path() / "data").string() + " -m immediate -w stop > /dev/null 2>&1");
+            Run(Bin("pg_ctl") + " -D " + (entry.path() / "data").string() +
+                " -m immediate -w stop > /dev/null 2>&1");
             std::filesystem::remove_all(entry.path(), ec);
         }
     }
     void Start() {
         bin_ = BinDir();
         if (bin_.empty()) {
-            error_ = "no PostgreSQL server programs under /usr/lib/postgresql (scripts/deps.sh installs them)";
+            error_ =
+                "no PostgreSQL server programs under /usr/lib/postgresql (scripts/deps.sh installs them)";
             return;
         }
         StopOrphans();
@@ -154,11 +158,13 @@ private:
         pw << std::hex << random() << random() << random();
         password_ = pw.str();
         std::ofstream(dir_ / "pw") << password_ << "\n";
-        if (::geteuid() == 0 && (::chown(dir_.c_str(), 65534, 65534) != 0 || ::chown((dir_ / "pw").c_str(), 65534, 65534) != 0)) {
+        if (::geteuid() == 0 &&
+            (::chown(dir_.c_str(), 65534, 65534) != 0 || ::chown((dir_ / "pw").c_str(), 65534, 65534) != 0)) {
             error_ = "cannot give the temporary folder to nobody";
             return;
         }
-        if (!Run(Bin("initdb") + " -D " + Data() + " -U ringboard --auth=scram-sha-256 --pwfile=" + (dir_ / "pw").string() +
+        if (!Run(Bin("initdb") + " -D " + Data() +
+                 " -U ringboard --auth=scram-sha-256 --pwfile=" + (dir_ / "pw").string() +
                  " -E UTF8 --locale=C --no-sync > " + (dir_ / "initdb.log").string() + " 2>&1")) {
             error_ = "initdb failed (see " + (dir_ / "initdb.log").string() + ")";
             return;

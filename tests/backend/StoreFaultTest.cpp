@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,7 +26,8 @@ using namespace ringboard::backend;
 using namespace backendtest;
 
 std::string Event(const std::string& device, int64_t order) {
-    return SdkBody("u-" + device, order, {{"idfv", device}, {"type", "swap_clicked"}, {"creation_date", 1700000000000 + order}})
+    return KindBody("/data/event", "u-" + device, order,
+                    {{"idfv", device}, {"type", "swap_clicked"}, {"creation_date", 1700000000000 + order}})
         .dump();
 }
 
@@ -74,7 +77,8 @@ TEST_F(StoreFaultTest, ADatabaseThatGoesAwayIsAnswered503AndUsedAgainWhenItIsBac
     acknowledged.insert(order);
     EXPECT_EQ(Post("/data/event", Event("d1", order))->status, 200); // and once only
     std::set<int64_t> stored;
-    for (const StoredRecord& r : server->store().AllRecords()) stored.insert(r.order);
+    for (const StoredRecord& r : server->store().AllRecords())
+        stored.insert(r.order);
     EXPECT_EQ(stored, acknowledged);
     EXPECT_EQ(server->store().Repeats(), 1);
     EXPECT_EQ(Client().Get("/api/sessions")->status, 200);
@@ -88,7 +92,7 @@ TEST_F(StoreFaultTest, ThePageAndTheApiReadTheSameFromEitherStore) {
         std::string user = nlohmann::json::parse(Post("/user", SdkBody("", 1).dump())->body)["user_id"];
         int64_t order = 2;
         auto post = [&](const std::string& path, nlohmann::json extra) {
-            EXPECT_EQ(Post(path, SdkBody(user, order++, std::move(extra)).dump())->status, 200);
+            EXPECT_EQ(Post(path, KindBody(path, user, order++, std::move(extra)).dump())->status, 200);
         };
         post("/data/progression", {{"type", "start"}, {"level", "1"}});
         post("/data/progression", {{"type", "complete"}, {"level", "1"}, {"level_duration", 31.5}});
@@ -101,7 +105,8 @@ TEST_F(StoreFaultTest, ThePageAndTheApiReadTheSameFromEitherStore) {
         // what arrives at a different time differs; everything else must be the same
         auto strip = [](nlohmann::json j) {
             for (auto& row : j)
-                for (const char* field : {"first_ms", "last_ms", "received_ms", "user_id"}) row.erase(field);
+                for (const char* field : {"first_ms", "last_ms", "received_ms", "user_id"})
+                    row.erase(field);
             return j;
         };
         nlohmann::json summary = server->ApiSummary();
@@ -112,8 +117,10 @@ TEST_F(StoreFaultTest, ThePageAndTheApiReadTheSameFromEitherStore) {
                               {"counts", summary["records"]},
                               {"devices", summary["devices"]},
                               {"repeats", summary["repeats"]}};
-        for (auto& r : out["records"]) r["body"].erase("user_id");
-        for (auto& r : out["events"]) r["body"].erase("user_id");
+        for (auto& r : out["records"])
+            r["body"].erase("user_id");
+        for (auto& r : out["events"])
+            r["body"].erase("user_id");
         return out;
     };
     nlohmann::json sqlite = feed((dir / "same.sqlite3").string());
@@ -141,12 +148,14 @@ public:
         env.push_back(std::string("RINGBOARD_BACKEND_APPS=") + kApp + ":" + kSecret);
         env.push_back("RINGBOARD_BACKEND_STORE=" + store); // the password stays off the command line
         std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
+        for (std::string& e : env)
+            envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = RINGBOARD_BACKEND_PROGRAM;
         std::vector<std::string> args = {program, "--port", "0", "--quiet"};
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -154,9 +163,11 @@ public:
         // "ringboard-backend: listening; SDK base URL http://127.0.0.1:PORT/new/v2 ; ..."
         std::string line;
         char c = 0;
-        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) line += c;
+        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
+            line += c;
         ::close(out[0]);
-        if (size_t at = line.find("127.0.0.1:"); at != std::string::npos) port_ = std::atoi(line.c_str() + at + 10);
+        if (size_t at = line.find("127.0.0.1:"); at != std::string::npos)
+            port_ = std::atoi(line.c_str() + at + 10);
         line_ = line;
     }
     ~BackendProcess() { Kill(); }
@@ -176,10 +187,12 @@ private:
     std::string line_;
 };
 
-void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::filesystem::path& dir) {
+// `password`: the store's, which neither the backend's first line nor its log may show.
+void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::filesystem::path& dir,
+                                           const std::string& password = "") {
     BackendProcess backend(store, dir);
     ASSERT_GT(backend.port(), 0) << backend.line();
-    EXPECT_EQ(backend.line().find(PostgresServer::Shared().password()), std::string::npos) << backend.line();
+    if (!password.empty()) EXPECT_EQ(backend.line().find(password), std::string::npos) << backend.line();
     constexpr int kClients = 16;
     std::mutex mutex;
     std::set<std::pair<std::string, int64_t>> acknowledged;
@@ -193,7 +206,8 @@ void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::
             std::string device = "device-" + std::to_string(c);
             for (int64_t order = 1; !stop; ++order) {
                 std::string body = Event(device, order);
-                httplib::Headers headers = {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}};
+                httplib::Headers headers = {{"x-app-id", kApp},
+                                            {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}};
                 auto r = client.Post("/new/v2/data/event", headers, body, "application/json");
                 if (!r) break; // the backend is gone
                 if (r->status == 200) {
@@ -208,19 +222,26 @@ void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     backend.Kill();
     stop = true;
-    for (std::thread& t : clients) t.join();
+    for (std::thread& t : clients)
+        t.join();
     ASSERT_GE(answered.load(), 1500);
 
     std::string error;
     std::unique_ptr<Store> opened = Store::Open(store, error);
     ASSERT_TRUE(opened) << error;
     std::set<std::pair<std::string, int64_t>> stored;
-    for (const StoredRecord& r : opened->AllRecords()) stored.insert({r.deviceId, r.order});
+    for (const StoredRecord& r : opened->AllRecords())
+        stored.insert({r.deviceId, r.order});
     size_t lost = 0;
-    for (const auto& a : acknowledged) lost += !stored.contains(a);
+    for (const auto& a : acknowledged)
+        lost += !stored.contains(a);
     EXPECT_EQ(lost, 0u) << "of " << acknowledged.size() << " acknowledged";
     EXPECT_GE(stored.size(), acknowledged.size());
-    std::cout << "acknowledged " << acknowledged.size() << ", stored " << stored.size() << ", lost " << lost << "\n";
+    std::cout << "acknowledged " << acknowledged.size() << ", stored " << stored.size() << ", lost " << lost
+              << "\n";
+    std::ifstream log(dir / "backend.log");
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (!password.empty()) EXPECT_EQ(logged.find(password), std::string::npos) << logged;
 }
 
 TEST_F(BackendTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInSqlite) {
@@ -228,7 +249,8 @@ TEST_F(BackendTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInS
 }
 
 TEST_F(StoreFaultTest, ABackendKilledUnderLoadHasStoredEveryRecordItAcknowledgedInPostgresql) {
-    KillUnderLoadLosesNothingAcknowledged(PostgresServer::Shared().NewDatabase(), dir);
+    KillUnderLoadLosesNothingAcknowledged(PostgresServer::Shared().NewDatabase(), dir,
+                                          PostgresServer::Shared().password());
 }
 
 } // namespace

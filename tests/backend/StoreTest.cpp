@@ -1,5 +1,6 @@
 // The store, against SQLite and PostgreSQL alike: rows that survive a restart, stable user ids per
 // device, each record kept once, the funnel and the sessions, many writers at once, schemas.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace {
 using namespace ringboard::backend;
 using namespace backendtest;
 
-StoredRecord Record(const std::string& kind, const std::string& user, int64_t session, int64_t order, nlohmann::json body) {
+StoredRecord Record(const std::string& kind, const std::string& user, int64_t session, int64_t order,
+                    nlohmann::json body) {
     StoredRecord r;
     r.kind = kind;
     r.appId = kApp;
@@ -114,7 +116,8 @@ TEST_P(StoreTest, FunnelCountsStartsCompletesAndFailsPerLevelWithTheMeanOfFinish
     ASSERT_TRUE(store);
     int64_t order = 1;
     auto progression = [&](const char* type, const char* level, double seconds) {
-        store->Add(Record("progression", "u", 1, order++, {{"type", type}, {"level", level}, {"level_duration", seconds}}));
+        store->Add(Record("progression", "u", 1, order++,
+                          {{"type", type}, {"level", level}, {"level_duration", seconds}}));
     };
     progression("start", "2", 0);
     progression("fail", "2", 30);
@@ -218,8 +221,9 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 // every thread sends its own records, and every fourth of them twice
-                StoredRecord r = Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
-                                        {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
+                StoredRecord r =
+                    Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
+                           {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
                 r.deviceId = "device-" + std::to_string(t);
                 Store::Added a = store->Add(r);
                 if (!a.ok() || a.repeat()) ++failed;
@@ -231,7 +235,8 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
                 if (i % 20 == 0) store->UserForDevice(kApp, r.deviceId, 1); // device writes between records
             }
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(store->AllRecords().size(), size_t{kThreads * kEach});
     EXPECT_EQ(store->Repeats(), repeats.load());
@@ -240,11 +245,13 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
     EXPECT_EQ(counts["event"], kThreads * kEach / 2);
     EXPECT_EQ(counts["progression"], kThreads * kEach / 2);
     int64_t starts = 0;
-    for (const LevelFunnel& f : store->Funnel()) starts += f.starts;
+    for (const LevelFunnel& f : store->Funnel())
+        starts += f.starts;
     EXPECT_EQ(starts, kThreads * kEach / 2);
     std::vector<SessionRow> sessions = store->Sessions(100);
     ASSERT_EQ(sessions.size(), size_t{kThreads});
-    for (const SessionRow& s : sessions) EXPECT_EQ(s.records, kEach);
+    for (const SessionRow& s : sessions)
+        EXPECT_EQ(s.records, kEach);
     Store::WriterFigures w = store->Writer();
     EXPECT_EQ(w.writes, kThreads * kEach + repeats + kThreads); // a known device is only read
     EXPECT_LT(w.batches, w.writes); // writers that waited together were committed together
@@ -257,16 +264,66 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     std::atomic<int> ok{0};
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
-            StoredRecord r = Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
+            StoredRecord r =
+                Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
             if (store->Add(r).outcome == Store::Outcome::Stored) ++ok;
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(ok, 8);
     std::vector<StoredRecord> nul = store->Records("event", "", 10);
     ASSERT_EQ(nul.size(), 8u);
     int found = 0;
-    for (const StoredRecord& r : nul) found += r.body == R"({"type":"a\u0000b"})";
+    for (const StoredRecord& r : nul)
+        found += r.body == R"({"type":"a\u0000b"})";
     EXPECT_EQ(found, 1);
+}
+
+TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
+    const std::string location = Location("held");
+    auto store = Open(location);
+    ASSERT_TRUE(store);
+    store->Add(Record("progression", "u", 1, 1, {{"type", "start"}, {"level", "1"}}));
+    store->UserForDevice(kApp, "device-1", 1);
+    // Another client of the database holds the records' table for writing, so the store's writer
+    // waits at its next batch (readers may still read).
+    sqlite3* db = nullptr;
+    PGconn* pg = nullptr;
+    if (postgres()) {
+        pg = PQconnectdb(location.c_str());
+        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
+        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
+        PQclear(r);
+    } else {
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        store->Add(Record("progression", "u", 1, 2, {{"type", "complete"}, {"level", "1"}}));
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the add now waits in the writer
+    // everything the status page and the API read, answered while that write still waits
+    EXPECT_EQ(store->Funnel().size(), 1u);
+    EXPECT_EQ(store->Sessions(20).size(), 1u);
+    EXPECT_EQ(store->CountsByKind()["progression"], 1);
+    EXPECT_EQ(store->Records("progression", "", 5).size(), 1u);
+    EXPECT_EQ(store->DeviceCount(), 1);
+    EXPECT_EQ(store->Repeats(), 0);
+    EXPECT_TRUE(store->KnownUser(kApp, "device-1"));
+    EXPECT_FALSE(written);
+    if (pg) {
+        PQclear(PQexec(pg, "COMMIT"));
+        PQfinish(pg);
+    } else {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(store->Funnel()[0].completes, 1);
 }
 
 TEST_P(StoreTest, ASchemaNewerThanTheProgramsIsRefusedWithAClearError) {
@@ -300,7 +357,8 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
                 store->Add(r);
             }
         });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(store->CountsByKind()["event"], 64 * 80);
     EXPECT_GT(std::filesystem::file_size(path), 30u << 20);
     EXPECT_LT(std::filesystem::file_size(path + "-wal"), 34u << 20); // restarted by 32 MB at the latest
@@ -312,15 +370,18 @@ TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummar
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     // the layout before records were keyed: the same body stored three times
     const std::string body = SdkBody("u-1", 4, {{"type", "start"}, {"level", "3"}}).dump();
-    std::string sql = "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
-                      "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
-                      "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
-                      "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
-                      "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
-                      "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
+    std::string sql =
+        "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
+        "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
+        "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
+        "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
+        "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
+        "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
     for (int i = 0; i < 3; ++i)
-        sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) VALUES "
-               "('progression', 'test-app', 'u-1', 1700000000000, 4, " + std::to_string(i) + ", 's', '" + body + "');";
+        sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) "
+               "VALUES "
+               "('progression', 'test-app', 'u-1', 1700000000000, 4, " +
+               std::to_string(i) + ", 's', '" + body + "');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string error;
@@ -340,6 +401,14 @@ TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummar
     EXPECT_EQ(store->Funnel()[0].starts, 1);
     ASSERT_EQ(store->Sessions(5).size(), 1u);
     EXPECT_EQ(store->Sessions(5)[0].records, 1);
+    // and the dashboard's, once
+    std::vector<LevelStats> levels = store->Levels({"", 0, 100000});
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].level, "3");
+    EXPECT_EQ(levels[0].players, 1);
+    EXPECT_EQ(levels[0].starts, 1);
+    ASSERT_EQ(store->Cohorts({"", 0, 100000}).size(), 1u);
+    EXPECT_EQ(store->Cohorts({"", 0, 100000})[0].users, 1);
 }
 
 TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhyAndNeverShowsAPassword) {
@@ -347,7 +416,9 @@ TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhyAndNeverShowsAPassword) {
     EXPECT_FALSE(Store::Open((dir / "no" / "such" / "folder" / "s.sqlite3").string(), error));
     EXPECT_NE(error.find("cannot open the store"), std::string::npos) << error;
     EXPECT_FALSE(Store::Open("postgresql://ringboard:s3cret-Pw@127.0.0.1:1/db", error));
-    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
 }
 
@@ -359,11 +430,13 @@ TEST(StoreLocation, APasswordIsRedactedInEveryFormAndTheDefaultFileLivesInTheSta
     const Case cases[] = {
         {"postgresql://u:pw@host:5432/db", "postgresql://u:***@host:5432/db"},
         {"postgres://u:p%40ss@host/db?sslmode=require", "postgres://u:***@host/db?sslmode=require"},
-        {"postgresql://u@host/db?password=pw&sslmode=require", "postgresql://u@host/db?password=***&sslmode=require"},
+        {"postgresql://u@host/db?password=pw&sslmode=require",
+         "postgresql://u@host/db?password=***&sslmode=require"},
         {"postgresql://host/db", "postgresql://host/db"},
         {"/var/lib/x.sqlite3", "/var/lib/x.sqlite3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Store::Redacted(c.location), c.shown) << c.location;
+    for (const Case& c : cases)
+        EXPECT_EQ(Store::Redacted(c.location), c.shown) << c.location;
 
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     const char* xdg = std::getenv("XDG_STATE_HOME");
