@@ -129,7 +129,8 @@ std::optional<Main::Scripts::Board::LevelSceneParts> LoadBusyLevel(benchmark::St
 
 // One frame of the busy level, a placement scan every half second, so chains, flights and blasts
 // keep running.
-//   Goals: 0 heap allocations per frame in steady play, a frame within 16.7 µs.
+//   Goals: 0 heap allocations per frame in steady play, a frame within 5 µs (3,000 times under
+//   the 60 Hz budget).
 //   Before the pooled task frames, lists and tweens and the cheaper component lookups (release,
 //   median of 5): 135 µs, 1.73 allocations per frame (p99 11, max 213).
 // The first run of a process also counts the pools' growth; later repetitions run on grown pools.
@@ -160,7 +161,9 @@ BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // One interface ray cast over the busy level's screen, as every pointer event makes (a press, each
 // move of a drag, a release), with the heap allocations of each.
-//   Goal: 0 allocations per cast. Before the pooled draw lists: 29 allocations per cast.
+//   Goals: 0 allocations per cast, a cast within 5 µs. Before the pooled draw lists: 29 allocations
+//   per cast. The casts of a frame share one hit list while nothing changes (see the next case
+//   for a cast after a change).
 void BM_BusyLevelUiRaycast(benchmark::State& state) {
     engine::Log::SetConsole(false);
     devices::HeadlessDevice device;
@@ -189,5 +192,35 @@ void BM_BusyLevelUiRaycast(benchmark::State& state) {
     engine::Prefs::Use(nullptr);
 }
 BENCHMARK(BM_BusyLevelUiRaycast)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same cast when something changed before each (as after the frame's first move): the hit
+// list is made again, so this is the cost of a frame's first cast.
+void BM_BusyLevelUiRaycastAfterChange(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    devices::HeadlessDevice device;
+    engine::Engine eng(device);
+    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&store);
+    auto parts = LoadBusyLevel(state);
+    if (!parts) return;
+    eng.RunFrames(30);
+    const glm::vec2 screen(device.ScreenSize());
+    int i = 0;
+    benchalloc::FrameAllocations allocations;
+    for (auto _ : state) {
+        const glm::vec2 p(screen.x * static_cast<float>((i * 37) % 100) / 100.f,
+                          screen.y * static_cast<float>((i * 91) % 100) / 100.f);
+        ++i;
+        engine::Transform::BumpRevision();
+        allocations.Begin();
+        engine::Handle<engine::GameObject> hit = engine::UI::Raycast(p);
+        allocations.End();
+        benchmark::DoNotOptimize(hit);
+    }
+    allocations.Report(state);
+    engine::SceneManager::ClearRegistry();
+    engine::Prefs::Use(nullptr);
+}
+BENCHMARK(BM_BusyLevelUiRaycastAfterChange)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 } // namespace

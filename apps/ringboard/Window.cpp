@@ -165,7 +165,17 @@ int ShootGame(const ScreenshotOptions& options) {
         engine::Random::InitState(options.seed.value_or(0));
         CV::Velk::Debug::DebugTools::Install(engine, options.debug);
         if (StartGame()) {
-            devices::RunDesktop(engine, *device, options.frames.value_or(ScreenshotOptions::kDefaultFrames));
+            // Only the frames the picture shows are drawn: the last, and with the debug panel open
+            // the two before it too (the panel lays itself out over its first frames).
+            const int frames = options.frames.value_or(ScreenshotOptions::kDefaultFrames);
+            const int drawn = options.debug ? 3 : 1;
+            int ran = 0;
+            device->SetDrawing(frames <= drawn);
+            devices::DesktopDevice* target = device.get();
+            devices::RunDesktop(engine, *device, frames, [&ran, frames, drawn, target] {
+                if (++ran == frames - drawn) target->SetDrawing(true);
+                return false;
+            });
             ok = Write(*device, options.out);
         }
     }

@@ -32,6 +32,8 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
         go->scene_ = &scene;
         scene.roots_.push_back(std::move(go));
     }
+    ref.transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
+    Transform::BumpRevision();
     return ref;
 }
 
@@ -99,6 +101,8 @@ GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3&
     }
     ref.transform_->localPosition_ = position;
     ref.transform_->localRotation_ = rotation;
+    ref.transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
+    Transform::BumpRevision();
     for (GameObject* g : made)
         for (auto& c : g->components_) c->OnCloned(map);
     ref.SetActive(wantActive);
@@ -115,6 +119,9 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    Transform::BumpRevision();
+    // the layout pass leaves inactive objects as they are: a shown one is placed again whole
+    if (active) transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     bool now = activeInHierarchy();
     if (!Lifecycle::Live(*this)) return;
     if (!was && now) Lifecycle::ActivateTree(*this);
@@ -127,6 +134,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn c
     c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    Transform::BumpRevision();
+    transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     if (Lifecycle::Live(*this) && activeInHierarchy()) {
         Lifecycle::Awake(ref);
         Lifecycle::Enable(ref);
@@ -206,6 +215,8 @@ Handle<GameObject> Component::gameObjectHandle() const { return Handle<GameObjec
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Transform::BumpRevision();
+    if (enabled) gameObject_->transform().MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     if (!Lifecycle::Live(*gameObject_) || !gameObject_->activeInHierarchy()) return;
     if (enabled) {
         Lifecycle::Awake(*this);

@@ -2,6 +2,7 @@
 // Scene objects: a name, an active flag, a layer, a transform and components.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     template <class T> std::vector<T*> GetComponents() const;
     /// GetComponents into a list of one's own (a kept or pooled one allocates nothing).
     template <class T, class Out> void AppendComponents(Out& out) const;
+    /// Calls f(T&) for each component that is a T, in component order, without a list; f must not
+    /// add or remove components.
+    template <class T, class F> void ForEachComponent(F&& f) const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     /// GetComponentsInChildren into a list of one's own (a kept or pooled one allocates nothing).
@@ -124,7 +128,24 @@ template <class T> T* ComponentAs(Component* c) {
         slot.store(&type, std::memory_order_relaxed);
         return nullptr;
     } else {
-        return dynamic_cast<T*>(c);
+        // Where a T sits in each type of component seen (or that it has none), kept per thread
+        // and type: one walk through the class hierarchy per type instead of one per question.
+        struct Seen {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0; // from the component to its T, or kNone
+        };
+        constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+        static thread_local std::array<Seen, 16> seen{};
+        const std::type_info& type = typeid(*c);
+        Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % seen.size()];
+        if (slot.type != &type) {
+            T* p = dynamic_cast<T*>(c);
+            slot.type = &type;
+            slot.offset = p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : kNone;
+            return p;
+        }
+        if (slot.offset == kNone) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
     }
 }
 } // namespace detail
@@ -144,6 +165,12 @@ template <class T, class Out> void GameObject::AppendComponents(Out& out) const 
     for (auto& c : components_)
         if (!c->destroyed_)
             if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
+}
+
+template <class T, class F> void GameObject::ForEachComponent(F&& f) const {
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* p = detail::ComponentAs<T>(c.get())) f(*p);
 }
 
 template <class T> std::vector<T*> GameObject::GetComponents() const {

@@ -95,6 +95,7 @@ void Lifecycle::DeactivateTree(GameObject& root) {
 }
 
 void Lifecycle::DestroyNow(GameObject& go) {
+    Transform::BumpRevision();
     Handle<GameObject> self(&go);
     bool wasLive = go.scene_ && go.scene_->live() && go.activeInHierarchy();
     if (wasLive) DeactivateTree(go);
@@ -138,6 +139,8 @@ void Lifecycle::DestroyNow(Component& c) {
         Log::Error("Destroying a Transform is not allowed; destroy its object instead");
         return;
     }
+    Transform::BumpRevision();
+    c.gameObject_->transform().MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     Handle<Component> self(&c);
     if (Engine::HasCurrent()) detail::CurrentImpl().StopAllRoutines(c);
     Disable(c);

@@ -16,6 +16,9 @@ class Container;
 
 namespace detail {
 void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit); // stops when visit returns false
+/// Every active object of the loaded scenes in hierarchy order (an inactive object's subtree is
+/// left out whole, without a look at each of its objects); stops when visit returns false.
+void ForEachActiveLoadedObject(bool (*visit)(GameObject&, void*), void* context);
 }
 
 class Scene {
@@ -39,6 +42,7 @@ private:
     friend struct Lifecycle;
     friend class Templates;
     friend void detail::ForEachLoadedObject(const std::function<bool(GameObject&)>&);
+    friend void detail::ForEachActiveLoadedObject(bool (*)(GameObject&, void*), void*);
 
     std::string name_;
     int buildIndex_;
@@ -105,24 +109,24 @@ template <class T> std::vector<T*> FindObjectsOfType();
 
 template <class T> T* FindObjectOfType() {
     T* found = nullptr;
-    detail::ForEachLoadedObject([&](GameObject& go) {
-        if (!go.activeInHierarchy()) return true;
-        if (auto* c = go.GetComponent<T>()) {
-            found = c;
-            return false;
-        }
-        return true;
-    });
+    detail::ForEachActiveLoadedObject(
+        [](GameObject& go, void* context) {
+            T* c = go.GetComponent<T>();
+            if (c) *static_cast<T**>(context) = c;
+            return c == nullptr;
+        },
+        &found);
     return found;
 }
 
 template <class T> std::vector<T*> FindObjectsOfType() {
     std::vector<T*> out;
-    detail::ForEachLoadedObject([&](GameObject& go) {
-        if (!go.activeInHierarchy()) return true;
-        for (auto* c : go.GetComponents<T>()) out.push_back(c);
-        return true;
-    });
+    detail::ForEachActiveLoadedObject(
+        [](GameObject& go, void* context) {
+            go.AppendComponents<T>(*static_cast<std::vector<T*>*>(context));
+            return true;
+        },
+        &out);
     return out;
 }
 

@@ -137,6 +137,31 @@ void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit) {
         }
 }
 
+namespace {
+// Pre-order below one active object; false once the visitor has had enough.
+bool WalkActive(GameObject& g, bool (*visit)(GameObject&, void*), void* context) {
+    if (!visit(g, context)) return false;
+    const Transform& t = g.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        GameObject& k = t.GetChild(i)->gameObject();
+        if (k.activeSelf() && !WalkActive(k, visit, context)) return false;
+    }
+    return true;
+}
+} // namespace
+
+void ForEachActiveLoadedObject(bool (*visit)(GameObject&, void*), void* context) {
+    if (!Engine::HasCurrent()) return;
+    auto& impl = detail::CurrentImpl();
+    // by index: a visitor makes no scenes, and a list of them would allocate at every search
+    for (std::size_t i = 0; i <= impl.loaded.size(); ++i) {
+        Scene* s = i < impl.loaded.size() ? impl.loaded[i].get() : impl.persistent.get();
+        if (!s) continue;
+        for (auto& r : s->roots_)
+            if (r->activeSelf() && !WalkActive(*r, visit, context)) return;
+    }
+}
+
 } // namespace detail
 
 void SceneManager::Register(std::string name, SceneBuilder builder) {

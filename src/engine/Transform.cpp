@@ -12,6 +12,9 @@
 
 namespace engine {
 
+std::atomic<uint64_t> Transform::revision_{0};
+thread_local bool Transform::layingOut_ = false;
+
 Transform::Transform() = default;
 Transform::Transform(const Transform& other)
     : Component(other), localPosition_(other.localPosition_), localRotation_(other.localRotation_),
@@ -26,7 +29,7 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 glm::quat Transform::rotation() const {
@@ -34,13 +37,13 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 glm::vec3 Transform::eulerAngles() const { return Mathf::ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Mathf::Euler(d)); }
 glm::vec3 Transform::localEulerAngles() const { return Mathf::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation_ = Mathf::Euler(d); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Mathf::Euler(d)); }
 
 glm::vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
@@ -65,13 +68,45 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
-                  glm::scale(glm::mat4(1.f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (worldDirty_) {
+        glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::toMat4(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+        worldDirty_ = false;
+        inverseDirty_ = true;
+    }
+    return world_;
 }
 
-void Transform::Rotate(const glm::vec3& eulerDegrees) { localRotation_ = localRotation_ * Mathf::Euler(eulerDegrees); }
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    const glm::mat4& world = localToWorldMatrix();
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(world);
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+void Transform::InvalidateWorld() {
+    // a dirty transform has only dirty ones below it (a clean one was computed from its parent's)
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (auto& k : children_) k->transform_->InvalidateWorld();
+}
+
+void Transform::Changed() {
+    InvalidateWorld();
+    if (!layingOut_) MarkLayout();
+    BumpRevision();
+}
+
+void Transform::MarkLayout(uint8_t flags) {
+    layout_ |= flags;
+    for (Transform* t = parent_; t && !(t->layout_ & kLayoutBelow); t = t->parent_) t->layout_ |= kLayoutBelow;
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees) { SetLocalRotation(localRotation_ * Mathf::Euler(eulerDegrees)); }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 f = target - position();
@@ -124,8 +159,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.f);
         auto div = [](float a, float b) { return b == 0.f ? a : a / b; };
-        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
+    // under a new parent the whole subtree is placed again and its world matrices are stale
+    worldDirty_ = false;
+    InvalidateWorld();
+    MarkLayout(kLayoutSelf | kLayoutAll);
+    BumpRevision();
     bool nowActive = go.activeInHierarchy();
     if (!wasActive && nowActive) Lifecycle::ActivateTree(go);
     else if (wasActive && !nowActive) Lifecycle::DeactivateTree(go);
@@ -168,6 +208,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = std::move(list[cur]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(item));
+    BumpRevision(); // the drawing order changed
 }
 
 void Transform::SetAsLastSibling() {

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Pool.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/detail/EngineImpl.h"
 #include "engine/ui/Layout.h"
 
@@ -52,23 +53,22 @@ struct SortEntry {
     PooledVector<int> path;
 };
 
-std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt) {
-    Rect r = rt.rect();
-    const Transform& tr = rt.transform();
-    return {glm::vec2(tr.TransformPoint({r.min.x, r.min.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.min.x, r.max.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.max.x, r.max.y, 0.f})),
-            glm::vec2(tr.TransformPoint({r.max.x, r.min.y, 0.f}))};
+// Through the transform's kept world matrix: one product per corner instead of a walk up the
+// hierarchy for each. `r` is the rectangle in its own space (RectTransform::rect).
+std::array<glm::vec2, 4> ScreenCorners(const RectTransform& rt, const Rect& r) {
+    const glm::mat4& m = rt.transform().localToWorldMatrix();
+    auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.f, 1.f)); };
+    return {at(r.min.x, r.min.y), at(r.min.x, r.max.y), at(r.max.x, r.max.y), at(r.max.x, r.min.y)};
 }
 
 GroupState Apply(GroupState s, const GameObject& go) {
-    for (auto* g : ComponentsOf<CanvasGroup>(go)) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups()) s = GroupState{};
-        s.alpha *= g->alpha();
-        s.interactable = s.interactable && g->interactable();
-        s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
-    }
+    go.ForEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+        if (!g.enabled()) return;
+        if (g.ignoreParentGroups()) s = GroupState{};
+        s.alpha *= g.alpha();
+        s.interactable = s.interactable && g.interactable();
+        s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts();
+    });
     return s;
 }
 
@@ -88,22 +88,43 @@ Rect BoundsOf(const std::array<glm::vec2, 4>& corners) {
 }
 
 template <class Out>
-void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip, Out& out) {
+void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool raycastable, Clip clip,
+             const Button* buttonAbove, const ParentFrame& parent, Out& out) {
     if (!go.activeSelf()) return;
     if (&go != &entry.canvas->gameObject()) {
-        for (auto* c : ComponentsOf<Canvas>(go))
-            if (!c->enabled() || c->overrideSorting()) return; // hidden, or sorted on its own
+        bool apart = false; // hidden, or sorted on its own
+        go.ForEachComponent<Canvas>([&](const Canvas& c) { apart = apart || !c.enabled() || c.overrideSorting(); });
+        if (apart) return;
     }
     state = Apply(state, go);
     auto* rt = go.GetComponent<RectTransform>();
+    // the frame this object offers its children, as UILayout::FrameOf finds it from the top, and
+    // this rectangle as RectTransform::rect has it, both from the parent's frame handed down
+    ParentFrame mine;
+    Rect local;
     if (rt) {
-        const std::array<glm::vec2, 4> corners = ScreenCorners(*rt);
-        const Button* button = go.GetComponentInParent<Button>(); // the nearest, which may target a child
+        glm::vec2 size, pivot;
+        if (Canvas* driving = &go == &entry.canvas->gameObject() ? UILayout::DrivingCanvas(go) : nullptr) {
+            size = driving->size();
+            pivot = glm::vec2(0.5f);
+        } else {
+            size = UILayout::SizeOf(*rt, parent);
+            pivot = rt->pivot();
+        }
+        mine = {size, pivot};
+        local = {-pivot * size, (glm::vec2(1.f) - pivot) * size};
+    }
+    if (rt) {
+        const std::array<glm::vec2, 4> corners = ScreenCorners(*rt, local);
+        // the nearest, which may target a child
+        const Button* own = go.GetComponent<Button>();
+        const Button* button = own ? own : buttonAbove;
         const Rect bounds = BoundsOf(corners);
         const bool outside = clip.on && (bounds.min.x >= clip.rect.max.x || bounds.max.x <= clip.rect.min.x ||
                                          bounds.min.y >= clip.rect.max.y || bounds.max.y <= clip.rect.min.y);
-        for (auto* g : ComponentsOf<Graphic>(go)) {
-            if (!g->enabled() || outside) continue;
+        go.ForEachComponent<Graphic>([&](Graphic& graphic) {
+            Graphic* g = &graphic;
+            if (!g->enabled() || outside) return;
             UIDrawItem item;
             item.graphic = Handle<Graphic>(g);
             item.canvas = Handle<Canvas>(entry.canvas);
@@ -115,21 +136,23 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
             item.clipped = clip.on;
             item.clip = clip.rect;
             out.push_back(item);
-        }
-        for (auto* mask : ComponentsOf<RectMask2D>(go)) {
-            if (!mask->enabled()) continue;
+        });
+        bool masked = false; // the first enabled mask counts
+        go.ForEachComponent<RectMask2D>([&](const RectMask2D& mask) {
+            if (masked || !mask.enabled()) return;
+            masked = true;
             if (!clip.on) {
                 clip = {true, bounds};
             } else {
                 clip.rect.min = glm::max(clip.rect.min, bounds.min);
                 clip.rect.max = glm::max(clip.rect.min, glm::min(clip.rect.max, bounds.max));
             }
-            break;
-        }
+        });
     }
+    if (const Button* own = go.GetComponent<Button>()) buttonAbove = own;
     Transform& tr = go.transform();
     for (int i = 0; i < tr.childCount(); ++i)
-        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, out);
+        Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, buttonAbove, mine, out);
 }
 
 UIModule* Module() {
@@ -176,11 +199,20 @@ void UI::UpdateLayout() {
     // By index over the live list: laying out moves transforms only, which enables no canvas, so
     // the list stays as it is (and a copy of it would allocate twice a frame).
     const auto& canvases = m->canvases();
+    // Nothing placed, shown or hidden since the last pass, on the same screen: nothing to do (the
+    // pass at the end of a frame usually leaves nothing for the input phase of the next).
+    const glm::vec2 screen = UILayout::ScreenSize();
+    if (m->layoutRevision_ == Transform::Revision() && m->layoutScreen_ == screen &&
+        m->layoutCanvases_ == canvases.size())
+        return;
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i].get();
         if (!c || !c->isRootCanvas()) continue;
         UILayout::SyncTree(c->gameObject(), UILayout::FrameOf(c->transform().parent()));
     }
+    m->layoutRevision_ = Transform::Revision();
+    m->layoutScreen_ = screen;
+    m->layoutCanvases_ = canvases.size();
 }
 
 namespace {
@@ -215,17 +247,26 @@ template <class Out> void CollectDrawList(Out& out) {
         bool raycastable = e.canvas->rootCanvas().renderMode() != RenderMode::WorldSpace;
         for (auto* r : ComponentsOf<GraphicRaycaster>(e.canvas->gameObject()))
             if (!r->enabled()) raycastable = false;
-        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, out);
+        const Transform* canvasParent = e.canvas->transform().parent();
+        const Button* buttonAbove = canvasParent ? canvasParent->gameObject().GetComponentInParent<Button>() : nullptr;
+        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove, UILayout::FrameOf(canvasParent),
+                out);
     }
 }
 
 // The raycast targets under a screen point, topmost first; with `firstOnly`, only the topmost.
 template <class Out> void CollectHits(glm::vec2 screen, bool firstOnly, Out& out) {
-    PooledVector<UIDrawItem> items;
-    CollectDrawList(items);
+    UIModule* m = Module();
+    if (!m) return;
+    const std::vector<UIDrawItem>& items = m->HitList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->raycastable) continue;
         if (it->clipped && !it->clip.Contains(screen)) continue;
+        // a point outside the corners' bounds (with a margin for rounding) is outside the rectangle
+        Rect bounds = BoundsOf(it->corners);
+        const glm::vec2 margin = (bounds.size() + glm::vec2(1.f)) * 1e-3f;
+        if (screen.x < bounds.min.x - margin.x || screen.x > bounds.max.x + margin.x ||
+            screen.y < bounds.min.y - margin.y || screen.y > bounds.max.y + margin.y)
+            continue;
         Graphic* g = it->graphic.get();
         if (!g) continue;
         auto* rt = g->GetComponent<RectTransform>();
@@ -237,6 +278,22 @@ template <class Out> void CollectHits(glm::vec2 screen, bool firstOnly, Out& out
 }
 
 } // namespace
+
+const std::vector<UIDrawItem>& UIModule::HitList() {
+    UI::UpdateLayout(); // what a changed screen moves bumps the revision
+    const glm::vec2 screen = UILayout::ScreenSize();
+    if (hitRevision_ == Transform::Revision() && hitFrame_ == Time::frameCount() && hitScreen_ == screen)
+        return hitItems_;
+    PooledVector<UIDrawItem> all;
+    CollectDrawList(all);
+    hitItems_.clear();
+    for (const UIDrawItem& item : all)
+        if (item.raycastable) hitItems_.push_back(item);
+    hitRevision_ = Transform::Revision();
+    hitFrame_ = Time::frameCount();
+    hitScreen_ = screen;
+    return hitItems_;
+}
 
 std::vector<UIDrawItem> UI::DrawList() {
     std::vector<UIDrawItem> out;

@@ -109,6 +109,11 @@ public:
     /// The latest press began over a raycast target (kept after the release, until the next press).
     bool pressStartedOverUI() const { return pressOverUI_; }
 
+    /// The raycastable part of the draw list, bottom first. Kept while nothing that places, shows or
+    /// hides an element has changed (Transform::Revision) within the frame, so that the casts of a
+    /// frame (every pointer event, every "is the pointer over the interface") share one list.
+    const std::vector<UIDrawItem>& HitList();
+
     /// Pixels the held pointer must move from the press before a drag begins.
     float dragThreshold = 10.f;
 
@@ -134,6 +139,15 @@ private:
     Handle<GameObject> pressTarget_;
     Handle<GameObject> dragTarget_;
     Handle<GameObject> hover_;
+    friend class UI;
+    // what the last layout pass saw: the revision after it, the screen and the canvases
+    uint64_t layoutRevision_ = ~uint64_t{0};
+    glm::vec2 layoutScreen_{-1.f};
+    std::size_t layoutCanvases_ = 0;
+    std::vector<UIDrawItem> hitItems_;
+    uint64_t hitRevision_ = ~uint64_t{0};
+    uint64_t hitFrame_ = ~uint64_t{0};
+    glm::vec2 hitScreen_{-1.f};
 };
 
 } // namespace engine

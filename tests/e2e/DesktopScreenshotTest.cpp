@@ -2,12 +2,14 @@
 // PNG, read back and checked the way a player would look at it: tiles where the board is, a hole
 // where a cell is left out, each ring's colour where its holder stands, the progress bar's fill,
 // the label, a flying ring's trail and a burst's particles.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -398,6 +400,53 @@ TEST(DesktopEdgeFilter, SmoothsEdgesAndLeavesFlatAreasAndLabelsAsDrawn) {
         return n;
     };
     EXPECT_GT(between(smooth->pic), between(raw->pic) + 200);
+
+    // off the edges (the pixel and its diagonal neighbours alike, well within the filter's
+    // threshold) the finished picture is the drawn one, pixel for pixel: the pass that copies them
+    // covers the whole picture
+    auto luma = [&](const Picture& pic, int x, int y) {
+        const uint8_t* p = pic.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+        return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.f;
+    };
+    int flat = 0, flatChanged = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float lo = luma(raw->pic, x, y), hi = lo;
+            for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+                lo = std::min(lo, luma(raw->pic, x + dx, y + dy));
+                hi = std::max(hi, luma(raw->pic, x + dx, y + dy));
+            }
+            if (hi - lo >= 0.5f * std::max(0.0312f, hi * 0.125f)) continue;
+            ++flat;
+            const uint8_t *a = raw->pic.At(x, y), *b = smooth->pic.At(x, y);
+            if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++flatChanged;
+        }
+    EXPECT_GT(flat, w * h / 2);
+    EXPECT_EQ(flatChanged, 0);
+}
+
+// A picture of the N-th frame with only that frame drawn is the picture drawn after every frame:
+// the game's time does not depend on drawing.
+TEST(DesktopDrawing, APictureDrawnOnlyAtItsFrameIsTheOneDrawnAfterEveryFrame) {
+    auto shoot = [](bool everyFrame) -> std::optional<Picture> {
+        std::string why;
+        auto device = DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
+        if (!device) return std::nullopt;
+        engine::Engine eng(*device);
+        demo::DemoScene scene = demo::BuildDemoScene();
+        device->SetDrawing(everyFrame);
+        eng.RunFrames(29);
+        device->SetDrawing(true);
+        eng.RunFrames(1);
+        Picture pic;
+        EXPECT_TRUE(device->ReadPicture(pic));
+        return pic;
+    };
+    std::optional<Picture> every = shoot(true), last = shoot(false);
+    if (!every || !last) GTEST_SKIP() << "no GL context can be made here";
+    ASSERT_EQ(every->width, last->width);
+    ASSERT_EQ(every->height, last->height);
+    EXPECT_TRUE(every->rgba == last->rgba);
 }
 
 TEST_F(DesktopScreenshotTest, ScriptedPointerReachesTheInterface) {

@@ -457,7 +457,7 @@ void DesktopDevice::DrawDebugPanel(engine::Engine& engine, glm::ivec2 size) {
 }
 
 void DesktopDevice::Draw(engine::Engine& engine) {
-    if (!renderer_) return;
+    if (!renderer_ || !drawing_) return;
     SDL_GL_MakeCurrent(window_, context_);
     int dw = 1, dh = 1;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);

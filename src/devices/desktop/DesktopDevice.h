@@ -128,9 +128,13 @@ public:
     GlRenderer& renderer() { return *renderer_; }
     /// Whether the loop should hold itself to maxFramesPerSecond (no vsync, or a faster display).
     bool NeedsPacing() const;
+    /// Whether the engine's frames are drawn (on by default). A picture of the N-th frame draws
+    /// only the frames it shows; the game's time does not depend on drawing.
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
 
 private:
     DesktopDevice() = default;
+    bool drawing_ = true;
     bool Open(const DesktopOptions& options, std::string* error);
     void Push(engine::PointerEvent::Kind kind, glm::vec2 windowPoint);
 

@@ -105,6 +105,7 @@ GlRenderer::~GlRenderer() {
     gl::DeleteProgram(meshProgram_.id);
     gl::DeleteProgram(colorProgram_.id);
     if (filterProgram_.id) gl::DeleteProgram(filterProgram_.id);
+    if (maskProgram_.id) gl::DeleteProgram(maskProgram_.id);
     if (filterVao_) gl::DeleteVertexArrays(1, &filterVao_);
 }
 
@@ -145,11 +146,12 @@ bool GlRenderer::BuildProgram(GlslDialect dialect, const char* vertex, const cha
 }
 
 bool GlRenderer::CheckPrograms(GlslDialect dialect, std::string* log) {
-    Program a, b, c;
+    Program a, b, c, d;
     bool ok = BuildProgram(dialect, shaders::kMeshVertex, shaders::kMeshFragment, a, log);
     ok = BuildProgram(dialect, shaders::kColorVertex, shaders::kColorFragment, b, log) && ok;
     ok = BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, c, log) && ok;
-    for (const Program* p : {&a, &b, &c})
+    ok = BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeMaskFragment, d, log) && ok;
+    for (const Program* p : {&a, &b, &c, &d})
         if (p->id) gl::DeleteProgram(p->id);
     return ok;
 }
@@ -169,11 +171,13 @@ bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontP
     edgeFilter_ = edgeFilter;
     if (edgeFilter_ && samples_ == 0) {
         if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_,
-                          &log)) {
+                          &log) ||
+            !BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeMaskFragment, maskProgram_, &log)) {
             if (error) *error = "shaders did not build: " + log;
             return false;
         }
         filterTexel_ = gl::GetUniformLocation(filterProgram_.id, "uTexel");
+        maskTexel_ = gl::GetUniformLocation(maskProgram_.id, "uTexel");
         gl::GenVertexArrays(1, &filterVao_);
     }
 
@@ -215,6 +219,7 @@ void GlRenderer::FreeTargets() {
         if (t->color) gl::DeleteRenderbuffers(1, &t->color);
         if (t->texture) gl::DeleteTextures(1, &t->texture);
         if (t->depth) gl::DeleteRenderbuffers(1, &t->depth);
+        if (t->stencil) gl::DeleteRenderbuffers(1, &t->stencil);
         *t = Target{};
     }
     targetSize_ = {0, 0};
@@ -223,7 +228,7 @@ void GlRenderer::FreeTargets() {
 void GlRenderer::EnsureTargets(glm::ivec2 size) {
     if (size == targetSize_) return;
     FreeTargets();
-    auto make = [&](Target& t, int samples, bool depth, bool texture) {
+    auto make = [&](Target& t, int samples, bool depth, bool texture, bool stencil) {
         gl::GenFramebuffers(1, &t.fbo);
         gl::BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         if (texture) {
@@ -248,11 +253,17 @@ void GlRenderer::EnsureTargets(glm::ivec2 size) {
                                                size.y);
             gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         }
+        if (stencil) {
+            gl::GenRenderbuffers(1, &t.stencil);
+            gl::BindRenderbuffer(GL_RENDERBUFFER, t.stencil);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_STENCIL_INDEX8, size.x, size.y);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.stencil);
+        }
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             engine::Log::Error("Renderer: the offscreen picture could not be made");
     };
-    make(scene_, samples_, true, edgeFilter());
-    make(resolved_, 0, false, false);
+    make(scene_, samples_, true, edgeFilter(), false);
+    make(resolved_, 0, false, false, edgeFilter());
     targetSize_ = size;
 }
 
@@ -379,19 +390,33 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
     DrawInterface(screenUi_, ortho, true, logical_);
 
     if (edgeFilter()) {
-        // the edge filter reads the picture and writes the finished one
+        // the edge filter reads the picture and writes the finished one, in two passes: the mask
+        // pass copies the pixels off edges and marks them in the stencil, the filter pass shades
+        // only the unmarked ones (the edges, a small share of the picture)
         gl::BindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
         gl::Disable(GL_DEPTH_TEST);
         gl::Disable(GL_BLEND);
         gl::Disable(GL_SCISSOR_TEST);
-        gl::UseProgram(filterProgram_.id);
-        gl::Uniform1i(filterProgram_.texture, 0);
-        gl::Uniform2f(filterTexel_, 1.f / static_cast<float>(size.x), 1.f / static_cast<float>(size.y));
+        gl::Enable(GL_STENCIL_TEST);
+        gl::Clear(GL_STENCIL_BUFFER_BIT);
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, scene_.texture);
         gl::BindVertexArray(filterVao_);
+        const float tx = 1.f / static_cast<float>(size.x), ty = 1.f / static_cast<float>(size.y);
+        gl::StencilFunc(GL_ALWAYS, 1, 0xFF);
+        gl::StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        gl::UseProgram(maskProgram_.id);
+        gl::Uniform1i(maskProgram_.texture, 0);
+        gl::Uniform2f(maskTexel_, tx, ty);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        gl::StencilFunc(GL_EQUAL, 0, 0xFF);
+        gl::StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        gl::UseProgram(filterProgram_.id);
+        gl::Uniform1i(filterProgram_.texture, 0);
+        gl::Uniform2f(filterTexel_, tx, ty);
         gl::DrawArrays(GL_TRIANGLES, 0, 3);
         gl::BindVertexArray(0);
+        gl::Disable(GL_STENCIL_TEST);
         gl::Enable(GL_DEPTH_TEST);
     } else {
         // resolve the multisampled picture

@@ -107,6 +107,7 @@ private:
     };
     struct Target {
         unsigned int fbo = 0, color = 0, depth = 0;
+        unsigned int stencil = 0; // the edge filter's mask of the finished picture
         unsigned int texture = 0; // the colour as a texture instead of a renderbuffer (edge filter)
     };
     struct MeshItem {
@@ -160,8 +161,8 @@ private:
     bool ready_ = false;
     int samples_ = 0;
     bool edgeFilter_ = false;
-    Program meshProgram_, colorProgram_, filterProgram_;
-    int filterTexel_ = -1;
+    Program meshProgram_, colorProgram_, filterProgram_, maskProgram_;
+    int filterTexel_ = -1, maskTexel_ = -1;
     unsigned int filterVao_ = 0;
     unsigned int colorVao_ = 0, colorVbo_ = 0, whiteTexture_ = 0, instanceVbo_ = 0;
     std::vector<Instance> instances_;

@@ -1,5 +1,27 @@
 #include "devices/desktop/Png.h"
 
+#include <cstdlib>
+
+#include <zlib.h>
+
+namespace {
+// The writer's own compressor searches hard and its filter choice tries all five filters on every
+// row: most of a screenshot's time. zlib's fastest level on rows filtered by their left neighbour
+// (one filter for all rows) writes a picture several times faster, a little larger.
+unsigned char* Compress(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out) return nullptr;
+    if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+} // namespace
+
+#define STBIW_ZLIB_COMPRESS Compress
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
@@ -20,6 +42,7 @@ std::string EncodePng(const Picture& picture) {
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
+    stbi_write_force_png_filter = 1; // as WritePng
     if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(),
                                 picture.width * 4))
         bytes.clear();
@@ -43,6 +66,7 @@ bool WritePng(const std::string& path, const Picture& picture) {
         engine::Log::Error("Screenshot: there is no picture to write to " + path);
         return false;
     }
+    stbi_write_force_png_filter = 1; // each byte less the one to its left
     if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(),
                         picture.width * 4)) {
         engine::Log::Error("Screenshot: " + path + " could not be written");

@@ -120,29 +120,53 @@ void main() {
 }
 )";
 
-const char* const kEdgeFilterFragment = R"(
+// What both passes of the edge filter see of a pixel: it and its four diagonal neighbours, read
+// unfiltered (one texel each), and whether it lies on an edge worth blending.
+#define RINGBOARD_EDGE_FILTER_COMMON                                                                         \
+    R"(
 in vec2 vUv;
 uniform sampler2D uTexture; // the picture, linearly filtered
 uniform vec2 uTexel;        // one pixel in texture coordinates
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    // the pixel and its four diagonal neighbours, read unfiltered (one texel each)
+vec4 m;
+float nw, ne, sw, se, lo, hi;
+bool OnEdge() {
     ivec2 at = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(uTexture, 0) - 1;
-    vec4 m = texelFetch(uTexture, at, 0);
+    m = texelFetch(uTexture, at, 0);
     vec4 cnw = texelFetch(uTexture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0);
     vec4 cne = texelFetch(uTexture, clamp(at + ivec2(1, 1), ivec2(0), last), 0);
     vec4 csw = texelFetch(uTexture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0);
     vec4 cse = texelFetch(uTexture, clamp(at + ivec2(1, -1), ivec2(0), last), 0);
-    float nw = Luma(cnw.rgb), ne = Luma(cne.rgb), sw = Luma(csw.rgb), se = Luma(cse.rgb);
+    nw = Luma(cnw.rgb);
+    ne = Luma(cne.rgb);
+    sw = Luma(csw.rgb);
+    se = Luma(cse.rgb);
     float lm = Luma(m.rgb);
-    float lo = min(lm, min(min(nw, ne), min(sw, se)));
-    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    lo = min(lm, min(min(nw, ne), min(sw, se)));
+    hi = max(lm, max(max(nw, ne), max(sw, se)));
     // flat areas and faint gradients stay as they are; so do labels and pictures, which are smooth
     // already and mark the picture's alpha where they lie (alpha below 1)
     float marked = min(m.a, min(min(cnw.a, cne.a), min(csw.a, cse.a)));
-    if (hi - lo < max(0.0312, hi * 0.125) || marked < 0.99) {
+    return !(hi - lo < max(0.0312, hi * 0.125) || marked < 0.99);
+}
+)"
+
+// First pass: every pixel off an edge is copied as it is (and marked in the stencil by the
+// renderer); edge pixels are left for the second pass.
+const char* const kEdgeMaskFragment = RINGBOARD_EDGE_FILTER_COMMON R"(
+void main() {
+    if (OnEdge()) discard;
+    fragColor = vec4(m.rgb, 1.0);
+}
+)";
+
+// Second pass, on the unmarked (edge) pixels only: blend along the edge. Without a discard of its
+// own, so that the stencil test can skip the rest of the picture before any shading.
+const char* const kEdgeFilterFragment = RINGBOARD_EDGE_FILTER_COMMON R"(
+void main() {
+    if (!OnEdge()) {
         fragColor = vec4(m.rgb, 1.0);
         return;
     }
@@ -157,6 +181,8 @@ void main() {
     fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
 )";
+
+#undef RINGBOARD_EDGE_FILTER_COMMON
 
 } // namespace shaders
 } // namespace devices

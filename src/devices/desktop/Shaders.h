@@ -21,10 +21,13 @@ extern const char* const kMeshFragment;
 /// coordinate and colour per vertex; `uMode` picks flat, round-dot or textured.
 extern const char* const kColorVertex;
 extern const char* const kColorFragment;
-/// The edge filter: a triangle over the whole picture (no vertex input, from gl_VertexID) and a
-/// fragment stage that blends each pixel along the edge it lies on (luma contrast of its
-/// neighbours), smoothing the stair steps of a picture drawn without multisampling.
+/// The edge filter: a triangle over the whole picture (no vertex input, from gl_VertexID) drawn
+/// twice. The mask stage copies every pixel that lies on no edge (luma contrast of its neighbours)
+/// and discards the others; the filter stage, drawn where the mask stage discarded (a stencil
+/// test), blends each edge pixel along its edge, smoothing the stair steps of a picture drawn
+/// without multisampling.
 extern const char* const kEdgeFilterVertex;
+extern const char* const kEdgeMaskFragment;
 extern const char* const kEdgeFilterFragment;
 } // namespace shaders
 

@@ -41,6 +41,7 @@ void Canvas::SetScaleFactor(float factor) {
         return;
     }
     scaleFactor_ = factor;
+    Transform::BumpRevision(); // the layout pass drives the canvas again
 }
 
 glm::vec2 Canvas::size() const {
@@ -71,6 +72,7 @@ void CanvasScaler::SetReferenceResolution(glm::vec2 resolution) {
         return;
     }
     referenceResolution_ = resolution;
+    Transform::BumpRevision();
 }
 
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
@@ -79,6 +81,7 @@ void CanvasScaler::SetMatchWidthOrHeight(float match) {
         return;
     }
     match_ = std::clamp(match, 0.f, 1.f);
+    Transform::BumpRevision();
 }
 
 void CanvasScaler::SetConstantScaleFactor(float factor) {
@@ -87,6 +90,7 @@ void CanvasScaler::SetConstantScaleFactor(float factor) {
         return;
     }
     constantScale_ = factor;
+    Transform::BumpRevision();
 }
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Component.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -24,7 +25,10 @@ public:
     Canvas(const Canvas& other) = default;
 
     RenderMode renderMode() const { return renderMode_; }
-    void SetRenderMode(RenderMode mode) { renderMode_ = mode; }
+    void SetRenderMode(RenderMode mode) {
+        renderMode_ = mode;
+        Transform::BumpRevision();
+    }
     /// The camera of a ScreenSpaceCamera or WorldSpace canvas (may be empty).
     Handle<Camera> worldCamera() const { return worldCamera_; }
     void SetWorldCamera(Handle<Camera> camera) { worldCamera_ = camera; }
@@ -34,9 +38,15 @@ public:
 
     /// Higher draws on top. Used by root canvases, and by nested ones that override sorting.
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) {
+        sortingOrder_ = order;
+        Transform::BumpRevision();
+    }
     bool overrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool v) { overrideSorting_ = v; }
+    void SetOverrideSorting(bool v) {
+        overrideSorting_ = v;
+        Transform::BumpRevision();
+    }
 
     /// True when no object above this one carries a canvas.
     bool isRootCanvas() const;
@@ -76,7 +86,10 @@ public:
     CanvasScaler(const CanvasScaler& other) = default;
 
     ScaleMode uiScaleMode() const { return mode_; }
-    void SetUiScaleMode(ScaleMode mode) { mode_ = mode; }
+    void SetUiScaleMode(ScaleMode mode) {
+        mode_ = mode;
+        Transform::BumpRevision();
+    }
     glm::vec2 referenceResolution() const { return referenceResolution_; }
     /// Both sides must be positive; anything else is a logged error and keeps the old value.
     void SetReferenceResolution(glm::vec2 resolution);
@@ -111,10 +124,16 @@ public:
     bool interactable() const { return interactable_; }
     void SetInteractable(bool v) { interactable_ = v; }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
+    void SetBlocksRaycasts(bool v) {
+        blocksRaycasts_ = v;
+        Transform::BumpRevision();
+    }
     /// Groups above this one have no effect below it.
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+    void SetIgnoreParentGroups(bool v) {
+        ignoreParentGroups_ = v;
+        Transform::BumpRevision();
+    }
 
 private:
     float alpha_ = 1.f;

@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/Component.h"
+#include "engine/Transform.h"
 #include "engine/ui/Material.h"
 
 namespace engine {
@@ -27,7 +28,10 @@ public:
     void SetAlpha(float alpha) { color_.w = alpha; }
     /// Whether the pointer hits this graphic.
     bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+    void SetRaycastTarget(bool v) {
+        raycastTarget_ = v;
+        Transform::BumpRevision(); // what a ray cast can hit
+    }
 
     /// The alpha it is drawn with: its own times the alphas of the canvas groups above it.
     float drawnAlpha() const;

@@ -31,21 +31,32 @@ struct UILayout {
     static Canvas* DrivingCanvas(const GameObject& go);
     static ParentFrame FrameOf(const Transform* t);
     static glm::vec2 SizeOf(const RectTransform& rt, const ParentFrame& parent);
-    /// Fits a root screen-space canvas to the screen.
-    static void Drive(Canvas& canvas);
+    /// Fits a root screen-space canvas to the screen; the canvas's size in its own units.
+    static glm::vec2 Drive(Canvas& canvas);
     /// Brings one rectangle and its Transform into agreement (a foreign move of the Transform wins).
     static void Sync(const RectTransform& rt, const ParentFrame& parent);
     /// Sync of a rectangle whose object has no driving canvas.
     static void Place(const RectTransform& rt, const ParentFrame& parent);
     /// Syncs every rectangle from the top of t's hierarchy down to t.
     static void SyncChain(const Transform& t);
-    /// Syncs a whole subtree, parents before children.
+    /// Syncs a subtree, parents before children: what changed since the last pass and what its
+    /// change moves (inactive objects wait until they are shown).
     static void SyncTree(GameObject& go, const ParentFrame& parent);
     /// A screen point in rt's own space, without syncing first.
     static std::optional<glm::vec2> LocalPoint(const RectTransform& rt, glm::vec2 screen);
     static GroupState GroupsAt(const Transform& t);
     /// Whether every canvas at or above t is enabled.
     static bool CanvasesEnabled(const Transform& t);
+
+private:
+    // The layout pass's own writes of positions mark nothing for a further pass.
+    struct LayingOut {
+        bool was;
+        LayingOut();
+        ~LayingOut();
+    };
+    static void SyncChainInner(const Transform& t);
+    static void SyncMarked(GameObject& go, const ParentFrame& parent, bool all, bool top);
 };
 
 } // namespace engine

@@ -37,10 +37,11 @@ ParentFrame UILayout::FrameOf(const Transform* t) {
     return {};
 }
 
-void UILayout::Drive(Canvas& canvas) {
+glm::vec2 UILayout::Drive(Canvas& canvas) {
     Transform& tr = canvas.transform();
     glm::vec2 screen = ScreenSize();
     float s = canvas.scaleFactor();
+    const glm::vec2 size = screen / s; // as Canvas::size() has it, without asking the scaler again
     tr.SetPosition(glm::vec3(screen * 0.5f, 0.f));
     tr.SetRotation(Mathf::Identity());
     glm::vec3 ps = tr.parent() ? tr.parent()->lossyScale() : glm::vec3(1.f);
@@ -49,9 +50,10 @@ void UILayout::Drive(Canvas& canvas) {
     if (auto* rt = canvas.GetComponent<RectTransform>()) {
         rt->anchorMin_ = rt->anchorMax_ = glm::vec2(0.f);
         rt->pivot_ = glm::vec2(0.5f);
-        rt->sizeDelta_ = canvas.size();
+        rt->sizeDelta_ = size;
         rt->anchoredPosition_ = rt->lastWritten_ = glm::vec2(tr.localPosition());
     }
+    return size;
 }
 
 void UILayout::Sync(const RectTransform& rt, const ParentFrame& parent) {
@@ -74,10 +76,22 @@ void UILayout::Place(const RectTransform& rt, const ParentFrame& parent) {
     rt.lastWritten_ = target;
 }
 
+UILayout::LayingOut::LayingOut() : was(Transform::layingOut_) {
+    Transform::layingOut_ = true;
+}
+UILayout::LayingOut::~LayingOut() {
+    Transform::layingOut_ = was;
+}
+
 // Parents first, by recursion rather than a list of the chain: every read and write of an
 // anchored position (a tween's, each frame) comes through here, and it should not allocate.
 void UILayout::SyncChain(const Transform& t) {
-    if (const Transform* parent = t.parent()) SyncChain(*parent);
+    LayingOut guard;
+    SyncChainInner(t);
+}
+
+void UILayout::SyncChainInner(const Transform& t) {
+    if (const Transform* parent = t.parent()) SyncChainInner(*parent);
     const GameObject& go = t.gameObject();
     if (Canvas* c = DrivingCanvas(go))
         Drive(*c);
@@ -86,17 +100,40 @@ void UILayout::SyncChain(const Transform& t) {
 }
 
 void UILayout::SyncTree(GameObject& go, const ParentFrame& parent) {
+    LayingOut guard;
+    SyncMarked(go, parent, false, true);
+}
+
+// Only what is marked (moved, changed, made, shown, enabled) or offered another frame by its
+// parent is placed again; the rest is as the last pass left it, so placing it would change
+// nothing. Inactive objects are left alone: showing one marks it whole.
+void UILayout::SyncMarked(GameObject& go, const ParentFrame& parent, bool all, bool top) {
+    Transform& tr = go.transform();
+    all = all || (tr.layout_ & Transform::kLayoutAll);
+    // only the top can be a root canvas (everything below has it above); it is driven every pass,
+    // since the screen may have changed
+    Canvas* driving = top ? DrivingCanvas(go) : nullptr;
+    if (!all && tr.layout_ == 0 && !driving) return;
+    if (!go.activeSelf()) {
+        tr.layout_ = 0;
+        return;
+    }
+    const bool place = all || (tr.layout_ & Transform::kLayoutSelf);
     ParentFrame mine;
-    if (Canvas* c = DrivingCanvas(go)) {
-        Drive(*c);
-        mine = {c->size(), glm::vec2(0.5f)};
+    if (Canvas* c = driving) {
+        mine = {Drive(*c), glm::vec2(0.5f)};
     } else if (auto* rt = go.GetComponent<RectTransform>()) {
-        Place(*rt, parent); // no driving canvas here, as just found
+        if (place) Place(*rt, parent); // no driving canvas here, as just found
         mine = {SizeOf(*rt, parent), rt->pivot_};
     }
-    Transform& tr = go.transform();
+    if (mine.size != tr.offeredSize_ || mine.pivot != tr.offeredPivot_) {
+        tr.offeredSize_ = mine.size;
+        tr.offeredPivot_ = mine.pivot;
+        all = true;
+    }
+    tr.layout_ = 0;
     for (int i = 0; i < tr.childCount(); ++i)
-        SyncTree(tr.GetChild(i)->gameObject(), mine);
+        SyncMarked(tr.GetChild(i)->gameObject(), mine, all, false);
 }
 
 std::optional<glm::vec2> UILayout::LocalPoint(const RectTransform& rt, glm::vec2 screen) {
@@ -132,6 +169,9 @@ template <class F> void Relayout(const RectTransform& rt, F&& change) {
     UILayout::SyncChain(rt.transform());
     change();
     UILayout::Sync(rt, UILayout::FrameOf(rt.transform().parent()));
+    // the pass looks again at what this rectangle offers its children
+    rt.transform().MarkLayout();
+    Transform::BumpRevision();
 }
 } // namespace
 

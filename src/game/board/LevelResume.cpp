@@ -341,14 +341,15 @@ bool LevelResume::Settled() const {
     const MatchManager* matches = _matchManager.get();
     if (!level || level->HasEnded() || !grid || !grid->Initialized() || !matches) return false;
     if (matches->IsMerging() || grid->DestructionsUnderWay() > 0) return false;
-    // The level's own holders take their cells a moment after the start.
-    if (engine::FindObjectOfType<RingHolders::LevelRingHolder>()) return false;
     for (const auto& cell : grid->FGridSoTiles()) {
         const RingHolder* holder = cell ? cell->PlacedRingHolder() : nullptr;
         if (!holder) continue;
         for (const auto& ring : holder->Rings)
             if (const Ring* r = ring.get(); !r || r->IsAnimatedFromHolder) return false;
     }
+    // The level's own holders take their cells a moment after the start. Asked last: it looks at
+    // every object of the scene, and the board above is seldom still while a chain plays.
+    if (engine::FindObjectOfType<RingHolders::LevelRingHolder>()) return false;
     return true;
 }
 
@@ -399,10 +400,14 @@ SavedLevelState LevelResume::Capture() const {
 
 bool LevelResume::SaveNow() {
     if (!Settled()) return false;
+    WriteSettled();
+    return true;
+}
+
+void LevelResume::WriteSettled() {
     WriteState(Capture());
     _savedSignature = Sign();
     ++_saves;
-    return true;
 }
 
 void LevelResume::LateUpdate() {
@@ -415,7 +420,7 @@ void LevelResume::LateUpdate() {
         _savedSignature = now;
         return;
     }
-    SaveNow();
+    WriteSettled(); // settled, as just asked (the question looks at every object of the scene)
 }
 
 void LevelResume::OnApplicationFocus(bool hasFocus) {

@@ -167,6 +167,8 @@ private:
     engine::Routine Restore();
     void Build(const SavedLevelState& state);
     RingHolders::RingHolder* MakeBoardHolder(const SavedBoardHolder& saved);
+    /// Writes the state of a board known to be settled.
+    void WriteSettled();
     /// What changes with every move, refill, blast or hammer blow (cheap to compare each frame).
     struct Signature {
         int64_t scans = 0;
