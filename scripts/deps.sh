@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   clang-16 libclang-rt-16-dev lld-16 cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core fonts-quicksand
   libgl-dev libegl-dev libgl1-mesa-dri libstb-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
-  help2man desktop-file-utils appstream dpkg-dev file
   libpq-dev postgresql
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses (preset "fuzz") and runs each for a while, starting from the seed
 # corpora in fuzz/corpus/. Usage: scripts/fuzz.sh [SECONDS [HARNESS...]]
 #   SECONDS   how long each harness runs (default: RINGBOARD_FUZZ_SECONDS, else 45)
-#   HARNESS   fuzz_json_reader, fuzz_content, fuzz_remote, fuzz_scenario (default: all of them)
+#   HARNESS   fuzz_json_reader, fuzz_content, fuzz_remote, fuzz_scenario, fuzz_sdk_answer,
+#             fuzz_queue_file (default: all of them)
 # New inputs the fuzzer finds go to build/fuzz/corpus/<harness> (kept between runs, never into the
 # repository); a finding (crash, sanitiser report, leak, an input slower than 20 s) is written to
 # build/fuzz/findings/ and makes the script fail. Prints the executions of each harness.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${RINGBOARD_FUZZ_SECONDS:-45}}"
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_json_reader fuzz_content fuzz_remote fuzz_scenario)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_json_reader fuzz_content fuzz_remote fuzz_scenario fuzz_sdk_answer fuzz_queue_file)
 jobs="${RINGBOARD_JOBS:-$(nproc)}"
 
 cmake --preset fuzz >/dev/null

@@ -156,6 +156,8 @@ std::string EnvironmentLines() {
         {"RINGBOARD_SDK_APP_ID", "the analytics application's id; without one analytics are off"},
         {"RINGBOARD_SDK_APP_SECRET", "the secret that signs the analytics records (never logged)"},
         {"RINGBOARD_SDK_BASE_URL", "the analytics backend's base URL (--backend wins over it)"},
+        {"RINGBOARD_SDK_TRACE", "autoplay and scenario runs append a line to this file for each analytics record "
+                                "they made, once it is in the request file"},
         {"RINGBOARD_AD_APP_KEY", "the ad service's application key"},
         {"DISPLAY, WAYLAND_DISPLAY", "the display the window opens on"},
         {"SDL_VIDEODRIVER", "SDL's video driver; 'offscreen' and 'dummy' show no window (--screenshot needs no "

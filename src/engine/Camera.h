@@ -39,6 +39,9 @@ public:
     /// Layers this camera draws.
     int cullingMask = -1;
     glm::vec4 backgroundColor{0.19f, 0.3f, 0.47f, 1.f};
+    /// With an alpha above 0, the background runs from backgroundColor at the top of the view to
+    /// this colour at its bottom (a vertical gradient).
+    glm::vec4 backgroundColorBottom{0.f};
 
     /// The first enabled camera on an active object tagged "MainCamera", else the first enabled camera
     /// on an active object, else null. Keep a Handle to it, not the pointer, across frames.

@@ -73,6 +73,8 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) {}
     virtual void OnApplicationPause(bool paused) {}
+    /// The application quits (Engine::Quit): after the focus loss and the wait for transfers.
+    virtual void OnApplicationQuit() {}
     /// Fill injected references from the scene's container (before Awake).
     virtual void OnInject(Container& container) {}
     /// Called on a copy after its whole object tree was copied.

@@ -1,6 +1,9 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <thread>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -89,6 +92,27 @@ void Engine::SetFocus(bool focused) {
         Report(on, "OnApplicationFocus", [](Component& c) { c.OnApplicationFocus(false); });
         Report(on, "OnApplicationPause", [](Component& c) { c.OnApplicationPause(true); });
     }
+}
+
+void Engine::Quit(double maxWaitSeconds) {
+    if (quit_) return;
+    quit_ = true;
+    if (focused_) SetFocus(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, maxWaitSeconds));
+    for (;;) {
+        impl_->TaskPhase();
+        bool held = MainQueue::Get().HasWork();
+        for (const auto& m : modules_) held = held || m->HoldsQuit();
+        if (!held || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<Handle<Component>> on;
+    detail::ForEachLoadedObject([&](GameObject& go) {
+        for (auto& c : go.components_)
+            if (c->on_) on.emplace_back(c.get());
+        return true;
+    });
+    Report(on, "OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
 }
 
 Scene& Engine::Impl::ActiveOrDefault() {

@@ -33,6 +33,8 @@ public:
     virtual void OnPhase(FramePhase phase) {}
     /// Before the loaded scenes are unloaded by a scene load.
     virtual void OnScenesUnloading() {}
+    /// Work of this module that a quit waits for (a transfer in flight).
+    virtual bool HoldsQuit() const { return false; }
 };
 
 class Engine {
@@ -57,6 +59,15 @@ public:
     /// The application gains or loses focus (and is paused / resumed with it).
     void SetFocus(bool focused);
 
+    /// The longest a quit waits for work in flight, in real seconds.
+    static constexpr double kQuitWaitSeconds = 2.0;
+    /// The application quits: focus lost (when it has it); then, for at most maxWaitSeconds of
+    /// real time, the answers of work in flight (a module that HoldsQuit, the main-thread queue)
+    /// are taken as a frame takes them, without running a frame; then every component's
+    /// OnApplicationQuit. What a quit writes therefore follows the answers that came. Once only.
+    void Quit(double maxWaitSeconds = kQuitWaitSeconds);
+    bool quit() const { return quit_; }
+
     template <class M> M& Module() {
         auto key = std::type_index(typeid(M));
         auto it = moduleIndex_.find(key);
@@ -80,6 +91,7 @@ private:
     Device& device_;
     TimeState time_;
     bool focused_ = false;
+    bool quit_ = false;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::unordered_map<std::type_index, size_t> moduleIndex_;

@@ -103,6 +103,11 @@ struct Http::Worker {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A POST goes on a connection of its own. libcurl sends a request again by itself when a
+        // reused connection closes before any answer, but the server may have read and acted on
+        // the first one: whether to send again is the caller's decision, never the transport's.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(t.request.connectTimeoutSeconds));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(t.request.timeoutSeconds));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::Write);

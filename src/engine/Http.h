@@ -66,6 +66,8 @@ public:
 
     /// Transfers started and not yet delivered to the main thread.
     int inFlight() const { return inFlight_; }
+    /// A quit waits for the transfers in flight (their answers may be what it writes down).
+    bool HoldsQuit() const override { return inFlight_ > 0; }
     /// inFlight() of the current engine's module, 0 without one.
     static int InFlight();
 

@@ -32,6 +32,8 @@
 #include "engine/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardTemplates.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/bridge/OrvoController.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTileVisual.h"
@@ -143,6 +145,8 @@ protected:
         engine::DataDir::SetOverride(dataDir);
         engine::Prefs::Use(&store);
         engine::Prefs::SetInt(shell::StoredKeys::kGainInitialPrize, 0);
+        // the power-ups are known already, so no "New power-up!" card stands over the board
+        for (const char* key : {"HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"}) engine::Prefs::SetInt(key, 1);
         engine::SceneManager::ClearRegistry();
         eng = std::make_unique<engine::Engine>(*device);
         // The level parameters as the start-up leaves them without a backend: their defaults.
@@ -264,12 +268,16 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
 
     const QA::BoardView board = QA::ReadBoard(parts);
     ASSERT_TRUE(CellAt(board, 2, 1).holder.has_value()) << "the dragged holder did not land";
-    const glm::vec4 background = parts.camera->backgroundColor;
+    // the background runs from its top colour down to its bottom colour
+    const glm::vec4 top = parts.camera->backgroundColor, bottom = parts.camera->backgroundColorBottom;
+    ASSERT_GT(bottom.w, 0.f) << "the level's background is a gradient";
+    auto backgroundAt = [&](float screenY) { return glm::mix(bottom, top, screenY / static_cast<float>(pic.height - 1)); };
 
     // not blank
     int drawn = 0;
     for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) drawn += !Exactly(pic.At(x, y), background, 2);
+        for (int x = 0; x < pic.width; ++x)
+            drawn += !Exactly(pic.At(x, y), backgroundAt(static_cast<float>(pic.height - 1 - y)), 2);
     EXPECT_GT(drawn, pic.width * pic.height / 10);
 
     // tiles at the free cells (those beside a holder may be covered by its rings), the background
@@ -279,7 +287,7 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
     for (const QA::CellView& c : board.cells) {
         const glm::vec2 p = OnScreen(c.world);
         if (!c.active) {
-            EXPECT_TRUE(Exactly(PixelAt(pic, p), background)) << "hole " << c.cell.x << "," << c.cell.y;
+            EXPECT_TRUE(Exactly(PixelAt(pic, p), backgroundAt(p.y))) << "hole " << c.cell.x << "," << c.cell.y;
             ++holesSeen;
             continue;
         }
@@ -350,7 +358,7 @@ TEST_F(LevelScreenshotTest, ACarriedHolderTintsTheCellUnderIt) {
 
 // A crowded row: three neighbouring holders of six rings each, two with closed ends. Every ring
 // stays inside its own cell (its drawn circle, not just its centre), and each closed end shows its
-// dark wall where the rod ends, in view of the game's camera.
+// stopper with a black padlock where the rod ends, inside the tile, in view of the game's camera.
 TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClosedEndsShow) {
     expectedOnBoard = 3;
     // no two touching ends share a colour, so nothing moves
@@ -384,24 +392,29 @@ TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClose
     }
     EXPECT_EQ(checked, 18);
 
-    // the closed ends: dark pixels of the wall just outside the rod's ends
+    // the closed ends: the black padlock on the stopper's knob just outside the rod's ends, and
+    // the knob stays inside its tile
     auto dark = [&](const uint8_t* px) { return Luminance(px) < 30.f; };
     const float end = Main::Scripts::RingHolders::BezierManager::DefaultCurve().GetPoint(0.f).x -
                       Main::Scripts::RingHolders::RingHolderVisual::kCapOutset;
-    const glm::vec3 startOfLeft = CellAt(board, 1, 2).world + glm::vec3(end, 0.33f, 0.f);
-    const glm::vec3 endOfRight = CellAt(board, 3, 2).world + glm::vec3(-end, 0.33f, 0.f);
-    const glm::vec3 endOfLeft = CellAt(board, 1, 2).world + glm::vec3(-end, 0.33f, 0.f); // open
+    EXPECT_LT(std::abs(end) + Main::Scripts::Board::BoardLook{}.tipRadius, half) << "the stopper reaches past the tile";
+    const float knobTop = Main::Scripts::RingHolders::BezierManager::DefaultCurve().GetPoint(0.f).y +
+                          Main::Scripts::RingHolders::RingHolderVisual::kCapDrop + 0.3f;
+    const glm::vec3 startOfLeft = CellAt(board, 1, 2).world + glm::vec3(end, knobTop, 0.f);
+    const glm::vec3 endOfRight = CellAt(board, 3, 2).world + glm::vec3(-end, knobTop, 0.f);
+    const glm::vec3 endOfLeft = CellAt(board, 1, 2).world + glm::vec3(-end, knobTop, 0.f); // open
     const int closedStart = CountAround(pic, OnScreen(startOfLeft), 8, dark);
     const int closedEnd = CountAround(pic, OnScreen(endOfRight), 8, dark);
     const int open = CountAround(pic, OnScreen(endOfLeft), 8, dark);
-    EXPECT_GE(closedStart, 60) << "the closed start shows no wall";
-    EXPECT_GE(closedEnd, 60) << "the closed end shows no wall";
+    // the padlock is about 11 x 9 pixels at this board's size
+    EXPECT_GE(closedStart, 20) << "the closed start shows no padlock";
+    EXPECT_GE(closedEnd, 20) << "the closed end shows no padlock";
     EXPECT_LT(open, std::min(closedStart, closedEnd) / 2) << "an open end looks closed";
 }
 
-// A carried holder floats above the finger, towards the top of the screen, with its shadow on the
-// board under the finger; the drop still lands on the cell under the finger.
-TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow) {
+// A carried holder over a free cell floats over that lit cell, lifted a little towards the top of
+// the screen, with its shadow on the cell; the drop lands on the cell under the finger, the one lit.
+TEST_F(LevelScreenshotTest, ACarriedHolderFloatsOverTheLitCellWithItsShadowOnIt) {
     Load(Level({}, {{R, B, G}, {G}, {O}}));
     QA::BoardView board = QA::ReadBoard(parts);
     const glm::vec2 from = OnScreen(board.tray[0]->pickPoint);
@@ -410,7 +423,7 @@ TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow
     const Picture before = Shoot("level-before-carry");
     Press(from);
     MoveTo(from, over, 10);
-    eng->RunFrames(2);
+    eng->RunFrames(20); // it has glided onto the lit cell
     Picture carried = Shoot("level-carried");
 
     RingHolder* holder = nullptr;
@@ -418,7 +431,10 @@ TEST_F(LevelScreenshotTest, ACarriedHolderFloatsAboveTheFingerWithItsShadowBelow
         if (h->GetComponent<Main::Scripts::RingHolders::RingHolderVisual>()->carried()) holder = h;
     ASSERT_NE(holder, nullptr);
     const glm::vec2 drawnAt = OnScreen(holder->transform().position());
-    EXPECT_GT(drawnAt.y, over.y + 40.f) << "the holder should be drawn above the finger";
+    const float cellOnScreen = glm::distance(OnScreen(cell.world - glm::vec3(0.f, 0.f, 0.5f)),
+                                             OnScreen(cell.world + glm::vec3(0.f, 0.f, 0.5f)));
+    EXPECT_GT(drawnAt.y, over.y) << "lifted towards the top of the screen";
+    EXPECT_LT(glm::distance(drawnAt, over), cellOnScreen * 0.5f) << "drawn within the lit cell";
     // the shadow darkens the tile under the finger
     EXPECT_LT(Luminance(PixelAt(carried, over)), Luminance(PixelAt(before, over)) - 30.f);
     // the rings are drawn where the holder floats, not under the finger
@@ -511,6 +527,30 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
         EXPECT_GE(CountAround(after, p, 4, [&](const uint8_t* px) { return ShowsColour(px, tile, 0.03f); }), 40)
             << "cell " << x << ",0";
     }
+}
+
+// The SDK's consent dialog looks like the game's own cards: the game's dim over the level, a card
+// of the game's card colour with rounded corners, the game's green on its OK button.
+TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
+    Load(Level({}, {{R, B}, {G}, {O}}));
+    OrvoSDK::OrvoAndroidPlugin::orvoController = OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
+    OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to make the game better.", "Terms of use",
+                                                 "Privacy policy", "OK");
+    eng->RunFrames(2);
+    Picture pic = Shoot("consent-dialog");
+    engine::Transform* card = nullptr;
+    for (auto* canvas : engine::FindObjectsOfType<engine::Canvas>())
+        if (canvas->gameObject().name() == "ConsentDialog") card = canvas->transform().Find("Card");
+    ASSERT_NE(card, nullptr);
+    const engine::Rect r = card->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+    const shell::ShellLook look;
+    EXPECT_TRUE(Exactly(PixelAt(pic, r.center() + glm::vec2(0.f, -15.f)), look.card, 4)) << "the game's card colour";
+    EXPECT_FALSE(Exactly(PixelAt(pic, r.min + glm::vec2(2.f, 2.f)), look.card, 20)) << "a rounded corner";
+    engine::Transform* ok = card->Find("OkButton");
+    ASSERT_NE(ok, nullptr);
+    const glm::vec2 okAt = ok->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center() + glm::vec2(100.f, 0.f);
+    EXPECT_TRUE(Exactly(PixelAt(pic, okAt), look.green, 6)) << "the game's green";
+    OrvoSDK::OrvoAndroidPlugin::Reset();
 }
 
 // The level's end: the result screen dims the board and shows its card; the card's button loads

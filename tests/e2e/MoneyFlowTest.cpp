@@ -74,6 +74,8 @@ protected:
         engine::Prefs::SetFloat(GameEconomy::kPlayerMoney, money);
         StoredKeys::SetCurrentLevel(3);
         StoredKeys::SetReachedLevel(3);
+        // the level's power-up is known already: no "New power-up!" card comes and goes meanwhile
+        engine::Prefs::SetInt("HammerUnlocked", 1);
         EXPECT_TRUE(shell::ShellScenes::Register());
         engine::SceneManager::LoadScene("GameScene1");
         eng.RunFrames(90);
@@ -153,11 +155,13 @@ TEST_F(MoneyFlowTest, AWonLevelsPrizeIsStoredAndTheCardsCoinsFlyIntoTheCounter) 
     // the success card shows the prize and, once it has faded in, its coins fly into the counter
     const auto* success = engine::FindObjectOfType<shell::SuccessPrize>();
     ASSERT_NE(success, nullptr);
-    EXPECT_EQ(success->amountText->text(), "+" + std::to_string(prize));
+    EXPECT_EQ(success->amountText->text(), "+0") << "the prize counts up once the card is shown";
     const auto& coins = panel.moneyIconGroup->anims;
     ASSERT_FALSE(coins.empty());
     EXPECT_FALSE(coins[0]->gameObject().activeSelf()) << "not before the card is shown";
     ASSERT_TRUE(eng.RunUntil([&] { return success->coinsSent(); }, 120));
+    eng.RunFrames(static_cast<int>(shell::SuccessPrize::kCountSeconds * 60.f) + 2);
+    EXPECT_EQ(success->amountText->text(), "+" + std::to_string(prize));
     for (const auto& c : coins)
         EXPECT_TRUE(c->gameObject().activeSelf());
     ASSERT_TRUE(eng.RunUntil(

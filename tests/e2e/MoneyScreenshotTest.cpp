@@ -88,6 +88,8 @@ protected:
     void Play(int level) {
         StoredKeys::SetCurrentLevel(level);
         StoredKeys::SetReachedLevel(level);
+        // the level's power-up is known already: no "New power-up!" card over the board
+        engine::Prefs::SetInt("HammerUnlocked", 1);
         ASSERT_TRUE(shell::ShellScenes::Register());
         engine::SceneManager::LoadScene("GameScene1");
         eng->RunFrames(90);

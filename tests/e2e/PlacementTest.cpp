@@ -114,6 +114,45 @@ TEST_F(PlacementTest, DraggingATrayHolderOntoAFreeCellPlacesIt) {
     EXPECT_EQ(placed.size(), 1u);
 }
 
+// What lights up is what lies under the holder: carried over a free cell, the holder glides over
+// that lit cell with its shadow on it (the finger still decides the cell); carried where nothing
+// lights up, it floats by its lift above the finger again. A waiting holder is drawn at its
+// slot's size, a carried one at a cell's size.
+TEST_F(PlacementTest, ACarriedHolderGlidesOverTheLitCellWithItsShadowOnIt) {
+    using Main::Scripts::RingHolders::RingHolderVisual;
+    LoadBoard(PresetSpec());
+    RingHolder* holder = TrayHolder(0);
+    ASSERT_NE(holder, nullptr);
+    const auto* visual = holder->GetComponent<RingHolderVisual>();
+    eng.RunFrames(60);
+    EXPECT_FLOAT_EQ(visual->drawnScale(), slots[0]->holderScale);
+    auto& cell = Cell(1, 1);
+    pointer.Press(PickPoint(*holder));
+    pointer.MoveTo(CellPoint(cell) + glm::vec2(6.f, -5.f), 8);
+    pointer.MoveTo(CellPoint(cell) + glm::vec2(6.f, -5.f), 30); // held there
+    ASSERT_EQ(drag->HoveringTileVisual(), tileVisuals->GetVisual(&cell));
+    EXPECT_FLOAT_EQ(visual->snap(), 1.f);
+    EXPECT_LT(glm::distance(holder->transform().position(), cell.WorldPos() + RingHolderVisual::kSnapLift), 1e-3f);
+    const engine::Transform* shadow = holder->transform().Find("Shadow");
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->gameObject().activeSelf());
+    EXPECT_LT(glm::distance(glm::vec2(shadow->position().x, shadow->position().z), glm::vec2(cell.WorldPos().x, cell.WorldPos().z)),
+              1e-3f);
+    EXPECT_FLOAT_EQ(visual->drawnScale(), 1.f) << "carried at a cell's size";
+
+    // off the board nothing lights up: it follows the finger by its lift again
+    const glm::vec2 beside = CellPoint(Cell(0, 1)) - glm::vec2(200.f, 0.f);
+    pointer.MoveTo(beside, 30);
+    pointer.MoveTo(beside, 20); // held there
+    EXPECT_EQ(drag->HoveringTileVisual(), nullptr);
+    EXPECT_FLOAT_EQ(visual->snap(), 0.f);
+    EXPECT_LT(holder->transform().position().x, Cell(0, 1).WorldPos().x - 0.5f);
+    pointer.Release();
+    eng.RunFrames(40);
+    EXPECT_EQ(TrayHolder(0), holder) << "back in its slot";
+    EXPECT_FLOAT_EQ(visual->drawnScale(), slots[0]->holderScale) << "at its slot's size again";
+}
+
 TEST_F(PlacementTest, TheLastTrayHolderPlacedBringsAFullNewTray) {
     LoadBoard(PresetSpec());
     const std::vector<std::pair<int, int>> cells = {{0, 0}, {2, 0}, {0, 2}};

@@ -19,6 +19,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "engine/VirtualCamera.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
@@ -188,6 +189,50 @@ TEST_F(TutorialTest, OnlyTheFirstSlotMovesTheCornersRefuseAndTheCentreEndsIt) {
     // and the corners take part in later placements
     Drag(1, 0, 0);
     EXPECT_EQ(parts.dragInput->MoveCount, 2);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+}
+
+// The guide says what to do in words: "Drag it here" by the target while guiding, "A cap closes
+// this end" by the designer's capped holder, and once the first move is made, what makes rings
+// blast, for a few seconds. The hand steps aside while a holder is carried, and draws under the
+// panels.
+TEST_F(TutorialTest, TheGuideSpeaksInWordsAndItsHandStepsAsideWhileAHolderIsCarried) {
+    LoadTutorialScene1();
+    auto shownText = [](const engine::Handle<engine::RectTransform>& caption) -> std::string {
+        const engine::RectTransform* rect = caption.get();
+        if (!rect || !rect->gameObject().activeInHierarchy()) return {};
+        const auto* text = rect->gameObject().GetComponentInChildren<engine::Text>();
+        return text ? text->text() : std::string();
+    };
+    EXPECT_EQ(shownText(Ftue().dragCaption), "Drag it here");
+    EXPECT_EQ(shownText(Ftue().capCaption), "A cap closes this end") << "the designer's holder has a capped end";
+    EXPECT_EQ(shownText(Ftue().blastCaption), "");
+    const auto* canvas = Ftue().ftueHand->gameObject().GetComponentInParent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_LT(canvas->sortingOrder(), 10) << "under the in-game panel's top bar and result screens";
+
+    // carrying the guided holder: the hand is invisible, and back once it is put down
+    RingHolder* holder = TrayHolder(0);
+    ASSERT_NE(holder, nullptr);
+    const glm::vec2 from = devices::PointerDriver::ScreenPointOf(holder->transform().position() + glm::vec3(0.f, 0.36f, 0.f));
+    pointer.Press(from);
+    pointer.MoveTo(from + glm::vec2(0.f, 60.f), 4);
+    EXPECT_TRUE(parts.dragInput->IsDragging());
+    EXPECT_EQ(Ftue().ftueHandImage->color().w, 0.f) << "hidden while a holder is carried";
+    pointer.MoveTo(from, 4);
+    pointer.Release();
+    eng.RunFrames(2);
+    EXPECT_EQ(Ftue().ftueHandImage->color().w, 1.f);
+
+    // the first move made: the last words show, then go
+    pointer.Drag(from, devices::PointerDriver::ScreenPointOf(Cell(1, 1).WorldPos()), 10);
+    ASSERT_TRUE(eng.RunUntil([&] { return Ftue().state() == FtueManager::State::Done; }, 60));
+    eng.RunFrames(2);
+    EXPECT_EQ(shownText(Ftue().dragCaption), "");
+    EXPECT_EQ(shownText(Ftue().capCaption), "");
+    EXPECT_EQ(shownText(Ftue().blastCaption), "Six of one colour blast!");
+    eng.RunFrames(static_cast<int>(FtueManager::kBlastCaptionSeconds * 60.f));
+    EXPECT_EQ(shownText(Ftue().blastCaption), "");
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 

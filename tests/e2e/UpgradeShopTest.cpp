@@ -65,7 +65,7 @@ TEST(UpgradeShopTest, TheSettingsPanelOpensTheShopWhoseBonusIsPaidWithTheNextWin
     const json& open = Snapshot(r, "open");
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Name"), "Coin bonus");
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Level"), "Lv.1");
-    EXPECT_EQ(TextOf(open, "CoinBonusCard/Bonus"), "+0 coins a win");
+    EXPECT_EQ(TextOf(open, "CoinBonusCard/Bonus"), "Buy for +5 coins a win") << "what the first level brings, not +0";
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Buy/Label"), "20 ") << "the money format, without a suffix";
     EXPECT_EQ(TextOf(open, "CoinBonusCard/Cover"), "") << "50 pays for 20: no cover";
 
@@ -96,8 +96,9 @@ TEST(UpgradeShopTest, EveryLevelTheShopSellsRaisesTheBonusUpToItsLast) {
         "level": "Tutorial1", "steps": [)" + steps + R"(, {"snapshot": "after"}]})";
     const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
     ASSERT_TRUE(r.ran) << r.Text();
-    // five purchases take the bonus from +0 to +25; the sixth tap finds no buy button
-    const std::vector<std::string> bonuses{"+0 coins a win",  "+5 coins a win",  "+10 coins a win",
+    // five purchases take the bonus from nothing (the card says what the first brings) to +25; the
+    // sixth tap finds no buy button
+    const std::vector<std::string> bonuses{"Buy for +5 coins a win",  "+5 coins a win",  "+10 coins a win",
                                            "+15 coins a win", "+20 coins a win", "+25 coins a win"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(TextOf(Snapshot(r, "before " + std::to_string(i)), "CoinBonusCard/Bonus"), bonuses[i]) << i;

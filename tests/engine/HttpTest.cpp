@@ -4,6 +4,13 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <mutex>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 
@@ -205,3 +212,112 @@ TEST(HttpEngineTest, AnEngineThatGoesWithATransferInFlightJoinsItsWorker) {
 }
 
 } // namespace
+
+namespace {
+
+// A plain-socket HTTP server on loopback: answers every request 200 on a kept-alive connection,
+// except the request numbered `closeOn` (counted from 1 over all connections), which it reads
+// whole and then closes the connection without answering. It keeps every body it read.
+class ClosingServer {
+public:
+    explicit ClosingServer(int closeOn) : closeOn_(closeOn) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ClosingServer() {
+        stop_ = true;
+        ::shutdown(listen_, SHUT_RDWR);
+        {
+            std::lock_guard lock(mutex_);
+            for (int c : open_) ::shutdown(c, SHUT_RDWR); // a kept-alive connection waits in recv
+        }
+        thread_.join();
+        ::close(listen_);
+    }
+    std::vector<std::string> Bodies() {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/data"; }
+    int port = 0;
+
+private:
+    void Serve() {
+        std::vector<std::thread> connections;
+        while (!stop_) {
+            int c = ::accept(listen_, nullptr, nullptr);
+            if (c < 0) break;
+            {
+                std::lock_guard lock(mutex_);
+                open_.push_back(c);
+            }
+            connections.emplace_back([this, c] { Connection(c); });
+        }
+        for (auto& t : connections) t.join();
+        std::lock_guard lock(mutex_);
+        for (int c : open_) ::close(c);
+    }
+    void Connection(int c) {
+        std::string in;
+        char buffer[4096];
+        for (;;) {
+            size_t head = in.find("\r\n\r\n");
+            while (head == std::string::npos) {
+                ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                in.append(buffer, static_cast<size_t>(n));
+                head = in.find("\r\n\r\n");
+            }
+            size_t length = 0;
+            if (size_t at = in.find("Content-Length: "); at != std::string::npos && at < head)
+                length = std::stoul(in.substr(at + 16));
+            while (in.size() < head + 4 + length) {
+                ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                in.append(buffer, static_cast<size_t>(n));
+            }
+            int number;
+            {
+                std::lock_guard lock(mutex_);
+                bodies_.push_back(in.substr(head + 4, length));
+                number = static_cast<int>(bodies_.size());
+            }
+            in.erase(0, head + 4 + length);
+            if (number == closeOn_) return (void)::shutdown(c, SHUT_RDWR); // read, stored, never answered
+            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok";
+            ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+    }
+    int closeOn_;
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::string> bodies_;
+    std::vector<int> open_;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A server that reads a POST and closes the connection without an answer may well have acted on
+// it: the transport reports the failure and never sends the body again on its own.
+TEST_F(HttpTest, APostIsNeverSentTwiceByTheTransportWhenTheServerClosesWithoutAnAnswer) {
+    ClosingServer s(2);
+    Poster& first = MakePoster();
+    first.StartRoutine(first.Send({s.Url(), "one", {}}));
+    ASSERT_TRUE(RunUntilAnswered(first));
+    EXPECT_EQ(first.answer->result, HttpResult::Success);
+    Poster& second = MakePoster();
+    second.StartRoutine(second.Send({s.Url(), "two", {}}));
+    ASSERT_TRUE(RunUntilAnswered(second));
+    EXPECT_EQ(second.answer->result, HttpResult::ConnectionError) << second.answer->status;
+    EXPECT_EQ(s.Bodies(), (std::vector<std::string>{"one", "two"}));
+}

@@ -575,9 +575,9 @@ int RunDesktop(engine::Engine& engine, DesktopDevice& device, int maxFrames,
             next = SDL_GetPerformanceCounter();
         }
     }
-    // Leaving is a focus loss: what the game keeps only while it runs (the analytics queue) is
-    // saved before the engine goes.
-    if (engine.focused()) engine.SetFocus(false);
+    // Leaving is a quit: a focus loss (what the game keeps only while it runs, the analytics
+    // queue, is flushed), a short wait for the answers in flight, then the last writes.
+    engine.Quit();
     return frames;
 }
 

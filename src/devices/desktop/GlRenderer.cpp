@@ -418,6 +418,24 @@ void GlRenderer::DrawCamera(const engine::Camera& camera, bool first) {
         glm::vec4 bg = camera.backgroundColor;
         gl::ClearColor(bg.x, bg.y, bg.z, 1.f);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        barTop_ = bg;
+        barBottom_ = bg;
+        if (camera.backgroundColorBottom.w > 0.f) {
+            // a vertical gradient over the whole view, behind everything
+            const glm::vec4 top(glm::vec3(bg), 1.f), bottom(glm::vec3(camera.backgroundColorBottom), 1.f);
+            barBottom_ = bottom;
+            const glm::mat4 identity(1.f);
+            gl::UseProgram(colorProgram_.id);
+            gl::UniformMatrix4fv(colorProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+            gl::Uniform1i(colorProgram_.texture, 0);
+            gl::Disable(GL_DEPTH_TEST);
+            gl::Disable(GL_BLEND);
+            ColorVertex a{{-1.f, -1.f, 0.f}, {0, 0}, bottom}, b{{1.f, -1.f, 0.f}, {1, 0}, bottom},
+                c{{1.f, 1.f, 0.f}, {1, 1}, top}, d{{-1.f, 1.f, 0.f}, {0, 1}, top};
+            batch_.insert(batch_.end(), {a, b, c, a, c, d});
+            FlushColor(0, 0);
+            gl::Enable(GL_DEPTH_TEST);
+        }
     } else {
         gl::Clear(GL_DEPTH_BUFFER_BIT);
     }
@@ -878,6 +896,17 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
     }
     glm::vec3 dx = ux * (w * sx), dy = uy * (h * sy);
     glm::vec4 c = item.color;
+    // Light bold labels (titles, numbers, button words) stand on a soft drop shadow, so they read
+    // on bright faces and busy pictures alike; dark text on the cards needs none.
+    const float lightness = 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+    if (label->bold() && lightness > 0.6f) {
+        const float drop = std::max(1.f, static_cast<float>(label->fontSize()) * 0.07f) * sy;
+        const glm::vec3 o = -uy * drop;
+        const glm::vec4 shade{0.02f, 0.03f, 0.10f, 0.45f * c.w};
+        ColorVertex sa{base + o, {0, 1}, shade}, sb{base + o + dx, {1, 1}, shade},
+            sd{base + o + dx + dy, {1, 0}, shade}, se{base + o + dy, {0, 0}, shade};
+        batch_.insert(batch_.end(), {sa, sb, sd, sa, sd, se});
+    }
     // texture rows run top first
     ColorVertex a{base, {0, 1}, c}, b{base + dx, {1, 1}, c}, d{base + dx + dy, {1, 0}, c},
         e{base + dy, {0, 0}, c};
@@ -890,8 +919,23 @@ void GlRenderer::Present(glm::ivec4 viewport, glm::ivec2 drawable) {
     if (!ready_ || targetSize_.x == 0) return;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, drawable.x, drawable.y);
-    gl::ClearColor(0.f, 0.f, 0.f, 1.f);
+    // Beyond the portrait picture (a taller or wider window) the background goes on: the bars above
+    // and below take the colours of the picture's top and bottom, the side bars the middle of both.
+    const glm::vec4 side = (barTop_ + barBottom_) * 0.5f;
+    gl::ClearColor(side.x, side.y, side.z, 1.f);
     gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::Enable(GL_SCISSOR_TEST);
+    if (viewport.y > 0) {
+        gl::Scissor(0, 0, drawable.x, viewport.y);
+        gl::ClearColor(barBottom_.x, barBottom_.y, barBottom_.z, 1.f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    if (viewport.y + viewport.w < drawable.y) {
+        gl::Scissor(0, viewport.y + viewport.w, drawable.x, drawable.y - viewport.y - viewport.w);
+        gl::ClearColor(barTop_.x, barTop_.y, barTop_.z, 1.f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl::Disable(GL_SCISSOR_TEST);
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     bool same = viewport.z == targetSize_.x && viewport.w == targetSize_.y;

@@ -192,6 +192,9 @@ private:
     uint64_t frame_ = 0;
     bool warnedNoCamera_ = false;
     Stats stats_;
+    // the colours beyond the picture's top and bottom edges (the first camera's background)
+    glm::vec4 barTop_{0.f, 0.f, 0.f, 1.f};
+    glm::vec4 barBottom_{0.f, 0.f, 0.f, 1.f};
 };
 
 } // namespace devices

@@ -20,6 +20,8 @@ TextCache::~TextCache() {
         TTF_CloseFont(font);
     for (auto& [size, font] : boldFonts_)
         TTF_CloseFont(font);
+    for (auto& [size, font] : displayFonts_)
+        TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -59,6 +61,33 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     return font;
 }
 
+TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
+    if (displayMissing_ || displayFontPath_.empty()) return nullptr;
+    TTF_Font* font = nullptr;
+    if (auto it = displayFonts_.find(pixelSize); it != displayFonts_.end()) {
+        font = it->second;
+    } else {
+        font = TTF_OpenFont(displayFontPath_.c_str(), pixelSize);
+        if (!font) {
+            displayMissing_ = true; // not installed: bold labels keep the plain font's bold face
+            return nullptr;
+        }
+        displayFonts_[pixelSize] = font;
+    }
+    // every code point of the UTF-8 text must be in the face
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
+        for (int k = 1; k < length && i + static_cast<size_t>(k) < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3Fu);
+        i += static_cast<size_t>(length);
+        if (code == '\n' || code == ' ') continue;
+        if (!TTF_GlyphIsProvided32(font, code)) return nullptr;
+    }
+    return font;
+}
+
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
                                          LineAlign align, bool bold) {
     if (text.empty()) return nullptr;
@@ -77,7 +106,8 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
         it->second.lastUsed = frame_;
         return &it->second.texture;
     }
-    TTF_Font* font = Font(pixelSize, bold);
+    TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;
+    if (!font) font = Font(pixelSize, bold);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, align == LineAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == LineAlign::Center ? TTF_WRAPPED_ALIGN_CENTER

@@ -38,11 +38,19 @@ private:
         uint64_t lastUsed = 0;
     };
     TTF_Font* Font(int pixelSize, bool bold = false);
+    /// The display face at that size when it is installed and has every glyph of the text (symbols
+    /// such as arrows and crosses come from the plain font's bold face instead); else null.
+    TTF_Font* DisplayFont(int pixelSize, const std::string& text);
 
     std::string fontPath_;
+    /// Bold labels (titles, buttons, numbers) are set in this rounded display face when it is
+    /// installed (Debian's fonts-quicksand); the plain face stays for body text.
+    std::string displayFontPath_ = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
     bool ttfStarted_ = false;
     std::map<int, TTF_Font*> fonts_;
     std::map<int, TTF_Font*> boldFonts_; // the font's bold face beside it, else the font made bold
+    std::map<int, TTF_Font*> displayFonts_;
+    bool displayMissing_ = false;
     std::unordered_map<std::string, Entry> entries_;
     std::string key_; // the look-up key of the last text asked for
     uint64_t frame_ = 0;

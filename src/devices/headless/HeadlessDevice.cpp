@@ -60,6 +60,14 @@ void HeadlessDevice::SetHttpResponder(std::function<engine::HttpResponse(const e
 }
 
 bool HeadlessDevice::AnswerHttp(const engine::HttpRequest& request, engine::HttpResponse& response) {
+    if (facts.reachability == engine::NetworkReachability::NotReachable) {
+        // offline: nothing leaves the device, whatever would have answered
+        httpRequests.push_back(request);
+        response = {};
+        response.result = engine::HttpResult::ConnectionError;
+        response.error = "the network is unreachable (the device is offline)";
+        return true;
+    }
     if (!answering_) return false;
     httpRequests.push_back(request);
     for (auto& row : httpAnswers_) {

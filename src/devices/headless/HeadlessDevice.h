@@ -78,14 +78,15 @@ public:
     engine::DeviceFacts facts = DefaultFacts();
     static engine::DeviceFacts DefaultFacts();
     engine::DeviceFacts Facts() const override { return facts; }
-    /// The device's reachability (scenario "network" steps).
+    /// The device's reachability (scenario "network" steps). Offline, every request fails at once
+    /// as a connection error, before the answer table or the network.
     void SetNetworkReachable(bool reachable) {
         facts.reachability = reachable ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
                                        : engine::NetworkReachability::NotReachable;
     }
 
-    // HTTP answer table. Until a row or a responder is set, requests go to the network; after
-    // that, never: a request is answered by the first row whose path its URL ends with (a row
+    // HTTP answer table. Offline (SetNetworkReachable(false)) every request is a connection error.
+    // Until a row or a responder is set, requests go to the network; after that, never: a request is answered by the first row whose path its URL ends with (a row
     // with `times` left), else by the responder, else with a connection error.
     struct HttpAnswer {
         std::string urlEnding;

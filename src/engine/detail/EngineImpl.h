@@ -191,6 +191,10 @@ struct MainQueue {
     uint64_t lastGeneration = 0;
     std::thread::id mainThread;
     static MainQueue& Get();
+    bool HasWork() {
+        std::lock_guard lock(mutex);
+        return !work.empty();
+    }
 };
 
 } // namespace engine

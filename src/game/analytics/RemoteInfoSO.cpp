@@ -34,4 +34,8 @@ void ReportRefusedField(const std::string& remoteKey, std::string_view what, con
     engine::Log::Error(fmt::format("Remote-info record \"{}\" ({}): {}", remoteKey, what, line));
 }
 
+void ReportRecordWarning(const std::string& remoteKey, std::string_view what, const std::string& line) {
+    engine::Log::Warning(fmt::format("Remote-info record \"{}\" ({}): {}", remoteKey, what, line));
+}
+
 } // namespace CV::Velk::detail

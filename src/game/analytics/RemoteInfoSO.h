@@ -22,6 +22,8 @@ struct FieldReport {
     std::function<void(const std::string&)> log;
     /// Whose values stand in ("the default record", "the built-in values").
     std::string fallbackName = "the built-in values";
+    /// A warning about the record as a whole (a list shorter than its fallback's).
+    std::function<void(const std::string&)> warn;
 
     /// "<path>: expected …, found …; using <instead>".
     void Refused(const engine::json::ReadError& error, const std::string& instead) const {
@@ -112,6 +114,8 @@ void ReportUnreadableDefault(const std::string& remoteKey, const std::string& js
 void ReportEmptyRecord(const std::string& remoteKey, const std::string& jsonFile);
 /// Logs a field refused by the record of `remoteKey` read from `what` ("the remote value").
 void ReportRefusedField(const std::string& remoteKey, std::string_view what, const std::string& line);
+/// Logs a warning about the record of `remoteKey` read from `what`.
+void ReportRecordWarning(const std::string& remoteKey, std::string_view what, const std::string& line);
 } // namespace detail
 
 template <class T>
@@ -210,7 +214,8 @@ private:
         T record{};
         if constexpr (CheckedRecord<T>) {
             FieldReport report{[&](const std::string& line) { detail::ReportRefusedField(remoteKey, what, line); },
-                               fallbackName};
+                               fallbackName,
+                               [&](const std::string& line) { detail::ReportRecordWarning(remoteKey, what, line); }};
             record.ReadChecked(engine::json::Reader(parsed), fallback, report);
         } else {
             record.ReadJson(parsed);

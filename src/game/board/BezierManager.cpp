@@ -19,10 +19,10 @@ engine::BezierSpline BezierManager::DefaultCurve() {
     // cell's half-width 0.47) and the rings of two neighbouring holders never touch. The control
     // points a third of the way along keep the rings evenly spread.
     engine::BezierSegment arch;
-    arch.p0 = {-0.34f, 0.26f, 0.f};
-    arch.c0 = {-0.12f, 0.44f, 0.f};
-    arch.c1 = {0.12f, 0.44f, 0.f};
-    arch.p1 = {0.34f, 0.26f, 0.f};
+    arch.p0 = {-0.35f, 0.28f, 0.f};
+    arch.c0 = {-0.12f, 0.42f, 0.f};
+    arch.c1 = {0.12f, 0.42f, 0.f};
+    arch.p1 = {0.35f, 0.28f, 0.f};
     return engine::BezierSpline({arch});
 }
 

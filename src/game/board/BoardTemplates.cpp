@@ -39,16 +39,22 @@ int QuarterSegments(float radius) { return (engine::MeshBuilder::SegmentsFor(rad
 // Dark rods on pale tiles, a warm plate that stands out of the blue background in the tray, and
 // near-black caps with a light rim that read as "blocked" on either.
 constexpr glm::vec4 kRodColor{0.17f, 0.17f, 0.21f, 1.f};
-constexpr glm::vec4 kTipColor{0.07f, 0.07f, 0.09f, 1.f};
-constexpr glm::vec4 kTipRimColor{0.96f, 0.93f, 0.86f, 1.f};
+// The stopper on a closed end: a silver knob (no ring has that colour) with a near-black padlock
+// on top, on a darker foot.
+constexpr glm::vec4 kTipColor{0.86f, 0.88f, 0.93f, 1.f};
+constexpr glm::vec4 kTipRimColor{0.42f, 0.45f, 0.54f, 1.f};
+constexpr glm::vec4 kLockColor{0.06f, 0.07f, 0.10f, 1.f};
+// Each holder's soft shadow on its cell: two layers, the outer fainter, so its edge fades.
+constexpr glm::vec4 kHolderShadowColor{0.05f, 0.06f, 0.14f, 0.16f};
 constexpr glm::vec4 kBaseColor{0.62f, 0.45f, 0.28f, 1.f};
 constexpr glm::vec4 kPickedColor{1.f, 0.88f, 0.25f, 0.85f};
 constexpr glm::vec4 kTileColor{0.86f, 0.89f, 0.94f, 1.f};
 constexpr glm::vec4 kShadowColor{0.02f, 0.03f, 0.08f, 0.38f};
 constexpr glm::vec4 kSymbolColor{1.f, 1.f, 1.f, 1.f};
 constexpr glm::vec4 kSymbolOutlineColor{0.05f, 0.05f, 0.07f, 1.f};
-// Width of a ring's symbol: about a ring's spacing when six rings share a holder.
-constexpr float kSymbolSize = 0.13f;
+// Width of a ring's symbol: shown once per run of one colour, on its middle ring, it can be as wide
+// as two rings' spacing.
+constexpr float kSymbolSize = 0.26f;
 
 // A flat shape in the local XZ plane facing +Y, as a fan around its centre (points go round it).
 std::shared_ptr<engine::Mesh> FlatFan(const std::vector<glm::vec2>& outline) {
@@ -69,6 +75,19 @@ std::shared_ptr<engine::Mesh> FlatFan(const std::vector<glm::vec2>& outline) {
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->Set(std::move(positions), std::move(normals), std::move(indices));
     return mesh;
+}
+
+// A rounded rectangle's outline in the XZ plane, its corners quarter circles of eight pieces.
+std::vector<glm::vec2> RoundedRectOutline(glm::vec2 size, float radius) {
+    std::vector<glm::vec2> points;
+    const glm::vec2 inner = size * 0.5f - glm::vec2(radius);
+    const glm::vec2 centres[4] = {{inner.x, inner.y}, {-inner.x, inner.y}, {-inner.x, -inner.y}, {inner.x, -inner.y}};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k <= 8; ++k) {
+            const float a = 1.5707963f * (static_cast<float>(c) + static_cast<float>(k) / 8.f);
+            points.push_back(centres[c] + radius * glm::vec2(std::cos(a), std::sin(a)));
+        }
+    return points;
 }
 
 std::vector<glm::vec2> RegularOutline(int corners, float radius, float turn, float innerRadius = 0.f) {
@@ -127,6 +146,10 @@ engine::ParticleSystem& AddBurst(engine::GameObject& go, const glm::vec4& color,
 }
 
 } // namespace
+
+std::shared_ptr<engine::Mesh> FlatRoundedRect(glm::vec2 size, float radius) {
+    return FlatFan(RoundedRectOutline(size, radius));
+}
 
 void BoardLayers::RegisterLayers() {
     const std::pair<int, const char*> layers[] = {{Holder, "Holder"}, {DragSurface, "DragSurface"}, {Grid, "Grid"}};
@@ -205,22 +228,37 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
 }
 
 engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
-    // A dark block across the rod's end, taller and wider than a ring, with a light edge on its
-    // near side (it reads against the dark background of the tray too): a wall no ring passes, seen from the game's camera above as a bar across the end.
-    // It stands on the plate; RingHolderVisual moves its "Disc" just outside the curve's end.
+    // A stopper at the rod's end, inside the cell: a rounded silver knob on a darker foot with a
+    // black padlock on top (seen from the camera above), so a closed end reads as "locked" at a
+    // glance, next to rings of any colour, on the pale tiles and in the tray alike.
+    // RingHolderVisual moves its "Disc" just outside the curve's end.
     engine::GameObject& go = engine::Templates::Create("Tip");
     engine::GameObject& disc = engine::GameObject::Create("Disc", &go.transform());
-    const float height = look.tipRadius * 1.7f;
-    disc.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, height, look.tipRadius * 2.2f}, 0.03f,
-                                                                QuarterSegments(0.025f))),
-        kTipColor);
-    engine::GameObject& stripe = engine::GameObject::Create("Stripe", &disc.transform());
-    stripe.transform().SetLocalPosition({0.f, height * 0.5f, look.tipRadius * 1.1f - 0.02f});
-    auto& stripeRenderer = stripe.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.15f, 0.012f, 0.03f}, 0.005f, 1)),
+    const float w = look.tipRadius * 2.f, h = 0.3f, d = 0.3f;
+    engine::GameObject& foot = engine::GameObject::Create("Foot", &disc.transform());
+    foot.transform().SetLocalPosition({0.f, 0.f, 0.f});
+    foot.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({w + 0.02f, 0.06f, d + 0.02f}, 0.025f, QuarterSegments(0.025f))),
         kTipRimColor);
-    stripeRenderer.lit = false;
+    engine::GameObject& knob = engine::GameObject::Create("Knob", &disc.transform());
+    knob.transform().SetLocalPosition({0.f, h * 0.5f, 0.f});
+    knob.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({w, h, d}, 0.06f, QuarterSegments(0.06f))), kTipColor);
+    // the padlock: a body and a shackle (three bars), flat on the knob's top
+    engine::GameObject& lock = engine::GameObject::Create("Lock", &disc.transform());
+    lock.transform().SetLocalPosition({0.f, h + 0.003f, -0.02f});
+    auto bar = [&lock](const char* name, glm::vec2 centre, glm::vec2 size) {
+        engine::GameObject& part = engine::GameObject::Create(name, &lock.transform());
+        part.transform().SetLocalPosition({centre.x, 0.f, centre.y});
+        const float x = size.x * 0.5f, z = size.y * 0.5f;
+        auto& r = part.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(FlatFan({{x, z}, {-x, z}, {-x, -z}, {x, -z}})),
+                                                          kLockColor);
+        r.lit = false;
+    };
+    bar("Body", {0.f, -0.01f}, {0.12f, 0.09f});
+    bar("ShackleLeft", {-0.038f, 0.062f}, {0.024f, 0.07f});
+    bar("ShackleRight", {0.038f, 0.062f}, {0.024f, 0.07f});
+    bar("ShackleTop", {0.f, 0.09f}, {0.1f, 0.024f});
     return go;
 }
 
@@ -247,11 +285,22 @@ RingHolders::RingHolder& BoardTemplates::CreateHolderTemplate(engine::GameObject
                                                           engine::MeshBuilder::SegmentsFor(look.rodRadius, engine::MeshBuilder::kSilhouetteError, 6),
                                                           engine::MeshBuilder::TubeEnds::Round)),
         kRodColor);
-    // The plate is narrower than the cell, so two neighbouring holders stand visibly apart.
+    // The plate fills most of the cell (0.86 of it, the tile is 0.94), so a holder reads as the
+    // cell's piece; the gap to the tile's edge keeps two neighbours apart.
     engine::GameObject& base = engine::GameObject::Create("Base", &model.transform());
     base.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.8f, 0.08f, 0.34f}, 0.03f, QuarterSegments(0.03f))), kBaseColor);
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.86f, 0.08f, 0.6f}, 0.06f, QuarterSegments(0.06f))), kBaseColor);
     base.transform().SetLocalPosition({0.f, 0.04f, 0.f});
+    // its soft shadow, a little towards the bottom right as if lit from the top left
+    for (int layer = 0; layer < 2; ++layer) {
+        engine::GameObject& soft = engine::GameObject::Create(layer == 0 ? "SoftShadow" : "SoftShadowCore", &model.transform());
+        const float grow = layer == 0 ? 0.1f : 0.04f;
+        soft.transform().SetLocalPosition({0.035f, 0.004f + 0.001f * static_cast<float>(layer), -0.05f});
+        auto& r = soft.AddComponent<engine::MeshRenderer>(
+            engine::MeshRef::Custom(FlatFan(RoundedRectOutline({0.86f + grow, 0.6f + grow}, 0.06f + grow * 0.5f))),
+            kHolderShadowColor);
+        r.lit = false;
+    }
 
     // The shadow of a carried holder on the board, under the finger (shown only while carried).
     engine::GameObject& shadow = engine::GameObject::Create("Shadow", &go.transform());

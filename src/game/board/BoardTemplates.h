@@ -14,6 +14,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Particles.h"
+#include "engine/Render.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/MatchColor.h"
 #include "game/board/Ring.h"
@@ -43,17 +44,20 @@ struct BoardLayers {
 
 /// Sizes of the board's look, in world units.
 struct BoardLook {
-    float ringMajorRadius = 0.165f;
-    float ringMinorRadius = 0.052f;
-    float rodRadius = 0.045f;
-    /// Radius of the dark disc that closes an end: a little larger than a ring.
-    float tipRadius = 0.2f;
+    float ringMajorRadius = 0.2f;
+    float ringMinorRadius = 0.044f;
+    float rodRadius = 0.04f;
+    /// Half the width of the knob that closes an end (it stands inside the cell).
+    float tipRadius = 0.08f;
     /// Height of the carrying plane above the board.
     float dragSurfaceHeight = 0.35f;
     /// How far a carried holder floats from the point under the finger: up and towards the top of
     /// the screen, so the finger does not hide it; its shadow marks the cell under the finger.
     glm::vec3 carryLift{0.f, 0.3f, 0.62f};
 };
+
+/// A flat rounded rectangle lying on the board's plane, facing up (shadows, glows).
+std::shared_ptr<engine::Mesh> FlatRoundedRect(glm::vec2 size, float radius);
 
 /// The drawing colour of a ring colour (six clearly distinct hues).
 glm::vec4 ColorOf(Utilities::MatchColor color);

@@ -11,9 +11,12 @@ class DragSlot : public engine::Component {
 public:
     DragSlot() = default;
     /// A copy is an empty slot.
-    DragSlot(const DragSlot& other) : engine::Component(other) {}
+    DragSlot(const DragSlot& other) : engine::Component(other), holderScale(other.holderScale) {}
 
     bool IsEmpty = true;
+    /// The size a holder waiting here is drawn at (1: a cell's size); larger on wide boards, so
+    /// the tray's holders stay big enough to read and to pick up.
+    float holderScale = 1.f;
 
     /// Stores the waiting holder and marks the slot taken.
     void InitDraggable(Input::IDraggable& d);

@@ -18,6 +18,7 @@
 #include "game/board/Ring.h"
 #include "game/feedback/HapticManager.h"
 #include "game/framework/RingPooler.h"
+#include "game/shell/ViewSettings.h"
 
 namespace Main::Scripts::UI {
 
@@ -147,6 +148,7 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
 
 void LevelProgressBar::ScaleLevelText(engine::Transform& parent) {
     engine::Tweens::Complete(parent);
+    if (shell::ViewSettings::ReduceMotion()) return; // the count changes without the swell
     const glm::vec3 start = parent.localScale();
     auto legs = std::make_shared<std::vector<engine::ShapeSegment>>(
         engine::Punch(glm::vec3(kPunchAmount), PunchDuration, kPunchVibrato, kPunchElasticity));

@@ -73,6 +73,16 @@ void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback
         }
         rows.push_back(row);
     }
+    // A table shorter than the levels it serves: the levels beyond it take their rows from the
+    // fallback, row by row, instead of finding none.
+    if (rows.size() < fallback.LevelDataList.size()) {
+        if (report.warn)
+            report.warn(fmt::format("LevelDataList has {} row{}, fewer than the {} of {}: rows {} to {} are taken from it",
+                                    rows.size(), rows.size() == 1 ? "" : "s", fallback.LevelDataList.size(),
+                                    report.fallbackName, rows.size(), fallback.LevelDataList.size() - 1));
+        rows.insert(rows.end(), fallback.LevelDataList.begin() + static_cast<std::ptrdiff_t>(rows.size()),
+                    fallback.LevelDataList.end());
+    }
     LevelDataList = std::move(rows);
 }
 

@@ -320,6 +320,8 @@ void RingHolder::Update() {
     }
     if (n == 0) return;
     const glm::vec3 origin = transform().position();
+    // a holder drawn larger in the tray spreads its rings as far (at a cell's size the scale is 1)
+    const float scale = transform().localScale().x;
     engine::Transform& parent = RingsParent();
     const uint64_t epoch = LayoutEpoch(origin, parent);
     for (size_t i = 0; i < n; ++i) {
@@ -335,7 +337,7 @@ void RingHolder::Update() {
         if (epoch != 0 && memo.epoch == epoch && pose.parent() == &parent && SameBits(memo.t, t) &&
             SameBits(memo.localPosition, pose.localPosition()) && SameBits(memo.localRotation, pose.localRotation()))
             continue;
-        pose.SetPosition(origin + BezierManager::GetLocalBezierPosition(t));
+        pose.SetPosition(origin + BezierManager::GetLocalBezierPosition(t) * scale);
         pose.SetRotation(BezierManager::GetLocalBezierRotation(t, BezierManager::GetLocalBezierPosition(t - kBehind)));
         ring->Layout = {epoch, t, pose.localPosition(), pose.localRotation()};
     }

@@ -22,6 +22,10 @@ public:
     /// Paints the ring for a mode and shows or hides its symbol.
     void Apply(bool colorBlind);
     bool colorBlind() const { return _colorBlind; }
+    /// Whether this ring carries its run's symbol (a holder shows one symbol per run of a colour);
+    /// the symbol shows in colour-blind mode only.
+    void SetSymbolWanted(bool wanted);
+    bool symbolShown() const;
 
 protected:
     void Awake() override;
@@ -29,6 +33,7 @@ protected:
 
 private:
     bool _colorBlind = false;
+    bool _symbolWanted = true;
 };
 
 } // namespace Main::Scripts::RingHolders

@@ -26,8 +26,8 @@ CoinOfferPrompt& CoinOfferPrompt::Create() {
         shell::look::Centered("Accept", panel.transform(), {0.5f, 0.f}, {300.f, 64.f}, {0.f, 110.f});
     engine::Button& acceptButton = shell::look::TextButton(accept, "Watch ad", 26, look.green, 32.f, look.white);
     engine::GameObject& refuse =
-        shell::look::Centered("Refuse", panel.transform(), {0.5f, 0.f}, {200.f, 48.f}, {0.f, 40.f});
-    engine::Button& refuseButton = shell::look::TextButton(refuse, "No thanks", 20, look.track, 24.f, look.cardText);
+        shell::look::Centered("Refuse", panel.transform(), {0.5f, 0.f}, {220.f, 64.f}, {0.f, 34.f});
+    engine::Button& refuseButton = shell::look::TextButton(refuse, "No thanks", 20, look.secondary, 32.f, look.cardText);
     refuse.SetActive(false);
     overlay.SetActive(false);
     panel.SetActive(false);

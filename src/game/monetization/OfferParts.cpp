@@ -25,7 +25,7 @@ void Offers(const LevelSceneInput&, const LevelSceneSettings& settings, LevelSce
     if (!card) return; // a scene without the settings panel has no way to the shop
     // in the gap between the last switch row (whose name may take two lines) and the map button
     engine::GameObject& go = look::Element(UpgradeShop::kOpenButtonName, card, {0.5f, 0.f}, {0.5f, 0.f},
-                                           {0.5f, 0.f}, {300.f, 56.f}, {0.f, 140.f});
+                                           {0.5f, 0.f}, {300.f, 64.f}, {0.f, 128.f});
     engine::Button& button = look::TextButton(go, "UPGRADES", 26, settings.panelLook.orange,
                                               settings.panelLook.buttonRadius, settings.panelLook.white);
     button.onClick.Add([] { UpgradeShop::Show(); }, &button);

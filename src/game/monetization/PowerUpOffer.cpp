@@ -33,9 +33,9 @@ PowerUpOfferPrompt& PowerUpOfferPrompt::Create() {
     engine::Button& acceptButton =
         shell::look::TextButton(accept, "WATCH AD", 28, look.green, 34.f, look.white);
     engine::GameObject& refuse =
-        shell::look::Centered(kRefuseName, panel.transform(), {0.5f, 0.f}, {200.f, 48.f}, {0.f, 46.f});
+        shell::look::Centered(kRefuseName, panel.transform(), {0.5f, 0.f}, {220.f, 64.f}, {0.f, 40.f});
     engine::Button& refuseButton =
-        shell::look::TextButton(refuse, "No thanks", 22, look.track, 24.f, look.cardText);
+        shell::look::TextButton(refuse, "No thanks", 22, look.secondary, 32.f, look.cardText);
     refuse.SetActive(false);
     overlay.SetActive(false);
     panel.SetActive(false);

@@ -33,8 +33,8 @@ UpgradeShop& UpgradeShop::Create() {
     engine::GameObject& title = shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {360.f, 60.f}, {0.f, -48.f});
     shell::look::Label(title, "UPGRADES", 34, look.cardText, true);
     engine::GameObject& close = shell::look::Element("CloseButton", &panel.transform(), {1.f, 1.f}, {1.f, 1.f},
-                                                     {0.5f, 0.5f}, {56.f, 56.f}, {-44.f, -44.f});
-    engine::Button& closeBtn = shell::look::TextButton(close, "\u2715", 28, look.red, 28.f, look.white);
+                                                     {0.5f, 0.5f}, {64.f, 64.f}, {-46.f, -46.f});
+    engine::Button& closeBtn = shell::look::TextButton(close, "\u2715", 28, look.red, 32.f, look.white);
 
     engine::GameObject& cardGo =
         shell::look::Centered("CoinBonusCard", panel.transform(), {0.5f, 0.5f}, {380.f, 240.f}, {0.f, -30.f});
@@ -49,6 +49,13 @@ UpgradeShop& UpgradeShop::Create() {
     engine::Button& buyBtn = shell::look::TextButton(buy, "0", 26, look.green, 32.f, look.white);
     engine::Text* priceLabel = buy.transform().Find("Label") ? buy.transform().Find("Label")->gameObject().GetComponent<engine::Text>()
                                                              : nullptr;
+    // the price is paid in coins: a coin before it, the number moved over to make room
+    if (auto* labelRect = priceLabel ? priceLabel->GetComponent<engine::RectTransform>() : nullptr)
+        labelRect->SetAnchoredPosition({18.f, 0.f});
+    engine::GameObject& coin = shell::look::Centered("Coin", buy.transform(), {0.5f, 0.5f}, {30.f, 30.f}, {-34.f, 0.f});
+    shell::look::Rounded(coin, {0.80f, 0.55f, 0.10f, 1.f}, 15.f);
+    engine::GameObject& coinFace = shell::look::Centered("Face", coin.transform(), {0.5f, 0.5f}, {22.f, 22.f}, {0.f, 0.f});
+    shell::look::Rounded(coinFace, look.gold, 11.f);
     engine::GameObject& cover = shell::look::Fill("Cover", cardGo.transform());
     shell::look::Rounded(cover, {0.1f, 0.1f, 0.15f, 0.55f}, 22.f, true);
     // a press on the cover shakes the card: the player sees why nothing was bought
@@ -104,7 +111,17 @@ void UpgradeShop::Awake() {
 }
 
 void UpgradeShop::ShowBonus() {
-    if (engine::Text* t = bonusLabel.get()) t->SetText("+" + std::to_string(CoinBonus()) + " coins a win");
+    engine::Text* t = bonusLabel.get();
+    if (!t) return;
+    const int32_t now = CoinBonus();
+    if (now > 0) {
+        t->SetText("+" + std::to_string(now) + " coins a win");
+        return;
+    }
+    // nothing bought yet: say what the first level brings, not "+0"
+    const IncrementalData& data = CoinBonusData();
+    const auto next = static_cast<int32_t>(std::lround(IncrementalData::ValueAt(data, data.CurrentIndex() + 1)));
+    t->SetText(next > 0 ? "Buy for +" + std::to_string(next) + " coins a win" : "No bonus yet");
 }
 
 void UpgradeShop::Open() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the power-up buttons do, as a stream of plain values for observers outside the game (the QA
-// scenario runner, recordings). Nothing in the game listens, so a listener never changes play.
+// scenario runner, recordings) and for the power-ups' looks. No rule listens, so a listener never
+// changes play.
 #include <string>
 
 #include "engine/Event.h"

@@ -15,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "game/powerups/HammerUI.h"
+#include "game/powerups/PowerUpLooks.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/PowerUpType.h"
@@ -39,14 +40,18 @@ constexpr glm::vec2 kTop{0.5f, 1.f};
 // It sorts above the progress bar (its banners cover the bar) and below the shell's panels (whose
 // result screens dim it).
 constexpr int kBarSortingOrder = 5;
+// Above the in-game panel's top bar (10), below the settings (20).
+constexpr int kBannerSortingOrder = 12;
 constexpr float kButtonSize = 84.f;
 constexpr float kButtonSpacing = 118.f;
 constexpr float kButtonLift = 56.f;
 // The banner sits where the progress bar is, a little larger, so it covers it.
 // below the level label, above the money chip and between the restart and settings buttons, so
 // nothing of the bar covers it or its close button
-constexpr glm::vec2 kBannerSize{380.f, 46.f};
-constexpr float kBannerTop = -72.f;
+constexpr glm::vec2 kBannerSize{420.f, 72.f};
+// Over the tray's row (the tray cannot be used while a banner shows), clear of the board and of
+// the progress bar with its goal.
+constexpr float kBannerTop = -742.f;
 
 struct Kind {
     PowerUpType type;
@@ -142,28 +147,29 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
                                engine::Handle<engine::Button>& close) {
     engine::GameObject& banner = look::Element(std::string(kind.label) + "Banner", &canvas, kTop, kTop,
                                                {0.5f, 0.5f}, kBannerSize, {0.f, kBannerTop});
-    look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f,
-                  true); // takes the taps meant for the bar beneath
+    // Not a tap target (its close button is): it rests over the tray, and while it slides down from
+    // above it passes over the board, whose taps the power-up is waiting for.
+    look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f, false);
     engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f},
-                                              {0.5f, 0.5f}, {40.f, 40.f}, {30.f, 0.f});
-    look::Rounded(badge, kind.face, 20.f);
+                                              {0.5f, 0.5f}, {48.f, 48.f}, {36.f, 0.f});
+    look::Rounded(badge, kind.face, 24.f);
     engine::GameObject& icon = IconHolder(badge.transform(), "Icon");
     icon.transform().SetLocalScale(glm::vec3(0.55f, 0.55f, 1.f));
     if (kind.type == PowerUpType::Hammer) HammerIcon(icon.transform(), s.white);
     if (kind.type == PowerUpType::MoveSwap) MoveSwapIcon(icon.transform(), s.white);
     if (kind.type == PowerUpType::Refresh) RefreshIcon(icon.transform(), s.white);
-    const float right = kind.closable ? 52.f : 12.f;
+    const float right = kind.closable ? 72.f : 12.f;
     engine::GameObject& line =
         look::Element("Line", &banner.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f},
-                      {-(58.f + right), -4.f}, {(58.f - right) * 0.5f, 0.f});
-    look::Label(line, kind.banner, 16, s.white, true, engine::Text::Anchor::MiddleLeft);
+                      {-(72.f + right), -4.f}, {(72.f - right) * 0.5f, 0.f});
+    look::Label(line, kind.banner, 19, s.white, true, engine::Text::Anchor::MiddleLeft);
     if (kind.closable) {
         engine::GameObject& x =
             look::Element(std::string(kind.label) + "CloseButton", &banner.transform(), {1.f, 0.5f},
-                          {1.f, 0.5f}, {0.5f, 0.5f}, {38.f, 38.f}, {-26.f, 0.f});
-        engine::Button& b = look::TextButton(x, "", 0, s.red, 19.f, s.white);
-        Stroke(x.transform(), "CrossA", {0.f, 0.f}, 19.f, 4.f, 45.f, s.white);
-        Stroke(x.transform(), "CrossB", {0.f, 0.f}, 19.f, 4.f, -45.f, s.white);
+                          {1.f, 0.5f}, {0.5f, 0.5f}, {64.f, 64.f}, {-36.f, 0.f});
+        engine::Button& b = look::TextButton(x, "", 0, s.red, 32.f, s.white);
+        Stroke(x.transform(), "CrossA", {0.f, 0.f}, 24.f, 5.f, 45.f, s.white);
+        Stroke(x.transform(), "CrossB", {0.f, 0.f}, 24.f, 5.f, -45.f, s.white);
         close = engine::Handle<engine::Button>(&b);
     }
     banner.SetActive(false);
@@ -254,6 +260,12 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     engine::Canvas& canvas = look::RootCanvas("PowerUpCanvas", kBarSortingOrder, s);
     engine::Transform& root = canvas.transform();
     engine::GameObject& bar = look::Fill("PowerUpBar", root);
+    // The banners draw over the top bar, so one sliding in from above passes over the LEVEL pill,
+    // and stop over the tray, so the goal and the whole board stay in sight.
+    engine::GameObject& banners = look::Fill("PowerUpBanners", root);
+    banners.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, kBannerSortingOrder);
+    banners.AddComponent<engine::CanvasScaler>(s.referenceResolution, 1.f);
+    engine::Transform& bannerRoot = banners.transform();
 
     const Kind hammer{PowerUpType::Hammer, "HammerUI", "Hammer", "Tap a holder to smash it", s.orange, true};
     const Kind moveSwap{PowerUpType::MoveSwap,
@@ -264,9 +276,10 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
                         true};
     const Kind refresh{PowerUpType::Refresh,      "RefreshUI", "Refresh",
                        "A fresh tray of holders", s.green,     false};
-    MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), root, hammer, -kButtonSpacing, s);
-    MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), root, moveSwap, 0.f, s);
-    MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), root, refresh, kButtonSpacing, s);
+    MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), bannerRoot, hammer, -kButtonSpacing, s);
+    MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), bannerRoot, moveSwap, 0.f, s);
+    MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), bannerRoot, refresh, kButtonSpacing, s);
+    root.gameObject().AddComponent<UI::PowerUpUIs::PowerUpLooks>();
 }
 
 } // namespace Main::Scripts::Board::LevelParts

@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "engine/TweenShortcuts.h"
 #include "engine/UI.h"
+#include "game/powerups/NewPowerUpCard.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/feedback/HapticManager.h"
@@ -70,6 +71,9 @@ void PowerUpUI::OnClickedButton() {
 
     const Type type = PowerUpType();
     if (!PowerUpPrefs::GetPowerUpUnlocked(type)) {
+        // the shake says no; the words say when
+        if (engine::Handle<MessageSender> toasts = MessageSender::Instance())
+            toasts->SpawnMessage(NewPowerUpCard::LockedMessage(type));
         Refuse();
         return;
     }

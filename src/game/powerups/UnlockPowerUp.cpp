@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
+#include "game/powerups/NewPowerUpCard.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/RefreshUI.h"
 
@@ -37,7 +38,11 @@ void UnlockPowerUp::Start() {
     PowerUpPrefs::IncreasePowerUpCount(type);
     engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) +
                       " unlocked");
-    if (PowerUpUI* button = FirstButtonOf(type)) button->UpdateUI();
+    if (PowerUpUI* button = FirstButtonOf(type)) {
+        button->UpdateUI();
+        // the player is told what it is and that the first use is free (only where its button is)
+        UI::PowerUpUIs::NewPowerUpCard::Show(type);
+    }
 }
 
 } // namespace Main::Scripts::GamePlay

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -35,15 +36,17 @@ void MonitoringSystem::ResetSystem() {
     fpsRecords = {};
 }
 
-double MonitoringSystem::Sample() {
+std::optional<double> MonitoringSystem::Sample() {
     const float frame = engine::Engine::HasCurrent() ? engine::Time::unscaledDeltaTime() : 0.f;
-    if (!(frame > 0.f)) return 0.0;
+    // a frame of no length (the first frame of a run, a stalled clock) says nothing of the rate
+    if (!(frame > 0.f)) return std::nullopt;
     const float rate = 1.f / frame;
+    if (!std::isfinite(rate)) return std::nullopt;
     return RoundTenth(static_cast<double>(rate));
 }
 
 void MonitoringSystem::StartFPSCheckSystem() {
-    fpsRecords.push_back(Sample());
+    if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
     nextFpsRecordTime = static_cast<float>(ProgressionTracker::GameClock()) + FpsRecordPeriod;
     isRecordFPSOn = true;
 }
@@ -53,7 +56,7 @@ void MonitoringSystem::RecordFPS() {
     if (static_cast<float>(ProgressionTracker::GameClock()) > nextFpsRecordTime) {
         // from the previous due time: a late frame is followed by catch-up samples
         nextFpsRecordTime += FpsRecordPeriod;
-        fpsRecords.push_back(Sample());
+        if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
     }
 }
 

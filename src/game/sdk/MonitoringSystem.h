@@ -2,6 +2,7 @@
 // Frame-rate sampling while a level is played: a sample every 2 s of game clock (with catch-up
 // samples after a late frame); at the level's end one "low_avg_fps" monitoring record when the
 // average is below 30, at most once per player level.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ public:
     static void RecordFPS();
     static void ReportLowAverageFPSIfNeeded();
 
-    /// 1 / the last frame's unscaled duration in single precision, one decimal, ties to even.
-    static double Sample();
+    /// 1 / the last frame's unscaled duration in single precision, one decimal, ties to even; none
+    /// for a frame of no length (no sample rather than 0 fps).
+    static std::optional<double> Sample();
     /// "low_avg_fps_" + level + "_reported".
     static std::string ReportedKey(const std::string& level);
 };

@@ -33,7 +33,7 @@ engine::GameObject* NetworkOfflinePrompt::Create(engine::Transform& parent) {
     const glm::vec4 ink{0.15f, 0.15f, 0.18f, 1.f};
     panels::Label(card, "Title", title, 100.f, {400.f, 50.f}, 28, ink);
     panels::Label(card, "Message", message, 10.f, {400.f, 110.f}, 20, ink);
-    engine::Button& retry = panels::MakeButton(card, "RetryButton", button, -100.f, {300.f, 56.f},
+    engine::Button& retry = panels::MakeButton(card, "RetryButton", button, -100.f, {300.f, 62.f},
                                                {0.18f, 0.46f, 0.78f, 1.f}, {1.f, 1.f, 1.f, 1.f});
     NetworkOfflinePrompt prototype;
     prototype.targetButton = engine::Handle<engine::Button>(&retry);

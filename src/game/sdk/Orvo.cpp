@@ -103,6 +103,12 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
     RequestQueueSystem::SaveQueues();
 }
 
+void Orvo::OnApplicationQuit() {
+    if (_duplicate) return;
+    // after the quit's wait: the answers that came leave the file, failures stay
+    RequestQueueSystem::WriteNow();
+}
+
 // ---------------------------------------------------------------- start-up
 
 void Orvo::Init() {

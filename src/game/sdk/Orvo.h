@@ -105,6 +105,7 @@ protected:
     void Update() override;
     void LateUpdate() override;
     void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationQuit() override;
 
 private:
     engine::Routine StartUp();

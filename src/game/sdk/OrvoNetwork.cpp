@@ -1,5 +1,6 @@
 #include "game/sdk/OrvoNetwork.h"
 
+#include <limits>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -14,7 +15,9 @@
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/Utilities.h"
+#include "game/sdk/bridge/OrvoController.h"
 
 namespace OrvoSDK {
 using namespace DataModels;
@@ -39,11 +42,26 @@ template <class T> std::optional<T> ReadAnswer(const std::string& body) {
     return Utilities::ReadReported<T>(*j, "an answer of the backend");
 }
 
-// The answer of a user or init call, logged as the call's outcome; none when the call failed, was
-// not answered 200 or the answer could not be read. `call` is "user" or "init", `success` the
-// call's success line.
+} // namespace
+
+namespace {
+std::string Oversized(std::initializer_list<std::pair<const char*, const std::string*>> texts) {
+    for (const auto& [name, text] : texts)
+        if (text->size() > OrvoNetwork::kMaxCopiedTextBytes) return fmt::format("{} ({} bytes)", name, text->size());
+    return {};
+}
+} // namespace
+
+std::string OrvoNetwork::OversizedText(const UserResponse& a) {
+    return Oversized({{"user_id", &a.user_id}, {"country_code", &a.country_code}});
+}
+
+std::string OrvoNetwork::OversizedText(const InitResponse& a) {
+    return Oversized({{"user_tag", &a.user_tag}, {"ab_test_id", &a.ab_test_id}});
+}
+
 template <class T>
-std::optional<T> ReadCallAnswer(const HttpResponse& r, std::string_view call, std::string_view success) {
+std::optional<T> OrvoNetwork::ReadCallAnswer(const HttpResponse& r, std::string_view call, std::string_view success) {
     LogResult(r);
     if (Failed(r.result)) {
         OrvoLogger::Log(r.error);
@@ -58,12 +76,22 @@ std::optional<T> ReadCallAnswer(const HttpResponse& r, std::string_view call, st
         OrvoLogger::Log(fmt::format("(Orvo) the {} answer could not be read", call));
         return std::nullopt;
     }
+    if (std::string over = OversizedText(*answer); !over.empty()) {
+        // every record would carry it: refused whole, as a call that failed
+        engine::Log::Warning(fmt::format("(Orvo) the {} answer is refused: its {} is longer than the {} bytes a "
+                                         "record takes",
+                                         call, over, kMaxCopiedTextBytes));
+        return std::nullopt;
+    }
     OrvoLogger::Log("(Orvo Raw) " + r.body);
     OrvoLogger::Log(success);
     return answer;
 }
 
-} // namespace
+template std::optional<UserResponse> OrvoNetwork::ReadCallAnswer<UserResponse>(const HttpResponse&, std::string_view,
+                                                                                std::string_view);
+template std::optional<InitResponse> OrvoNetwork::ReadCallAnswer<InitResponse>(const HttpResponse&, std::string_view,
+                                                                                std::string_view);
 
 void OrvoNetwork::StampUserId(OrvoRequest& request, const std::string& userId) {
     // the body's own field, as the record writer wrote it: the first "user_id":"" outside any text
@@ -144,13 +172,14 @@ engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
 
 engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
     isOpenRequestProcessing = true;
-    orvoRequest.tryCount += 1;
+    if (orvoRequest.tryCount < std::numeric_limits<int32_t>::max()) orvoRequest.tryCount += 1;
     orvoRequest.lastTryTS = Utilities::Timestamp();
     engine::Task<HttpResponse> transfer = SendWebRequest(orvoRequest);
     co_await transfer;
     HttpResponse r = transfer.Result();
     LogResult(r);
-    isOpenRequestSuccess = r.result == HttpResult::Success;
+    // only a 2xx answer is an open session on the backend (a redirect is not followed)
+    isOpenRequestSuccess = OrvoController::Delivered(r);
     OrvoLogger::Log("(Orvo) Open Status Code: " + std::to_string(r.status));
     isOpenRequestProcessing = false;
     co_await engine::NextFrame{};
@@ -158,8 +187,9 @@ engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
 
 engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
     int64_t now = Utilities::Timestamp();
-    OrvoLogger::Log(fmt::format("{} - {} -> {}", orvoRequest.tryCount, now - orvoRequest.lastTryTS, orvoRequest.url));
-    orvoRequest.tryCount += 1;
+    OrvoLogger::Log(fmt::format("{} - {} -> {}", orvoRequest.tryCount,
+                                RequestQueueSystem::MillisecondsSince(orvoRequest.lastTryTS, now), orvoRequest.url));
+    if (orvoRequest.tryCount < std::numeric_limits<int32_t>::max()) orvoRequest.tryCount += 1;
     orvoRequest.lastTryTS = now;
     // A record made before the user answer arrived (offline, or in an earlier run whose handshake
     // failed) carries no user id. Nothing is sent before the open call has succeeded, so the user

@@ -2,6 +2,10 @@
 // The two transports: the direct one for the three start-up calls (user, init, open), whose
 // answers the SDK waits for, and the queued one through the platform bridge. Each post is a
 // sequence started on the SDK component.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "engine/Http.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -28,6 +32,21 @@ public:
     static inline engine::Handle<engine::GameObject> networkOfflinePrompt;
     /// Direct calls whose transfer has not finished.
     static inline int directCallsInFlight = 0;
+
+    /// The longest text the SDK takes from an answer into every record it makes (a user id, a
+    /// country code, an A/B test id, a user tag are short); an answer with a longer one is
+    /// refused as a failed call.
+    static constexpr size_t kMaxCopiedTextBytes = 256;
+    /// The first text of an answer that records would copy and that exceeds kMaxCopiedTextBytes,
+    /// named with its size ("user_id (4194304 bytes)"); empty when every one fits.
+    static std::string OversizedText(const DataModels::UserResponse& answer);
+    static std::string OversizedText(const DataModels::InitResponse& answer);
+    /// The answer of a user or init call as the call takes it: none when the transfer failed, the
+    /// status was not 200, the body does not read as the answer or holds an oversized text (each
+    /// logged). `call` is "user" or "init", `success` the call's success line.
+    template <class T>
+    static std::optional<T> ReadCallAnswer(const engine::HttpResponse& r, std::string_view call,
+                                           std::string_view success);
 
     static engine::Routine PostWithUserResponse(DataModels::BaseData data);
     static engine::Routine PostWithInitResponse(DataModels::InitData data);

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
+#include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/datamodels/Responses.h"
@@ -23,6 +24,13 @@ void RemoteConfigs::TryGetLocalRemoteContainer() {
         if (!Utilities::IsFileExists(OrvoBase::ORVO_REMOTE_DATA_STR)) return;
         std::optional<DataModels::InitResponse> read;
         Utilities::TryJsonConvertByFileName(OrvoBase::ORVO_REMOTE_DATA_STR, read);
+        // its texts go into the init call's record: one longer than an answer may bring is not used
+        if (read && !OrvoNetwork::OversizedText(*read).empty()) {
+            engine::Log::Warning("(Orvo) the stored file " + std::string(OrvoBase::ORVO_REMOTE_DATA_STR) +
+                                 " is not used: its " + OrvoNetwork::OversizedText(*read) + " is longer than the " +
+                                 std::to_string(OrvoNetwork::kMaxCopiedTextBytes) + " bytes a record takes");
+            read.reset();
+        }
         Container() = std::move(read);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("(Orvo) stored remote data: ") + e.what());

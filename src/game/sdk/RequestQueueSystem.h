@@ -3,14 +3,24 @@
 // retried with a back-off, everything flushed at focus loss and saved to "ORVA_REQUEST_QUEUE" so the
 // next focus gain (in this run or a later one) can try again.
 //
-// Between focus losses the file is also kept up to date as a journal: every request not known to
-// have arrived (failed, handed to the bridge and unanswered, waiting in the queue, or saved and not
-// yet restored) is written, atomically, at the end of the frame in which the set changed, at most
-// once per kPersistIntervalSeconds of real time. A process that dies loses at most the records of
-// that last interval.
+// The file is also a journal, written whole and atomically (temporary file, then rename), so a kill
+// leaves either the last version or the one before. It holds every request not known to have
+// arrived: failed, handed to the bridge and unanswered, waiting in the queue, saved at a focus loss
+// and not restored yet. The rule that keeps every record arriving once:
+// - a record is in the file before it can leave the device: a pass that would send writes the file
+//   first when records were made since the last write, and every frame that made one writes it;
+// - an answered post (success or failure) leaves the file at the next write: at the latest
+//   kPersistIntervalSeconds later, at once at a focus loss, and at a quit after the answers that
+//   came in the quit's short wait (Engine::Quit);
+// - the file is read once per process, before anything else touches it; a focus gain later in the
+//   run restores from memory what the focus loss saved and has not been answered since, so it
+//   never brings back what this run delivered.
+// A kill can still leave a delivered post in the file (answered in the last interval, or in flight):
+// the next run sends it again and the backend answers a record it holds as a success.
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/Event.h"
@@ -42,9 +52,12 @@ public:
 
     /// A request was queued (QA trace).
     static inline engine::Event<const DataModels::OrvoRequest&> Queued;
+    /// A record this run made has reached the file (QA trace: from here on no kill loses it).
+    static inline engine::Event<const DataModels::OrvoRequest&> Journaled;
     /// The bridge answered a queued post: the request and the HTTP status (0: no answer).
     static inline engine::Event<const DataModels::OrvoRequest&, long> Sent;
 
+    /// A record made now: queued, and written to the file before it can be sent.
     static void AddToQueue(DataModels::OrvoRequest orvoRequest);
     static bool TryAddFailedRequest(DataModels::OrvoRequest orvoRequest);
     /// One pass: send one request (all of them when forced), then release the failed ones whose
@@ -52,15 +65,27 @@ public:
     static void ProcessQueues(bool force);
     static void ForceProcessQueue() { ProcessQueues(true); }
     static void SaveQueues();
+    /// 1000 × 2^(tryCount mod 6) milliseconds (a negative count counts as its positive residue).
+    static int32_t BackOffMilliseconds(int32_t tryCount);
+    /// now − then in milliseconds: 0 for a time in the future, the largest value for one so far
+    /// back that the difference does not fit.
+    static int64_t MillisecondsSince(int64_t then, int64_t now);
     static void RebuildQueue();
 
     /// Something the journal holds changed.
     static void MarkChanged() { changed_ = true; }
-    /// Writes the journal when it changed and the last write is kPersistIntervalSeconds old; not
-    /// before this run's first RebuildQueue has read what the last run left.
+    /// Writes the journal when a record was made since the last write, or when it changed and the
+    /// last write is persistIntervalSeconds old.
     static void PersistIfDue();
+    /// Writes the journal as it stands (a quit, after the answers it waited for).
+    static void WriteNow();
     /// Every request the journal holds, in the order a save would write them.
     static std::vector<DataModels::OrvoRequest> Pending();
+
+    /// The requests that still read in the text of a request file that does not read whole: every
+    /// object that reads as a request (it has a body), and every request of a "queue" list that
+    /// reads, at the top of the text or one level down.
+    static std::vector<DataModels::OrvoRequest> SalvageRequests(std::string_view text);
 
     static void Reset();
     /// Requests dropped this run because kMaxKeptRequests were already kept.
@@ -71,11 +96,17 @@ private:
     /// Drops the oldest kept requests until `room` more fit under kMaxKeptRequests.
     static void MakeRoom(size_t room);
     static void Write(const std::vector<DataModels::OrvoRequest>& list, bool log);
+    static void Enqueue(DataModels::OrvoRequest orvoRequest, bool made);
+    /// Once per process, before the file is first written or restored: what the last run left
+    /// (every request that reads, also from a file that does not read whole) goes before saved_.
+    static void ReadFileOnce();
 
     // requests written at the last focus loss and not read back yet (they live in the file only)
     static inline std::vector<DataModels::OrvoRequest> saved_;
     static inline bool changed_ = false;
     static inline bool fileRead_ = false;
+    // records made and not written yet
+    static inline std::vector<DataModels::OrvoRequest> unjournaled_;
     static inline size_t dropped_ = 0;
     static inline std::optional<std::chrono::steady_clock::time_point> lastWrite_;
 };

@@ -1,5 +1,7 @@
 #include "game/sdk/SdkPanels.h"
 
+#include <algorithm>
+
 namespace OrvoSDK::panels {
 
 namespace {
@@ -25,13 +27,16 @@ engine::GameObject& Overlay(const std::string& name, engine::Transform* parent, 
     auto& rect = engine::RectTransform::Of(dim);
     rect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
     rect.SetSizeDelta({0.f, 0.f});
-    dim.AddComponent<engine::Image>("SdkBackdrop").SetColor({0.f, 0.f, 0.f, 0.6f});
+    // the game's own dim, card, buttons and bold words, so the SDK's panels look like the game's
+    dim.AddComponent<engine::Image>("SdkBackdrop").SetColor({0.02f, 0.03f, 0.08f, 0.66f});
     return go;
 }
 
 engine::GameObject& Card(engine::GameObject& overlay, glm::vec2 size) {
     auto& card = Centred(overlay, "Card", 0.f, size);
-    card.AddComponent<engine::Image>("SdkCard").SetColor({0.97f, 0.97f, 0.95f, 1.f});
+    auto& face = card.AddComponent<engine::Image>("SdkCard");
+    face.SetColor({0.98f, 0.97f, 0.94f, 1.f});
+    face.SetCornerRadius(28.f);
     return card;
 }
 
@@ -49,9 +54,14 @@ engine::Text& Label(engine::GameObject& parent, const std::string& name, const s
 engine::Button& MakeButton(engine::GameObject& parent, const std::string& name, const std::string& text, float y,
                            glm::vec2 size, glm::vec4 color, glm::vec4 textColor) {
     auto& go = Centred(parent, name, y, size);
-    go.AddComponent<engine::Image>("SdkButton").SetColor(color);
+    auto& face = go.AddComponent<engine::Image>("SdkButton");
+    face.SetColor(color);
+    face.SetCornerRadius(std::min(size.y * 0.5f, 24.f));
     auto& button = go.AddComponent<engine::Button>();
-    Label(go, "Label", text, 0.f, size, 22, textColor);
+    button.transition = engine::Button::Transition::ColorTint;
+    button.targetGraphic = engine::Handle<engine::Graphic>(&face);
+    button.colors.pressedColor = {0.74f, 0.74f, 0.74f, 1.f};
+    Label(go, "Label", text, 0.f, size, 22, textColor).SetBold(true);
     return button;
 }
 

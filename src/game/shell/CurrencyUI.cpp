@@ -1,3 +1,4 @@
+#include "game/shell/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
 
 #include <algorithm>
@@ -133,8 +134,12 @@ engine::Routine CurrencyUI::AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add,
                                                  bool multiple) {
     engine::Camera* camera = cam();
     const glm::vec3 start = camera ? camera->WorldToScreenPoint(from) : from;
-    const float count = !multiple ? 1.f : amount < 1.f ? 1.f : std::min(amount, kMaxFlyingIcons);
-    const float perMoney = amount / count;
+    // with reduced motion no coin flies: the counter takes the sum after the same wait
+    const float count = shell::ViewSettings::ReduceMotion() ? 0.f
+                        : !multiple                         ? 1.f
+                        : amount < 1.f                      ? 1.f
+                                                            : std::min(amount, kMaxFlyingIcons);
+    const float perMoney = count > 0.f ? amount / count : amount;
     const engine::Handle<CurrencyUI> self(this);
     for (float i = 0.f; i < count; i += 1.f) {
         engine::Transform* targetTransform = target.get();
@@ -189,7 +194,8 @@ void CurrencyUI::SpendMoney(float amount, bool isAnimated) {
         .OnComplete([self] {
             if (CurrencyUI* panel = self.get()) panel->isMoneyCounting = false;
         });
-    if (isAnimated && gameObject().activeInHierarchy()) StartRoutine(SpendBurstSequence(amount));
+    if (isAnimated && gameObject().activeInHierarchy() && !shell::ViewSettings::ReduceMotion())
+        StartRoutine(SpendBurstSequence(amount));
 }
 
 engine::Routine CurrencyUI::SpendBurstSequence(float amount) {

@@ -38,7 +38,8 @@ void InGameUI::Initialize() {
         tapToContinueBtn = engine::Handle<engine::Button>(success->GetComponentInChildren<engine::Button>(true));
     }
     fillBar = engine::Handle<UI::FillBar>(gameObject().GetComponentInChildren<UI::FillBar>(true));
-    if (auto* label = levelText.get()) label->SetText("LEVEL " + std::to_string(StoredKeys::CurrentLevel()));
+    shownLevel = StoredKeys::CurrentLevel();
+    if (auto* label = levelText.get()) label->SetText("LEVEL " + std::to_string(shownLevel));
 
     if (!_wired) {
         _wired = true;

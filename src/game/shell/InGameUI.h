@@ -35,6 +35,8 @@ public:
     engine::Handle<UI::FillBar> fillBar;
     bool isStarted = false;
     bool isTyringLoadScene = false;
+    /// The level number the level label shows (the level being played; the result screens name it).
+    int32_t shownLevel = 0;
     engine::Event<> OnLevelStart;
 
     UI::FillBar* FillBar() const;

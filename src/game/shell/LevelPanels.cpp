@@ -11,6 +11,7 @@
 #include "game/shell/RestartScene.h"
 #include "game/shell/ResultScreenFade.h"
 #include "game/shell/SettingsUI.h"
+#include "game/shell/SuccessPrize.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
 
@@ -71,17 +72,17 @@ SwitchButton& SwitchRow(engine::Transform& card, const std::string& name, const 
     look::Label(text, label, 28, look.cardText, true, Text::Anchor::MiddleLeft);
 
     engine::GameObject& sw = look::Element(name, &row.transform(), {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f},
-                                           {112.f, 54.f}, {0.f, 0.f});
-    engine::Image& trackImage = look::Rounded(sw, look.track, 27.f, true);
+                                           {116.f, 62.f}, {0.f, 0.f});
+    engine::Image& trackImage = look::Rounded(sw, look.track, 31.f, true);
     auto& toggle = sw.AddComponent<engine::Button>();
     toggle.transition = engine::Button::Transition::ColorTint;
     toggle.targetGraphic = engine::Handle<engine::Graphic>(&trackImage);
     engine::GameObject& green = look::Fill("GreenOverlay", sw.transform());
-    look::Rounded(green, look.green, 27.f);
-    engine::GameObject& off = look::Centered("OffPos", sw.transform(), kCentre, {10.f, 10.f}, {-29.f, 0.f});
-    engine::GameObject& on = look::Centered("OnPos", sw.transform(), kCentre, {10.f, 10.f}, {29.f, 0.f});
-    engine::GameObject& knob = look::Centered("Knob", sw.transform(), kCentre, {44.f, 44.f}, {29.f, 0.f});
-    look::Rounded(knob, look.white, 22.f);
+    look::Rounded(green, look.green, 31.f);
+    engine::GameObject& off = look::Centered("OffPos", sw.transform(), kCentre, {10.f, 10.f}, {-27.f, 0.f});
+    engine::GameObject& on = look::Centered("OnPos", sw.transform(), kCentre, {10.f, 10.f}, {27.f, 0.f});
+    engine::GameObject& knob = look::Centered("Knob", sw.transform(), kCentre, {50.f, 50.f}, {27.f, 0.f});
+    look::Rounded(knob, look.white, 25.f);
 
     auto& s = sw.AddComponent<SwitchButton>();
     s.toggleButton = engine::Handle<engine::Button>(&toggle);
@@ -110,17 +111,33 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
     look::LabelChild(levelBar.transform(), "LevelText", "LEVEL", 22, look.white, true);
 
     engine::GameObject& restart = look::Element("RestartButton", &ig, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f},
-                                                {58.f, 58.f}, {42.f, -44.f});
+                                                {64.f, 64.f}, {44.f, -46.f});
     look::TextButton(restart, "\u21BB", 32, look.chip, 18.f, look.white);
     restart.AddComponent<CV::Velk::SceneManagement::RestartScene>();
     engine::GameObject& settingsButton = look::Element("SettingsButton", &ig, {1.f, 1.f}, {1.f, 1.f}, {0.5f, 0.5f},
-                                                       {58.f, 58.f}, {-42.f, -44.f});
+                                                       {64.f, 64.f}, {-44.f, -46.f});
     auto& settingsBtn = look::TextButton(settingsButton, "\u2699", 34, look.chip, 18.f, look.white);
 
-    engine::GameObject& success =
-        ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE", "Every ring found its place!",
-                     "ContinueButton", "CONTINUE", look.green, look);
-    MoneyPanel::AddSuccessPrize(success, *success.transform().Find("Card"), kPrizeRowY, look);
+    engine::GameObject& success = ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE",
+                                               "Goal reached!", "ContinueButton", "CONTINUE", look.green, look);
+    engine::Transform& successCard = *success.transform().Find("Card");
+    MoneyPanel::AddSuccessPrize(success, successCard, kPrizeRowY, look);
+    if (auto* prize = success.GetComponent<SuccessPrize>()) {
+        prize->title = engine::Handle<engine::Text>(successCard.Find("Title")->gameObject().GetComponent<engine::Text>());
+        prize->line = engine::Handle<engine::Text>(successCard.Find("Line")->gameObject().GetComponent<engine::Text>());
+        // confetti behind the badge, in the rings' colours and gold
+        const glm::vec4 colours[5] = {look.gold, {0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f},
+                                      {0.18f, 0.42f, 0.96f, 1.f}, {1.00f, 0.47f, 0.78f, 1.f}};
+        engine::Transform& badge = *successCard.Find("Badge");
+        for (int i = 0; i < 16; ++i) {
+            engine::GameObject& piece = look::Centered("Confetti", successCard, kTop, i % 3 == 0 ? glm::vec2(14.f, 14.f) : glm::vec2(10.f, 20.f),
+                                                       {0.f, 0.f});
+            look::Rounded(piece, colours[i % 5], i % 3 == 0 ? 7.f : 3.f);
+            piece.transform().SetSiblingIndex(badge.GetSiblingIndex());
+            piece.SetActive(false);
+            prize->confetti.emplace_back(piece.GetComponent<engine::RectTransform>());
+        }
+    }
     ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
                  "RetryButton", "TRY AGAIN", look.orange, look);
     auto& inGame = inGameGo.AddComponent<InGameUI>();
@@ -138,14 +155,14 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
     engine::GameObject& title = look::Centered("Title", card.transform(), kTop, {300.f, 60.f}, {0.f, -52.f});
     look::Label(title, "SETTINGS", 36, look.cardText, true);
     engine::GameObject& close = look::Element("CloseButton", &card.transform(), {1.f, 1.f}, {1.f, 1.f},
-                                              {0.5f, 0.5f}, {56.f, 56.f}, {-44.f, -48.f});
-    auto& closeBtn = look::TextButton(close, "\u2715", 28, look.red, 28.f, look.white);
+                                              {0.5f, 0.5f}, {64.f, 64.f}, {-46.f, -50.f});
+    auto& closeBtn = look::TextButton(close, "\u2715", 30, look.red, 32.f, look.white);
     SwitchButton& vibration = SwitchRow(card.transform(), "VibrationSwitch", "Vibration", 170.f, look);
     SwitchButton& sound = SwitchRow(card.transform(), "SoundSwitch", "Sound", 86.f, look);
     SwitchButton& colorBlind = SwitchRow(card.transform(), "ColorBlindSwitch", "Colour-blind", 2.f, look);
     SwitchButton& reduceMotion = SwitchRow(card.transform(), "ReduceMotionSwitch", "Reduce motion", -82.f, look);
     engine::GameObject& map = look::Element("LevelMapButton", &card.transform(), {0.5f, 0.f}, {0.5f, 0.f},
-                                            {0.5f, 0.f}, {300.f, 84.f}, {0.f, 44.f});
+                                            {0.5f, 0.f}, {300.f, 72.f}, {0.f, 40.f});
     auto& mapBtn = look::TextButton(map, "LEVEL MAP", 28, look.blue, look.buttonRadius, look.white);
 
     auto& settings = settingsGo.AddComponent<SettingsUI>();

@@ -38,9 +38,6 @@
 namespace Main::Scripts::Board {
 
 namespace {
-// Half the width of a holder on its slot: arch half-length 0.42 + ring radius 0.2 + tube 0.065, rounded up.
-constexpr float kTrayHolderHalfWidth = 0.75f;
-
 // The interface is laid out for a portrait phone and scaled to the real screen.
 constexpr glm::vec2 kReferenceResolution{540.f, 960.f};
 
@@ -60,22 +57,58 @@ const BoardTemplateSet& Templates(const BoardLook& look) {
     return set;
 }
 
-engine::Camera& MakeCamera(const Bounds& view, const LevelSceneSettings& s) {
+// Bands of the portrait screen (viewport heights, 0 at the bottom) the level is laid out in, the
+// same on every level: the board between the money row and the tray, the tray's row, and under it
+// the power-up bar.
+constexpr float kBoardBandTop = 0.835f;
+constexpr float kBoardBandBottom = 0.36f;
+constexpr float kBoardBandWidth = 0.92f;
+constexpr float kTrayRowHeight = 0.225f;
+// A tray holder's plate takes this share of the screen's width (about 78 points on a phone),
+// however wide the board is; the plate is 0.86 of a cell.
+constexpr float kTrayPlateShare = 0.2f;
+constexpr float kPlateWidth = 0.86f;
+
+// The camera looks down, tilted back toward the tray (the far side of the board is the top of the
+// screen), from as far as the board needs to fill its band, and is moved until the board's middle
+// sits in the band's middle.
+engine::Camera& MakeCamera(const Bounds& board, const LevelSceneSettings& s) {
     auto& go = engine::GameObject::Create("Main Camera");
     go.SetTag("MainCamera");
     auto& cam = go.AddComponent<engine::Camera>();
     cam.fieldOfView = s.cameraFieldOfView;
-    const glm::vec3 target = (view.min + view.max) * 0.5f;
-    const float halfDepth = (view.max.z - view.min.z) * 0.5f * (1.f + s.cameraMargin);
-    const float halfWidth = (view.max.x - view.min.x) * 0.5f * (1.f + s.cameraMargin);
-    const float tanHalf = std::tan(glm::radians(s.cameraFieldOfView * 0.5f));
-    const float aspect = kReferenceResolution.x / kReferenceResolution.y;
-    const float distance = std::max(halfDepth / tanHalf, halfWidth / (tanHalf * aspect));
-    // Straight down, tilted back toward the tray: the far side of the board is the top of the screen.
+    cam.backgroundColor = s.panelLook.background;
+    cam.backgroundColorBottom = s.panelLook.backgroundBottom;
     const float tilt = glm::radians(s.cameraTiltDegrees);
-    go.transform().SetPosition(target + glm::vec3(0.f, std::cos(tilt), -std::sin(tilt)) * distance);
-    go.transform().LookAt(target);
+    const glm::vec3 back(0.f, std::cos(tilt), -std::sin(tilt));
+    const float tanHalf = std::tan(glm::radians(s.cameraFieldOfView * 0.5f));
+    const glm::vec3 centre = (board.min + board.max) * 0.5f;
+    const glm::vec3 corners[4] = {{board.min.x, 0.f, board.min.z}, {board.max.x, 0.f, board.min.z},
+                                  {board.min.x, 0.f, board.max.z}, {board.max.x, 0.f, board.max.z}};
+    float distance = std::max(board.max.z - board.min.z, board.max.x - board.min.x) / tanHalf + 1.f;
+    float shift = 0.f;
+    for (int i = 0; i < 40; ++i) {
+        const glm::vec3 at = centre + glm::vec3(0.f, 0.f, shift) + back * distance;
+        go.transform().SetPosition(at);
+        go.transform().LookAt(at - back);
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (const glm::vec3& c : corners) {
+            const glm::vec3 v = cam.WorldToViewportPoint(c);
+            lo = glm::min(lo, glm::vec2(v));
+            hi = glm::max(hi, glm::vec2(v));
+        }
+        const float fill = std::max((hi.y - lo.y) / (kBoardBandTop - kBoardBandBottom), (hi.x - lo.x) / kBoardBandWidth);
+        distance *= std::clamp(fill, 0.5f, 2.f);
+        shift += ((hi.y + lo.y) * 0.5f - (kBoardBandTop + kBoardBandBottom) * 0.5f) * 2.f * distance * tanHalf;
+    }
     return cam;
+}
+
+// Where a viewport point's ray meets the board's plane.
+glm::vec3 OnBoardPlane(const engine::Camera& cam, glm::vec2 viewport) {
+    const engine::Ray ray = cam.ViewportPointToRay({viewport.x, viewport.y, 0.f});
+    const float t = std::abs(ray.direction.y) > 1e-6f ? -ray.origin.y / ray.direction.y : 0.f;
+    return ray.origin + ray.direction * t;
 }
 
 engine::Text& MakeText(const std::string& name, engine::Transform& parent, glm::vec2 anchor, glm::vec2 position,
@@ -124,15 +157,21 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     fill.SetColor({0.10f, 0.50f, 0.22f, 1.f});
     fill.SetRaycastTarget(false);
 
-    // The counter texts share one parent, which punches when a ring lands.
+    // The count's parent punches when a ring lands: it is a small box around the count itself, so
+    // the count swells where it stands (a parent across the whole bar threw both numbers out
+    // towards the screen's edges); the goal stands still at the other end.
     auto& textsGo = engine::UI::CreateElement("Texts", &barGo.transform());
     auto& textsRect = engine::RectTransform::Of(textsGo);
-    textsRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-    textsRect.SetSizeDelta({0.f, 0.f});
-    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.f, 0.5f}, {10.f, 0.f},
-                             engine::Text::Anchor::MiddleLeft);
-    auto& goal = MakeText("AmountToBeat", textsGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
+    textsRect.SetAnchors({0.f, 0.5f}, {0.f, 0.5f});
+    textsRect.SetPivot({0.5f, 0.5f});
+    textsRect.SetSizeDelta({80.f, 40.f});
+    textsRect.SetAnchoredPosition({48.f, 0.f});
+    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.5f, 0.5f}, {0.f, 0.f},
+                             engine::Text::Anchor::MiddleCenter);
+    current.SetBold(true);
+    auto& goal = MakeText("AmountToBeat", barGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
                           engine::Text::Anchor::MiddleRight);
+    goal.SetBold(true);
 
     auto& bar = barGo.AddComponent<UI::LevelProgressBar>();
     bar.fillImage = engine::Handle<engine::Image>(&fill);
@@ -142,22 +181,44 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     return bar;
 }
 
-// Where the tray's row of slots goes: below the board's near edge, centred on the board.
+// Where the tray's row of slots goes: at one height of the screen on every level, centred, with
+// holders scaled up on boards so wide that they would otherwise be small.
 struct TrayLayout {
-    Bounds board; // the board's extent (the grid stands at the origin)
     int slots = 1;
-    float z = 0.f;
-    float half = 0.f; // from the middle of the row to its outer slots
+    glm::vec3 centre{0.f};
+    float spacing = 1.f;
+    float holderScale = 1.f;
 };
 
-TrayLayout LayOutTray(const LevelSceneInput& input, const LevelSceneSettings& s) {
-    TrayLayout tray;
+Bounds BoardExtent(const LevelSceneInput& input) {
+    Bounds board;
+    const float half = input.board->Size * 0.5f;
     for (const auto& cell : input.board->FTiles)
-        if (cell) tray.board.Add(cell->LocalPos);
-    if (input.board->FTiles.empty()) tray.board.Add(glm::vec3(0.f));
+        if (cell) {
+            board.Add(cell->LocalPos - glm::vec3(half, 0.f, half));
+            board.Add(cell->LocalPos + glm::vec3(half, 0.f, half));
+        }
+    if (input.board->FTiles.empty()) board.Add(glm::vec3(0.f));
+    return board;
+}
+
+TrayLayout LayOutTray(const LevelSceneInput& input, const LevelSceneSettings& s, const engine::Camera* cam) {
+    TrayLayout tray;
     tray.slots = std::max(1, input.traySlots);
-    tray.z = tray.board.min.z - s.trayGap;
-    tray.half = static_cast<float>(tray.slots - 1) * 0.5f * s.slotSpacing;
+    const Bounds board = BoardExtent(input);
+    if (!cam) { // a scene without a camera: the row below the board's near edge
+        tray.centre = {(board.min.x + board.max.x) * 0.5f, 0.f, board.min.z - s.trayGap};
+        tray.spacing = s.slotSpacing;
+        return tray;
+    }
+    tray.centre = OnBoardPlane(*cam, {0.5f, kTrayRowHeight});
+    const float width = glm::length(OnBoardPlane(*cam, {1.f, kTrayRowHeight}) - OnBoardPlane(*cam, {0.f, kTrayRowHeight}));
+    // as wide a share of the screen on every board: smaller than a cell on small boards (there the
+    // cells are big), larger on wide ones
+    tray.holderScale = std::clamp(kTrayPlateShare * width / kPlateWidth, 0.7f, 2.5f);
+    tray.spacing = s.slotSpacing * tray.holderScale;
+    if (tray.slots > 1) // the whole row stays on the screen
+        tray.spacing = std::min(tray.spacing, (0.96f * width - kPlateWidth * tray.holderScale) / static_cast<float>(tray.slots - 1));
     return tray;
 }
 
@@ -218,19 +279,7 @@ namespace RH = Main::Scripts::RingHolders;
 namespace In = Main::Scripts::Input;
 
 void Camera(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
-    const TrayLayout tray = LayOutTray(input, s);
-    const G::FGridSo& layout = *input.board;
-    // A tray holder reaches past its slot by the arch's half-length plus a ring: keep all of it in view.
-    const float holderHalf = std::max(layout.Size * 0.5f, kTrayHolderHalfWidth);
-    Bounds view = tray.board;
-    view.Add({-tray.half - holderHalf, 0.f, tray.z - layout.Size * 0.6f});
-    view.Add({tray.half + holderHalf, 0.f, tray.z});
-    view.Add({tray.board.min.x - layout.Size * 0.5f, 0.f, tray.board.min.z});
-    // Room above the board for the progress bar at the top of the screen.
-    view.Add({tray.board.max.x + layout.Size * 0.5f, 0.f, tray.board.max.z + layout.Size * 1.6f});
-    // Room below the tray for the power-up buttons.
-    view.Add({view.min.x, 0.f, view.min.z - (view.max.z - view.min.z) * s.powerUpBarShare});
-    parts.camera = engine::Handle<engine::Camera>(&MakeCamera(view, s));
+    parts.camera = engine::Handle<engine::Camera>(&MakeCamera(BoardExtent(input), s));
 }
 
 void Pools(const LevelSceneInput&, const LevelSceneSettings& s, LevelSceneParts& parts) {
@@ -253,13 +302,16 @@ void Board(const LevelSceneInput& input, const LevelSceneSettings& s, LevelScene
 }
 
 void Tray(const LevelSceneInput& input, const LevelSceneSettings& s, LevelSceneParts& parts) {
-    const TrayLayout tray = LayOutTray(input, s);
+    const TrayLayout tray = LayOutTray(input, s, parts.camera.get());
     auto& trayGo = engine::GameObject::Create("Tray");
     parts.slots.clear();
+    const float half = static_cast<float>(tray.slots - 1) * 0.5f * tray.spacing;
     for (int i = 0; i < tray.slots; ++i) {
         auto& slotGo = engine::GameObject::Create(fmt::format("DragSlot {}", i), &trayGo.transform());
-        slotGo.transform().SetPosition({static_cast<float>(i) * s.slotSpacing - tray.half, 0.f, tray.z});
-        parts.slots.emplace_back(&slotGo.AddComponent<RH::DragSlot>());
+        slotGo.transform().SetPosition(tray.centre + glm::vec3(static_cast<float>(i) * tray.spacing - half, 0.f, 0.f));
+        auto& slot = slotGo.AddComponent<RH::DragSlot>();
+        slot.holderScale = tray.holderScale;
+        parts.slots.emplace_back(&slot);
     }
 }
 

@@ -61,11 +61,8 @@ struct LevelSceneSettings {
     /// Camera tilt from straight down, in degrees (the top of the screen looks away from the tray).
     float cameraTiltDegrees = 12.f;
     float cameraFieldOfView = 60.f;
-    /// Extra room around the board and tray in the camera's view (fraction of their extent).
-    float cameraMargin = 0.12f;
-    /// Room in view below the tray for the power-up buttons, as a share of the view's depth.
-    float powerUpBarShare = 0.09f;
-    /// Distance from the board's near edge to the tray's row of slots.
+    /// Distance from the board's near edge to the tray's row of slots (a scene without a camera;
+    /// with one, the tray stands at one height of the screen).
     float trayGap = 1.4f;
     /// Distance between neighbouring tray slots.
     float slotSpacing = 1.35f;

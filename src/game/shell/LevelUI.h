@@ -4,6 +4,8 @@
 // unlocked entry plays that level (the first tap only).
 #include <cstdint>
 
+#include <glm/vec4.hpp>
+
 #include "engine/Component.h"
 #include "engine/Object.h"
 
@@ -61,9 +63,25 @@ public:
     void OnLevelUIClicked(int32_t buttonId);
     /// The stage of a level given the stored ReachedLevel.
     static LevelUIStage StageOf(int32_t levelID, int32_t reachedLevel, bool unlockAll);
+    /// The content's scroll (anchored height) that puts level `id`'s entry in the middle of a
+    /// viewport `viewHeight` tall, kept within the list.
+    float ScrollFor(int32_t id, int32_t count, float viewHeight) const;
+    /// Seconds the map takes to glide from the top to the current level when it opens (at once
+    /// with reduced motion).
+    static constexpr float kOpenGlideSeconds = 0.6f;
+    /// The dots of the path from each entry to the next, and their colours on a won and an open stretch.
+    static constexpr int kPathDots = 3;
+    glm::vec4 pathWonColor{0.98f, 0.78f, 0.25f, 1.f};
+    glm::vec4 pathOpenColor{0.36f, 0.38f, 0.48f, 1.f};
 
 protected:
     void Start() override;
+    void Update() override;
+
+private:
+    float _scrollTarget = 0.f;
+    float _glide = 0.f;
+    bool _gliding = false;
 };
 
 } // namespace CV::Velk::UI::LevelScene

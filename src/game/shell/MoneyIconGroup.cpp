@@ -1,3 +1,4 @@
+#include "game/shell/ViewSettings.h"
 #include "game/shell/MoneyIconGroup.h"
 
 #include "engine/GameObject.h"
@@ -58,6 +59,7 @@ void MoneyIconGroup::OnEnable() {
 }
 
 void MoneyIconGroup::Init() {
+    if (shell::ViewSettings::ReduceMotion()) return; // the counter shows the sum; no coins fly
     const engine::Handle<engine::Transform> to = target;
     for (const engine::Handle<MoneyIconAnimations>& entry : anims) {
         MoneyIconAnimations* icon = entry.get();

@@ -11,6 +11,7 @@
 #include "game/analytics/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/shell/LevelScene.h"
+#include "game/shell/ColorBlindOffer.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
@@ -30,6 +31,7 @@ void PlainCamera(const ShellLook& look) {
     go.SetTag("MainCamera");
     auto& cam = go.AddComponent<engine::Camera>();
     cam.backgroundColor = look.background;
+    cam.backgroundColorBottom = look.backgroundBottom;
 }
 
 engine::GameObject& Canvas(const std::string& name, const ShellLook& look) {
@@ -56,13 +58,16 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     // the SDK's object and the user journey's, which the start-up sequence starts
     CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
     engine::GameObject::Create("AnalyticsManager").AddComponent<CV::Velk::Analytics::GameStartUp>();
+    // the first start offers colour-blind mode in the first level
+    ColorBlindOffer::Arm();
 
     engine::GameObject& canvas = Canvas("SplashCanvas", look);
     engine::Transform& c = canvas.transform();
     engine::GameObject& icon = look::Centered("GameIcon", c, kCentre, {150.f, 150.f}, {0.f, 250.f});
     auto& iconImage = look::Rounded(icon, look.chip, 40.f);
     // the icon: a ring in each of three colours
-    const glm::vec4 ringColors[3] = {look.red, look.green, look.blue};
+    // in the rings' own bright colours (the buttons' deeper faces are for white words)
+    const glm::vec4 ringColors[3] = {{0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f}, {0.18f, 0.42f, 0.96f, 1.f}};
     for (int i = 0; i < 3; ++i) {
         engine::GameObject& ring = look::Centered(fmt::format("Ring{}", i), icon.transform(), kCentre, {96.f, 26.f},
                                                   {0.f, 34.f - 34.f * static_cast<float>(i)});
@@ -71,7 +76,7 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     engine::GameObject& name = look::Centered("ProductName", c, kCentre, {480.f, 80.f}, {0.f, 110.f});
     auto& nameText = look::Label(name, "RINGBOARD", 54, look.white, true);
     engine::GameObject& tagline = look::Centered("Tagline", c, kCentre, {480.f, 40.f}, {0.f, 60.f});
-    look::Label(tagline, "match the rings, clear the board", 22, look.track, false);
+    look::Label(tagline, "match the rings, clear the board", 22, look.quietText, false);
 
     // four squares: three beside the pivot, the fourth on it with the corner they gather in
     engine::GameObject& squares = look::Centered("LoadingSquare", c, kCentre, {120.f, 120.f}, {0.f, -90.f});
@@ -129,11 +134,24 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
 
     // one entry: a round button with the level's number over a disc that shows its stage
     engine::GameObject& entry = look::Centered("LevelTemplate", content.transform(), kTop, {120.f, 120.f}, {0.f, 0.f});
+    // the path on to the next entry, under the discs (the controller places and colours its dots)
+    engine::GameObject& path = look::Centered("PathToNext", entry.transform(), kCentre, {10.f, 10.f}, {0.f, 0.f});
+    for (int i = 0; i < LevelUIController::kPathDots; ++i) {
+        engine::GameObject& dot = look::Centered("Dot", path.transform(), kCentre, {16.f, 16.f}, {0.f, 0.f});
+        look::Rounded(dot, look.locked, 8.f);
+    }
     engine::GameObject& status = look::Fill("StatusHolder", entry.transform());
     engine::GameObject& won = look::Centered("SuccessPanel", status.transform(), kCentre, {96.f, 96.f}, {0.f, 0.f});
     look::Rounded(won, look.green, 48.f);
-    engine::GameObject& check = look::Centered("Check", won.transform(), {1.f, 1.f}, {34.f, 34.f}, {-6.f, -6.f});
-    look::Rounded(check, look.gold, 17.f);
+    engine::GameObject& check = look::Centered("Check", won.transform(), {1.f, 1.f}, {38.f, 38.f}, {-6.f, -6.f});
+    look::Rounded(check, look.gold, 19.f);
+    // a tick of two strokes (no label: an entry's first label is its number)
+    engine::GameObject& shortStroke = look::Centered("TickShort", check.transform(), kCentre, {5.f, 12.f}, {-5.f, -2.f});
+    look::Rounded(shortStroke, look.cardText, 2.5f);
+    shortStroke.transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
+    engine::GameObject& longStroke = look::Centered("TickLong", check.transform(), kCentre, {5.f, 20.f}, {3.f, 1.f});
+    look::Rounded(longStroke, look.cardText, 2.5f);
+    longStroke.transform().SetLocalEulerAngles({0.f, 0.f, -38.f});
     engine::GameObject& current =
         look::Centered("CurrentLevelPanel", status.transform(), kCentre, {116.f, 116.f}, {0.f, 0.f});
     look::Rounded(current, look.white, 58.f);
@@ -152,7 +170,7 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     controller.templateEntry = engine::Handle<LevelUI>(&levelUI);
 
     Header(c, "LEVEL MAP", look);
-    engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {58.f, 58.f},
+    engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f},
                                              {46.f, -60.f});
     auto& backBtn = look::TextButton(back, "\u2190", 34, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);

@@ -1,5 +1,7 @@
 #include "game/tutorial/FtueManager.h"
 
+#include <algorithm>
+
 #include "engine/Camera.h"
 #include "engine/Container.h"
 #include "engine/GameObject.h"
@@ -10,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/TweenManager.h"
 #include "engine/Ease.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
@@ -20,6 +23,8 @@
 #include "game/board/FTileVisualManager.h"
 #include "game/board/PlaceableDragObject.h"
 #include "game/board/RingHolder.h"
+#include "game/board/BezierManager.h"
+#include "game/board/RingHolderTips.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
 
@@ -34,6 +39,14 @@ constexpr float kArrowWidth = 64.f;
 constexpr float kArrowWorldPerUnit = 0.01f;
 constexpr float kArrowBob = 18.f;
 constexpr float kArrowBobPeriod = 0.9f;
+
+constexpr glm::vec4 kCaptionChip{0.10f, 0.12f, 0.22f, 0.94f};
+constexpr glm::vec4 kCaptionText{1.f, 1.f, 1.f, 1.f};
+
+bool ReduceMotion() {
+    // the stored switch of the settings panel (the tutorial reads it as the board's looks do)
+    return engine::Prefs::GetInt("ReduceMotion", 0) == 1;
+}
 
 glm::vec3 ScreenPoint(const glm::vec3& world) {
     engine::Camera* cam = engine::Camera::main();
@@ -239,7 +252,8 @@ engine::Routine FtueManager::HandLoop() {
                 hand = ftueHand.get();
                 if (!hand) co_return;
                 elapsed += engine::Time::deltaTime();
-                const float u = std::min(elapsed / kMoveTime, 1.f);
+                // with reduced motion the hand waits and then stands at the other end at once
+                const float u = ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
                 hand->transform().SetPosition(glm::mix(start, end, engine::Evaluate(engine::Ease::OutQuad, u)));
             }
             if (leg == 1) break;
@@ -255,10 +269,80 @@ engine::Routine FtueManager::ArrowBob(engine::Handle<engine::RectTransform> pict
     for (float t = 0.f;; t += engine::Time::deltaTime()) {
         engine::RectTransform* rect = picture.get();
         if (!rect) co_return;
-        rect->SetAnchoredPosition({0.f, kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod))});
+        const float bob = ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
+        rect->SetAnchoredPosition({0.f, bob});
         engine::NextFrame frame;
         co_await frame;
     }
+}
+
+void FtueManager::LateUpdate() {
+    // the hand steps aside while a holder is carried: the player is doing what it shows
+    if (engine::Image* hand = ftueHandImage.get()) {
+        glm::vec4 c = hand->color();
+        const bool carrying = _dragInput && _dragInput->IsDragging();
+        c.w = carrying ? 0.f : 1.f;
+        hand->SetColor(c);
+    }
+    if (_state == State::Done) _sinceDone += engine::Time::deltaTime();
+    PlaceCaptions();
+}
+
+void FtueManager::PlaceCaptions() {
+    engine::Camera* cam = engine::Camera::main();
+    const float screenWidth = cam ? static_cast<float>(cam->pixelWidth()) : 0.f;
+    auto show = [screenWidth](engine::Handle<engine::RectTransform>& caption, bool on, glm::vec3 at) {
+        engine::RectTransform* rect = caption.get();
+        if (!rect) return;
+        rect->gameObject().SetActive(on);
+        if (!on) return;
+        // whole on the screen, with a little margin
+        engine::Canvas* canvas = rect->gameObject().GetComponentInParent<engine::Canvas>();
+        const float scale = canvas ? canvas->rootCanvas().scaleFactor() : 1.f;
+        const float half = rect->sizeDelta().x * 0.5f * scale + 8.f * scale;
+        if (screenWidth > 2.f * half) at.x = std::clamp(at.x, half, screenWidth - half);
+        rect->transform().SetPosition(at);
+    };
+    const bool guiding = _state == State::Guiding;
+    // over the arrow that marks the target cell
+    glm::vec3 over(0.f);
+    if (engine::GameObject* arrow = ftueArrow.get(); arrow && guiding && _fGrid)
+        if (Grid::FTile* target = _fGrid->GetFTile(kCentre.x, kCentre.y)) // on the target's near edge
+            over = ScreenPoint(target->WorldPos() - glm::vec3(0.f, 0.f, 0.5f * _fGrid->size()));
+    show(dragCaption, guiding, over);
+    // beside the first closed end of a holder standing on the board
+    glm::vec3 cap(0.f);
+    bool capShown = false;
+    if (guiding)
+        for (const RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>()) {
+            if (!holder->IsPlaced()) continue;
+            const RingHolders::RingHolderTips& tips = holder->Tips();
+            if (!tips.StartClose() && !tips.EndClose()) continue;
+            const float t = tips.StartClose() ? 0.f : 1.f;
+            // just below the holder's cell, under its capped end
+            cap = ScreenPoint(holder->transform().position() + RingHolders::BezierManager::GetLocalBezierPosition(t) * glm::vec3(1.f, 0.f, 0.f) +
+                              glm::vec3(0.f, 0.f, -0.56f));
+            capShown = true;
+            break;
+        }
+    show(capCaption, capShown, cap);
+    // the two words never cover each other: the drag caption steps aside
+    engine::RectTransform* d = dragCaption.get();
+    engine::RectTransform* c = capCaption.get();
+    if (d && c && guiding && capShown) {
+        engine::Canvas* canvas = d->gameObject().GetComponentInParent<engine::Canvas>();
+        const float k = canvas ? canvas->rootCanvas().scaleFactor() : 1.f;
+        const glm::vec3 dp = d->transform().position(), cp = c->transform().position();
+        const glm::vec2 dh = d->sizeDelta() * 0.5f * k, ch = c->sizeDelta() * 0.5f * k;
+        const float gap = 8.f * k;
+        if (std::abs(dp.x - cp.x) < dh.x + ch.x + gap && std::abs(dp.y - cp.y) < dh.y + ch.y + gap) {
+            const float x = dp.x <= cp.x ? cp.x - ch.x - gap - dh.x : cp.x + ch.x + gap + dh.x;
+            d->transform().SetPosition({std::clamp(x, dh.x + gap, std::max(dh.x + gap, screenWidth - dh.x - gap)), dp.y, dp.z});
+        }
+    }
+    // what the first move leads to, under the money row for a few seconds
+    const glm::vec3 top = cam ? glm::vec3(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.78f, 0.f) : glm::vec3(0.f);
+    show(blastCaption, _state == State::Done && _sinceDone < kBlastCaptionSeconds, top);
 }
 
 FtueManager& FtueManager::CreateDefault() {
@@ -288,8 +372,34 @@ FtueManager& FtueManager::CreateDefault() {
     manager._arrowPicture = engine::Handle<engine::RectTransform>(&pictureRect);
     arrow.AddComponent<CV::Velk::Utilities::BillboardUI>();
     manager.ftueArrow = engine::Handle<engine::GameObject>(&arrow);
+    // Over the board, under every panel (the in-game panel's top bar and result screens sort at
+    // 10, the settings above them): the hand and the words never draw over a panel.
     auto& canvasGo = engine::UI::CreateElement("FtueCanvas", &root.transform());
-    canvasGo.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, 800);
+    canvasGo.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, 9);
+    canvasGo.AddComponent<engine::CanvasScaler>(glm::vec2(540.f, 960.f), 1.f);
+    auto caption = [&canvasGo](const char* name, const char* words, glm::vec2 size) {
+        auto& chip = engine::UI::CreateElement(name, &canvasGo.transform());
+        auto& rect = engine::RectTransform::Of(chip);
+        rect.SetAnchors({0.f, 0.f}, {0.f, 0.f});
+        rect.SetPivot({0.5f, 0.5f});
+        rect.SetSizeDelta(size);
+        auto& back = chip.AddComponent<engine::Image>();
+        back.SetColor(kCaptionChip);
+        back.SetCornerRadius(size.y * 0.5f);
+        back.SetRaycastTarget(false);
+        auto& label = engine::UI::CreateElement("Label", &chip.transform());
+        auto& labelRect = engine::RectTransform::Of(label);
+        labelRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+        labelRect.SetSizeDelta({0.f, 0.f});
+        auto& text = label.AddComponent<engine::Text>(words);
+        text.SetFontSize(24);
+        text.SetBold(true);
+        text.SetColor(kCaptionText);
+        text.SetAlignment(engine::Text::Anchor::MiddleCenter);
+        text.SetRaycastTarget(false);
+        chip.SetActive(false);
+        return engine::Handle<engine::RectTransform>(&rect);
+    };
     auto& handGo = engine::UI::CreateElement("FtueHand", &canvasGo.transform());
     auto& handRect = engine::RectTransform::Of(handGo);
     handRect.SetAnchors({0.f, 0.f}, {0.f, 0.f});
@@ -299,6 +409,10 @@ FtueManager& FtueManager::CreateDefault() {
     handImage.SetRaycastTarget(false);
     manager.ftueHand = engine::Handle<engine::RectTransform>(&handRect);
     manager.ftueHandImage = engine::Handle<engine::Image>(&handImage);
+    // the words draw over the hand
+    manager.dragCaption = caption("DragCaption", kDragCaption, {210.f, 50.f});
+    manager.capCaption = caption("CapCaption", kCapCaption, {186.f, 76.f});
+    manager.blastCaption = caption("BlastCaption", kBlastCaption, {340.f, 56.f});
     if (!engine::FindObjectOfType<CV::Velk::UI::TapFeedback::TapFeedbackController>())
         CV::Velk::UI::TapFeedback::TapFeedbackController::CreateDefault();
     root.SetActive(true);

@@ -70,12 +70,24 @@ public:
     /// "tutorial_started" and "tutorial_completed", as they are handed on.
     static inline engine::Event<const std::string&> TutorialStep;
 
+    /// The guide's words: over the target cell while guiding, beside a closed end of a holder on
+    /// the board while guiding, and, once the first move is made, what makes rings go.
+    static constexpr const char* kDragCaption = "Drag it here";
+    static constexpr const char* kCapCaption = "A cap closes this end";
+    static constexpr const char* kBlastCaption = "Six of one colour blast!";
+    /// How long the last caption stays after the first move.
+    static constexpr float kBlastCaptionSeconds = 4.f;
+    /// The caption chips (made by CreateDefault; a guide without them shows no words).
+    engine::Handle<engine::RectTransform> dragCaption, capCaption, blastCaption;
+
 protected:
     void OnInject(engine::Container& container) override;
     void Start() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
 private:
+    void PlaceCaptions();
     engine::Routine TutorialSequence();
     engine::Routine HandLoop();
     engine::Routine ArrowBob(engine::Handle<engine::RectTransform> picture);
@@ -96,6 +108,7 @@ private:
     engine::RoutineHandle _arrowBob;
     /// The default guide's arrow picture, which bobs while guiding.
     engine::Handle<engine::RectTransform> _arrowPicture;
+    float _sinceDone = 0.f;
 };
 
 } // namespace Main::Scripts::Ftue

@@ -16,6 +16,7 @@
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/shell/StoredKeys.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/UiView.h"
@@ -414,6 +415,12 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
     return out;
 }
 
+double HandshakeSeconds() {
+    if (OrvoSDK::OrvoSettings::BaseUrl().empty()) return 0.0;
+    // user, init and open: one after the other, each ended by its own time-out at the latest
+    return 3.0 * OrvoSDK::OrvoSettings::RequestTimeoutSeconds();
+}
+
 AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<void(const LevelOutcome&)>& onLevel) {
     AutoplayReport report;
     report.seed = options.seed ? *options.seed : static_cast<int32_t>(std::random_device{}() & 0x7fffffff);
@@ -463,8 +470,10 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             }
             session.engine().Frame();
         } else {
-            // The start-up (at least 2 s) or the last tap brings the scene of the stored level.
-            if (!session.WaitForLevelScene(30.0)) {
+            // The start-up (at least 2 s, and the SDK's handshake, which ends at its own time-outs)
+            // or the last tap brings the scene of the stored level.
+            const double wait = options.levelSceneSeconds + (i == 0 ? HandshakeSeconds() : 0.0);
+            if (!session.WaitForLevelScene(wait)) {
                 broken(fmt::format("no level scene came up (the active scene is \"{}\")", session.ActiveScene()));
                 break;
             }
@@ -514,6 +523,8 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             break;
         }
     }
+    // the run ends as the game ends: the last records are flushed and written
+    session.End();
     report.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
     if (!report.levels.empty()) report.meanMoves = moves / static_cast<double>(report.levels.size());
     if (report.realSeconds > 0) report.framesPerRealSecond = static_cast<double>(frames) / report.realSeconds;

@@ -86,7 +86,14 @@ struct AutoplayOptions {
     /// default. The bot closes no placeholder, so the stand-in service would hold it at the first ad.
     CVVelk::Monetization::AdsMode ads = CVVelk::Monetization::AdsMode::None;
     BotSettings bot;
+    /// Game seconds the bot waits for a level scene to come up (after a tap; at the start on top
+    /// of HandshakeSeconds()).
+    double levelSceneSeconds = 30.0;
 };
+
+/// The longest the SDK's start-up handshake can take with a backend set: its three calls, each
+/// ended by the SDK's own time-out at the latest; 0 without a backend.
+double HandshakeSeconds();
 
 struct AutoplayReport {
     std::vector<LevelOutcome> levels;

@@ -313,6 +313,9 @@ private:
             }
         }
         step_ = -1;
+        if (options_.afterSteps) options_.afterSteps();
+        // the run ends as the game ends (focus lost, the SDK's queue flushed and written)
+        session_->End();
         snapshots_.push_back(Snap("end"));
         return true;
     }
@@ -727,6 +730,8 @@ private:
         session_->engine().SetFocus(arg.get<bool>());
     }
 
+    // Offline, the device reports itself unreachable and every request fails as a connection
+    // error until the network is back.
     void Network(const nlohmann::json& arg) {
         if (!arg.is_boolean()) {
             Error("network: expects true (reachable) or false (offline), not " + arg.dump());

@@ -5,6 +5,7 @@
 // seed and step gives a byte-identical result. The format is described in docs/scenario-format.md.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ struct ScenarioOptions {
     std::filesystem::path dataDir;
     /// The longest a "settle" step waits, in game seconds; none: ScenarioRunner::kSettleLimitSeconds.
     std::optional<double> settleLimitSeconds;
+    /// Called after the last step while the scene is still loaded (measurements of what is shown).
+    std::function<void()> afterSteps;
 };
 
 struct ScenarioResult {

@@ -6,6 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/DataDir.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
@@ -16,6 +21,8 @@
 #include "game/analytics/AnalyticsManager.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
+#include "game/sdk/RequestQueueSystem.h"
+#include "engine/JsonRecord.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -75,12 +82,31 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     shell::ShellScenes::Register({}, [this](const Board::LevelSceneParts& parts) { OnLevelBuilt(parts); });
     sceneLoadedListener_ = engine::SceneManager::sceneLoaded().Add([this](const std::string&) { OnSceneLoaded(); });
 
+    // RINGBOARD_SDK_TRACE=FILE: one line per record the run made, appended once the record is in
+    // the SDK's request file (from then on no kill loses it), for tools that check what arrived.
+    if (const char* trace = std::getenv("RINGBOARD_SDK_TRACE"); trace && *trace) {
+        const std::string file = trace;
+        journalTrace_ = OrvoSDK::RequestQueueSystem::Journaled.Add([file](const OrvoSDK::DataModels::OrvoRequest& r) {
+            const std::optional<nlohmann::json> body = engine::json::ParseObject(r.data);
+            nlohmann::json line = {{"kind", OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType)}};
+            for (const char* field : {"order", "creation_date", "session_num", "idfv"})
+                if (body && body->contains(field)) line[field] = (*body)[field];
+            const std::string text = line.dump() + "\n";
+            // one write per line on a file opened for appending: whole lines, whatever ends the run
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd < 0) return;
+            [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        });
+    }
+
     // With a backend named (--backend, RINGBOARD_SDK_BASE_URL) the run has the SDK as the start
-    // scene has it, and the application starts with focus.
+    // scene has it, in the start scene's order: the application starts with focus (which opens
+    // the first session), then the SDK's start-up begins with that session.
     if (!OrvoSDK::OrvoSettings::BaseUrl().empty()) {
         CV::Velk::Analytics::AnalyticsManager::CreateSdkObjects();
-        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
         engine_->SetFocus(true);
+        if (OrvoSDK::Orvo* orvo = OrvoSDK::Orvo::Instance()) orvo->Init();
     }
 
     using Board::BoardEvents;
@@ -93,6 +119,7 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 }
 
 Session::~Session() {
+    journalTrace_.Reset();
     placedListener_.Reset();
     matchEndListener_.Reset();
     levelEndListener_.Reset();
@@ -112,6 +139,12 @@ Session::~Session() {
         std::filesystem::remove_all(dataDir_, ec);
     }
     engine::Log::SetConsole(consoleBefore_);
+}
+
+void Session::End() {
+    if (ended_) return;
+    ended_ = true;
+    engine_->Quit();
 }
 
 void Session::OnPlaced(glm::ivec2 cell, const std::string& by) {

@@ -53,6 +53,12 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    /// Ends the run as the game ends: a quit (focus lost, the SDK's queue flushed, a short wait
+    /// for the answers in flight, the last writes). Once. The tools (scenario runner, autoplay)
+    /// end their runs so; a session that is only destroyed goes without a quit.
+    void End();
+    bool ended() const { return ended_; }
+
     devices::HeadlessDevice& device() { return *device_; }
     engine::Engine& engine() { return *engine_; }
     devices::PointerDriver& pointer() { return *pointer_; }
@@ -135,11 +141,12 @@ private:
     uint64_t levelBuilds_ = 0;
     std::string levelEnd_;
     bool awaitingMatchEnd_ = false;
+    bool ended_ = false;
 
     void OnPlaced(glm::ivec2 cell, const std::string& by);
     void OnLevelBuilt(const Board::LevelSceneParts& parts);
     void OnSceneLoaded();
-    engine::Subscription placedListener_, matchEndListener_, levelEndListener_, sceneLoadedListener_;
+    engine::Subscription placedListener_, matchEndListener_, levelEndListener_, sceneLoadedListener_, journalTrace_;
 };
 
 } // namespace Main::Scripts::QA

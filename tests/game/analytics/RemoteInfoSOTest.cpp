@@ -225,6 +225,32 @@ TEST_F(RemoteInfoSOTest, ABadRemoteRowIsLoggedByItsFieldAndTakesTheDefaultRecord
     EXPECT_EQ(lines.errors, expected);
 }
 
+// A designer's table with fewer rows than the levels use (one row, as in a first remote.json):
+// the levels beyond it take the default record's rows, row by row, said once as a warning.
+TEST_F(RemoteInfoSOTest, AShortRemoteLevelTableTakesTheDefaultRecordsRowsBeyondItsEnd) {
+    LevelRemoteSo defaults;
+    defaults.LoadJSONData();
+    const std::vector<LevelRemote::LevelData> shipped = defaults.RemoteInfo().LevelDataList;
+    ASSERT_GE(shipped.size(), 3u);
+    for (const char* rows : {R"([{"BlastAmountToBeat":20}])", "[]"}) {
+        Remote({{"level_remote", std::string(R"({"SameColorAmountToBlast":6,"LevelDataList":)") + rows + "}"}});
+        Lines lines;
+        LevelRemoteSo level;
+        level.LoadRemoteValues();
+        const LevelRemote& r = level.RemoteInfo();
+        ASSERT_EQ(r.LevelDataList.size(), shipped.size()) << rows;
+        const size_t own = std::string(rows) == "[]" ? 0 : 1;
+        if (own) EXPECT_EQ(r.LevelDataList[0].BlastAmountToBeat, 20);
+        for (size_t i = own; i < shipped.size(); ++i) EXPECT_EQ(r.LevelDataList[i], shipped[i]) << i;
+        EXPECT_TRUE(lines.errors.empty());
+        ASSERT_EQ(lines.warnings.size(), 1u) << rows;
+        EXPECT_EQ(lines.warnings[0], "Remote-info record \"level_remote\" (the remote value): LevelDataList has " +
+                                         std::to_string(own) + (own == 1 ? " row" : " rows") + ", fewer than the " + std::to_string(shipped.size()) +
+                                         " of the default record: rows " + std::to_string(own) + " to " +
+                                         std::to_string(shipped.size() - 1) + " are taken from it");
+    }
+}
+
 TEST_F(RemoteInfoSOTest, NegativeOrWronglyTypedPrizesAndPricesAreLoggedAndTakeTheDefaultRecords) {
     PrizeRemoteSo prize;
     PowerUpsRemoteSo powerUps;

@@ -169,6 +169,7 @@ TEST_F(RecordingTest, ALowFrameRateIsReportedOncePerPlayerLevel) {
 
 TEST_F(RecordingTest, NoSampleIsTakenWhileTheTimeScaleIsZero) {
     AddOrvo();
+    engine->Frame(); // a frame of some length: the start's sample
     Orvo::SendProgressionData(LevelEvent::Start);
     engine::Time::SetTimeScale(0);
     engine->RunFrames(600);

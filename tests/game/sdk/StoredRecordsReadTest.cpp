@@ -103,15 +103,21 @@ TEST_F(StoredRecordsReadTest, AStoredFileThatReadsWholeTellsNothingAndKeepsNoCop
     EXPECT_FALSE(fs::exists(dir / "ORVA_REQUEST_QUEUE.unreadable"));
 }
 
-// A queue file that is not JSON reads as no queue, and the SDK writes the file again: what it held
-// is kept aside first.
-TEST_F(StoredRecordsReadTest, AStoredQueueThatDoesNotParseIsKeptAsideBeforeItIsWrittenAgain) {
-    const std::string damaged = R"({"queue": [{"url": "u", "data": "{}"}, {"url")";
+// A queue file that is not JSON is kept aside whole before the SDK writes the file again, and the
+// requests in it that still read are kept.
+TEST_F(StoredRecordsReadTest, AStoredQueueThatDoesNotParseIsKeptAsideAndItsReadableRequestsAreKept) {
+    const std::string damaged = R"({"queue": [{"url": "u", "data": "{}", "requestType": 5}, {"url")";
     Store(damaged);
     OrvoSDK::RequestQueueSystem::RebuildQueue();
+    ASSERT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue.size(), 1u);
+    EXPECT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue[0].requestType,
+              OrvoSDK::DataModels::OrvoRequest::RequestType::EVENT);
     OrvoSDK::RequestQueueSystem::SaveQueues();
     EXPECT_EQ(engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE.unreadable"), damaged);
-    EXPECT_EQ(engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE"), std::string(R"({"queue":[]})"));
+    std::optional<QueueData> read;
+    ASSERT_TRUE(Utilities::TryJsonConvertByFileName(OrvoSDK::RequestQueueSystem::QUEUE_DATA_FILE, read));
+    ASSERT_EQ(read->queue.size(), 1u);
+    EXPECT_EQ(read->queue[0].data, "{}");
 }
 
 TEST_F(StoredRecordsReadTest, AnAnswerWithAFieldOfTheWrongKindIsNamedAndTheRestIsRead) {

@@ -62,6 +62,18 @@ void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target,
 
 } // namespace
 
+bool OrvoController::Delivered(const engine::HttpResponse& r) {
+    return r.result == engine::HttpResult::Success && r.status >= 200 && r.status <= 299;
+}
+
+void OrvoController::NoteNotDelivered(long status) {
+    // a redirect (never followed) or another answer outside 2xx: nothing says a record arrived
+    if (saidNotDelivered_) return;
+    saidNotDelivered_ = true;
+    engine::Log::Warning("(Orvo) the backend answered " + std::to_string(status) +
+                         ", which is no delivery: the records are kept and sent again later (said once)");
+}
+
 std::shared_ptr<OrvoController> OrvoController::create(engine::Handle<engine::GameObject> callbackTarget) {
     auto c = std::make_shared<OrvoController>();
     c->target_ = callbackTarget;
@@ -78,7 +90,10 @@ std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
     return out;
 }
 
-void OrvoController::ForgetPending() { Pending().clear(); }
+void OrvoController::ForgetPending() {
+    Pending().clear();
+    saidNotDelivered_ = false;
+}
 
 void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
 
@@ -89,9 +104,9 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
     auto& overlay = panels::Overlay("ConsentDialog", nullptr, 1000);
     overlay.DontDestroyOnLoad();
     auto& card = panels::Card(overlay, {460.f, 520.f});
-    const glm::vec4 ink{0.15f, 0.15f, 0.18f, 1.f};
-    const glm::vec4 link{0.12f, 0.36f, 0.78f, 1.f};
-    panels::Label(card, "Title", title, 200.f, {420.f, 60.f}, 30, ink);
+    const glm::vec4 ink{0.16f, 0.18f, 0.26f, 1.f};
+    const glm::vec4 link{0.12f, 0.32f, 0.70f, 1.f};
+    panels::Label(card, "Title", title, 200.f, {420.f, 60.f}, 30, ink).SetBold(true);
     panels::Label(card, "Message", message, 60.f, {420.f, 200.f}, 20, ink);
     struct Choice {
         const char* name;
@@ -101,13 +116,13 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
         glm::vec4 color, textColor;
     };
     const Choice choices[] = {
-        {"TermsButton", &tos, "tos", -80.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
-        {"PrivacyButton", &pp, "pp", -140.f, {0.92f, 0.94f, 0.98f, 1.f}, link},
-        {"OkButton", &ok, "ok", -215.f, {0.18f, 0.62f, 0.34f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
+        {"TermsButton", &tos, "tos", -70.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"PrivacyButton", &pp, "pp", -140.f, {0.88f, 0.90f, 0.96f, 1.f}, link},
+        {"OkButton", &ok, "ok", -214.f, {0.08f, 0.50f, 0.23f, 1.f}, {1.f, 1.f, 1.f, 1.f}},
     };
     engine::Handle<engine::GameObject> self(&overlay);
     for (const Choice& c : choices) {
-        engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 50.f}, c.color, c.textColor);
+        engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 62.f}, c.color, c.textColor);
         std::string answer = c.answer;
         engine::Handle<engine::GameObject> target = target_;
         b.onClick.Add([self, target, answer] {
@@ -147,8 +162,12 @@ void OrvoController::OrvoPost(const std::string& url, const std::string& body, c
     transfer.ContinueWith([id, state, target, failed] {
         engine::HttpResponse r;
         if (auto s = state.lock(); s && s->value) r = *s->value;
-        if (r.result == engine::HttpResult::Success) Answer(id, r.status, target, "SuccessResponse", r.body);
-        else Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
+        if (Delivered(r)) {
+            Answer(id, r.status, target, "SuccessResponse", r.body);
+            return;
+        }
+        if (r.result == engine::HttpResult::Success) NoteNotDelivered(r.status);
+        Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
     });
 }
 

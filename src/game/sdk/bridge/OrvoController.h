@@ -10,6 +10,7 @@
 
 #include "game/sdk/datamodels/OrvoRequest.h"
 
+#include "engine/Http.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -33,17 +34,24 @@ public:
                           const std::string& pp, const std::string& ok);
     /// The device's URL opener.
     void OpenWebPage(const std::string& url);
-    /// A POST with the three headers of the direct calls and the bridge's own time-outs. A status
-    /// below 400 answers SuccessResponse with the answer text; anything else FailedRequest with
-    /// the JSON form of the request (all six fields; kind and user from the URL and the body).
+    /// A POST with the three headers of the direct calls and the bridge's own time-outs. A 2xx
+    /// status answers SuccessResponse with the answer text; anything else (a redirect included)
+    /// FailedRequest with the JSON form of the request (all six fields; kind and user from the
+    /// URL and the body).
     void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID, const std::string& auth,
                   int32_t tryCount, int64_t lastTryTS);
+
+    /// Only an answer with a 2xx status says that the backend took a record.
+    static bool Delivered(const engine::HttpResponse& response);
+    /// Logs, once per process state, that an answer outside 2xx was taken as a failure.
+    static void NoteNotDelivered(long status);
 
     /// Posts whose callback has not been delivered yet (across every bridge of the process).
     static int PendingPosts();
     /// Those posts in the JSON form of requests (as a failure would report them), oldest first.
     static std::vector<DataModels::OrvoRequest> PendingRequests();
-    /// Forgets the pending posts (a new process state; their answers, if any, are ignored).
+    /// Forgets the pending posts (a new process state; their answers, if any, are ignored) and
+    /// that a non-delivery was said.
     static void ForgetPending();
     /// How many times the consent dialog has been shown.
     int consentShown() const { return consentShown_; }
@@ -54,6 +62,7 @@ private:
     engine::Handle<engine::GameObject> target_;
     engine::Handle<engine::GameObject> dialog_;
     int consentShown_ = 0;
+    static inline bool saidNotDelivered_ = false;
 };
 
 } // namespace OrvoSDK
