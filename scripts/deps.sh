@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
   libpq-dev postgresql
   help2man desktop-file-utils appstream dpkg-dev file
+  chromium # the browser tests (the backend's dashboard), headless
 )
 
 missing=()

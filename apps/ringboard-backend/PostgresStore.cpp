@@ -27,7 +27,9 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Schema steps by version; the table ringboard_schema holds the version a database is at.
-constexpr int kSchemaVersion = 1;
+// 2 keeps the dashboard's summaries per app and day (see the SQLite store), built from the
+//   records held.
+constexpr int kSchemaVersion = 2;
 constexpr const char* kMigrations[kSchemaVersion] = {R"sql(
 CREATE TABLE records (
   id bigserial PRIMARY KEY,
@@ -82,7 +84,53 @@ CREATE TABLE funnel (
   duration_sum double precision NOT NULL,
   duration_n bigint NOT NULL
 );
+)sql",
+                                                     R"sql(
+CREATE TABLE day_kinds (app_id text NOT NULL, day bigint NOT NULL, kind text NOT NULL, n bigint NOT NULL,
+  PRIMARY KEY (app_id, day, kind));
+CREATE INDEX day_kinds_day ON day_kinds (day);
+CREATE TABLE day_events (app_id text NOT NULL, day bigint NOT NULL, name text NOT NULL, n bigint NOT NULL,
+  PRIMARY KEY (app_id, day, name));
+CREATE INDEX day_events_day ON day_events (day);
+CREATE TABLE day_levels (app_id text NOT NULL, day bigint NOT NULL, level text NOT NULL,
+  players bigint NOT NULL, starts bigint NOT NULL, completes bigint NOT NULL, fails bigint NOT NULL,
+  win_tries bigint NOT NULL, wins_with_tries bigint NOT NULL, duration_sum double precision NOT NULL,
+  duration_n bigint NOT NULL, PRIMARY KEY (app_id, day, level));
+CREATE INDEX day_levels_day ON day_levels (day);
+CREATE TABLE level_players (app_id text NOT NULL, level text NOT NULL, user_id text NOT NULL,
+  PRIMARY KEY (app_id, level, user_id));
+CREATE TABLE users (app_id text NOT NULL, user_id text NOT NULL, first_day bigint NOT NULL, d1 boolean NOT NULL,
+  d7 boolean NOT NULL, first_ms bigint NOT NULL, last_ms bigint NOT NULL, records bigint NOT NULL,
+  PRIMARY KEY (app_id, user_id));
+CREATE INDEX users_last ON users (last_ms);
+CREATE TABLE cohorts (app_id text NOT NULL, day bigint NOT NULL, users bigint NOT NULL, d1 bigint NOT NULL,
+  d7 bigint NOT NULL, PRIMARY KEY (app_id, day));
+CREATE INDEX cohorts_day ON cohorts (day);
 )sql"};
+
+// The dashboard's statements, prepared on the writer's connection.
+constexpr std::pair<const char*, const char*> kDashboardStatements[] = {
+    {"starter", "INSERT INTO level_players (app_id, level, user_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
+    {"find_user", "SELECT first_day, d1, d7 FROM users WHERE app_id = $1 AND user_id = $2"},
+    {"put_user", R"sql(
+INSERT INTO users AS x (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records)
+VALUES ($1, $2, $3, $4, $5, $6, $7, $8)
+ON CONFLICT (app_id, user_id) DO UPDATE SET d1 = x.d1 OR excluded.d1, d7 = x.d7 OR excluded.d7,
+  first_ms = LEAST(x.first_ms, excluded.first_ms), last_ms = GREATEST(x.last_ms, excluded.last_ms),
+  records = x.records + excluded.records)sql"},
+    {"day_kind", "INSERT INTO day_kinds AS x VALUES ($1, $2, $3, $4) "
+                 "ON CONFLICT (app_id, day, kind) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_event", "INSERT INTO day_events AS x VALUES ($1, $2, $3, $4) "
+                  "ON CONFLICT (app_id, day, name) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_level", R"sql(
+INSERT INTO day_levels AS x VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)
+ON CONFLICT (app_id, day, level) DO UPDATE SET players = x.players + excluded.players,
+  starts = x.starts + excluded.starts, completes = x.completes + excluded.completes, fails = x.fails + excluded.fails,
+  win_tries = x.win_tries + excluded.win_tries, wins_with_tries = x.wins_with_tries + excluded.wins_with_tries,
+  duration_sum = x.duration_sum + excluded.duration_sum, duration_n = x.duration_n + excluded.duration_n)sql"},
+    {"cohort", "INSERT INTO cohorts AS x VALUES ($1, $2, $3, $4, $5) ON CONFLICT (app_id, day) DO UPDATE SET "
+               "users = x.users + excluded.users, d1 = x.d1 + excluded.d1, d7 = x.d7 + excluded.d7"},
+};
 
 // A batch of records in one statement, which is its own transaction: the records, and the page's
 // summaries of those that were new. Repeats of stored records are left out by the unique key;
@@ -292,6 +340,171 @@ std::string TextAt(const Result& r, int row, int col) {
     return std::string(PQgetvalue(r.get(), row, col), static_cast<size_t>(PQgetlength(r.get(), row, col)));
 }
 
+// The dashboard's summaries, written row by row on a connection inside its open transaction: by
+// the prepared statements on the writer's, by their text while a schema is migrated.
+class PgDashboard final : public DashboardSink {
+public:
+    /// `prepared`: the writer's connection, whose statements are prepared; its rows that need no
+    /// answer wait for CommitWrites, which sends them with the commit in one round trip.
+    PgDashboard(Connection& c, bool prepared) : c_(c), prepared_(prepared) {}
+    std::string error;
+
+    /// Sends the rows that waited and COMMIT as one pipeline; false (and `failed`, the first
+    /// failing result, if any came back) when one of them failed.
+    bool CommitWrites(Result& failed) {
+        PGconn* c = c_.get();
+        if (PQenterPipelineMode(c) != 1) return false;
+        size_t sent = 0;
+        bool ok = true;
+        for (const auto& [statement, params] : waiting_) {
+            std::vector<const char*> values;
+            for (const std::string& p : params)
+                values.push_back(p.c_str());
+            if (!PQsendQueryPrepared(c, kDashboardStatements[statement].first, static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0)) {
+                ok = false;
+                break;
+            }
+            ++sent;
+        }
+        if (ok && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) ++sent;
+        else ok = false;
+        PQpipelineSync(c);
+        for (size_t i = 0; i < sent; ++i) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                ok = false;
+                break;
+            }
+            ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                if (ok && st != PGRES_PIPELINE_ABORTED) failed = Result(r);
+                else PQclear(r);
+                ok = false;
+            } else {
+                PQclear(r);
+            }
+            while (PGresult* rest = PQgetResult(c)) // the end of this statement's results
+                PQclear(rest);
+        }
+        // the end of the pipeline
+        for (PGresult* r = PQgetResult(c); r; r = PQgetResult(c)) {
+            bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+        PQexitPipelineMode(c);
+        waiting_.clear();
+        return ok;
+    }
+
+    bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
+        Result r = Run(0, {app, level, user});
+        if (!r) return false;
+        fresh = std::string_view(PQcmdTuples(r.get())) == "1";
+        return true;
+    }
+    bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) override {
+        Result r = Run(1, {app, user});
+        if (!r) return false;
+        if (PQntuples(r.get()) == 1)
+            out = UserState{IntAt(r, 0, 0), TextAt(r, 0, 1) == "t", TextAt(r, 0, 2) == "t"};
+        return true;
+    }
+    bool PutUser(const std::string& app, const std::string& user, const UserState& st, int64_t firstMs,
+                 int64_t lastMs, int64_t records) override {
+        return Write(2, {app, user, std::to_string(st.firstDay), st.d1 ? "t" : "f", st.d7 ? "t" : "f",
+                          std::to_string(firstMs), std::to_string(lastMs), std::to_string(records)});
+    }
+    bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) override {
+        return Write(3, {app, std::to_string(day), kind, std::to_string(n)});
+    }
+    bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) override {
+        return Write(4, {app, std::to_string(day), name, std::to_string(n)});
+    }
+    bool AddDayLevel(const std::string& app, Day day, const LevelStats& l) override {
+        return Write(5, {app, std::to_string(day), l.level, std::to_string(l.players), std::to_string(l.starts),
+                          std::to_string(l.completes), std::to_string(l.fails), std::to_string(l.winTries),
+                          std::to_string(l.winsWithTries), fmt::format("{}", l.durationSum),
+                          std::to_string(l.durationN)});
+    }
+    bool AddCohort(const std::string& app, const Cohort& co) override {
+        return Write(6, {app, std::to_string(co.day), std::to_string(co.users), std::to_string(co.d1),
+                          std::to_string(co.d7)});
+    }
+
+private:
+    // A row that needs no answer: kept for CommitWrites on the writer's connection, else run now.
+    bool Write(int statement, std::vector<std::string> params) {
+        if (!prepared_) return Run(statement, std::move(params)) != nullptr;
+        for (std::string& p : params)
+            p = PgText(std::move(p));
+        waiting_.emplace_back(statement, std::move(params));
+        return true;
+    }
+    // The statement's result, or null (and the reason kept) when it failed.
+    Result Run(int statement, std::vector<std::string> params) {
+        std::vector<const char*> values;
+        for (std::string& p : params) {
+            p = PgText(std::move(p));
+            values.push_back(p.c_str());
+        }
+        const auto& [name, sql] = kDashboardStatements[statement];
+        int n = static_cast<int>(values.size());
+        Result r(prepared_ ? PQexecPrepared(c_.get(), name, n, values.data(), nullptr, nullptr, 0)
+                           : PQexecParams(c_.get(), sql, n, nullptr, values.data(), nullptr, nullptr, 0));
+        ExecStatusType st = PQresultStatus(r.get());
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+        error = c_.Error();
+        last_ = std::move(r);
+        return nullptr;
+    }
+    Connection& c_;
+    bool prepared_;
+    std::vector<std::pair<int, std::vector<std::string>>> waiting_;
+
+public:
+    Result last_; // the failed statement's result
+};
+
+// The dashboard's summaries of the records a database held before it kept them, a part at a time.
+bool BuildDashboard(Connection& c, std::string& why) {
+    PgDashboard sink(c, false);
+    for (int64_t after = 0;;) {
+        std::string from = std::to_string(after);
+        Result r = c.Params(
+            "SELECT id, kind, app_id, user_id, session_id, ord, received_ms, signature, body, device_id, creation_date "
+            "FROM records WHERE id > $1 ORDER BY id LIMIT 1000",
+            {from.c_str()});
+        if (!Ok(r)) {
+            why = c.Error();
+            return false;
+        }
+        if (PQntuples(r.get()) == 0) return true;
+        std::vector<StoredRecord> part;
+        for (int row = 0; row < PQntuples(r.get()); ++row) {
+            StoredRecord x;
+            x.id = IntAt(r, row, 0);
+            x.kind = TextAt(r, row, 1);
+            x.appId = TextAt(r, row, 2);
+            x.userId = TextAt(r, row, 3);
+            x.receivedMs = IntAt(r, row, 6);
+            x.body = TextAt(r, row, 8);
+            x.creationDate = IntAt(r, row, 10);
+            x.facts = RecordFacts::Of(x.body);
+            part.push_back(std::move(x));
+        }
+        std::vector<const StoredRecord*> fresh;
+        for (const StoredRecord& x : part)
+            fresh.push_back(&x);
+        after = part.back().id;
+        if (!WriteDashboard(fresh, sink)) {
+            why = sink.error;
+            return false;
+        }
+    }
+}
+
 class PostgresStore final : public Store {
 public:
     static std::unique_ptr<Store> Open(const std::string& conninfo, std::string& error);
@@ -309,6 +522,12 @@ public:
     int64_t Repeats() override { return Counter("repeats"); }
     std::vector<SessionRow> Sessions(int limit) override;
     std::vector<LevelFunnel> Funnel() override;
+    std::vector<std::string> Apps() override;
+    std::vector<DayCount> Activity(const DashboardRange& range) override;
+    std::vector<LevelStats> Levels(const DashboardRange& range) override;
+    std::vector<std::pair<std::string, int64_t>> EventNames(const DashboardRange& range, int limit) override;
+    std::vector<Cohort> Cohorts(const DashboardRange& range) override;
+    std::vector<UserRow> Users(const DashboardRange& range, int limit) override;
     WriterFigures Writer() const override { return commit_ ? commit_->Figures() : WriterFigures{}; }
     std::string Engine() const override { return "postgresql"; }
     std::string Where() const override { return Redacted(conninfo_); }
@@ -316,13 +535,18 @@ public:
 private:
     explicit PostgresStore(std::string conninfo)
         : conninfo_(conninfo),
-          writer_(conninfo,
-                  {{"ingest", kIngest},
-                   {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
-                            "AND ord = $4 AND creation_date = $5"},
-                   {"device", kDevice}}),
+          writer_(conninfo, WriterStatements()),
           reader_(conninfo) {}
 
+    static std::vector<std::pair<const char*, const char*>> WriterStatements() {
+        std::vector<std::pair<const char*, const char*>> all = {
+            {"ingest", kIngest},
+            {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
+                     "AND ord = $4 AND creation_date = $5"},
+            {"device", kDevice}};
+        all.insert(all.end(), std::begin(kDashboardStatements), std::end(kDashboardStatements));
+        return all;
+    }
     enum class Written { Ok, Lost, LostAtCommit, Refused };
     void WriteBatch(std::vector<WriteOp*>& batch);
     Written WriteRecords(std::vector<WriteOp*>& records);
@@ -362,9 +586,12 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
         return failed(fmt::format(
             "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
             kSchemaVersion));
-    for (int step = version; step < kSchemaVersion; ++step)
+    for (int step = version; step < kSchemaVersion; ++step) {
         if (!Ok(setup.Exec(kMigrations[step])))
             return failed(fmt::format("migrating to schema version {}: {}", step + 1, setup.Error()));
+        if (step == 1 && !BuildDashboard(setup, why))
+            return failed(fmt::format("migrating to schema version {}: {}", step + 1, why));
+    }
     if (version < kSchemaVersion) {
         std::string set = fmt::format(
             "DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
@@ -454,15 +681,28 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
         json.Bool(x.body.find("\\u0000") == std::string::npos);
     }
     std::string twiceText = std::to_string(twice);
+    // The records, their summaries and the dashboard's are one transaction.
+    if (Result begin = writer_.Exec("BEGIN"); !Ok(begin)) return writer_.Lost() ? Written::Lost : fail(begin);
+    auto rollback = [&](const Result& failed) {
+        Written w = fail(failed);
+        if (w != Written::LostAtCommit || !writer_.Lost()) Result ignored = writer_.Exec("ROLLBACK");
+        return w;
+    };
     Result ins = writer_.Prepared("ingest", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(),
                                              c.c_str(), r.c_str(), l.c_str(), g.c_str(), b.c_str(),
                                              obj.c_str(), num.c_str(), dur.c_str(), typ.c_str(), ldur.c_str(),
                                              twiceText.c_str(), json.c_str()});
-    if (!Ok(ins)) return fail(ins);
+    if (!Ok(ins)) return rollback(ins);
     std::map<RecordKey, int64_t> stored;
     for (int row = 0; row < PQntuples(ins.get()); ++row)
         stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4),
                 IntAt(ins, row, 5)}] = IntAt(ins, row, 0);
+    std::vector<const StoredRecord*> fresh;
+    for (WriteOp* op : records)
+        if (RecordKey key = PgKey(op->record); stored.contains(key) && first[key] == op) fresh.push_back(&op->record);
+    PgDashboard dashboard(writer_, true);
+    if (!WriteDashboard(fresh, dashboard)) return rollback(dashboard.last_);
+    if (Result failed; !dashboard.CommitWrites(failed)) return rollback(failed);
     std::map<RecordKey, int64_t> held; // repeats: the row they repeat
     for (WriteOp* op : records) {
         RecordKey key = PgKey(op->record);
@@ -631,6 +871,96 @@ std::vector<LevelFunnel> PostgresStore::Funnel() {
         if (!PQgetisnull(r.get(), row, 4)) f.meanDuration = std::strtod(PQgetvalue(r.get(), row, 4), nullptr);
         out.push_back(std::move(f));
     }
+    return out;
+}
+
+std::vector<std::string> PostgresStore::Apps() {
+    std::lock_guard lock(readMutex_);
+    Result r = Read("SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
+    std::vector<std::string> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out.push_back(TextAt(r, row, 0));
+    return out;
+}
+
+// Every dashboard query filters so: $1 the app (empty: all), $2 and $3 the first and last day.
+constexpr const char* kInRange = "($1 = '' OR app_id = $1) AND day BETWEEN $2::bigint AND $3::bigint";
+
+std::vector<std::string> RangeParams(const DashboardRange& range) {
+    return {range.appId, std::to_string(range.from), std::to_string(range.to)};
+}
+
+std::vector<DayCount> PostgresStore::Activity(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Result r = Read(fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind ORDER BY day, kind",
+                                kInRange),
+                    RangeParams(range));
+    std::vector<DayCount> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out.push_back({IntAt(r, row, 0), TextAt(r, row, 1), IntAt(r, row, 2)});
+    return out;
+}
+
+std::vector<LevelStats> PostgresStore::Levels(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Result r = Read(fmt::format("SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
+                                "SUM(wins_with_tries), SUM(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
+                                "GROUP BY level ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{{1,18}})')::bigint, 0), "
+                                "level",
+                                kInRange),
+                    RangeParams(range));
+    std::vector<LevelStats> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        LevelStats l;
+        l.level = TextAt(r, row, 0);
+        l.players = IntAt(r, row, 1);
+        l.starts = IntAt(r, row, 2);
+        l.completes = IntAt(r, row, 3);
+        l.fails = IntAt(r, row, 4);
+        l.winTries = IntAt(r, row, 5);
+        l.winsWithTries = IntAt(r, row, 6);
+        l.durationSum = std::strtod(PQgetvalue(r.get(), row, 7), nullptr);
+        l.durationN = IntAt(r, row, 8);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, int64_t>> PostgresStore::EventNames(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    std::vector<std::string> params = RangeParams(range);
+    params.push_back(std::to_string(limit));
+    Result r = Read(fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
+                                "ORDER BY total DESC, name LIMIT $4::bigint",
+                                kInRange),
+                    params);
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out.emplace_back(TextAt(r, row, 0), IntAt(r, row, 1));
+    return out;
+}
+
+std::vector<Cohort> PostgresStore::Cohorts(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Result r = Read(fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} GROUP BY day ORDER BY day",
+                                kInRange),
+                    RangeParams(range));
+    std::vector<Cohort> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out.push_back({IntAt(r, row, 0), IntAt(r, row, 1), IntAt(r, row, 2), IntAt(r, row, 3)});
+    return out;
+}
+
+std::vector<UserRow> PostgresStore::Users(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    Result r = Read("SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+                    "WHERE ($1 = '' OR app_id = $1) AND last_ms >= $2::bigint AND first_day <= $3::bigint "
+                    "ORDER BY last_ms DESC LIMIT $4::bigint",
+                    {range.appId, std::to_string(range.from * kDayMs), std::to_string(range.to), std::to_string(limit)});
+    std::vector<UserRow> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        out.push_back({TextAt(r, row, 0), TextAt(r, row, 1), IntAt(r, row, 2), IntAt(r, row, 3), IntAt(r, row, 4),
+                       IntAt(r, row, 5)});
     return out;
 }
 

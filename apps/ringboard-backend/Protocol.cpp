@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/Hmac.h"
@@ -76,6 +77,61 @@ bool Fits(const nlohmann::json& field, const nlohmann::json& value) {
 
 } // namespace
 
+nlohmann::json FreshRecord(Kind kind);
+
+namespace {
+
+// The fields of each kind's record beyond the common ones, as the SDK writes them.
+struct KindFields {
+    std::map<Kind, std::vector<std::string>> own;
+    std::map<std::string, std::vector<Kind>> kindsOf; // which kinds' records have a field
+};
+
+const KindFields& FieldsOfKinds() {
+    static const KindFields fields = [] {
+        KindFields out;
+        nlohmann::json base = nlohmann::json::parse(OrvoSDK::ToJsonText(dm::BaseData{}));
+        for (const Endpoint& e : Endpoints()) {
+            nlohmann::json shape = FreshRecord(e.kind);
+            for (auto it = shape.begin(); it != shape.end(); ++it)
+                if (!base.contains(it.key())) {
+                    out.own[e.kind].push_back(it.key());
+                    out.kindsOf[it.key()].push_back(e.kind);
+                }
+        }
+        return out;
+    }();
+    return fields;
+}
+
+// A body is its endpoint's record: it has every field of that record (the SDK always writes them
+// all) and no field that only other kinds' records have. So a body signed for one endpoint and
+// sent to another is refused.
+std::string MatchesKind(Kind kind, const nlohmann::json& j) {
+    const KindFields& fields = FieldsOfKinds();
+    if (auto own = fields.own.find(kind); own != fields.own.end())
+        for (const std::string& name : own->second)
+            if (!j.contains(name)) return "the body has no \"" + name + "\"";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        auto kinds = fields.kindsOf.find(it.key());
+        if (kinds == fields.kindsOf.end()) continue; // a common field, or one no record has: ignored
+        if (std::find(kinds->second.begin(), kinds->second.end(), kind) == kinds->second.end())
+            return "\"" + it.key() + "\" belongs to another kind's record";
+    }
+    return {};
+}
+
+} // namespace
+
+nlohmann::json FreshRecord(Kind kind) {
+    nlohmann::json shape = nlohmann::json::object();
+    (void)WithRecord(kind, [&](auto& record) -> std::string {
+        shape = nlohmann::json::parse(OrvoSDK::ToJsonText(record));
+        return {};
+    });
+    return shape;
+}
+
 std::string ReadBody(Kind kind, std::string_view text, Body& out) {
     std::optional<nlohmann::json> parsed = engine::json::ParseObject(text);
     if (!parsed) return "the body is not a JSON object";
@@ -100,6 +156,7 @@ std::string ReadBody(Kind kind, std::string_view text, Body& out) {
     bool handshake = kind == Kind::USER || kind == Kind::INIT;
     if (handshake && out.deviceId.empty()) return "the body has no device id (\"idfv\")";
     if (!handshake && out.userId.empty()) return "the body has no \"user_id\"";
+    if (std::string error = MatchesKind(kind, j); !error.empty()) return error;
     out.json = std::move(*parsed);
     return {};
 }

@@ -40,10 +40,15 @@ struct Body {
     int64_t order = 0;
 };
 
+/// The JSON form of a new record of the kind, as the SDK makes it before filling it (an empty
+/// object for a kind without a record).
+nlohmann::json FreshRecord(Kind kind);
+
 /// Reads `text` as the SDK's record of `kind`: a JSON object whose members that the record has are
 /// of the record's types; "order" and "session_id" present; a device id in the user and init
-/// calls; a user id in every other call (the SDK never sends one without). Returns why not, empty
-/// when it reads.
+/// calls; a user id in every other call (the SDK never sends one without); every field of the
+/// kind's record and none that only other kinds' records have (a body signed for one endpoint is
+/// refused at another). Returns why not, empty when it reads.
 std::string ReadBody(Kind kind, std::string_view text, Body& out);
 
 /// The applications the backend knows, by id.

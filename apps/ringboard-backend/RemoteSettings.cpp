@@ -1,5 +1,6 @@
 #include "RemoteSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,67 @@ std::string RemoteSettings::Parse(const std::string& text, dm::InitResponse& out
     return {};
 }
 
+std::vector<LevelRow> RemoteSettings::LevelRows(const std::filesystem::path& contentDir) {
+    std::vector<LevelRow> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "levels", ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::optional<nlohmann::json> j = engine::json::TryParse(text.str());
+        // a level with a row of its own ("levelData") reads none of level_remote
+        if (!j || !j->is_object() || j->contains("levelData")) continue;
+        int row = 0;
+        if (auto it = j->find("levelIndex"); it != j->end() && it->is_number_integer()) row = it->get<int>();
+        out.push_back({entry.path().stem().string(), row});
+    }
+    std::sort(out.begin(), out.end(), [](const LevelRow& a, const LevelRow& b) {
+        return a.row != b.row ? a.row < b.row : a.level < b.level;
+    });
+    return out;
+}
+
+std::string RemoteSettings::CheckRows(const dm::InitResponse& answer, const std::vector<LevelRow>& levels) {
+    for (const dm::RemoteConfigData& c : answer.configs) {
+        if (c.key != "level_remote") continue;
+        std::optional<nlohmann::json> j = engine::json::TryParse(c.value);
+        if (!j || !j->is_object()) return "level_remote is not a JSON object: the game keeps its built-in level rows";
+        auto list = j->find("LevelDataList");
+        if (list == j->end()) return {};
+        if (!list->is_array()) return "level_remote's LevelDataList is not a list: the game keeps its built-in level rows";
+        size_t rows = list->size();
+        std::vector<std::string> missing;
+        for (const LevelRow& l : levels)
+            if (l.row < 0 || static_cast<size_t>(l.row) >= rows) missing.push_back(l.level + " (row " + std::to_string(l.row) + ")");
+        if (missing.empty()) return {};
+        std::string names;
+        for (size_t i = 0; i < missing.size() && i < 6; ++i) names += (i ? ", " : "") + missing[i];
+        if (missing.size() > 6) names += ", …";
+        return "level_remote has " + std::to_string(rows) + " rows: " + std::to_string(missing.size()) +
+               " levels read a row beyond them and cannot be played: " + names;
+    }
+    return {};
+}
+
+void RemoteSettings::SetLevels(std::vector<LevelRow> levels) {
+    std::lock_guard lock(mutex_);
+    levels_ = std::move(levels);
+    seenText_.reset(); // checked again at the next read
+}
+
+void RemoteSettings::Tell() {
+    if (!onProblem) return;
+    if (current_.error != toldError_) {
+        toldError_ = current_.error;
+        if (!current_.error.empty()) onProblem(current_.file + ": " + current_.error);
+    }
+    if (current_.warning != toldWarning_) {
+        toldWarning_ = current_.warning;
+        if (!current_.warning.empty()) onProblem(current_.file + ": " + current_.warning);
+    }
+}
+
 RemoteSettings::InEffect RemoteSettings::Current() {
     std::lock_guard lock(mutex_);
     if (!file_) return current_;
@@ -46,6 +108,7 @@ RemoteSettings::InEffect RemoteSettings::Current() {
     if (!in) {
         current_.error = "the file cannot be read; the settings read before stay in effect";
         seenText_.reset();
+        Tell();
         return current_;
     }
     std::stringstream buffer;
@@ -56,10 +119,13 @@ RemoteSettings::InEffect RemoteSettings::Current() {
     dm::InitResponse answer;
     if (std::string error = Parse(text, answer); !error.empty()) {
         current_.error = error + "; the settings read before stay in effect";
+        Tell();
         return current_;
     }
     current_.answer = std::move(answer);
     current_.error.clear();
+    current_.warning = CheckRows(current_.answer, levels_);
+    Tell();
     current_.readMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();

@@ -6,9 +6,13 @@
 
 #include <httplib.h>
 #include <fmt/format.h>
+#include <openssl/ssl.h>
+
+#include "ServerTransport.h"
 
 #include "engine/JsonReader.h"
 #include "engine/JsonRecord.h"
+#include "engine/Resources.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace ringboard::backend {
@@ -88,19 +92,39 @@ std::unique_ptr<Server> Server::Create(Options options, std::string& error) {
         error = "plain http is served on a loopback address only; give --cert and --key to serve " + options.host;
         return nullptr;
     }
+    WebFiles web;
+    if (!options.webDir.empty() && !web.Open(options.webDir, error)) return nullptr;
     std::unique_ptr<Store> store = Store::Open(options.db, error);
     if (!store) return nullptr;
     std::unique_ptr<Server> server(new Server(std::move(options), std::move(store)));
+    server->web_ = std::move(web);
+    // a settings file that does not read, or leaves levels without a row, is said at once too
+    server->settings_.onProblem = [raw = server.get()](const std::string& problem) {
+        raw->LogNow("remote settings " + problem, true);
+    };
+    if (std::filesystem::path content = engine::Resources::ContentDir(); !content.empty())
+        server->settings_.SetLevels(RemoteSettings::LevelRows(content));
+    SSL_CTX* tls = nullptr;
     if (!server->options_.cert.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(server->options_.cert.c_str(), server->options_.key.c_str());
-        if (!tls->is_valid()) {
+        tls = SSL_CTX_new(TLS_server_method());
+        bool usable = tls && SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) == 1 &&
+                      SSL_CTX_use_certificate_chain_file(tls, server->options_.cert.c_str()) == 1 &&
+                      SSL_CTX_use_PrivateKey_file(tls, server->options_.key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                      SSL_CTX_check_private_key(tls) == 1;
+        if (!usable) {
+            if (tls) SSL_CTX_free(tls);
             error = "the certificate or key cannot be used (" + server->options_.cert + ", " + server->options_.key + ")";
             return nullptr;
         }
-        server->http_ = std::move(tls);
-    } else {
-        server->http_ = std::make_unique<httplib::Server>();
     }
+    TransportLimits limits;
+    limits.headerTimeoutMs = server->options_.headerTimeoutMs;
+    limits.bodyTimeoutMs = server->options_.bodyTimeoutMs;
+    limits.maxConnectionsPerAddress = server->options_.maxConnectionsPerAddress;
+    limits.maxBodyBytes = server->options_.maxBodyBytes;
+    // Dropped requests hold a worker each until the server stops.
+    limits.workers = 32;
+    server->http_ = std::make_unique<HttpTransport>(limits, tls);
     server->Routes();
     return server;
 }
@@ -115,13 +139,14 @@ std::string Server::StatusUrl() const {
     return base.substr(0, base.size() - kBasePath.size()) + "/";
 }
 
+std::string Server::WebUrl() const {
+    if (!web_.IsOpen()) return {};
+    return StatusUrl() + "web/";
+}
+
 bool Server::Start(std::string& error) {
-    port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                               : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port_ <= 0) {
-        error = fmt::format("cannot listen on {} port {}", options_.host, options_.port);
-        return false;
-    }
+    settings_.Current(); // tells what is wrong with the settings file before the first game asks
+    if (!http_->BindExclusive(options_.host, options_.port, port_, error)) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     for (int waited = 0; !http_->is_running() && waited < 5000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -138,12 +163,35 @@ void Server::Stop() {
     stopping_ = true;
     http_->stop();
     thread_.join();
+    http_->Shutdown();
 }
+
+namespace {
+
+// "2027-01-03T08:12:25.123Z"
+std::string LogTime() {
+    int64_t ms = NowMs();
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
+    return fmt::format("{}.{:03}Z", buffer, ms % 1000);
+}
+
+} // namespace
 
 void Server::Log(const std::string& line) {
     if (options_.quiet) return;
+    if (NoteForRequestLog(line)) return; // said with the request's time and duration when it is answered
     std::lock_guard lock(logMutex_);
-    std::fprintf(stderr, "ringboard-backend: %s\n", line.c_str());
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
+}
+
+void Server::LogNow(const std::string& line, bool evenWhenQuiet) {
+    if (options_.quiet && !evenWhenQuiet) return;
+    std::lock_guard lock(logMutex_);
+    std::fprintf(stderr, "ringboard-backend: %s %s\n", LogTime().c_str(), line.c_str());
 }
 
 bool Server::Roll(double rate) {
@@ -154,12 +202,15 @@ bool Server::Roll(double rate) {
 }
 
 void Server::Routes() {
-    httplib::Server& http = *http_;
-    // Dropped requests hold a thread each until the server stops.
-    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // an answer's headers and body are two sends: without this the body waits for the client's
-    // delayed acknowledgement (40 ms) on a kept-alive connection
-    http.set_tcp_nodelay(true);
+    HttpTransport& http = *http_;
+    // httplib's own threads only hand each new connection on (ServerTransport.h)
+    http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    http.onExchange = [this](const Exchange& e) {
+        if (options_.quiet) return;
+        std::string line = e.note.empty() ? fmt::format("{} {} {}", e.method, e.path, e.status) : e.note;
+        std::lock_guard lock(logMutex_);
+        std::fprintf(stderr, "ringboard-backend: %s %s (%.2f ms)\n", LogTime().c_str(), line.c_str(), e.milliseconds);
+    };
     http.set_payload_max_length(options_.maxBodyBytes + 1);
     // The database out of reach: 503, never a success; the store reconnects by itself.
     http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
@@ -180,6 +231,33 @@ void Server::Routes() {
         if (!res.body.empty()) return;
         const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
         res.set_content(std::string(reason) + "\n", "text/plain");
+    });
+
+    // CORS: a page of an allowed origin may read every answer (refusals too, so that it learns
+    // why); its preflights are answered for the SDK's headers. Other origins get no CORS header,
+    // and the browser keeps the answer from their pages.
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (options_.cors.empty()) return;
+        res.set_header("Vary", "Origin");
+        std::string origin = req.get_header_value("Origin");
+        if (options_.cors.Allows(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+    });
+    http.Options(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string origin = req.get_header_value("Origin");
+        res.set_header("Allow", std::string(CorsPolicy::kAllowedMethods));
+        if (origin.empty()) {
+            res.status = 204;
+            return;
+        }
+        if (!options_.cors.Allows(origin)) {
+            res.status = 403;
+            res.set_content("origin not allowed (start the backend with --allow-origin " + origin + ")\n", "text/plain");
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", std::string(CorsPolicy::kAllowedMethods));
+        res.set_header("Access-Control-Allow-Headers", std::string(CorsPolicy::kAllowedHeaders));
+        res.set_header("Access-Control-Max-Age", std::to_string(CorsPolicy::kMaxAgeSeconds));
     });
 
     for (const Endpoint& endpoint : Endpoints()) {
@@ -255,7 +333,7 @@ void Server::Routes() {
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (Roll(faults.dropRate)) {
-                Log(fmt::format("POST {} #{} dropped: no answer", route, id));
+                LogNow(fmt::format("POST {} #{} dropped: no answer", route, id));
                 // Accepted and never answered: held until the server stops (at most ten minutes).
                 for (int waited = 0; waited < 600000 && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -277,10 +355,25 @@ void Server::Routes() {
             return def;
         }
     };
-    http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(StatusPageHtml(), "text/html; charset=utf-8");
+        res.set_content(StatusPageHtml(QueryOf(req)), "text/html; charset=utf-8");
     });
+    if (web_.IsOpen()) {
+        // relative links of the page resolve only below a path that ends with a slash
+        http.Get("/web", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/web/", 301); });
+        http.Get(R"(/web/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::optional<WebFiles::File> file = web_.Read(std::string_view(req.path).substr(5));
+            if (!file) {
+                res.status = 404;
+                res.set_content("no such file\n", "text/plain");
+                return;
+            }
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Cache-Control", "no-cache"); // a rebuilt page is seen at the next load
+            res.set_content(file->content, std::string(file->type));
+        });
+    }
     http.Get("/api/summary", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
     http.Get("/api/sessions", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiSessions(limitOf(req, 50)));
@@ -289,6 +382,9 @@ void Server::Routes() {
         json(res, ApiRecords(req.get_param_value("kind"), req.get_param_value("user"), limitOf(req, 50)));
     });
     http.Get("/api/funnel", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiFunnel()); });
+    http.Get("/api/dashboard", [this, json](const httplib::Request& req, httplib::Response& res) {
+        json(res, ApiDashboard(QueryOf(req)));
+    });
     http.Get("/api/settings", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSettings()); });
 }
 
@@ -350,10 +446,33 @@ nlohmann::json Server::ApiFunnel() {
     return out;
 }
 
+DashboardQuery Server::QueryOf(const httplib::Request& req) {
+    return DashboardQuery::Read(req.get_param_value("app"), req.get_param_value("days"), req.get_param_value("from"),
+                                req.get_param_value("to"), req.get_param_value("user"), DayOfRecord(0, NowMs()));
+}
+
+nlohmann::json Server::ApiDashboard(const DashboardQuery& q) {
+    auto number = [](std::optional<double> v) { return v ? nlohmann::json(*v) : nlohmann::json(); };
+    nlohmann::json levels = nlohmann::json::array(), activity = nlohmann::json::array(),
+                   retention = nlohmann::json::array(), events = nlohmann::json::object();
+    for (const FunnelRow& r : FunnelOf(store_->Levels(q.range)))
+        levels.push_back({{"level", r.level}, {"players", r.players}, {"share", r.share}, {"starts", r.starts},
+                          {"completes", r.completes}, {"fails", r.fails}, {"attempts_per_win", number(r.attemptsPerWin)},
+                          {"win_rate", number(r.winRate)}, {"drop_off", number(r.dropOff)},
+                          {"mean_duration", number(r.meanDuration)}});
+    for (const DayCount& c : store_->Activity(q.range))
+        activity.push_back({{"day", DayText(c.day)}, {"kind", c.kind}, {"records", c.n}});
+    for (const RetentionRow& r : RetentionOf(store_->Cohorts(q.range), DayOfRecord(0, NowMs())))
+        retention.push_back({{"first_day", DayText(r.day)}, {"players", r.users}, {"d1", number(r.d1)}, {"d7", number(r.d7)}});
+    for (const auto& [name, n] : store_->EventNames(q.range, 100)) events[name] = n;
+    return {{"app", q.range.appId}, {"from", DayText(q.range.from)}, {"to", DayText(q.range.to)}, {"levels", levels},
+            {"activity", activity}, {"retention", retention}, {"events", events}};
+}
+
 nlohmann::json Server::ApiSettings() {
     RemoteSettings::InEffect s = settings_.Current();
     nlohmann::json answer = nlohmann::json::parse(OrvoSDK::ToJsonText(s.answer));
-    return {{"file", s.file}, {"error", s.error}, {"read_ms", s.readMs}, {"init_answer", answer}};
+    return {{"file", s.file}, {"error", s.error}, {"warning", s.warning}, {"read_ms", s.readMs}, {"init_answer", answer}};
 }
 
 // ---------------------------------------------------------------- the status page
@@ -415,6 +534,15 @@ std::string Gist(const StoredRecord& r) {
     return out;
 }
 
+// A user id as a link to the player's timeline.
+std::string UserLink(const std::string& userId) {
+    if (userId.empty()) return "<code>–</code>";
+    std::string query;
+    for (unsigned char c : userId)
+        query += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    return fmt::format("<a class=\"user\" href=\"/?user={}#timeline\"><code>{}</code></a>", query, Escape(userId));
+}
+
 constexpr const char* kStyle = R"css(
 body{font:14px/1.4 system-ui,sans-serif;margin:24px;color:#1d2330;background:#f6f7fb}
 h1{font-size:20px;margin:0 0 4px}h2{font-size:16px;margin:28px 0 8px}
@@ -425,14 +553,34 @@ th{background:#eef1f7;font-weight:600}td.n{text-align:right;font-variant-numeric
 code{font:12px ui-monospace,monospace;word-break:break-all}
 .err{color:#a1262b;font-weight:600}.ok{color:#1c7c3a}.muted{color:#8a92a3}
 .chips span{display:inline-block;background:#fff;border-radius:12px;padding:2px 10px;margin:0 6px 6px 0;box-shadow:0 1px 2px #0002}
-.bar{display:inline-block;height:8px;background:#4b7bec;border-radius:4px;vertical-align:middle}
+a{color:#2f5fd0}
+.filters{display:flex;flex-wrap:wrap;align-items:center;gap:6px;margin:10px 0}
+.filters .lbl{color:#5b6475;margin-left:8px}
+.chip{display:inline-block;background:#fff;border-radius:12px;padding:2px 10px;box-shadow:0 1px 2px #0002;text-decoration:none}
+.chip.on{background:#2f5fd0;color:#fff}
+.filters form{margin-left:8px}.filters input{font:inherit}
+svg.chart{display:block;max-width:100%;height:auto;background:#fff;box-shadow:0 1px 2px #0002;margin-bottom:8px;font-size:12px}
+svg.chart text{fill:#3a4252}
+svg .bar{fill:#4b7bec}svg .bar.records{fill:#a9bdf0}svg .bar.d1{fill:#4b7bec}svg .bar.d7{fill:#f0932b}
+svg .bar.event{fill:#20bf6b}svg .session-dot{fill:#eb3b5a}svg .sessions{fill:none;stroke:#eb3b5a;stroke-width:2}
+svg .axis,svg .lane{stroke:#c9cfdb}
+svg .dot{fill:#8a92a3}svg .dot.session{fill:#eb3b5a}svg .dot.win{fill:#20bf6b}svg .dot.loss{fill:#a1262b}
+svg .dot.start{fill:#4b7bec}svg .dot.event{fill:#f0932b}
+td.what{font:12px ui-monospace,monospace;word-break:break-word}svg text.sessions-scale{fill:#eb3b5a}
+.legend{color:#5b6475;margin-bottom:8px}.key{display:inline-block;width:12px;height:8px;margin:0 4px 0 10px}
+.key.records{background:#a9bdf0}.key.sessions{background:#eb3b5a}.key.d1{background:#4b7bec}.key.d7{background:#f0932b}
+.chart-box{overflow-x:auto;max-width:100%}.scroll{max-height:420px;overflow-y:auto;display:inline-block}
+@media (max-width:700px){body{margin:10px}table{display:block;overflow-x:auto}svg.chart{min-width:540px}}
 )css";
 
 } // namespace
 
-std::string Server::StatusPageHtml() {
+std::string Server::StatusPageHtml(const DashboardQuery& query) {
     std::string h;
-    h += "<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"5\">";
+    // refreshed every half minute: often enough to watch a game being played, seldom enough to pick a date
+    h += "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<meta http-equiv=\"refresh\" content=\"30\">";
     h += "<title>ringboard backend</title><style>";
     h += kStyle;
     h += "</style></head><body>";
@@ -457,35 +605,17 @@ std::string Server::StatusPageHtml() {
         h += "</div>";
     }
 
-    // progression funnel
-    h += "<h2>Progression by level</h2>";
-    std::vector<LevelFunnel> funnel = store_->Funnel();
-    if (funnel.empty()) h += "<div class=\"muted\">No progression record yet.</div>";
-    else {
-        int64_t most = 1;
-        for (const LevelFunnel& f : funnel) most = std::max(most, f.starts);
-        h += "<table><tr><th>level</th><th>starts</th><th></th><th>completes</th><th>fails</th><th>completed</th><th>mean duration</th></tr>";
-        for (const LevelFunnel& f : funnel) {
-            int64_t ended = f.completes + f.fails;
-            h += fmt::format(
-                "<tr><td>{}</td><td class=\"n\">{}</td><td><span class=\"bar\" style=\"width:{}px\"></span></td>"
-                "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-                Escape(f.level), f.starts, 4 + 120 * f.starts / most, f.completes, f.fails,
-                ended ? fmt::format("{:.0f}%", 100.0 * static_cast<double>(f.completes) / static_cast<double>(ended)) : "–",
-                f.meanDuration ? fmt::format("{:.1f} s", *f.meanDuration) : "–");
-        }
-        h += "</table>";
-    }
+    h += DashboardHtml(*store_, query, NowMs());
 
     // sessions
-    h += "<h2>Sessions</h2>";
+    h += "<h2>Latest sessions</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     std::vector<SessionRow> sessions = store_->Sessions(20);
     if (sessions.empty()) h += "<div class=\"muted\">No session yet.</div>";
     else {
-        h += "<table><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
+        h += "<table id=\"sessions\"><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
         for (const SessionRow& s : sessions)
-            h += fmt::format("<tr><td><code>{}</code></td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
-                             Escape(s.userId.empty() ? "–" : s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
+            h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
+                             UserLink(s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
                              Time(s.firstMs), Time(s.lastMs), s.records,
                              s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
                                         : std::string("<span class=\"muted\">open</span>"));
@@ -493,7 +623,7 @@ std::string Server::StatusPageHtml() {
     }
 
     // latest records per kind
-    h += "<h2>Latest records</h2>";
+    h += "<h2>Latest records</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     bool any = false;
     for (const Endpoint& e : Endpoints()) {
         std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
@@ -501,8 +631,8 @@ std::string Server::StatusPageHtml() {
         any = true;
         h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", Escape(e.name));
         for (const StoredRecord& r : latest)
-            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td><code>{}</code></td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
-                             r.id, Time(r.receivedMs), Escape(r.userId.empty() ? "–" : r.userId), r.order,
+            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
+                             r.id, Time(r.receivedMs), UserLink(r.userId), r.order,
                              Escape(Shortened(Gist(r), 160)));
         h += "</table>";
     }
@@ -515,6 +645,7 @@ std::string Server::StatusPageHtml() {
                      s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + Escape(s.file) + "</code>",
                      Time(s.readMs), Escape(s.answer.user_tag), Escape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
     if (!s.error.empty()) h += "<div class=\"err\">" + Escape(s.error) + "</div>";
+    if (!s.warning.empty()) h += "<div class=\"err\">" + Escape(s.warning) + "</div>";
     if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
     else {
         h += "<table><tr><th>key</th><th>value</th></tr>";
@@ -523,8 +654,17 @@ std::string Server::StatusPageHtml() {
                              Escape(Shortened(c.value, 400)));
         h += "</table>";
     }
-    h += "<div class=\"sub muted\">JSON for scripts: /api/summary · /api/sessions · /api/records?kind=event&amp;limit=20 · "
-         "/api/funnel · /api/settings</div>";
+    h += "<h2>JSON for scripts</h2><div class=\"sub\" id=\"api\">";
+    const std::string range = query.days.empty() ? "from=" + DayText(query.range.from) + "&amp;to=" + DayText(query.range.to)
+                                                 : "days=" + query.days;
+    bool first = true;
+    for (const std::string& url : {std::string("/api/summary"), std::string("/api/sessions?limit=50"),
+                                   std::string("/api/records?kind=event&amp;limit=20"), std::string("/api/funnel"),
+                                   "/api/dashboard?" + range, std::string("/api/settings")}) {
+        h += fmt::format("{}<a href=\"{}\">{}</a>", first ? "" : " · ", url, url);
+        first = false;
+    }
+    h += "</div>";
     h += "</body></html>\n";
     return h;
 }

@@ -13,16 +13,20 @@
 #include <string>
 #include <thread>
 
+#include "Dashboard.h"
 #include "Protocol.h"
 #include "RemoteSettings.h"
+#include "ServerWeb.h"
 #include "Store.h"
 #include "game/sdk/datamodels/Responses.h"
 
 namespace httplib {
-class Server;
+struct Request;
 }
 
 namespace ringboard::backend {
+
+class HttpTransport;
 
 /// Faults of one endpoint.
 struct Faults {
@@ -59,6 +63,11 @@ struct Options {
     size_t maxBodyBytes = 256 * 1024;
     uint64_t seed = 0; // 0: a random seed
     bool quiet = false;
+    int headerTimeoutMs = 10000; // a request's headers must arrive within this
+    int bodyTimeoutMs = 30000;   // and its body within this after them
+    int maxConnectionsPerAddress = 64;
+    CorsPolicy cors;    // page origins allowed to call from a browser
+    std::string webDir; // a built web page served under /web/; empty: none
 };
 
 class Server {
@@ -75,27 +84,36 @@ public:
     /// "http://127.0.0.1:PORT/new/v2", the SDK's base URL.
     std::string BaseUrl() const;
     std::string StatusUrl() const;
+    /// Where the web page is served ("http://127.0.0.1:PORT/web/"); empty without --web.
+    std::string WebUrl() const;
     Store& store() { return *store_; }
     RemoteSettings& settings() { return settings_; }
 
     /// The status page and the API's answers (also reachable without a running server).
-    std::string StatusPageHtml();
+    std::string StatusPageHtml(const DashboardQuery& query = {});
     nlohmann::json ApiSummary();
     nlohmann::json ApiSessions(int limit);
     nlohmann::json ApiRecords(const std::string& kind, const std::string& userId, int limit);
     nlohmann::json ApiFunnel();
     nlohmann::json ApiSettings();
+    nlohmann::json ApiDashboard(const DashboardQuery& query);
+    /// The dashboard's filters of a request (app, days or from/to, user).
+    static DashboardQuery QueryOf(const httplib::Request& req);
 
 private:
     Server(Options options, std::unique_ptr<Store> store);
     void Routes();
+    /// A line of the request being served (joined into its log line), or one said at once.
     void Log(const std::string& line);
+    /// Said at once, with what the request being served has said so far.
+    void LogNow(const std::string& line, bool evenWhenQuiet = false);
     bool Roll(double rate);
 
     Options options_;
     std::unique_ptr<Store> store_;
     RemoteSettings settings_;
-    std::unique_ptr<httplib::Server> http_;
+    WebFiles web_;
+    std::unique_ptr<HttpTransport> http_;
     std::thread thread_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

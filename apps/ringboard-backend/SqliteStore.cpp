@@ -111,7 +111,10 @@ CREATE TABLE IF NOT EXISTS counters (
 //   same record, kept once; repeats stored before that are folded into the first copy.
 // 2 keeps what the page shows as summaries (counts per kind, sessions, the level funnel, devices),
 //   built once from the records held, then updated with every batch.
-constexpr int kSchemaVersion = 2;
+// 3 keeps the dashboard's summaries per app and day (records per kind, events per name, levels,
+//   each player's first day and return, the cohorts), built from the records held, then updated
+//   with every batch.
+constexpr int kSchemaVersion = 3;
 constexpr const char* kMigrations[kSchemaVersion] = {
     R"sql(
 ALTER TABLE records ADD COLUMN device_id TEXT NOT NULL DEFAULT '';
@@ -170,7 +173,101 @@ GROUP BY level;
 INSERT INTO counters (name, value) VALUES ('devices', (SELECT COUNT(*) FROM devices))
   ON CONFLICT(name) DO UPDATE SET value = excluded.value;
 PRAGMA user_version = 2;
+)sql",
+    R"sql(
+CREATE TABLE day_kinds (app_id TEXT NOT NULL, day INTEGER NOT NULL, kind TEXT NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, kind));
+CREATE INDEX day_kinds_day ON day_kinds(day);
+CREATE TABLE day_events (app_id TEXT NOT NULL, day INTEGER NOT NULL, name TEXT NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, name));
+CREATE INDEX day_events_day ON day_events(day);
+CREATE TABLE day_levels (app_id TEXT NOT NULL, day INTEGER NOT NULL, level TEXT NOT NULL,
+  players INTEGER NOT NULL, starts INTEGER NOT NULL, completes INTEGER NOT NULL, fails INTEGER NOT NULL,
+  win_tries INTEGER NOT NULL, wins_with_tries INTEGER NOT NULL, duration_sum REAL NOT NULL, duration_n INTEGER NOT NULL,
+  PRIMARY KEY (app_id, day, level));
+CREATE INDEX day_levels_day ON day_levels(day);
+CREATE TABLE level_players (app_id TEXT NOT NULL, level TEXT NOT NULL, user_id TEXT NOT NULL,
+  PRIMARY KEY (app_id, level, user_id));
+CREATE TABLE users (app_id TEXT NOT NULL, user_id TEXT NOT NULL, first_day INTEGER NOT NULL, d1 INTEGER NOT NULL,
+  d7 INTEGER NOT NULL, first_ms INTEGER NOT NULL, last_ms INTEGER NOT NULL, records INTEGER NOT NULL,
+  PRIMARY KEY (app_id, user_id));
+CREATE INDEX users_last ON users(last_ms);
+CREATE TABLE cohorts (app_id TEXT NOT NULL, day INTEGER NOT NULL, users INTEGER NOT NULL, d1 INTEGER NOT NULL,
+  d7 INTEGER NOT NULL, PRIMARY KEY (app_id, day));
+CREATE INDEX cohorts_day ON cohorts(day);
+PRAGMA user_version = 3;
 )sql"};
+
+// The dashboard's summaries, written through statements prepared once on one connection.
+class SqliteDashboard final : public DashboardSink {
+public:
+    explicit SqliteDashboard(sqlite3* db)
+        : db_(db),
+          starter_(db, "INSERT OR IGNORE INTO level_players (app_id, level, user_id) VALUES (?, ?, ?)"),
+          findUser_(db, "SELECT first_day, d1, d7 FROM users WHERE app_id = ? AND user_id = ?"),
+          putUser_(db, R"sql(
+INSERT INTO users (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records) VALUES (?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(app_id, user_id) DO UPDATE SET d1 = MAX(d1, excluded.d1), d7 = MAX(d7, excluded.d7),
+  first_ms = MIN(first_ms, excluded.first_ms), last_ms = MAX(last_ms, excluded.last_ms),
+  records = records + excluded.records)sql"),
+          dayKind_(db, "INSERT INTO day_kinds (app_id, day, kind, n) VALUES (?, ?, ?, ?) "
+                       "ON CONFLICT(app_id, day, kind) DO UPDATE SET n = n + excluded.n"),
+          dayEvent_(db, "INSERT INTO day_events (app_id, day, name, n) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT(app_id, day, name) DO UPDATE SET n = n + excluded.n"),
+          dayLevel_(db, R"sql(
+INSERT INTO day_levels (app_id, day, level, players, starts, completes, fails, win_tries, wins_with_tries,
+  duration_sum, duration_n) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(app_id, day, level) DO UPDATE SET players = players + excluded.players, starts = starts + excluded.starts,
+  completes = completes + excluded.completes, fails = fails + excluded.fails,
+  win_tries = win_tries + excluded.win_tries, wins_with_tries = wins_with_tries + excluded.wins_with_tries,
+  duration_sum = duration_sum + excluded.duration_sum, duration_n = duration_n + excluded.duration_n)sql"),
+          cohort_(db, "INSERT INTO cohorts (app_id, day, users, d1, d7) VALUES (?, ?, ?, ?, ?) "
+                      "ON CONFLICT(app_id, day) DO UPDATE SET users = users + excluded.users, "
+                      "d1 = d1 + excluded.d1, d7 = d7 + excluded.d7") {}
+    bool ok() const {
+        return starter_.ok() && findUser_.ok() && putUser_.ok() && dayKind_.ok() && dayEvent_.ok() && dayLevel_.ok() &&
+               cohort_.ok();
+    }
+    bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
+        if (!starter_.Reset().Bind(1, app).Bind(2, level).Bind(3, user).Run()) return false;
+        fresh = sqlite3_changes(db_) > 0;
+        return true;
+    }
+    bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) override {
+        findUser_.Reset().Bind(1, app).Bind(2, user);
+        if (findUser_.Step())
+            out = UserState{findUser_.Int(0), findUser_.Int(1) != 0, findUser_.Int(2) != 0};
+        else if (!findUser_.Done())
+            return false;
+        findUser_.Reset();
+        return true;
+    }
+    bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
+                 int64_t lastMs, int64_t records) override {
+        putUser_.Reset().Bind(1, app).Bind(2, user).Bind(3, state.firstDay).Bind(4, int64_t{state.d1});
+        putUser_.Bind(5, int64_t{state.d7}).Bind(6, firstMs).Bind(7, lastMs).Bind(8, records);
+        return putUser_.Run();
+    }
+    bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) override {
+        return dayKind_.Reset().Bind(1, app).Bind(2, day).Bind(3, kind).Bind(4, n).Run();
+    }
+    bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) override {
+        return dayEvent_.Reset().Bind(1, app).Bind(2, day).Bind(3, name).Bind(4, n).Run();
+    }
+    bool AddDayLevel(const std::string& app, Day day, const LevelStats& l) override {
+        dayLevel_.Reset().Bind(1, app).Bind(2, day).Bind(3, l.level).Bind(4, l.players).Bind(5, l.starts);
+        dayLevel_.Bind(6, l.completes).Bind(7, l.fails).Bind(8, l.winTries).Bind(9, l.winsWithTries);
+        dayLevel_.Bind(10, std::optional<double>(l.durationSum)).Bind(11, l.durationN);
+        return dayLevel_.Run();
+    }
+    bool AddCohort(const std::string& app, const Cohort& c) override {
+        return cohort_.Reset().Bind(1, app).Bind(2, c.day).Bind(3, c.users).Bind(4, c.d1).Bind(5, c.d7).Run();
+    }
+
+private:
+    sqlite3* db_;
+    Statement starter_, findUser_, putUser_, dayKind_, dayEvent_, dayLevel_, cohort_;
+};
 
 // A checkpoint is due when the log holds this many pages; past the second bound it is restarted.
 constexpr int kCheckpointPages = 1000, kRestartPages = 2000;
@@ -210,6 +307,37 @@ sqlite3* OpenConnection(const std::string& path, int flags, std::string& error) 
     return db;
 }
 
+// The dashboard's summaries of the records a file held before it kept them, read a part at a time.
+bool BuildDashboard(sqlite3* db, std::string& why) {
+    SqliteDashboard sink(db);
+    if (!sink.ok()) {
+        why = sqlite3_errmsg(db);
+        return false;
+    }
+    Statement s(db, fmt::format("SELECT {} FROM records WHERE id > ? ORDER BY id LIMIT 1000", kColumns));
+    for (int64_t after = 0;;) {
+        std::vector<StoredRecord> part;
+        s.Reset().Bind(1, after);
+        while (s.Step())
+            part.push_back(ReadRecord(s));
+        if (!s.Done()) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+        if (part.empty()) return true;
+        std::vector<const StoredRecord*> fresh;
+        for (StoredRecord& r : part) {
+            r.facts = RecordFacts::Of(r.body);
+            fresh.push_back(&r);
+        }
+        after = part.back().id;
+        if (!WriteDashboard(fresh, sink)) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+    }
+}
+
 class SqliteStore final : public Store {
 public:
     static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
@@ -225,6 +353,12 @@ public:
     int64_t Repeats() override;
     std::vector<SessionRow> Sessions(int limit) override;
     std::vector<LevelFunnel> Funnel() override;
+    std::vector<std::string> Apps() override;
+    std::vector<DayCount> Activity(const DashboardRange& range) override;
+    std::vector<LevelStats> Levels(const DashboardRange& range) override;
+    std::vector<std::pair<std::string, int64_t>> EventNames(const DashboardRange& range, int limit) override;
+    std::vector<Cohort> Cohorts(const DashboardRange& range) override;
+    std::vector<UserRow> Users(const DashboardRange& range, int limit) override;
     WriterFigures Writer() const override { return commit_ ? commit_->Figures() : WriterFigures{}; }
     std::string Engine() const override { return "sqlite"; }
     std::string Where() const override { return path_; }
@@ -245,6 +379,7 @@ private:
     std::mutex readMutex_;
     // the writer's statements, prepared once
     Statement insert_, held_, deviceInsert_, deviceSelect_, kindCount_, session_, level_, counter_;
+    std::unique_ptr<SqliteDashboard> dashboard_;
     std::unique_ptr<GroupCommit> commit_;
     std::thread checkpointThread_;
     std::mutex checkpointMutex_;
@@ -280,7 +415,7 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
             kSchemaVersion));
     for (int v = version; v < kSchemaVersion; ++v) {
         if (!Exec(db, "BEGIN IMMEDIATE", why)) return failed(why);
-        if (!Exec(db, kMigrations[v], why)) {
+        if (!Exec(db, kMigrations[v], why) || (v == 2 && !BuildDashboard(db, why))) {
             std::string ignored;
             Exec(db, "ROLLBACK", ignored);
             return failed(fmt::format("migrating to schema version {}: {}", v + 1, why));
@@ -331,6 +466,7 @@ SqliteStore::~SqliteStore() {
     if (checkpointThread_.joinable()) checkpointThread_.join();
     insert_ = {}, held_ = {}, deviceInsert_ = {}, deviceSelect_ = {};
     kindCount_ = {}, session_ = {}, level_ = {}, counter_ = {};
+    dashboard_.reset();
     sqlite3_close(checkpointer_);
     sqlite3_close(reader_);
     sqlite3_close(writer_);
@@ -370,7 +506,8 @@ ON CONFLICT(level) DO UPDATE SET starts = starts + excluded.starts, completes = 
   fails = fails + excluded.fails, duration_sum = duration_sum + excluded.duration_sum,
   duration_n = duration_n + excluded.duration_n)sql");
     counter_ = Statement(writer_, "UPDATE counters SET value = value + ? WHERE name = ?");
-    return insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() &&
+    dashboard_ = std::make_unique<SqliteDashboard>(writer_);
+    return dashboard_->ok() && insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() &&
            session_.ok() && level_.ok() && counter_.ok();
 }
 
@@ -434,6 +571,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
         return false;
     };
     SummaryDelta delta;
+    std::vector<const StoredRecord*> fresh;
     for (WriteOp* op : batch) {
         if (op->type == WriteOp::Type::Device) {
             deviceInsert_.Reset()
@@ -466,6 +604,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
         if (sqlite3_changes(writer_) > 0) {
             op->added = {sqlite3_last_insert_rowid(writer_), Outcome::Stored};
             delta.Add(r, op->added.id);
+            fresh.push_back(&r);
         } else {
             held_.Reset()
                 .Bind(1, r.appId)
@@ -498,6 +637,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     }
     for (const auto& [name, n] : {std::pair{"repeats", delta.repeats}, {"devices", delta.devices}})
         if (n != 0 && !counter_.Reset().Bind(1, n).Bind(2, std::string(name)).Run()) return fail();
+    if (!WriteDashboard(fresh, *dashboard_)) return fail();
     if (!Exec(writer_, "COMMIT", why)) return fail();
     return true;
 }
@@ -631,6 +771,93 @@ std::vector<LevelFunnel> SqliteStore::Funnel() {
         if (!s.IsNull(4)) f.meanDuration = s.Real(4);
         out.push_back(std::move(f));
     }
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<std::string> SqliteStore::Apps() {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, "SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
+    std::vector<std::string> out;
+    while (s.Step())
+        out.push_back(s.Text(0));
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+// Every dashboard query filters so: ?1 the app (empty: all), ?2 and ?3 the first and last day.
+constexpr const char* kInRange = "(?1 = '' OR app_id = ?1) AND day BETWEEN ?2 AND ?3";
+
+std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
+                                     "ORDER BY day, kind", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<DayCount> out;
+    while (s.Step())
+        out.push_back({s.Int(0), s.Text(1), s.Int(2)});
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format(
+                             "SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
+                             "SUM(wins_with_tries), TOTAL(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
+                             "GROUP BY level ORDER BY CAST(level AS INTEGER), level", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<LevelStats> out;
+    while (s.Step()) {
+        LevelStats l;
+        l.level = s.Text(0);
+        l.players = s.Int(1);
+        l.starts = s.Int(2);
+        l.completes = s.Int(3);
+        l.fails = s.Int(4);
+        l.winTries = s.Int(5);
+        l.winsWithTries = s.Int(6);
+        l.durationSum = s.Real(7);
+        l.durationN = s.Int(8);
+        out.push_back(std::move(l));
+    }
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
+                                     "ORDER BY total DESC, name LIMIT ?4", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
+    std::vector<std::pair<std::string, int64_t>> out;
+    while (s.Step())
+        out.emplace_back(s.Text(0), s.Int(1));
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
+                                     "GROUP BY day ORDER BY day", kInRange));
+    s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
+    std::vector<Cohort> out;
+    while (s.Step())
+        out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3)});
+    if (!s.Done()) ReadFailed(reader_);
+    return out;
+}
+
+std::vector<UserRow> SqliteStore::Users(const DashboardRange& range, int limit) {
+    std::lock_guard lock(readMutex_);
+    Statement s(reader_, "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+                         "WHERE (?1 = '' OR app_id = ?1) AND last_ms >= ?2 AND first_day <= ?3 "
+                         "ORDER BY last_ms DESC LIMIT ?4");
+    s.Bind(1, range.appId).Bind(2, range.from * kDayMs).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
+    std::vector<UserRow> out;
+    while (s.Step())
+        out.push_back({s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)});
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }

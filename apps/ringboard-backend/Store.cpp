@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,8 @@ RecordFacts RecordFacts::Of(const nlohmann::json& j) {
     }
     if (auto it = j.find("type"); it != j.end() && it->is_string()) f.type = it->get<std::string>();
     f.levelDuration = number("level_duration");
+    if (auto it = j.find("level_try_count"); it != j.end() && it->is_number_integer())
+        f.levelTryCount = std::max<int64_t>(0, it->get<int64_t>());
     return f;
 }
 
@@ -210,6 +213,103 @@ void GroupCommit::Loop() {
             op->done.set_value();
         batch.clear();
     }
+}
+
+} // namespace ringboard::backend
+
+namespace ringboard::backend {
+
+// ---------------------------------------------------------------- the dashboard's summaries
+
+Day DayOfRecord(int64_t creationDate, int64_t receivedMs) {
+    int64_t ms = creationDate > 0 && creationDate <= receivedMs + kDayMs ? creationDate : receivedMs;
+    return ms >= 0 ? ms / kDayMs : (ms - kDayMs + 1) / kDayMs;
+}
+
+bool WriteDashboard(const std::vector<const StoredRecord*>& fresh, DashboardSink& sink) {
+    using AppDay = std::tuple<std::string, Day, std::string>;
+    struct Seen {
+        Day firstDay = 0;
+        std::set<Day> days;
+        int64_t firstMs = 0, lastMs = 0, records = 0;
+    };
+    std::map<AppDay, int64_t> kinds, events;
+    std::map<AppDay, LevelStats> levels;
+    std::map<std::tuple<std::string, std::string, std::string>, Day> starters; // app, level, user: first day
+    std::map<std::pair<std::string, std::string>, Seen> users;
+    for (const StoredRecord* r : fresh) {
+        const Day day = DayOfRecord(r->creationDate, r->receivedMs);
+        ++kinds[{r->appId, day, r->kind}];
+        const RecordFacts& f = *r->facts;
+        if (!r->userId.empty()) {
+            auto [it, first] = users.try_emplace({r->appId, r->userId});
+            Seen& s = it->second;
+            if (first || day < s.firstDay) s.firstDay = day;
+            if (first || r->receivedMs < s.firstMs) s.firstMs = r->receivedMs;
+            s.lastMs = std::max(s.lastMs, r->receivedMs);
+            s.days.insert(day);
+            ++s.records;
+        }
+        if (!f.object) continue;
+        if (r->kind == "event" && !f.type.empty()) ++events[{r->appId, day, f.type}];
+        if (r->kind != "progression") continue;
+        LevelStats& l = levels[{r->appId, day, f.level}];
+        l.level = f.level;
+        if (f.type == "start") {
+            ++l.starts;
+            if (!r->userId.empty()) {
+                auto [it, first] = starters.try_emplace({r->appId, f.level, r->userId}, day);
+                if (!first) it->second = std::min(it->second, day);
+            }
+        }
+        if (f.type == "complete") {
+            ++l.completes;
+            if (f.levelTryCount > 0) {
+                l.winTries += f.levelTryCount;
+                ++l.winsWithTries;
+            }
+        }
+        if (f.type == "fail") ++l.fails;
+        if ((f.type == "complete" || f.type == "fail") && f.levelDuration) {
+            l.durationSum += *f.levelDuration;
+            ++l.durationN;
+        }
+    }
+    for (const auto& [key, day] : starters) {
+        const auto& [app, level, user] = key;
+        bool first = false;
+        if (!sink.AddStarter(app, level, user, first)) return false;
+        if (first) {
+            LevelStats& l = levels[{app, day, level}];
+            l.level = level;
+            ++l.players;
+        }
+    }
+    std::map<std::pair<std::string, Day>, Cohort> cohorts;
+    for (const auto& [key, seen] : users) {
+        std::optional<DashboardSink::UserState> known;
+        if (!sink.FindUser(key.first, key.second, known)) return false;
+        DashboardSink::UserState now = known.value_or(DashboardSink::UserState{seen.firstDay, false, false});
+        bool d1 = !now.d1 && seen.days.contains(now.firstDay + 1);
+        bool d7 = !now.d7 && seen.days.contains(now.firstDay + 7);
+        Cohort& c = cohorts[{key.first, now.firstDay}];
+        c.day = now.firstDay;
+        if (!known) ++c.users;
+        c.d1 += d1;
+        c.d7 += d7;
+        now.d1 = now.d1 || d1;
+        now.d7 = now.d7 || d7;
+        if (!sink.PutUser(key.first, key.second, now, seen.firstMs, seen.lastMs, seen.records)) return false;
+    }
+    for (const auto& [key, n] : kinds)
+        if (!sink.AddDayKind(std::get<0>(key), std::get<1>(key), std::get<2>(key), n)) return false;
+    for (const auto& [key, n] : events)
+        if (!sink.AddDayEvent(std::get<0>(key), std::get<1>(key), std::get<2>(key), n)) return false;
+    for (const auto& [key, l] : levels)
+        if (!sink.AddDayLevel(std::get<0>(key), std::get<1>(key), l)) return false;
+    for (const auto& [key, c] : cohorts)
+        if ((c.users || c.d1 || c.d7) && !sink.AddCohort(key.first, c)) return false;
+    return true;
 }
 
 } // namespace ringboard::backend

@@ -31,6 +31,7 @@ struct RecordFacts {
     bool hasLevel = false;
     std::string type;                    // "type" ("start", "complete", "fail" in progression)
     std::optional<double> levelDuration; // "level_duration"
+    int64_t levelTryCount = 0;           // "level_try_count" (0 when absent)
 
     static RecordFacts Of(const nlohmann::json& body);
     static RecordFacts Of(const std::string& bodyText);
@@ -67,6 +68,51 @@ struct LevelFunnel {
     int64_t starts = 0, completes = 0, fails = 0;
     /// Mean level_duration of the completes and fails, in seconds; nothing without either.
     std::optional<double> meanDuration;
+};
+
+/// A UTC day, counted from 1970-01-01 (day 0).
+using Day = int64_t;
+constexpr int64_t kDayMs = 86400000;
+
+/// The day a record counts on: the sender's creation date when it is plausible (after 1970 and no
+/// more than a day ahead of its arrival), else the day it arrived. A record that waited in the
+/// game's queue counts on the day it was played.
+Day DayOfRecord(int64_t creationDate, int64_t receivedMs);
+
+/// What the dashboard asks of the summaries: one application (empty: all) and days from..to,
+/// both included.
+struct DashboardRange {
+    std::string appId;
+    Day from = 0, to = 0;
+};
+
+/// Records of one kind that counted on one day.
+struct DayCount {
+    Day day = 0;
+    std::string kind;
+    int64_t n = 0;
+};
+
+/// One level's progression over a range of days.
+struct LevelStats {
+    std::string level;
+    int64_t players = 0; // players whose first start of the level fell in the range
+    int64_t starts = 0, completes = 0, fails = 0;
+    int64_t winTries = 0, winsWithTries = 0; // sum of level_try_count over the completes that carry it
+    double durationSum = 0;
+    int64_t durationN = 0;
+};
+
+/// The players first seen on one day, and how many came back one and seven days later.
+struct Cohort {
+    Day day = 0;
+    int64_t users = 0, d1 = 0, d7 = 0;
+};
+
+struct UserRow {
+    std::string appId, userId;
+    Day firstDay = 0;
+    int64_t firstMs = 0, lastMs = 0, records = 0;
 };
 
 /// The database cannot be reached now (the server answers 503; the store tries again by itself).
@@ -129,6 +175,21 @@ public:
     virtual std::vector<SessionRow> Sessions(int limit) = 0;
     /// Progression per level, in level order.
     virtual std::vector<LevelFunnel> Funnel() = 0;
+
+    // The dashboard's readers: each reads summaries kept per app and day, so its cost grows with
+    // the days, levels and event names asked about, never with the records stored.
+    /// The applications that sent anything, in name order.
+    virtual std::vector<std::string> Apps() = 0;
+    /// Records per day and kind, by day.
+    virtual std::vector<DayCount> Activity(const DashboardRange& range) = 0;
+    /// Progression per level, in level order.
+    virtual std::vector<LevelStats> Levels(const DashboardRange& range) = 0;
+    /// Custom events per name, the most frequent first, at most `limit`.
+    virtual std::vector<std::pair<std::string, int64_t>> EventNames(const DashboardRange& range, int limit) = 0;
+    /// The cohorts of the players first seen in the range, by day.
+    virtual std::vector<Cohort> Cohorts(const DashboardRange& range) = 0;
+    /// Players seen in the range, the latest seen first, at most `limit`.
+    virtual std::vector<UserRow> Users(const DashboardRange& range, int limit) = 0;
 
     /// The writer's work so far: transactions committed and the writes they held.
     struct WriterFigures {

@@ -53,6 +53,32 @@ struct SummaryDelta {
     void Add(const StoredRecord& r, int64_t id);
 };
 
+/// Where a store keeps the dashboard's summaries, one row at a time, inside the transaction of
+/// the batch whose records they summarise. Each call is false when the database failed.
+class DashboardSink {
+public:
+    struct UserState {
+        Day firstDay = 0;
+        bool d1 = false, d7 = false;
+    };
+    virtual ~DashboardSink() = default;
+    /// Marks that the player started the level; `fresh` tells whether it is the first time.
+    virtual bool AddStarter(const std::string& app, const std::string& level, const std::string& user,
+                            bool& fresh) = 0;
+    virtual bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) = 0;
+    /// Creates the player's row, or merges into it: the flags are or-ed, the times widened, the
+    /// records added; an existing first day stays.
+    virtual bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
+                         int64_t lastMs, int64_t records) = 0;
+    virtual bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) = 0;
+    virtual bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) = 0;
+    virtual bool AddDayLevel(const std::string& app, Day day, const LevelStats& add) = 0;
+    virtual bool AddCohort(const std::string& app, const Cohort& add) = 0;
+};
+
+/// Adds newly stored records (their facts read) to the dashboard's summaries.
+bool WriteDashboard(const std::vector<const StoredRecord*>& fresh, DashboardSink& sink);
+
 /// One writer thread: Run hands an operation over and returns when the batch that held it has been
 /// written (or has failed). The operations that wait while a batch is written form the next batch.
 class GroupCommit {

@@ -28,7 +28,7 @@ constexpr const char* kStoreVariable = "RINGBOARD_BACKEND_STORE";
 int main(int argc, char** argv) {
     using namespace ringboard::backend;
     Options options;
-    std::vector<std::string> apps, failRates, delays, drops;
+    std::vector<std::string> apps, failRates, delays, drops, origins;
     std::string consentFile;
 
     CLI::App app{"A local backend for the game's SDK: it answers the handshake, checks and stores every record once in "
@@ -60,6 +60,19 @@ int main(int argc, char** argv) {
     app.add_option("--drop", drops, "ENDPOINT[=P] or P: store and never answer a share P of requests (repeatable)");
     app.add_option("--seed", options.seed, "Seed of the fault dice (0: random)");
     app.add_flag("--quiet", options.quiet, "No line per request");
+    app.add_option("--header-timeout", options.headerTimeoutMs, "Milliseconds a request's headers may take to arrive (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--body-timeout", options.bodyTimeoutMs, "Milliseconds its body may take after them (408 after)")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "Connections one client address may keep open (503 beyond)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--allow-origin", origins,
+                   "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
+    app.add_option("--web", options.webDir, "Folder of a built web page, served under /web/");
     app.set_version_flag("--version", std::string("ringboard-backend ") + RINGBOARD_VERSION,
                          "Print the program's name and version and exit");
     app.footer(std::string("Environment:\n  ") + kAppsVariable +
@@ -80,6 +93,8 @@ int main(int argc, char** argv) {
     for (const auto& [what, values] : {std::pair{"fail-rate", &failRates}, {"delay", &delays}, {"drop", &drops}})
         for (const std::string& v : *values)
             if (std::string error = options.faults.Add(what, v); !error.empty()) return fail(error);
+    for (const std::string& o : origins)
+        if (std::string error = options.cors.Add(o); !error.empty()) return fail("--allow-origin: " + error);
     if (!consentFile.empty()) {
         std::ifstream in(consentFile);
         std::stringstream text;
@@ -99,9 +114,17 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::unique_ptr<Server> server = Server::Create(options, error);
-    if (!server || !server->Start(error)) return fail(error);
+    if (!server) return fail(error);
+    if (!server->Start(error)) {
+        // a port in use is the world's state, not a usage error
+        std::fprintf(stderr, "ringboard-backend: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s ; store %s\n", server->BaseUrl().c_str(),
                 server->StatusUrl().c_str(), server->store().Where().c_str());
+    if (!server->WebUrl().empty()) std::printf("ringboard-backend: web page %s\n", server->WebUrl().c_str());
+    for (const std::string& origin : options.cors.origins())
+        std::printf("ringboard-backend: pages of %s may call it (CORS)\n", origin.c_str());
     std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);

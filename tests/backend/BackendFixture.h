@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Protocol.h"
 #include "Server.h"
 #include "engine/Hmac.h"
 #include "engine/KeyValueStore.h"
@@ -26,6 +27,16 @@ inline nlohmann::json SdkBody(const std::string& userId, int64_t order, nlohmann
                         {"user_id", userId}, {"idfv", "device-1"}, {"user_labels", nlohmann::json::array()},
                         {"order", order}, {"api", "v2"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+    return j;
+}
+
+/// A whole record of the endpoint's kind as the SDK sends it: every field of the record, those of
+/// SdkBody, then `extra`.
+inline nlohmann::json KindBody(const std::string& path, const std::string& userId, int64_t order,
+                               nlohmann::json extra = nlohmann::json::object()) {
+    const ringboard::backend::Endpoint* endpoint = ringboard::backend::FindEndpoint(path);
+    nlohmann::json j = endpoint ? ringboard::backend::FreshRecord(endpoint->kind) : nlohmann::json::object();
+    j.update(SdkBody(userId, order, std::move(extra)));
     return j;
 }
 

@@ -36,6 +36,8 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
         const char* reason;
     };
     auto sign = [](const std::string& body) { return engine::Hmac::Sha256Hex(kSecret, body); };
+    const std::string progression = KindBody("/data/progression", "u-1", 5, {{"type", "start"}, {"level", "3"}}).dump();
+    const std::string open = KindBody("/open", "u-1", 6).dump();
     std::string large(5000, 'x');
     const std::vector<Case> cases = {
         {"signed event", "/data/event", kApp, event, sign(event), 200, ""},
@@ -63,6 +65,20 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
          sign(SdkBody("", 1, {{"idfv", ""}}).dump()), 400, "bad user record: the body has no device id (\"idfv\")"},
         {"no order", "/data/event", kApp, R"({"user_id":"u-1","session_id":1})", sign(R"({"user_id":"u-1","session_id":1})"),
          400, "bad event record: the body has no \"order\" or \"session_id\""},
+        // a body signed for one endpoint and sent to another
+        {"event at mmp", "/mmp", kApp, event, sign(event), 400, "bad mmp record: the body has no \"mmp_user_id\""},
+        {"event at session", "/data/session", kApp, event, sign(event), 400,
+         "bad session record: the body has no \"duration\""},
+        {"event at progression", "/data/progression", kApp, event, sign(event), 400,
+         "bad progression record: the body has no \"level_duration\""},
+        {"event at user", "/user", kApp, event, sign(event), 400,
+         "bad user record: \"custom_data\" belongs to another kind's record"},
+        {"progression at event", "/data/event", kApp, progression, sign(progression), 400,
+         "bad event record: \"level_duration\" belongs to another kind's record"},
+        {"open at init", "/open/init", kApp, open, sign(open), 400,
+         "bad init record: \"update_ab\" belongs to another kind's record"},
+        {"signed progression", "/data/progression", kApp, progression, sign(progression), 200, ""},
+        {"signed open", "/open", kApp, open, sign(open), 200, ""},
     };
     for (const Case& c : cases) {
         Verdict v = CheckRequest(apps, *FindEndpoint(c.path), c.app, c.signature, c.body, 4096);
@@ -78,6 +94,36 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
     std::string user = SdkBody("", 1).dump();
     EXPECT_EQ(CheckRequest(apps, *FindEndpoint("/user"), kApp, sign(user), user, 4096).status, 200);
     engine::Prefs::Use(nullptr);
+}
+
+TEST(ProtocolTest, EveryKindsWholeRecordReadsAtItsOwnEndpointOnly) {
+    engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
+    engine::Prefs::Use(&prefs);
+    for (const Endpoint& sent : Endpoints()) {
+        std::string body = KindBody(sent.path, sent.kind == Kind::USER || sent.kind == Kind::INIT ? "" : "u-1", 1).dump();
+        for (const Endpoint& at : Endpoints()) {
+            Body out;
+            std::string error = ReadBody(at.kind, body, out);
+            // the user call's body is the common part alone, which every other record also has
+            bool same = sent.kind == at.kind;
+            EXPECT_EQ(error.empty(), same) << sent.name << " at " << at.name << ": " << error;
+        }
+    }
+    engine::Prefs::Use(nullptr);
+}
+
+TEST_F(BackendTest, AnEventSignedForItsEndpointIsRefusedAtAnotherAndStoredNowhere) {
+    StartServer();
+    const std::string event = KindBody("/data/event", "u-1", 7, {{"type", "swap_clicked"}}).dump();
+    for (const char* path : {"/mmp", "/data/session", "/data/progression", "/data/revenue"}) {
+        auto r = Post(path, event);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 400) << path;
+        EXPECT_EQ(r->body.rfind("bad ", 0), 0u) << path << ": " << r->body;
+    }
+    EXPECT_TRUE(server->store().AllRecords().empty());
+    EXPECT_EQ(Post("/data/event", event)->status, 200);
+    EXPECT_EQ(server->store().AllRecords().size(), 1u);
 }
 
 TEST(ProtocolTest, ApplicationsAreIdColonSecretAndTheSecretMayHoldColons) {

@@ -44,14 +44,14 @@ TEST_F(BackendTest, RefusedRequestsAreAnsweredWithAReasonAndStoredNowhere) {
     auto o = DefaultOptions();
     o.maxBodyBytes = 2048;
     StartServer(o);
-    const std::string event = SdkBody("u-1", 3, {{"type", "swap_clicked"}}).dump();
+    const std::string event = KindBody("/data/event", "u-1", 3, {{"type", "swap_clicked"}}).dump();
     auto wrong = Post("/data/event", event, "not-the-secret");
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->status, 401);
     EXPECT_EQ(wrong->body, "bad signature\n");
     EXPECT_EQ(Post("/data/event", event, kSecret, "stranger")->status, 401);
     EXPECT_EQ(Post("/data/event", "{", kSecret)->status, 400);
-    auto large = Post("/data/event", SdkBody("u-1", 4, {{"type", std::string(3000, 'x')}}).dump());
+    auto large = Post("/data/event", KindBody("/data/event", "u-1", 4, {{"type", std::string(3000, 'x')}}).dump());
     ASSERT_TRUE(large);
     EXPECT_EQ(large->status, 413);
     auto huge = Post("/data/event", std::string(5000, ' '));
@@ -70,14 +70,14 @@ TEST_F(BackendTest, RefusedRequestsAreAnsweredWithAReasonAndStoredNowhere) {
 
 TEST_F(BackendTest, ARepeatedRecordIsAnsweredAsASuccessStoredOnceAndCountedOnTheStatusPage) {
     StartServer();
-    const std::string event = SdkBody("u-1", 3, {{"type", "swap_clicked"}}).dump();
+    const std::string event = KindBody("/data/event", "u-1", 3, {{"type", "swap_clicked"}}).dump();
     for (int i = 0; i < 3; ++i) {
         auto r = Post("/data/event", event);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
         EXPECT_EQ(r->body, "{\"status\":\"ok\"}");
     }
-    EXPECT_EQ(Post("/data/event", SdkBody("u-1", 4, {{"type", "swap_clicked"}}).dump())->status, 200);
+    EXPECT_EQ(Post("/data/event", KindBody("/data/event", "u-1", 4, {{"type", "swap_clicked"}}).dump())->status, 200);
     EXPECT_EQ(server->store().AllRecords().size(), 2u);
     EXPECT_EQ(server->store().Repeats(), 2);
     EXPECT_EQ(server->ApiSummary()["repeats"], 2);
@@ -127,17 +127,17 @@ TEST_F(BackendTest, InjectedFailuresStoreNothingAndDroppedRequestsAreStoredButNe
     ASSERT_EQ(o.faults.Add("drop", "session"), "");
     ASSERT_EQ(o.faults.Add("delay", "progression=300"), "");
     StartServer(o);
-    auto failed = Post("/data/event", SdkBody("u", 1, {{"type", "x"}}).dump());
+    auto failed = Post("/data/event", KindBody("/data/event", "u", 1, {{"type", "x"}}).dump());
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->status, 500);
     EXPECT_TRUE(server->store().Records("event", "", 5).empty());
 
-    auto dropped = Post("/data/session", SdkBody("u", 2).dump(), kSecret, kApp, 0.5);
+    auto dropped = Post("/data/session", KindBody("/data/session", "u", 2).dump(), kSecret, kApp, 0.5);
     EXPECT_FALSE(dropped); // the client gave up waiting
     EXPECT_EQ(server->store().Records("session", "", 5).size(), 1u);
 
     auto started = std::chrono::steady_clock::now();
-    auto slow = Post("/data/progression", SdkBody("u", 3, {{"type", "start"}, {"level", "1"}}).dump());
+    auto slow = Post("/data/progression", KindBody("/data/progression", "u", 3, {{"type", "start"}, {"level", "1"}}).dump());
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->status, 200);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(290));
@@ -146,9 +146,9 @@ TEST_F(BackendTest, InjectedFailuresStoreNothingAndDroppedRequestsAreStoredButNe
 
 TEST_F(BackendTest, TheStatusPageShowsWhatArrivedEscapedAndTheApiGivesItAsJson) {
     StartServer();
-    ASSERT_EQ(Post("/data/progression", SdkBody("u-9", 1, {{"type", "start"}, {"level", "4"}}).dump())->status, 200);
-    ASSERT_EQ(Post("/data/progression", SdkBody("u-9", 2, {{"type", "complete"}, {"level", "4"}, {"level_duration", 42.0}}).dump())->status, 200);
-    ASSERT_EQ(Post("/data/event", SdkBody("u-9", 3, {{"type", "<script>alert(1)</script>"}}).dump())->status, 200);
+    ASSERT_EQ(Post("/data/progression", KindBody("/data/progression", "u-9", 1, {{"type", "start"}, {"level", "4"}}).dump())->status, 200);
+    ASSERT_EQ(Post("/data/progression", KindBody("/data/progression", "u-9", 2, {{"type", "complete"}, {"level", "4"}, {"level_duration", 42.0}}).dump())->status, 200);
+    ASSERT_EQ(Post("/data/event", KindBody("/data/event", "u-9", 3, {{"type", "<script>alert(1)</script>"}}).dump())->status, 200);
     auto page = Client().Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);

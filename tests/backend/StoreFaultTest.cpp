@@ -26,8 +26,8 @@ using namespace ringboard::backend;
 using namespace backendtest;
 
 std::string Event(const std::string& device, int64_t order) {
-    return SdkBody("u-" + device, order,
-                   {{"idfv", device}, {"type", "swap_clicked"}, {"creation_date", 1700000000000 + order}})
+    return KindBody("/data/event", "u-" + device, order,
+                    {{"idfv", device}, {"type", "swap_clicked"}, {"creation_date", 1700000000000 + order}})
         .dump();
 }
 
@@ -92,7 +92,7 @@ TEST_F(StoreFaultTest, ThePageAndTheApiReadTheSameFromEitherStore) {
         std::string user = nlohmann::json::parse(Post("/user", SdkBody("", 1).dump())->body)["user_id"];
         int64_t order = 2;
         auto post = [&](const std::string& path, nlohmann::json extra) {
-            EXPECT_EQ(Post(path, SdkBody(user, order++, std::move(extra)).dump())->status, 200);
+            EXPECT_EQ(Post(path, KindBody(path, user, order++, std::move(extra)).dump())->status, 200);
         };
         post("/data/progression", {{"type", "start"}, {"level", "1"}});
         post("/data/progression", {{"type", "complete"}, {"level", "1"}, {"level_duration", 31.5}});

@@ -401,6 +401,14 @@ TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummar
     EXPECT_EQ(store->Funnel()[0].starts, 1);
     ASSERT_EQ(store->Sessions(5).size(), 1u);
     EXPECT_EQ(store->Sessions(5)[0].records, 1);
+    // and the dashboard's, once
+    std::vector<LevelStats> levels = store->Levels({"", 0, 100000});
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].level, "3");
+    EXPECT_EQ(levels[0].players, 1);
+    EXPECT_EQ(levels[0].starts, 1);
+    ASSERT_EQ(store->Cohorts({"", 0, 100000}).size(), 1u);
+    EXPECT_EQ(store->Cohorts({"", 0, 100000})[0].users, 1);
 }
 
 TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhyAndNeverShowsAPassword) {

@@ -301,4 +301,27 @@ TEST(AutoplayBotTest, AStoredLevelOfTheSmallestIntPlaysLevelOneAndMovesOnToTwo) 
     std::filesystem::remove_all(dir);
 }
 
+// The bot measures a level as it is: a full board's second chance (a hammer held) is declined, and
+// the level ends as a failure rather than standing under the offer until the bot gives up.
+TEST(AutoplayBotTest, DeclinesTheSecondChanceOfAFullBoard) {
+    SessionOptions options;
+    options.seed = 4;
+    Session session(options);
+    engine::Prefs::SetInt("HammerUnlocked", 1);
+    engine::Prefs::SetInt("HammerCount", 3);
+    // one free cell beside a holder nothing matches: the first drop fills the board
+    ASSERT_TRUE(session.LoadLevel("Full", [] {
+        return Main::Scripts::Managers::LevelContent::FromJson(nlohmann::json::parse(R"({
+            "board": {"width": 2, "height": 1}, "levelColors": ["Red", "Blue"],
+            "firstColorSets": [["Blue"], ["Blue"], ["Blue"]],
+            "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red"], "tips": "BothClosed"}]})"),
+                                                               "full");
+    }));
+    session.engine().Frame();
+    const LevelOutcome outcome = AutoplayBot::PlayLevel(session);
+    EXPECT_EQ(outcome.result, "fail") << FormatLevelLine(outcome);
+    EXPECT_EQ(outcome.moves, 1);
+    EXPECT_EQ(engine::Prefs::GetInt("HammerCount", 0), 3) << "nothing spent";
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "game/analytics/PowerUpsRemote.h"
+#include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
 #include "game/board/LevelRemote.h"
 #include "game/board/PrizeRemote.h"
@@ -24,7 +25,8 @@ std::vector<std::shared_ptr<RemoteInfoSOBase>> RemoteManager::GameRemoteInfoSos(
     return {Main::Remotes::Level_Remote::LevelRemoteSo::Asset(),
             Main::Remotes::Prizes_Remote::PrizeRemoteSo::Asset(),
             Main::Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset(),
-            Analytics::UserJourneySystemSettingsSO::Asset()};
+            Analytics::UserJourneySystemSettingsSO::Asset(),
+            Main::Remotes::SecondChanceRemotes::SecondChanceRemoteSo::Asset()};
 }
 
 } // namespace CV::Velk

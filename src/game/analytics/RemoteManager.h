@@ -24,8 +24,8 @@ public:
         _remoteInfoSos = std::move(remoteInfoSos);
     }
 
-    /// The game's four assets, as the start scene lists them: level parameters, prizes, power-up
-    /// prices, user-journey settings.
+    /// The game's assets, as the start scene lists them: level parameters, prizes, power-up
+    /// prices, user-journey settings, the second chance's switch.
     static std::vector<std::shared_ptr<RemoteInfoSOBase>> GameRemoteInfoSos();
 
 private:

@@ -174,6 +174,10 @@ public:
     engine::Task<> DestroyRingHolder(engine::Handle<RingHolder> holder);
     /// Destructions (DestroyRingHolder) still running: blasting, waiting, or reporting to the bar.
     int32_t DestructionsUnderWay() const { return _destructionsUnderWay; }
+    /// Colours blasted by sweeps since merge resolution last came to rest (ChainEnded).
+    int32_t ChainBlasts() const { return _chainBlasts; }
+    /// Merge resolution has come to rest: the next blast starts a new chain.
+    void ChainEnded() { _chainBlasts = 0; }
     /// Removes a holder at once, without blasting: frees its cell and destroys it with whatever
     /// rings it still carries. fromRH has no effect.
     void TryDestroyRingHolder(RingHolder* holder, bool fromRH);
@@ -236,6 +240,7 @@ private:
     std::vector<PopRingsData> _popRingsDataList;
     PopRingsData _popRingsData;
     int32_t _destructionsUnderWay = 0;
+    int32_t _chainBlasts = 0;
 
     glm::ivec2 NearestIndex(const glm::vec3& position) const;
     /// The merge manager whose level gives the blast threshold (logged when there is none).

@@ -13,6 +13,7 @@
 #include "engine/Tween.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
+#include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
@@ -214,7 +215,14 @@ engine::Task<> FGrid::TryPop(engine::Handle<RingHolder> holderHandle, int32_t mi
         co_await blasts;
         PlaySound(feedback::SoundTag::RingBlast);
         co_await engine::Delay(kProgressStepMs);
-        if (auto* bar = _levelProgressBar.get()) bar->UpdateFill(record.RingCount, record.UIRing);
+        if (auto* bar = _levelProgressBar.get()) {
+            const Managers::Level* level = bar->_level.get();
+            const bool playing = !level || !level->HasEnded();
+            const glm::vec3 at = holderHandle ? holderHandle->transform().position() : bar->transform().position();
+            bar->UpdateFill(record.RingCount, record.UIRing);
+            // the second blast and every later one before the board comes to rest is a combo
+            if (++_chainBlasts >= 2 && playing) bar->OnChain.Invoke(_chainBlasts, at);
+        }
     }
 }
 

@@ -51,6 +51,8 @@ public:
     engine::Event<int32_t, glm::vec3> OnCounted;
     /// The flying ring reached the bar.
     engine::Event<> OnRingLanded;
+    /// A blast that continued a chain: the chain's blasts so far (2 or more) and where it blasted.
+    engine::Event<int32_t, glm::vec3> OnChain;
 
     // ---- injected collaborators ----
     engine::Handle<Input::DragInput> _dragInput;

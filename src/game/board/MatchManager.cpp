@@ -5,11 +5,13 @@
 
 #include "engine/Container.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
 #include "game/board/LevelRemote.h"
+#include "game/board/OutOfRoomOffer.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
 
@@ -211,7 +213,10 @@ engine::Task<> MatchManager::CheckPossibleMergeTask() {
     if (nothingPlaying && chains.empty()) {
         // The board is at rest: a hammer mark made after the last sweep had looked (in the frame
         // before its chain let go) is carried out now, before the failure check counts free cells.
-        if (FGrid* grid = _fGrid.get()) grid->DestroyMarkedHolders();
+        if (FGrid* grid = _fGrid.get()) {
+            grid->DestroyMarkedHolders();
+            grid->ChainEnded();
+        }
         BoardEvents::MatchEnd.Invoke();
         MatchEnd.Invoke();
     }
@@ -312,5 +317,10 @@ void MatchManager::OnMatchEnd() {
     for (const auto& cell : grid->FGridSoTiles())
         if (cell->IsActive && cell->IsEmpty()) ++free;
     if (free > 0) return;
-    if (auto* level = _level.get()) level->FailLevel();
+    auto* level = _level.get();
+    if (!level || level->HasEnded()) return;
+    // what may still save the level is offered first; without it the level fails now
+    if (auto* offer = engine::FindObjectOfType<Main::Scripts::Managers::OutOfRoomOffer>(); offer && offer->TakeOver(*level))
+        return;
+    level->FailLevel();
 }

@@ -25,42 +25,58 @@ void ProgressBarJuice::Start() {
     if (auto* fill = bar->fillImage.get()) _fillColor = fill->color();
     bar->OnCounted.Add([this](int32_t count, glm::vec3 world) { Pop(count, world); }, this);
     bar->OnRingLanded.Add([this] { Pulse(); }, this);
+    bar->OnChain.Add([this](int32_t chain, glm::vec3 world) { Combo(chain, world); }, this);
 }
 
 void ProgressBarJuice::OnDestroy() {
     if (LevelProgressBar* bar = _bar.get()) {
         bar->OnCounted.RemoveAll(this);
         bar->OnRingLanded.RemoveAll(this);
+        bar->OnChain.RemoveAll(this);
     }
 }
 
 void ProgressBarJuice::Pop(int32_t count, const glm::vec3& world) {
+    const Floating chip{fmt::format("+{}", count), "BlastPop", {76.f, 44.f}, 28, 0.f, kPopDuration,
+                        {0.08f, 0.08f, 0.12f, 0.88f}, {1.f, 0.95f, 0.55f, 1.f}};
+    Float(chip, world);
+}
+
+void ProgressBarJuice::Combo(int32_t chain, const glm::vec3& world) {
+    // over the blast's "+N", larger and warmer: the word a chain of blasts earns
+    const Floating word{fmt::format("COMBO \u00D7{}", chain), "ComboWord", {200.f, 54.f}, 32, 58.f, kComboDuration,
+                        {0.36f, 0.12f, 0.05f, 0.92f}, {1.f, 0.84f, 0.3f, 1.f}};
+    Float(word, world);
+}
+
+void ProgressBarJuice::Float(const Floating& f, const glm::vec3& world) {
     engine::Camera* cam = engine::Camera::main();
     engine::Transform* canvas = transform().parent();
     if (!cam || !canvas) return;
     const bool still = shell::ViewSettings::ReduceMotion();
 
     // A dark chip with white text reads over the pale tiles and the rings alike.
-    auto& chipGo = engine::UI::CreateElement("BlastPop", canvas);
+    auto& chipGo = engine::UI::CreateElement(f.name, canvas);
     auto& rect = engine::RectTransform::Of(chipGo);
-    rect.SetSizeDelta({76.f, 44.f});
+    rect.SetSizeDelta(f.size);
     const glm::vec3 screen = cam->WorldToScreenPoint(world + glm::vec3(0.f, 0.5f, 0.f));
     rect.SetScreenPosition({screen.x, screen.y});
-    auto& chip = chipGo.AddComponent<engine::Image>("BlastPop");
-    const glm::vec4 chipColor{0.08f, 0.08f, 0.12f, 0.88f};
+    rect.SetAnchoredPosition(rect.anchoredPosition() + glm::vec2(0.f, f.lift));
+    auto& chip = chipGo.AddComponent<engine::Image>(f.name);
+    const glm::vec4 chipColor = f.chipColor;
     chip.SetColor(chipColor);
-    chip.SetCornerRadius(22.f);
+    chip.SetCornerRadius(f.size.y * 0.5f);
     chip.SetRaycastTarget(false);
     auto& textGo = engine::UI::CreateElement("Amount", &chipGo.transform());
     auto& textRect = engine::RectTransform::Of(textGo);
     textRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
     textRect.SetSizeDelta({0.f, 0.f});
     auto& text = textGo.AddComponent<engine::Text>();
-    text.SetText(fmt::format("+{}", count));
-    text.SetFontSize(28);
+    text.SetText(f.text);
+    text.SetFontSize(f.fontSize);
     text.SetBold(true);
     text.SetAlignment(engine::Text::Anchor::MiddleCenter);
-    const glm::vec4 textColor{1.f, 0.95f, 0.55f, 1.f};
+    const glm::vec4 textColor = f.textColor;
     text.SetColor(textColor);
     text.SetRaycastTarget(false);
 
@@ -87,7 +103,7 @@ void ProgressBarJuice::Pop(int32_t count, const glm::vec3& world) {
             g->transform().SetLocalScale(glm::vec3(scale, scale, 1.f));
             engine::RectTransform::Of(*g).SetAnchoredPosition(start + glm::vec2(0.f, kPopRise * std::sqrt(u)));
         },
-        1.f, kPopDuration)
+        1.f, f.seconds)
         .SetEase(engine::Ease::Linear)
         .OnComplete([go, self] {
             if (ProgressBarJuice* juice = self.get()) --juice->_popsShown;

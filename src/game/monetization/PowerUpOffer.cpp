@@ -62,6 +62,29 @@ void PowerUpOfferPrompt::SetThing(const std::string& thing) {
 
 bool PowerUpOffer::CanShowVideo() { return RWManager::CanShowRewardedVideo(); }
 
+bool PowerUpOffer::Watch(const std::string& placement, std::function<void()> grant,
+                         std::function<void()> failed) {
+    auto manager = RWManager::Instance();
+    if (!manager || !CanShowVideo()) return false;
+    // One outcome per request: the grant at most once, and nothing after it or after a failure.
+    auto done = std::make_shared<bool>(false);
+    auto fail = [failed = std::move(failed), done] {
+        if (*done) return;
+        *done = true;
+        if (failed) failed();
+    };
+    manager->GetRewardedVideoHandler()
+        .OnSuccess([grant = std::move(grant), done] {
+            if (*done) return;
+            *done = true;
+            grant();
+        })
+        .OnFail(fail)
+        .OnSkip(fail)
+        .ShowRewarded(placement);
+    return true;
+}
+
 bool PowerUpOffer::Offer(const std::string& placement, const std::string& thing,
                          std::function<void()> grant) {
     if (!CanShowVideo()) return false;

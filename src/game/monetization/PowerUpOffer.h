@@ -40,6 +40,8 @@ public:
     static constexpr const char* kName = "PowerUpOffers";
 
     bool Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) override;
+    bool VideoAvailable() const override { return CanShowVideo(); }
+    bool Watch(const std::string& placement, std::function<void()> grant, std::function<void()> failed) override;
     /// A rewarded video can be shown now (RWManager::CanShowRewardedVideo).
     static bool CanShowVideo();
     /// The prompt, made with the first offer; null before.

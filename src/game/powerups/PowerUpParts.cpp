@@ -17,9 +17,11 @@
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/PowerUpLooks.h"
 #include "game/powerups/MoveSwapUI.h"
+#include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/PowerUpType.h"
 #include "game/powerups/RefreshUI.h"
+#include "game/powerups/SecondChance.h"
 #include "game/powerups/UnlockPowerUp.h"
 #include "game/shell/LevelScene.h"
 #include "game/shell/ShellLook.h"
@@ -241,6 +243,16 @@ T& MakeButton(engine::Transform& bar, engine::Transform& canvas, const Kind& kin
 
 } // namespace
 
+} // namespace Main::Scripts::Board::LevelParts
+
+namespace Main::Scripts::UI::PowerUpUIs {
+
+void DrawHammerIcon(engine::Transform& icon, glm::vec4 color) { Board::LevelParts::HammerIcon(icon, color); }
+
+} // namespace Main::Scripts::UI::PowerUpUIs
+
+namespace Main::Scripts::Board::LevelParts {
+
 void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneParts&) {
     engine::GameObject::Create("PowerUpPrices").AddComponent<UI::PowerUpUIs::PowerUpPrices>();
     for (int32_t value : input.powerUpUnlocks) {
@@ -280,6 +292,8 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), bannerRoot, moveSwap, 0.f, s);
     MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), bannerRoot, refresh, kButtonSpacing, s);
     root.gameObject().AddComponent<UI::PowerUpUIs::PowerUpLooks>();
+    // what can still save a full board: the hammer, held, bought or paid by a video
+    UI::PowerUpUIs::SecondChance::Create();
 }
 
 } // namespace Main::Scripts::Board::LevelParts

@@ -82,30 +82,44 @@ void PowerUpUI::OnClickedButton() {
         DeactivatePowerUp();
         return;
     }
-    if (PowerUpPrefs::GetPowerUpCount(type) >= 1) {
-        Pulse();
-        ActivatePowerUp();
-        return;
-    }
-    const int32_t price = PowerUpPrices::GetPrice(type);
-    // Equal is not enough: the money must exceed the price.
-    if (PowerUpMoney::PlayerMoney() > static_cast<float>(price)) {
-        Pulse();
-        {
-            // The money and the bought use are stored together: a process that ends between them
-            // must not leave the money spent and the use not had.
-            engine::KeyValueStore::Transaction buying(engine::Prefs::Current());
-            PowerUpMoney::Spend(static_cast<float>(price));
-            PowerUpPrefs::IncreasePowerUpCount(type);
-        }
-        Report("bought");
-        ActivatePowerUp();
-        return;
-    }
+    if (Arm()) return;
     // The player is told why the button shook.
     if (engine::Handle<MessageSender> toasts = MessageSender::Instance()) toasts->SpawnMessage("Not enough money");
     Refuse();
     OfferFreeUse();
+}
+
+bool PowerUpUI::CanBuy() const {
+    // Equal is not enough: the money must exceed the price.
+    return PowerUpMoney::PlayerMoney() > static_cast<float>(PowerUpPrices::GetPrice(PowerUpType()));
+}
+
+bool PowerUpUI::Arm() {
+    const Type type = PowerUpType();
+    if (!PowerUpPrefs::GetPowerUpUnlocked(type) || IsPowerUpActive) return false;
+    if (PowerUpPrefs::GetPowerUpCount(type) >= 1) {
+        Pulse();
+        ActivatePowerUp();
+        return true;
+    }
+    if (!CanBuy()) return false;
+    Pulse();
+    {
+        // The money and the bought use are stored together: a process that ends between them
+        // must not leave the money spent and the use not had.
+        engine::KeyValueStore::Transaction buying(engine::Prefs::Current());
+        PowerUpMoney::Spend(static_cast<float>(PowerUpPrices::GetPrice(type)));
+        PowerUpPrefs::IncreasePowerUpCount(type);
+    }
+    Report("bought");
+    ActivatePowerUp();
+    return true;
+}
+
+void PowerUpUI::GrantRewardedUse() {
+    PowerUpPrefs::IncreasePowerUpCount(PowerUpType());
+    UpdateUI();
+    Report("rewarded");
 }
 
 void PowerUpUI::OfferFreeUse() {
@@ -115,11 +129,10 @@ void PowerUpUI::OfferFreeUse() {
     engine::Handle<PowerUpUI> self(this);
     // One use per paid video: the offer runs this at most once.
     offer->Offer(std::string(OfferPlacement(type)), std::string(OfferName(type)), [self, type] {
-        PowerUpPrefs::IncreasePowerUpCount(type);
-        if (PowerUpUI* ui = self.get()) {
-            ui->UpdateUI();
-            ui->Report("rewarded");
-        }
+        if (PowerUpUI* ui = self.get())
+            ui->GrantRewardedUse();
+        else
+            PowerUpPrefs::IncreasePowerUpCount(type);
     });
 }
 

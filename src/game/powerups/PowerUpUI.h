@@ -78,6 +78,14 @@ public:
     virtual void ActivatePowerUp();
     virtual void DeactivatePowerUp();
 
+    /// The click rule's use or purchase without its filters and refusal: a use held activates the
+    /// power-up; none held, it is bought (money strictly above the price) and activated. False,
+    /// changing nothing, when it is locked, already active or cannot be paid for.
+    bool Arm();
+    /// The player's money is strictly above this power-up's price.
+    bool CanBuy() const;
+    /// One free use paid by a rewarded video: the count grows by one and the button shows it.
+    void GrantRewardedUse();
     /// If active, deactivates (without using a count).
     void OnClickedClose();
     /// Shows the look that fits: locked, active, none left, or the count.

@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "game/shell/CurrencyUI.h"
+#include "game/shell/FailProgress.h"
 #include "game/shell/InGameUI.h"
 #include "game/shell/LevelScene.h"
 #include "game/shell/MoneyPanel.h"
@@ -138,8 +139,10 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
             prize->confetti.emplace_back(piece.GetComponent<engine::RectTransform>());
         }
     }
-    ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
-                 "RetryButton", "TRY AGAIN", look.orange, look);
+    engine::GameObject& fail =
+        ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
+                     "RetryButton", "TRY AGAIN", look.orange, look);
+    fail.AddComponent<FailProgress>(); // the line tells how far the level got
     auto& inGame = inGameGo.AddComponent<InGameUI>();
 
     // ---- the money panel: the counter and its coins, drawn over the in-game panel

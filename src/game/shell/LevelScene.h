@@ -188,6 +188,12 @@ public:
     /// when the video pays. False when no offer is made (no video can be shown now, or an offer is
     /// already open).
     virtual bool Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) = 0;
+    /// A rewarded video could be shown now.
+    virtual bool VideoAvailable() const = 0;
+    /// Shows a rewarded video under `placement` at once, for a caller that made its own offer:
+    /// `grant` runs at most once, when the video pays; `failed` when it fails or is skipped. False
+    /// when no video can be shown now.
+    virtual bool Watch(const std::string& placement, std::function<void()> grant, std::function<void()> failed) = 0;
 };
 
 /// Money a won level pays on top of its prize (the coin-bonus upgrade's value); nothing without

@@ -16,6 +16,7 @@
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
+#include "game/powerups/SecondChance.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/shell/StoredKeys.h"
 #include "tools/qa/Session.h"
@@ -375,6 +376,15 @@ LevelOutcome AutoplayBot::PlayLevel(Session& session, const BotSettings& setting
     // tray filled, the designer's holders standing, every chain played out), as a player would.
     WaitUntilStill(session, settings.stillSeconds, 60.0);
     while (engine::Time::timeAsDouble() < limit) {
+        // The bot measures the levels as they are: a full board's second chance is declined (when
+        // its "No thanks" can be pressed), and the level fails as it would without the offer.
+        if (const auto* offer = engine::FindObjectOfType<UI::PowerUpUIs::SecondChance>(); offer && offer->IsShowing()) {
+            if (std::string why = TapWhenUsable(session, "SecondChancePanel/Card/NoThanksButton", 10.0); !why.empty()) {
+                engine::Log::Error("autoplay: cannot decline the second chance: " + why);
+                break;
+            }
+            continue;
+        }
         const BoardView board = ReadBoard(session.parts());
         const LevelView level = ReadLevel(session.parts());
         if (level.state != "playing") break;

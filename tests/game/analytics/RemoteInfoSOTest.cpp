@@ -13,6 +13,7 @@
 #include "engine/Resources.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/analytics/RemoteManager.h"
+#include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
 #include "game/board/LevelRemote.h"
 #include "game/board/PrizeRemote.h"
@@ -27,6 +28,7 @@ using Main::Remotes::Level_Remote::LevelRemoteSo;
 using Main::Remotes::PowerUpRemotes::PowerUpsRemote;
 using Main::Remotes::PowerUpRemotes::PowerUpsRemoteSo;
 using Main::Remotes::Prizes_Remote::PrizeRemoteSo;
+using Main::Remotes::SecondChanceRemotes::SecondChanceRemoteSo;
 using OrvoSDK::RemoteConfigs;
 
 class Lines {
@@ -76,13 +78,13 @@ TEST_F(RemoteInfoSOTest, WithoutConfigsEveryGameAssetLoadsItsDefaultJson) {
     EXPECT_EQ(journey->RemoteInfo(), UserJourneySystemSettings{});
 }
 
-TEST_F(RemoteInfoSOTest, TheGameListsItsFourAssetsUnderDistinctKeys) {
+TEST_F(RemoteInfoSOTest, TheGameListsItsAssetsUnderDistinctKeys) {
     auto assets = RemoteManager::GameRemoteInfoSos();
     std::vector<std::string> keys;
     for (auto& a : assets)
         keys.push_back(a->RemoteKey());
     EXPECT_EQ(keys, (std::vector<std::string>{"level_remote", "prize_remote", "power_ups_remote",
-                                              "user_journey_system_settings"}));
+                                              "user_journey_system_settings", "second_chance_remote"}));
     EXPECT_EQ(assets[0], LevelRemoteSo::Asset()); // the same asset the levels read
 }
 
@@ -279,6 +281,28 @@ TEST_F(RemoteInfoSOTest, NegativeOrWronglyTypedPrizesAndPricesAreLoggedAndTakeTh
                                    "[60,60,60]"),
               std::string::npos);
     EXPECT_NE(lines.errors[4].find("appOpenAdsEnabled: expected true or false, found 1"), std::string::npos);
+}
+
+TEST_F(RemoteInfoSOTest, TheSecondChanceIsOnByDefaultAndASwitchOfAnotherKindKeepsItOn) {
+    {
+        SecondChanceRemoteSo chance;
+        chance.LoadRemoteValues();
+        EXPECT_TRUE(chance.RemoteInfo().OfferWhenOutOfRoom) << "the default file switches it on";
+    }
+    {
+        SecondChanceRemoteSo chance;
+        Remote({{"second_chance_remote", R"({"OfferWhenOutOfRoom":false})"}});
+        chance.LoadRemoteValues();
+        EXPECT_FALSE(chance.RemoteInfo().OfferWhenOutOfRoom);
+    }
+    SecondChanceRemoteSo chance;
+    Remote({{"second_chance_remote", R"({"OfferWhenOutOfRoom":0})"}});
+    Lines lines;
+    chance.LoadRemoteValues();
+    EXPECT_TRUE(chance.RemoteInfo().OfferWhenOutOfRoom);
+    ASSERT_EQ(lines.errors.size(), 1u);
+    EXPECT_NE(lines.errors[0].find("OfferWhenOutOfRoom: expected true or false, found 0"), std::string::npos)
+        << lines.errors[0];
 }
 
 TEST_F(RemoteInfoSOTest, ARemoteValueBeyondTheDoubleRangeOrNestedTooDeepIsAWarningNotAnAbort) {

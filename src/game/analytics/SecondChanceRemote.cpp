@@ -1,0 +1,23 @@
+#include "game/analytics/SecondChanceRemote.h"
+
+namespace Main::Remotes::SecondChanceRemotes {
+
+void SecondChanceRemote::ReadChecked(const engine::json::Reader& r, const SecondChanceRemote& fallback,
+                                     const CV::Velk::FieldReport& report) {
+    CV::Velk::ReadField(r, "OfferWhenOutOfRoom", OfferWhenOutOfRoom, fallback.OfferWhenOutOfRoom, report);
+}
+
+void SecondChanceRemote::ReadJson(const nlohmann::json& j) {
+    ReadChecked(engine::json::Reader(j), SecondChanceRemote{}, {});
+}
+
+void SecondChanceRemote::WriteJson(engine::json::RecordWriter& w) const {
+    w.Field("OfferWhenOutOfRoom", OfferWhenOutOfRoom);
+}
+
+const std::shared_ptr<SecondChanceRemoteSo>& SecondChanceRemoteSo::Asset() {
+    static const std::shared_ptr<SecondChanceRemoteSo> asset = std::make_shared<SecondChanceRemoteSo>();
+    return asset;
+}
+
+} // namespace Main::Remotes::SecondChanceRemotes

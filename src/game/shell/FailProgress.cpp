@@ -1,0 +1,25 @@
+#include "game/shell/FailProgress.h"
+
+#include <fmt/format.h>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/UI.h"
+#include "game/board/LevelProgressBar.h"
+
+namespace shell {
+
+std::string FailProgress::Line(int blasted, int goal) {
+    return fmt::format("You blasted {} of {} rings", blasted, goal);
+}
+
+void FailProgress::OnEnable() {
+    const auto* bar = engine::FindObjectOfType<Main::Scripts::UI::LevelProgressBar>();
+    engine::Transform* line = transform().Find("Card/Line");
+    engine::Text* text = line ? line->gameObject().GetComponent<engine::Text>() : nullptr;
+    if (!bar || !text) return;
+    text->SetText(Line(static_cast<int>(bar->CurrentMergeAmount()), static_cast<int>(bar->mergeAmountToBeat())));
+}
+
+} // namespace shell
