@@ -42,7 +42,7 @@ std::string EventBody(int client, int64_t order) {
         R"("bundle_id":"com.example.ringboard","app_version":"1.4.2","sdk_version":"2.1.0","engine_version":"1.0",)"
         R"("build_no":"142","device_model":"Pixel 8","lang":"EN","timezone_offset":"00:00:00",)"
         R"("connection_type":"wifi","api":"v2","user_labels":[],"order":{},"consent_status":"granted",)"
-        R"("type":"hammer_clicked","custom_data":"{{\"level_no\": \"12\",\"move_count\": \"7\"}}"}})",
+        R"("type":"hammer_clicked","level":"12","custom_data":"{{\"level_no\": \"12\",\"move_count\": \"7\"}}"}})",
         1700000000000 + order, client, client, order);
 }
 
