@@ -11,7 +11,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libimgui-dev python3
   libpq-dev postgresql
   help2man desktop-file-utils appstream dpkg-dev file
-  chromium # the browser tests (the backend's dashboard), headless
+  # the web build (scripts/web.sh) and the browser tests (the page, the backend's dashboard):
+  # emscripten finds its JavaScript parser in node-acorn; the page's tests drive Debian's chromium
+  # through npm's playwright-core
+  emscripten binaryen node-acorn nodejs chromium
 )
 
 missing=()
@@ -20,6 +23,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with some builds of nodejs; Debian's own is a package of its own
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

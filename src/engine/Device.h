@@ -2,6 +2,7 @@
 // What the engine asks of a machine: a clock, pointer input, drawing, sound and haptic output.
 // The headless device implements it for tests and simulation; the desktop device with a window.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     virtual DeviceFacts Facts() const { return DeviceFacts::FromHost(); }
     /// Answers an HTTP request itself instead of the network (true: `response` is the answer).
     virtual bool AnswerHttp(const HttpRequest& request, HttpResponse& response) { return false; }
+    /// Sends a request through the platform's own transport (the browser's fetch) instead of the
+    /// engine's; true when it took the request. `done` is then called once with the answer, on the
+    /// main thread, never inside this call.
+    virtual bool SendHttp(const HttpRequest& request, const std::function<void(HttpResponse)>& done) { return false; }
 
     // Sound out. A source id names one playing voice; the engine models timing itself.
     virtual void AudioPlay(uint64_t sourceId, const AudioClip& clip, float volume, float pitch, bool loop) {}

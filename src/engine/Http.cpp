@@ -5,7 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#if RINGBOARD_HAS_CURL
 #include <curl/curl.h>
+#endif
 
 #include "engine/Device.h"
 #include "engine/Log.h"
@@ -24,6 +26,7 @@ const char* ToString(HttpResult result) {
     return "Unknown";
 }
 
+#if RINGBOARD_HAS_CURL
 namespace {
 
 void GlobalInit() {
@@ -187,6 +190,11 @@ struct Http::Worker {
     }
 };
 
+#else
+// Without libcurl every transfer goes through the device's own transport (Device::SendHttp).
+struct Http::Worker {};
+#endif
+
 Http::Http() = default;
 
 Http::~Http() {
@@ -215,11 +223,19 @@ Task<HttpResponse> Http::Start(HttpRequest request) {
         deliver(std::move(answer));
         return task;
     }
+    if (Engine::HasCurrent() && Engine::Current().device().SendHttp(request, deliver)) return task;
+#if RINGBOARD_HAS_CURL
     if (!worker_) worker_ = std::make_unique<Worker>();
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->done = std::move(deliver);
     worker_->Add(std::move(t));
+#else
+    HttpResponse none;
+    none.result = HttpResult::ConnectionError;
+    none.error = "this platform has no HTTP transport";
+    deliver(std::move(none));
+#endif
     return task;
 }
 

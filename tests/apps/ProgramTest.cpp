@@ -473,7 +473,8 @@ TEST_F(ProgramTest, HelpIsWrappedToTheTerminalNamesTheProgramAndListsEveryVariab
     for (const char* folder : {"src", "apps/ringboard"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(RINGBOARD_SOURCE_DIR) / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-            if (entry.path().string().find("/web/") != std::string::npos) continue; // a browser has no environment
+            // a browser has no environment (measured inside the tree: the checkout's own folder may be named web)
+            if (fs::relative(entry.path(), RINGBOARD_SOURCE_DIR).string().starts_with("src/devices/web/")) continue;
             const std::string text = ReadAll(entry.path());
             for (std::sregex_iterator m(text.begin(), text.end(), getenv), end; m != end; ++m)
                 read.insert((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());

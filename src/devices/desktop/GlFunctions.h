@@ -1,7 +1,12 @@
 #pragma once
 // The OpenGL entry points the desktop renderer uses, loaded from the current context at start-up.
-// Only functions that OpenGL ES 3.0 has too are listed, so the renderer stays portable.
+// Only functions that OpenGL ES 3.0 has too are listed, so the renderer stays portable: the web
+// device builds the same renderer on WebGL2 through the OpenGL ES 3.0 header.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define RINGBOARD_GL_FUNCTIONS(X)                                                                            \
     X(PFNGLGETSTRINGPROC, GetString)                                                                         \

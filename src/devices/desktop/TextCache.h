@@ -1,6 +1,8 @@
 #pragma once
 // Label text rasterised with SDL2_ttf into one texture per string, size, wrap width and line
 // alignment. Textures not drawn for a while are released, so a counting label does not pile up.
+// The web device implements the same cache with stb_truetype (devices/web/TextCacheStb.cpp); its
+// font face is then its own type behind the same name.
 #include <cstdint>
 #include <map>
 #include <string>
