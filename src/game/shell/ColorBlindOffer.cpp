@@ -47,8 +47,9 @@ void ColorBlindOffer::ShowCard() {
     engine::Canvas& canvas = look::RootCanvas("ColorBlindOfferCard", kSortingOrder, s);
     engine::GameObject& root = canvas.gameObject();
     auto& card = root.AddComponent<ColorBlindOfferCard>();
-    // at the bottom of the screen, under the tray, so the board and the first move stay in sight
-    engine::GameObject& panel = look::Centered("Panel", root.transform(), {0.5f, 0.f}, {460.f, 196.f}, {0.f, 108.f});
+    // at the top of the screen, over the top bar: the tray and the board's first move stay in sight
+    // and in reach while it is asked
+    engine::GameObject& panel = look::Centered("Panel", root.transform(), kTop, {460.f, 196.f}, {0.f, -110.f});
     look::Rounded(panel, s.card, s.cardRadius);
     engine::GameObject& title = look::Centered("Title", panel.transform(), kTop, {400.f, 40.f}, {0.f, -30.f});
     look::Label(title, "Colour-blind mode?", 28, s.cardText, true);

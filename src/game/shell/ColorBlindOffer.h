@@ -1,6 +1,6 @@
 #pragma once
 // The first start of the game offers colour-blind mode: once the first level after the start scene
-// is up, a card at the bottom of the screen asks "Colour-blind mode?" with TURN ON and NO THANKS. It
+// is up, a card at the top of the screen asks "Colour-blind mode?" with TURN ON and NO THANKS. It
 // does not stop play, goes by itself after kShowSeconds or when the level ends, and is asked once
 // (stored "ColorBlindOffered"); the settings panel's switch stays the way to change it later.
 #include "engine/Component.h"
