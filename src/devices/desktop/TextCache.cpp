@@ -91,21 +91,7 @@ TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
                                          LineAlign align, bool bold) {
     if (text.empty()) return nullptr;
-    pixelSize = std::clamp(pixelSize, 1, 512);
-    wrapWidth = std::max(wrapWidth, 0);
-    // the key is written into a kept buffer: a label drawn again finds its texture without allocating
-    std::string& key = key_;
-    key.clear();
-    char prefix[48];
-    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth,
-                                static_cast<int>(align), bold ? "/b/" : "/");
-    key.append(prefix, static_cast<size_t>(std::max(n, 0)));
-    key += text;
-    auto it = entries_.find(key);
-    if (it != entries_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second.texture;
-    }
+    if (const Texture* cached = Find(text, pixelSize, wrapWidth, align, bold)) return cached;
     TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;
     if (!font) font = Font(pixelSize, bold);
     if (!font) return nullptr;
@@ -123,13 +109,6 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
         }
         return nullptr;
     }
-    Entry e;
-    e.texture.width = rgba->w;
-    e.texture.height = rgba->h;
-    e.lastUsed = frame_;
-    gl::GenTextures(1, &e.texture.id);
-    gl::BindTexture(GL_TEXTURE_2D, e.texture.id);
-    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4); // RGBA rows are always a multiple of four bytes
     SDL_LockSurface(rgba);
     // rows are tightly packed unless SDL padded them; then they are packed here first
     const auto* src = static_cast<const unsigned char*>(rgba->pixels);
@@ -141,27 +120,10 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
                         src + static_cast<size_t>(y) * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
         src = packed.data();
     }
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    const Texture* stored = Store(rgba->w, rgba->h, src);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    auto [pos, inserted] = entries_.emplace(key, e);
-    return &pos->second.texture;
-}
-
-void TextCache::EndFrame(int keepFrames) {
-    ++frame_;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsed > static_cast<uint64_t>(keepFrames)) {
-            gl::DeleteTextures(1, &it->second.texture.id);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    return stored;
 }
 
 } // namespace devices

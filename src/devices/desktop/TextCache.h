@@ -39,6 +39,11 @@ private:
         Texture texture;
         uint64_t lastUsed = 0;
     };
+    /// The cached texture of a text, its key left in key_ for Store; clamps the size and the wrap
+    /// width to what Get takes (TextCacheEntries.cpp, shared by both caches).
+    const Texture* Find(const std::string& text, int& pixelSize, int& wrapWidth, LineAlign align, bool bold);
+    /// Uploads a rasterised text (tightly packed RGBA rows) and keeps it under key_.
+    const Texture* Store(int width, int height, const unsigned char* rgba);
     TTF_Font* Font(int pixelSize, bool bold = false);
     /// The display face at that size when it is installed and has every glyph of the text (symbols
     /// such as arrows and crosses come from the plain font's bold face instead); else null.

@@ -215,20 +215,7 @@ TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
                                          LineAlign align, bool bold) {
     if (text.empty()) return nullptr;
-    pixelSize = std::clamp(pixelSize, 1, 512);
-    wrapWidth = std::max(wrapWidth, 0);
-    std::string& key = key_;
-    key.clear();
-    char prefix[48];
-    const int n = std::snprintf(prefix, sizeof prefix, "%d/%d/%d%s", pixelSize, wrapWidth,
-                                static_cast<int>(align), bold ? "/b/" : "/");
-    key.append(prefix, static_cast<size_t>(std::max(n, 0)));
-    key += text;
-    auto it = entries_.find(key);
-    if (it != entries_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second.texture;
-    }
+    if (const Texture* cached = Find(text, pixelSize, wrapWidth, align, bold)) return cached;
     TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;
     if (!font) font = Font(pixelSize, bold);
     if (!font) {
@@ -285,32 +272,7 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
         rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
         rgba[i * 4 + 3] = alpha[i];
     }
-    Entry e;
-    e.texture.width = width;
-    e.texture.height = height;
-    e.lastUsed = frame_;
-    gl::GenTextures(1, &e.texture.id);
-    gl::BindTexture(GL_TEXTURE_2D, e.texture.id);
-    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    auto [pos, inserted] = entries_.emplace(key, e);
-    return &pos->second.texture;
-}
-
-void TextCache::EndFrame(int keepFrames) {
-    ++frame_;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsed > static_cast<uint64_t>(keepFrames)) {
-            gl::DeleteTextures(1, &it->second.texture.id);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    return Store(width, height, rgba.data());
 }
 
 } // namespace devices
