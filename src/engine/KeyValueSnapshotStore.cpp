@@ -88,13 +88,20 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     _impl->snapshot = SettingsSnapshot::Read(*text, salvage);
     if (!salvage.damaged) return;
     const std::string aside = storage.KeepAside(name, *text);
-    if (aside.empty())
-        Log::Error(fmt::format("Settings snapshot \"{}\" is damaged ({}) and could not be kept aside", name,
-                               salvage.reason));
-    else
-        Log::Error(
-            fmt::format("Settings snapshot \"{}\" is damaged ({}); kept it as \"{}\" and started a fresh one",
-                        name, salvage.reason, aside));
+    if (aside.empty()) {
+        // the damaged snapshot is the only copy of what did not read: it is not written over, and
+        // this run keeps its settings in memory
+        Log::Error(fmt::format("Settings snapshot \"{}\" is damaged ({}) and could not be kept aside; the "
+                               "settings are kept in memory for the rest of the run",
+                               name, salvage.reason));
+        _impl->notSaving = "the damaged snapshot could not be kept aside";
+        const std::string line = _impl->NotSavingLine(file);
+        _impl->file.clear();
+        OnNotSaving.Invoke(line);
+        return;
+    }
+    Log::Error(fmt::format("Settings snapshot \"{}\" is damaged ({}); kept it as \"{}\" and started a fresh one",
+                           name, salvage.reason, aside));
     Log::Warning(fmt::format("Settings: recovered {} rows of the damaged snapshot; lost: {}",
                              _impl->snapshot.rows.size(),
                              salvage.lost.empty() ? std::string("nothing that was whole")

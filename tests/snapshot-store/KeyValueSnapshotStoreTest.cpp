@@ -19,6 +19,7 @@ public:
     std::map<std::string, std::string> texts;
     int saves = 0;
     bool refuse = false;
+    bool refuseAside = false;
 
     std::optional<std::string> Load(const std::string& name) override {
         auto it = texts.find(name);
@@ -35,6 +36,7 @@ public:
         return true;
     }
     std::string KeepAside(const std::string& name, std::string_view text) override {
+        if (refuseAside) return {};
         for (int n = 1;; ++n) {
             std::string aside = name + ".corrupt-" + std::to_string(n);
             if (texts.contains(aside)) continue;
@@ -163,6 +165,28 @@ TEST_F(SnapshotStore, ADamagedSnapshotIsKeptAsideAndItsReadableRowsKept) {
     SettingsSnapshot::Salvage salvage;
     SettingsSnapshot::Read(storage.texts[name], salvage);
     EXPECT_FALSE(salvage.damaged) << "the recovered rows are saved as a whole snapshot";
+}
+
+// Without a copy aside, the damaged snapshot is the only record of its torn rows: it is not written
+// over, and the run goes on in memory.
+TEST_F(SnapshotStore, ADamagedSnapshotThatCannotBeKeptAsideIsLeftAsItIs) {
+    {
+        KeyValueStore store(name);
+        store.SetInt("CurrentLevel", 5);
+        store.SetInt("PlayerMoney", 320);
+    }
+    std::string text = storage.texts[name];
+    text = text.substr(0, text.find("i\t\"PlayerMoney\"") + 8);
+    storage.texts[name] = text;
+    storage.refuseAside = true;
+    KeyValueStore store(name);
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 5) << "whole rows are still read";
+    EXPECT_FALSE(store.IsSaving());
+    store.SetInt("CurrentLevel", 6);
+    EXPECT_EQ(storage.texts[name], text) << "the damaged snapshot is not written over";
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("could not be kept aside"), std::string::npos) << lines[0];
 }
 
 TEST_F(SnapshotStore, AStoredValueItsKindCannotHoldReadsAsTheDefaultAndIsSaid) {
