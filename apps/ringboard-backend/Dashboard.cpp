@@ -101,6 +101,15 @@ DashboardQuery DashboardQuery::Read(const std::string& app, const std::string& d
 
 // ---------------------------------------------------------------- the page
 
+std::string Shortened(std::string text, size_t most) {
+    if (text.size() <= most) return text;
+    text.resize(most);
+    // never cut inside a UTF-8 sequence
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+    return text + "…";
+}
+
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -424,8 +433,7 @@ std::string Gist(const StoredRecord& r) {
     if (r.kind == "session" && j.contains("duration") && j["duration"].is_number())
         out += fmt::format("{:.1f} s", j["duration"].get<double>());
     if (std::string custom = text("custom_data"); !custom.empty()) out += " · " + custom;
-    if (out.size() > 160) out = out.substr(0, 159) + "…";
-    return out;
+    return Shortened(std::move(out), 159);
 }
 
 std::string TimelineSection(Store& store, const DashboardQuery& q) {

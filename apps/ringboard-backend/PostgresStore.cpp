@@ -652,7 +652,8 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
     // connection breaks, so nothing is answered as stored and it is not sent again here (the
     // senders' own retries are repeats, which is safe).
     auto fail = [&](const Result& result) {
-        if (writer_.Lost()) return Written::LostAtCommit;
+        // no answer at all (the pipeline could not be entered or a query not sent) is a passing fault
+        if (writer_.Lost() || !result.get()) return Written::LostAtCommit;
         // a deadlock or a serialization failure (class 40) passes: the senders try again later
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
         return state && std::string_view(state).starts_with("40") ? Written::LostAtCommit : Written::Refused;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <openssl/ssl.h>
 
+#include "Dashboard.h"
 #include "ServerTransport.h"
 
 #include "engine/JsonReader.h"
@@ -493,15 +494,6 @@ std::string Escape(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string Shortened(std::string text, size_t most) {
-    if (text.size() <= most) return text;
-    text.resize(most);
-    // never cut inside a UTF-8 sequence
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
-    return text + "…";
 }
 
 std::string Time(int64_t ms) {

@@ -27,11 +27,13 @@ using Clock = std::chrono::steady_clock;
 
 thread_local Exchange* tExchange = nullptr;
 
-std::string PeerAddress(int fd, int& port) {
+/// The address and port of a socket's end, as `get` (getpeername or getsockname) names it; empty
+/// when it cannot be read.
+std::string SocketAddress(int fd, int& port, int (*get)(int, sockaddr*, socklen_t*)) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     port = 0;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
+    if (get(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
     char text[INET6_ADDRSTRLEN] = {};
     if (addr.ss_family == AF_INET) {
         auto* a = reinterpret_cast<sockaddr_in*>(&addr);
@@ -45,23 +47,8 @@ std::string PeerAddress(int fd, int& port) {
     return text;
 }
 
-std::string LocalAddress(int fd, int& port) {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    port = 0;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-        inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
-        port = ntohs(a->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-        inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
-        port = ntohs(a->sin6_port);
-    }
-    return text;
-}
+std::string PeerAddress(int fd, int& port) { return SocketAddress(fd, port, getpeername); }
+std::string LocalAddress(int fd, int& port) { return SocketAddress(fd, port, getsockname); }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
