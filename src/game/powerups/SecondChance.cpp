@@ -321,7 +321,7 @@ int32_t SecondChance::FreeCells() const {
     if (!grid) return 0;
     int32_t free = 0;
     for (const auto& cell : grid->FGridSoTiles())
-        if (cell->IsActive && cell->IsEmpty()) ++free;
+        if (cell && cell->IsActive && cell->IsEmpty()) ++free;
     return free;
 }
 
