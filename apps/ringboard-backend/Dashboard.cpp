@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 
 namespace ringboard::backend {
 

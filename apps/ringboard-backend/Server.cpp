@@ -11,9 +11,9 @@
 #include "Dashboard.h"
 #include "ServerTransport.h"
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
-#include "engine/Resources.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/io/Resources.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace ringboard::backend {

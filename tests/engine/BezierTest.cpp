@@ -1,4 +1,4 @@
-#include "engine/Bezier.h"
+#include "engine/base/Bezier.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/Camera.h"
+#include "engine/world/Camera.h"
 
 #include <cmath>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 
 using namespace enginetest;
 using engine::Camera;

@@ -1,4 +1,4 @@
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 
 #include <bit>
 #include <cmath>
@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "engine/DataDir.h"
-#include "engine/Log.h"
+#include "engine/io/DataDir.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

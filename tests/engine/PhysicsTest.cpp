@@ -1,4 +1,4 @@
-#include "engine/Physics.h"
+#include "engine/world/Physics.h"
 
 #include <cmath>
 #include <string>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Camera.h"
-#include "engine/Math.h"
+#include "engine/world/Camera.h"
+#include "engine/base/Math.h"
 
 using namespace enginetest;
 using engine::BoxCollider;

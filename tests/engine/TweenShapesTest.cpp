@@ -1,11 +1,11 @@
-#include "engine/TweenShapes.h"
+#include "engine/tween/TweenShapes.h"
 
 #include <cmath>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 namespace engine {
 namespace {

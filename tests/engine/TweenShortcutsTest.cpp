@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Math.h"
-#include "engine/Random.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
 
 using namespace enginetest;
 using engine::Ease;

@@ -1,4 +1,4 @@
-#include "engine/VirtualCamera.h"
+#include "engine/world/VirtualCamera.h"
 
 #include <cmath>
 #include <string>
@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Camera.h"
-#include "engine/CameraBrain.h"
-#include "engine/Math.h"
-#include "engine/Time.h"
+#include "engine/world/Camera.h"
+#include "engine/world/CameraBrain.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::Camera;

@@ -7,8 +7,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include "engine/AudioClip.h"
-#include "engine/Log.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/base/Log.h"
 
 namespace devices {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/Container.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/scene/Container.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
@@ -17,9 +17,9 @@
 #include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
-#include "game/shell/LevelScene.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/GameEconomy.h"
+#include "game/board/LevelPrizeBonus.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace Main::Scripts::Managers {

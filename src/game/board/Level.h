@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Object.h"
+#include "engine/schedule/Routine.h"
 #include "game/board/LevelParameters.h"
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 
 namespace Main::Scripts::Grid {
 class FGrid;

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/JsonReader.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"

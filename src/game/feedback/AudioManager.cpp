@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/shell/SwitchButton.h"
 
 namespace feedback {

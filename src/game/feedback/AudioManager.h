@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Singleton.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Singleton.h"
 #include "game/feedback/SoundData.h"
 #include "game/feedback/SoundTag.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Haptics.h"
-#include "engine/Time.h"
-#include "game/shell/StoredKeys.h"
+#include "engine/scene/GameObject.h"
+#include "engine/device/Haptics.h"
+#include "engine/schedule/Time.h"
+#include "game/progress/StoredKeys.h"
 
 namespace feedback {
 using CV::Velk::Haptic::HapticType;

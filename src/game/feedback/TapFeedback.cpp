@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/device/Input.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/shell/LevelManager.h"
 
 namespace CV::Velk::UI::TapFeedback {

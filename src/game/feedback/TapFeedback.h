@@ -12,10 +12,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Ease.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Ease.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelResume.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::SceneManagement {
 

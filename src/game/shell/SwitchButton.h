@@ -3,8 +3,8 @@
 // one of two marker rectangles.
 #include <functional>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 class Button;

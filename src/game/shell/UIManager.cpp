@@ -1,9 +1,9 @@
 #include "game/shell/UIManager.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/board/Level.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/InGameUI.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/SettingsUI.h"

@@ -10,14 +10,14 @@
 
 #include <fmt/format.h>
 
-#include "engine/Files.h"
-#include "engine/GameObject.h"
-#include "engine/JsonReader.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/io/Files.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -41,9 +41,9 @@
 #include "tools/qa/UiView.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace Main::Scripts::QA {
 

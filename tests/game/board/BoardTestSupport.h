@@ -10,9 +10,9 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/ProcessState.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
 #include "game/board/FGrid.h"
 #include "game/board/IPlaceableObject.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "BoardFixture.h"
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/shell/GameEconomy.h"
-#include "game/shell/LevelScene.h"
+#include "game/progress/GameEconomy.h"
+#include "game/level/LevelScene.h"
 
 namespace boardtest {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "game/feedback/FeedbackTestSupport.h"
 
 namespace {

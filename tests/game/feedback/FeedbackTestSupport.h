@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 #include "game/feedback/HapticManager.h"
 
 namespace feedbacktest {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Random.h"
-#include "engine/Transform.h"
-#include "engine/VirtualCamera.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Transform.h"
+#include "engine/world/VirtualCamera.h"
 #include "engine/ui/EventTrigger.h"
 #include "game/framework/EnumDataContainer.h"
 #include "game/framework/EnumerableExtensions.h"

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/GameObject.h"
-#include "engine/Tween.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/Tween.h"
 #include "game/monetization/IncrementalManager.h"
 #include "game/monetization/MonetizationFixture.h"
 #include "game/monetization/OfferPrompt.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/RewardedButtons.h"
 #include "game/monetization/UpgradeShop.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/MoneyFormatter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "../board/MatchFixture.h"
 #include "devices/headless/PointerDriver.h"
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/PlaceableDragObject.h"
 #include "game/powerups/HammerUI.h"
@@ -22,10 +22,10 @@
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/RefreshUI.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
-#include "game/shell/LevelPanels.h"
+#include "game/progress/GameEconomy.h"
+#include "game/level/LevelPanels.h"
 #include "game/shell/MoneyFormatter.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace boardtest {

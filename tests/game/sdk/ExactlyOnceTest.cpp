@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SdkFixture.h"
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 #include "game/sdk/MonitoringSystem.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoNetwork.h"

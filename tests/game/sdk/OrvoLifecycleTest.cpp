@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
-#include "engine/Files.h"
-#include "engine/Hmac.h"
+#include "engine/io/Files.h"
+#include "engine/net/Hmac.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OpenUrl.h"
 #include "game/sdk/OrvoAndroidPlugin.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
-#include "engine/Files.h"
-#include "engine/Time.h"
+#include "engine/io/Files.h"
+#include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/sdk/MonitoringSystem.h"
 #include "game/sdk/OrvoBase.h"

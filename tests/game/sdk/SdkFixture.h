@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/DataDir.h"
+#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
 

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "SdkFixture.h"
-#include "engine/Files.h"
-#include "engine/Resources.h"
-#include "engine/GameObject.h"
+#include "engine/io/Files.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OrvoSettings.h"

@@ -1,0 +1,144 @@
+// A settings file that cannot be written: the player plays on, and is told once in the run, by a
+// toast, that progress is not being saved.
+#include <csignal>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Event.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Scene.h"
+#include "game/shell/SavingNotice.h"
+#include "tools/qa/ScenarioRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Main::Scripts::QA::ScenarioOptions;
+using Main::Scripts::QA::ScenarioResult;
+using Main::Scripts::QA::ScenarioRunner;
+using json = nlohmann::ordered_json;
+using ::testing::ElementsAre;
+
+std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
+    std::vector<json> out;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == type) out.push_back(e);
+    return out;
+}
+
+int64_t SceneFrame(const ScenarioResult& r, const std::string& name) {
+    for (const json& e : EventsOf(r, "scene"))
+        if (e["name"] == name) return e["frame"].get<int64_t>();
+    return -1;
+}
+
+const json& Snapshot(const ScenarioResult& r, const std::string& label) {
+    for (const auto& s : r.document["snapshots"])
+        if (s["label"] == label) return s;
+    static const json none;
+    return none;
+}
+
+class SavingNoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ringboard-not-saving-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The shipped start-up, the first tutorial won through the pointer, continue to the second.
+    ScenarioResult PlayFirstTutorial() {
+        ScenarioOptions options;
+        options.dataDir = dir;
+        return ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
+                                           "boot-first-tutorial.json",
+                                       options);
+    }
+    std::vector<std::string> NoticeToasts(const ScenarioResult& r) {
+        std::vector<std::string> out;
+        for (const json& e : EventsOf(r, "toast"))
+            if (e["text"] == shell::SavingNotice::kText) out.push_back(e["text"]);
+        return out;
+    }
+
+    fs::path dir;
+};
+
+// Writes to files grow them no further than `bytes` while this lives (the disk is full).
+class DiskFull {
+public:
+    explicit DiskFull(rlim_t bytes) {
+        _signal = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &_before);
+        rlimit limit = _before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFull() {
+        setrlimit(RLIMIT_FSIZE, &_before);
+        signal(SIGXFSZ, _signal);
+    }
+    DiskFull(const DiskFull&) = delete;
+
+private:
+    rlimit _before{};
+    void (*_signal)(int);
+};
+
+TEST_F(SavingNoticeTest, ASettingsFileThatCannotBeUsedAtStartIsToldOnceOnTheFirstLevel) {
+    // A folder where the settings file should be: the store lives in memory from the start, before
+    // any scene can show a toast.
+    fs::create_directories(dir / "settings.sqlite3" / "inside");
+    const ScenarioResult r = PlayFirstTutorial();
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_EQ(Snapshot(r, "won")["level"]["state"], "success") << "play goes on without saving";
+    ASSERT_THAT(NoticeToasts(r), ElementsAre(shell::SavingNotice::kText)) << r.Text();
+    int64_t toldAt = -1;
+    for (const json& e : EventsOf(r, "toast"))
+        if (e["text"] == shell::SavingNotice::kText) toldAt = e["frame"].get<int64_t>();
+    EXPECT_GT(toldAt, SceneFrame(r, "TutorialScene1")) << "on the first scene with toasts";
+    EXPECT_LT(toldAt, SceneFrame(r, "TutorialScene1") + 5) << "at once";
+    EXPECT_LT(toldAt, SceneFrame(r, "TutorialScene2"));
+}
+
+TEST_F(SavingNoticeTest, AWriteRefusedDuringPlayIsToldOnceWhileTheLevelShows) {
+    // The disk fills up once the first tutorial is on screen: the file refuses the win's writes.
+    std::optional<DiskFull> full;
+    engine::Subscription filling = engine::SceneManager::sceneLoaded().Add([&full](const std::string& name) {
+        if (name == "TutorialScene1" && !full) full.emplace(1);
+    });
+    const ScenarioResult r = PlayFirstTutorial();
+    full.reset();
+    filling.Reset();
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_EQ(Snapshot(r, "won")["level"]["state"], "success");
+    ASSERT_THAT(NoticeToasts(r), ElementsAre(shell::SavingNotice::kText)) << r.Text();
+    int64_t toldAt = -1;
+    for (const json& e : EventsOf(r, "toast"))
+        if (e["text"] == shell::SavingNotice::kText) toldAt = e["frame"].get<int64_t>();
+    EXPECT_GT(toldAt, SceneFrame(r, "TutorialScene1"));
+    EXPECT_LT(toldAt, SceneFrame(r, "TutorialScene2")) << "while the level that was not saved shows";
+    // The run keeps its progress in memory: continue plays the next level, not the one just won.
+    std::vector<std::string> scenes;
+    for (const json& e : EventsOf(r, "scene")) scenes.push_back(e["name"]);
+    EXPECT_THAT(scenes, ElementsAre("StartScene", "TutorialScene1", "TutorialScene2"));
+}
+
+TEST_F(SavingNoticeTest, AStoreThatSavesTellsNothing) {
+    const ScenarioResult r = PlayFirstTutorial();
+    ASSERT_TRUE(r.ran) << r.Text();
+    EXPECT_TRUE(NoticeToasts(r).empty()) << r.Text();
+    EXPECT_TRUE(fs::is_regular_file(dir / "settings.sqlite3"));
+}
+
+} // namespace
