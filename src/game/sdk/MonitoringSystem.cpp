@@ -12,6 +12,7 @@
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/datamodels/Responses.h"
 
 namespace OrvoSDK {
 
@@ -19,12 +20,6 @@ namespace {
 double RoundTenth(double v) {
     return std::nearbyint(v * 10.0) / 10.0;
 } // ties to even
-
-struct FPSData {
-    double fps = 0;
-    void WriteJson(engine::json::RecordWriter& w) const { w.Field("fps", fps); }
-    void ReadJson(const nlohmann::json& j) { engine::json::Read(j, "fps", fps); }
-};
 } // namespace
 
 std::string MonitoringSystem::ReportedKey(const std::string& level) {
@@ -70,7 +65,7 @@ void MonitoringSystem::ReportLowAverageFPSIfNeeded() {
         ResetSystem();
         return;
     }
-    FPSData data;
+    DataModels::FPSData data;
     data.fps = RoundTenth(average);
     OrvoBase::MonitoringData("low_avg_fps", ToJsonText(data));
     engine::Prefs::SetInt(key, 1);

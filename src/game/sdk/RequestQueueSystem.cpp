@@ -15,9 +15,6 @@
 namespace OrvoSDK {
 using DataModels::OrvoRequest;
 
-void QueueData::ReadJson(const nlohmann::json& j) { DataModels::ReadRecords(j, "queue", queue); }
-void QueueData::WriteJson(engine::json::RecordWriter& w) const { DataModels::WriteRecords(w, "queue", queue); }
-
 size_t RequestQueueSystem::KeptCount() { return saved_.size() + failedRequestQueue.size() + requestQueue.size(); }
 
 void RequestQueueSystem::MakeRoom(size_t room) {

@@ -30,8 +30,9 @@ namespace OrvoSDK {
 
 struct QueueData {
     std::vector<DataModels::OrvoRequest> queue;
-    void ReadJson(const nlohmann::json& j);
-    void WriteJson(engine::json::RecordWriter& w) const;
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) { visit("queue", self.queue); }
+    void ReadJson(const nlohmann::json& j) { DataModels::ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { DataModels::WriteFields(*this, w); }
 };
 
 class RequestQueueSystem {
