@@ -27,8 +27,9 @@ std::string MonitoringSystem::ReportedKey(const std::string& level) {
 }
 
 void MonitoringSystem::ResetSystem() {
-    isRecordFPSOn = false;
-    fpsRecords = {};
+    MonitoringState& m = Sdk().monitoring;
+    m.isRecordFPSOn = false;
+    m.fpsRecords = {};
 }
 
 std::optional<double> MonitoringSystem::Sample() {
@@ -41,25 +42,28 @@ std::optional<double> MonitoringSystem::Sample() {
 }
 
 void MonitoringSystem::StartFPSCheckSystem() {
-    if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
-    nextFpsRecordTime = static_cast<float>(ProgressionTracker::GameClock()) + FpsRecordPeriod;
-    isRecordFPSOn = true;
+    MonitoringState& m = Sdk().monitoring;
+    if (std::optional<double> sample = Sample()) m.fpsRecords.push_back(*sample);
+    m.nextFpsRecordTime = static_cast<float>(ProgressionTracker::GameClock()) + FpsRecordPeriod;
+    m.isRecordFPSOn = true;
 }
 
 void MonitoringSystem::RecordFPS() {
-    if (!isRecordFPSOn) return;
-    if (static_cast<float>(ProgressionTracker::GameClock()) > nextFpsRecordTime) {
+    MonitoringState& m = Sdk().monitoring;
+    if (!m.isRecordFPSOn) return;
+    if (static_cast<float>(ProgressionTracker::GameClock()) > m.nextFpsRecordTime) {
         // from the previous due time: a late frame is followed by catch-up samples
-        nextFpsRecordTime += FpsRecordPeriod;
-        if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
+        m.nextFpsRecordTime += FpsRecordPeriod;
+        if (std::optional<double> sample = Sample()) m.fpsRecords.push_back(*sample);
     }
 }
 
 void MonitoringSystem::ReportLowAverageFPSIfNeeded() {
-    if (fpsRecords.empty()) return;
-    isRecordFPSOn = false;
-    const double sum = std::accumulate(fpsRecords.begin(), fpsRecords.end(), 0.0);
-    const double average = RoundTenth(sum / static_cast<double>(fpsRecords.size()));
+    MonitoringState& m = Sdk().monitoring;
+    if (m.fpsRecords.empty()) return;
+    m.isRecordFPSOn = false;
+    const double sum = std::accumulate(m.fpsRecords.begin(), m.fpsRecords.end(), 0.0);
+    const double average = RoundTenth(sum / static_cast<double>(m.fpsRecords.size()));
     const std::string key = ReportedKey(ProgressionTracker::GetPlayerLevel());
     if (average >= kLowAverage || engine::Prefs::HasKey(key)) {
         ResetSystem();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "game/sdk/SdkState.h"
+
 namespace OrvoSDK {
 
 class OrvoController;
@@ -22,11 +24,8 @@ public:
     static void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
                          const std::string& auth, int32_t tryCount, int64_t lastTryTS);
 
-    static std::shared_ptr<OrvoController> orvoController;
-    static inline std::string idfa;
-    static inline std::string buildNo;
-
-    static void Reset();
+    /// The bridge of the current engine's SDK, once created.
+    static std::shared_ptr<OrvoController>& orvoController() { return Sdk().bridge.controller; }
 };
 
 } // namespace OrvoSDK

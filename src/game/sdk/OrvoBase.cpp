@@ -18,8 +18,9 @@ const std::string& OrvoBase::AppID() { return OrvoSettings::AppID(); }
 const std::string& OrvoBase::AppSecret() { return OrvoSettings::AppSecret(); }
 
 SessionData& OrvoBase::CurrentSession() {
-    if (!currentSession_) currentSession_ = SessionData::CreateSessionData();
-    return *currentSession_;
+    std::optional<SessionData>& session = Sdk().session.currentSession;
+    if (!session) session = SessionData::CreateSessionData();
+    return *session;
 }
 
 int64_t OrvoBase::Order() {
@@ -164,14 +165,6 @@ void OrvoBase::HandleMonitoringData(LevelEvent eventType) {
     case LevelEvent::None: break;
     }
     throw InvalidLevelEvent(eventType);
-}
-
-void OrvoBase::Reset() {
-    Environment = OrvoEnvironment::Development;
-    ConsentStatus = "NotDetermined";
-    _InitResponse.reset();
-    _UserResponse.reset();
-    currentSession_.reset();
 }
 
 } // namespace OrvoSDK

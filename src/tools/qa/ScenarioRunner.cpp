@@ -759,7 +759,7 @@ private:
 
     void ListenToSdk() {
         using OrvoSDK::RequestQueueSystem;
-        sdkListeners_.push_back(RequestQueueSystem::Queued.Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
+        sdkListeners_.push_back(RequestQueueSystem::Queued().Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
             json e = Event("sdk");
             e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
             json body = json::parse(r.data, nullptr, false);
@@ -767,7 +767,7 @@ private:
             events_.push_back(std::move(e));
         }));
         sdkListeners_.push_back(
-            RequestQueueSystem::Sent.Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
+            RequestQueueSystem::Sent().Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
                 json e = Event("sdkSent");
                 e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
                 e["status"] = status;

@@ -18,18 +18,8 @@ namespace OrvoSDK {
 
 namespace {
 
-struct PendingPost {
-    uint64_t id;
-    DataModels::OrvoRequest request;
-};
-std::vector<PendingPost>& Pending() {
-    static std::vector<PendingPost> posts;
-    return posts;
-}
-uint64_t& NextPostId() {
-    static uint64_t id = 0;
-    return id;
-}
+using PendingPost = BridgeState::PendingPost;
+std::vector<PendingPost>& Pending() { return Sdk().bridge.pending; }
 
 // The kind of a request from the last part of its URL's path ("/data/session" is SESSION).
 DataModels::OrvoRequest::RequestType KindOf(const std::string& url) {
@@ -50,11 +40,11 @@ void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target,
     engine::MainThread::Post([id, status, target, method, argument = std::move(argument)] {
         auto& pending = Pending();
         auto it = std::find_if(pending.begin(), pending.end(), [id](const PendingPost& p) { return p.id == id; });
-        if (it == pending.end()) return; // forgotten with the process state it belonged to
+        if (it == pending.end()) return; // forgotten with the SDK state it belonged to
         DataModels::OrvoRequest request = std::move(it->request);
         pending.erase(it);
         RequestQueueSystem::MarkChanged();
-        RequestQueueSystem::Sent.Invoke(request, status);
+        RequestQueueSystem::Sent().Invoke(request, status);
         if (engine::GameObject* g = target.get()) g->SendMessage(method, argument);
         else engine::Log::Error(std::string("SendMessage ") + method + ": the receiving object is gone");
     });
@@ -68,8 +58,9 @@ bool OrvoController::Delivered(const engine::HttpResponse& r) {
 
 void OrvoController::NoteNotDelivered(long status) {
     // a redirect (never followed) or another answer outside 2xx: nothing says a record arrived
-    if (saidNotDelivered_) return;
-    saidNotDelivered_ = true;
+    bool& said = Sdk().bridge.saidNotDelivered;
+    if (said) return;
+    said = true;
     engine::Log::Warning("(Orvo) the backend answered " + std::to_string(status) +
                          ", which is no delivery: the records are kept and sent again later (said once)");
 }
@@ -88,11 +79,6 @@ std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
     std::vector<DataModels::OrvoRequest> out;
     for (const PendingPost& p : Pending()) out.push_back(p.request);
     return out;
-}
-
-void OrvoController::ForgetPending() {
-    Pending().clear();
-    saidNotDelivered_ = false;
 }
 
 void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
@@ -148,7 +134,7 @@ void OrvoController::OrvoPost(const std::string& url, const std::string& body, c
     failed.lastTryTS = lastTryTS;
     failed.userId = UserOf(body);
     failed.requestType = KindOf(url);
-    const uint64_t id = ++NextPostId();
+    const uint64_t id = ++Sdk().bridge.lastPostId;
     Pending().push_back({id, failed});
     RequestQueueSystem::MarkChanged();
     engine::Handle<engine::GameObject> target = target_;

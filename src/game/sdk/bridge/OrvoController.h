@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
 #include "engine/net/Http.h"
@@ -43,16 +44,13 @@ public:
 
     /// Only an answer with a 2xx status says that the backend took a record.
     static bool Delivered(const engine::HttpResponse& response);
-    /// Logs, once per process state, that an answer outside 2xx was taken as a failure.
+    /// Logs, once per SDK, that an answer outside 2xx was taken as a failure.
     static void NoteNotDelivered(long status);
 
-    /// Posts whose callback has not been delivered yet (across every bridge of the process).
+    /// Posts whose callback has not been delivered yet (across every bridge of the current engine's SDK).
     static int PendingPosts();
     /// Those posts in the JSON form of requests (as a failure would report them), oldest first.
     static std::vector<DataModels::OrvoRequest> PendingRequests();
-    /// Forgets the pending posts (a new process state; their answers, if any, are ignored) and
-    /// that a non-delivery was said.
-    static void ForgetPending();
     /// How many times the consent dialog has been shown.
     int consentShown() const { return consentShown_; }
     /// The dialog now on screen, if any.
@@ -62,7 +60,6 @@ private:
     engine::Handle<engine::GameObject> target_;
     engine::Handle<engine::GameObject> dialog_;
     int consentShown_ = 0;
-    static inline bool saidNotDelivered_ = false;
 };
 
 } // namespace OrvoSDK
