@@ -251,12 +251,25 @@ void Orvo::SuccessResponse(const std::string& jsonResponse) {
     RequestQueueSystem::processQueues() = true;
 }
 
-void Orvo::FailedRequest(const std::string& jsonResponse) {
+void Orvo::FailedRequest(OrvoRequest failed) {
     OrvoLogger::Log("Post Error");
     RequestQueueSystem::processQueues() = true;
+    RequestQueueSystem::TryAddFailedRequest(std::move(failed));
+}
+
+void Orvo::FailedRequest(const std::string& jsonResponse) {
     if (auto j = engine::json::ParseObject(jsonResponse)) {
-        RequestQueueSystem::TryAddFailedRequest(Utilities::ReadReported<OrvoRequest>(*j, "a failed request"));
+        FailedRequest(Utilities::ReadReported<OrvoRequest>(*j, "a failed request"));
+        return;
     }
+    OrvoLogger::Log("Post Error");
+    RequestQueueSystem::processQueues() = true;
+}
+
+bool Orvo::TakeFailedPost(const OrvoRequest& failed) {
+    if (_duplicate) return false;
+    FailedRequest(failed);
+    return true;
 }
 
 void Orvo::OnConsentPopUpCallBack(const std::string& callbackNumber) {

@@ -59,7 +59,14 @@ public:
 
     // bridge callbacks
     void SuccessResponse(const std::string& jsonResponse);
+    /// A failed post as the bridge reports it: the request itself (its kind, user and attempts as
+    /// it was sent), offered to the failed list.
+    void FailedRequest(DataModels::OrvoRequest failed);
+    /// The same from a bridge that reports by name: the request's JSON form, read first.
     void FailedRequest(const std::string& jsonResponse);
+    /// Takes a bridge's failure report unless this is a duplicate component (which takes no
+    /// callbacks); whether it was taken.
+    bool TakeFailedPost(const DataModels::OrvoRequest& failed);
     void OnConsentPopUpCallBack(const std::string& callbackNumber);
     void SetConsentStatus(const std::string& status);
     void ShowAlertCallBack();

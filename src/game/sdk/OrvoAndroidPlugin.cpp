@@ -45,9 +45,8 @@ void OrvoAndroidPlugin::OpenWebPage(const std::string& url) {
     controller->OpenWebPage(url);
 }
 
-void OrvoAndroidPlugin::OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
-                                 const std::string& auth, int32_t tryCount, int64_t lastTryTS) {
-    if (const auto& controller = orvoController()) controller->OrvoPost(url, body, gameID, auth, tryCount, lastTryTS);
+void OrvoAndroidPlugin::OrvoPost(DataModels::OrvoRequest request, const std::string& gameID, const std::string& auth) {
+    if (const auto& controller = orvoController()) controller->OrvoPost(std::move(request), gameID, auth);
 }
 
 } // namespace OrvoSDK

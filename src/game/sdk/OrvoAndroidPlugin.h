@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/sdk/SdkState.h"
+#include "game/sdk/datamodels/OrvoRequest.h"
 
 namespace OrvoSDK {
 
@@ -21,8 +22,9 @@ public:
     static void ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
                                  const std::string& pp, const std::string& ok);
     static void OpenWebPage(const std::string& url);
-    static void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
-                         const std::string& auth, int32_t tryCount, int64_t lastTryTS);
+    /// A queued post of the request (its URL, body and attempts), with the application id and the
+    /// body's signature.
+    static void OrvoPost(DataModels::OrvoRequest request, const std::string& gameID, const std::string& auth);
 
     /// The bridge of the current engine's SDK, once created.
     static std::shared_ptr<OrvoController>& orvoController() { return Sdk().bridge.controller; }

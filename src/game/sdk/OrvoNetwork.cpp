@@ -202,9 +202,8 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
         ShowNetworkOfflineDialog();
         while (!Utilities::IsConnected()) co_await engine::NextFrame{};
     }
-    OrvoAndroidPlugin::OrvoPost(orvoRequest.url, orvoRequest.data, OrvoBase::AppID(),
-                                Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret()), orvoRequest.tryCount,
-                                orvoRequest.lastTryTS);
+    const std::string signature = Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret());
+    OrvoAndroidPlugin::OrvoPost(std::move(orvoRequest), OrvoBase::AppID(), signature);
     co_await engine::NextFrame{};
 }
 

@@ -284,6 +284,46 @@ TEST_F(OrvoLifecycleTest, TheBridgeReportsAFailedPostWithTheWholeRequest) {
     EXPECT_EQ(OrvoController::PendingPosts(), 0);
 }
 
+// The bridge hands back the very request it was given: its kind and user are not read again from
+// the URL or the body. A request made before a base URL was set has no URL; it keeps its kind, so
+// the next start sends it to its own endpoint.
+TEST_F(OrvoLifecycleTest, AFailedPostComesBackAsTheRequestItWasGiven) {
+    device->AddHttpAnswer("/data/session", {engine::HttpResult::ProtocolError, 500, "", "HTTP/1.1 500"});
+    auto& go = engine::GameObject::Create("Orvo");
+    Orvo prototype;
+    prototype.initManually = true;
+    go.AddComponent<Orvo>(prototype);
+    auto bridge = OrvoController::create(engine::Handle<engine::GameObject>(&go));
+    struct Case {
+        const char* url;
+        DataModels::OrvoRequest::RequestType type;
+    };
+    const Case cases[] = {
+        {"", DataModels::OrvoRequest::RequestType::EVENT},
+        {"https://backend.test/new/v2/data/session", DataModels::OrvoRequest::RequestType::TRANSACTION},
+    };
+    for (const Case& c : cases) {
+        RequestQueueSystem::failedRequestQueue().clear();
+        DataModels::OrvoRequest request;
+        request.url = c.url;
+        request.requestType = c.type;
+        request.data = R"({"user_id":"someone-else","type":"x"})";
+        request.userId = "user-7";
+        request.tryCount = 2;
+        request.lastTryTS = 12345;
+        bridge->OrvoPost(request, kAppId, "signature");
+        ASSERT_TRUE(engine->RunUntil([] { return !RequestQueueSystem::failedRequestQueue().empty(); }, 10)) << c.url;
+        const DataModels::OrvoRequest& failed = RequestQueueSystem::failedRequestQueue()[0];
+        EXPECT_EQ(failed.requestType, c.type) << c.url;
+        EXPECT_EQ(failed.userId, "user-7") << c.url;
+        EXPECT_EQ(failed.url, c.url);
+        EXPECT_EQ(failed.data, request.data);
+        EXPECT_EQ(failed.tryCount, 2);
+        EXPECT_EQ(failed.lastTryTS, 12345);
+        EXPECT_EQ(OrvoController::PendingPosts(), 0);
+    }
+}
+
 TEST_F(OrvoLifecycleTest, MediationHooksAndLinksAndConsentStatus) {
     bool tracking = false, collection = false;
     OrvoMediationHandler::SendComplianceAcceptedCallbacks(); // no social SDK: nothing
