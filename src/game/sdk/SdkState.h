@@ -9,6 +9,7 @@
 // base URL, time-outs), which a program sets once for its whole run, before any engine exists;
 // the test clock (Utilities::clockForTests), which stands for the one wall clock; and the
 // environment stamped on a new record (DataModels::recordEnvironment), a wire-record default.
+// ProgressionTracker's level bookkeeping is still static; it moves with the game's statics.
 #include <chrono>
 #include <cstdint>
 #include <deque>

@@ -125,17 +125,17 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
     dialog_ = self;
 }
 
-void OrvoController::OrvoPost(DataModels::OrvoRequest failed, const std::string& gameID, const std::string& auth) {
+void OrvoController::OrvoPost(DataModels::OrvoRequest posted, const std::string& gameID, const std::string& auth) {
     engine::HttpRequest request;
-    request.url = failed.url;
-    request.body = failed.data;
+    request.url = posted.url;
+    request.body = posted.data;
     request.headers = {{"Content-Type", "application/json"}, {"x-authorization", auth}, {"x-app-id", gameID}};
     request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
     request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
-    const bool nowhere = failed.url.empty();
+    const bool nowhere = posted.url.empty();
     const uint64_t id = ++Sdk().bridge.lastPostId;
     // the request stays pending, and in the journal, until its answer is delivered
-    Pending().push_back({id, std::move(failed)});
+    Pending().push_back({id, std::move(posted)});
     RequestQueueSystem::MarkChanged();
     engine::Handle<engine::GameObject> target = target_;
     if (nowhere) {
