@@ -162,6 +162,10 @@ void AudioManager::PlaySoundAfter(SoundTag tag, SoundTag after) {
     pending_.push_back({tag, after, engine::Time::unscaledTime() + maxAfterWait});
 }
 
+bool AudioManager::IsWaiting(SoundTag tag) const {
+    return std::any_of(pending_.begin(), pending_.end(), [tag](const Pending& p) { return p.tag == tag; });
+}
+
 void AudioManager::Build() {
     if (maxSoundCount < 1) {
         engine::Log::Error("AudioManager: maxSoundCount " + std::to_string(maxSoundCount) +
