@@ -38,9 +38,9 @@ public:
     /// A level is being played: set by the level panel's tap-to-start, cleared when a level ends.
     static inline bool PlayingLevel = false;
 
-    // ---- what the level's interface hears (the shell's money panel and result screens listen for
-    // the whole process; a scene without them hears nothing). Ready before any dynamic
-    // initialisation (constinit), and no process reset clears them. ----
+    // ---- what the level's interface hears: the shell's money panel and result screens listen for
+    // the whole process (shell/UIManager.cpp, from its static start); a scene without them hears
+    // nothing. constinit, so they exist before any listener is added; no process reset clears them.
     /// The level pays money (the starting money, a won level's prize). A money panel takes it
     /// with its plain add (it stores the money and shows it) and sets `taken`; untaken, the level
     /// stores it itself.

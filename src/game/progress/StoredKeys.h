@@ -36,10 +36,10 @@ public:
     /// Stores 1 or 0; switching on then raises VibrationSwitchedOn (the haptics play MediumImpact
     /// on it, so the switch is felt at once).
     static void SetVibrationState(bool on);
-    /// Raised by every write of VibrationState = true, after the store. The haptics listen from the
-    /// start of the process (feedback/HapticManager.cpp), whether or not a haptic manager object
-    /// exists, so the event is ready before any dynamic initialisation (constinit) and no process
-    /// reset clears it.
+    /// Raised by every write of VibrationState = true, after the store. The haptics listen for the
+    /// whole process (feedback/HapticManager.cpp, from its static start), with or without a haptic
+    /// manager object: constinit, so it exists before any listener is added, and no process reset
+    /// clears it.
     static constinit inline engine::Event<> VibrationSwitchedOn;
 
     /// The starting money is still to be paid: on exactly when the stored value is 1 (1 when nothing
