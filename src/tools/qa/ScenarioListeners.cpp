@@ -2,50 +2,23 @@
 // the SDK's events, each as one record of the result's "events".
 #include "tools/qa/ScenarioRun.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
-#include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include <fmt/format.h>
-
-#include "engine/io/Files.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/JsonReader.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
-#include "engine/scene/Transform.h"
-#include "game/board/BoardEvents.h"
-#include "game/board/DragSlot.h"
-#include "game/board/FGrid.h"
-#include "game/board/FTile.h"
-#include "game/board/LevelContent.h"
-#include "game/board/RingHolder.h"
-#include "game/board/RingHolderGenerator.h"
 #include "game/analytics/AnalyticsManager.h"
-#include "game/powerups/PowerUpEvents.h"
+#include "game/board/BoardEvents.h"
 #include "game/feedback/MessageSender.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/monetization/AdHooks.h"
-#include "game/monetization/AdsSetup.h"
-#include "game/monetization/CoinOffer.h"
-#include "game/monetization/UpgradeShop.h"
-#include "game/monetization/RWManager.h"
-#include "game/monetization/SimulatedAdService.h"
-#include "tools/qa/Session.h"
-#include "tools/qa/Snapshot.h"
-#include "game/sdk/Orvo.h"
-#include "tools/qa/UiView.h"
-#include "game/sdk/RemoteConfigs.h"
-#include "game/sdk/RequestQueueSystem.h"
+#include "game/powerups/PowerUpEvents.h"
 #include "game/progress/GameEconomy.h"
-#include "game/shell/LevelManager.h"
 #include "game/progress/StoredKeys.h"
+#include "game/sdk/RequestQueueSystem.h"
+#include "game/shell/LevelManager.h"
+#include "tools/qa/Snapshot.h"
 
 namespace Main::Scripts::QA::detail {
 
@@ -61,7 +34,18 @@ json NumberJson(float v) {
 
 } // namespace
 
-void Run::ListenToBoard() {
+// The log's errors and exceptions: {"type": "log", "level", "text"}.
+void ScenarioRun::ListenToLog() {
+    logListener_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind != engine::LogKind::Error && kind != engine::LogKind::Exception) return;
+        json e = Event("log");
+        e["level"] = kind == engine::LogKind::Error ? "error" : "exception";
+        e["text"] = text;
+        events_.push_back(std::move(e));
+    });
+}
+
+void ScenarioRun::ListenToBoard() {
     using Board::BoardEvents;
     boardListeners_.push_back(session_->Placed.Add([this](glm::ivec2 cell, const std::string& by) {
         json e = Event("placed");
@@ -112,7 +96,7 @@ void Run::ListenToBoard() {
 }
 
 // What the player is shown beside the board: tap ripples (screen points) and toasts.
-void Run::ListenToFeedback() {
+void ScenarioRun::ListenToFeedback() {
     using CV::Velk::UI::TapFeedback::TapFeedbackController;
     boardListeners_.push_back(TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) {
         json e = Event("ripple");
@@ -128,7 +112,7 @@ void Run::ListenToFeedback() {
 }
 
 // Every ad request and report: {"type": "ad", "kind", "event"}.
-void Run::ListenToAds() {
+void ScenarioRun::ListenToAds() {
     boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent.Add(
         [this](const std::string& kind, const std::string& event) {
             json e = Event("ad");
@@ -138,7 +122,7 @@ void Run::ListenToAds() {
         }));
 }
 
-void Run::ListenToShell() {
+void ScenarioRun::ListenToShell() {
     boardListeners_.push_back(engine::SceneManager::sceneLoaded().Add([this](const std::string& name) {
         json e = Event("scene");
         e["name"] = name;
@@ -153,7 +137,7 @@ void Run::ListenToShell() {
     }));
 }
 
-void Run::ListenToPowerUps() {
+void ScenarioRun::ListenToPowerUps() {
     using UI::PowerUpUIs::PowerUpEvents;
     using UI::PowerUpUIs::PowerUpType;
     boardListeners_.push_back(PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
@@ -178,7 +162,7 @@ void Run::ListenToPowerUps() {
     }));
 }
 
-json Run::AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
+json ScenarioRun::AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
     if (const auto* f = std::get_if<float>(&value)) return FloatJson(*f);
     if (const auto* b = std::get_if<bool>(&value)) return *b;
     if (const auto* t = std::get_if<std::string>(&value)) return *t;
@@ -187,7 +171,7 @@ json Run::AnalyticsValueJson(const CV::Velk::Analytics::EventValue& value) {
     return std::get<double>(value);
 }
 
-void Run::ListenToSdk() {
+void ScenarioRun::ListenToSdk() {
     using OrvoSDK::RequestQueueSystem;
     sdkListeners_.push_back(RequestQueueSystem::Queued.Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
         json e = Event("sdk");

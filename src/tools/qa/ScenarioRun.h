@@ -36,10 +36,10 @@ constexpr double kMaxWaitSeconds = ScenarioRunner::kMaxWaitSeconds;
 constexpr double kNetworkWaitSeconds = ScenarioRunner::kNetworkWaitSeconds;
 constexpr double kWaitSceneSeconds = ScenarioRunner::kWaitSceneSeconds;
 
-class Run {
+class ScenarioRun {
 public:
-    explicit Run(const ScenarioOptions& options);
-    ~Run();
+    explicit ScenarioRun(const ScenarioOptions& options);
+    ~ScenarioRun();
     ScenarioResult Play(const nlohmann::json& scenario);
     ScenarioResult Refuse(const std::string& why);
 
@@ -55,6 +55,7 @@ private:
     bool LoadLevel(const nlohmann::json& scenario);
     void InstallAds(const nlohmann::json& scenario);
 
+    void ListenToLog();
     void ListenToBoard();
     void ListenToFeedback();
     void ListenToAds();

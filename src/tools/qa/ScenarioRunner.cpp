@@ -1,51 +1,23 @@
 #include "tools/qa/ScenarioRunner.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
-#include <limits>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "engine/Engine.h"
+#include "engine/base/Log.h"
 #include "engine/io/Files.h"
-#include "engine/scene/GameObject.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
-#include "engine/scene/Transform.h"
-#include "game/board/BoardEvents.h"
-#include "game/board/DragSlot.h"
-#include "game/board/FGrid.h"
-#include "game/board/FTile.h"
 #include "game/board/LevelContent.h"
-#include "game/board/RingHolder.h"
-#include "game/board/RingHolderGenerator.h"
-#include "game/analytics/AnalyticsManager.h"
-#include "game/powerups/PowerUpEvents.h"
-#include "game/feedback/MessageSender.h"
-#include "game/feedback/TapFeedback.h"
-#include "game/monetization/AdHooks.h"
 #include "game/monetization/AdsSetup.h"
-#include "game/monetization/CoinOffer.h"
-#include "game/monetization/UpgradeShop.h"
-#include "game/monetization/RWManager.h"
-#include "game/monetization/SimulatedAdService.h"
-#include "tools/qa/Session.h"
-#include "tools/qa/Snapshot.h"
-#include "game/sdk/Orvo.h"
-#include "tools/qa/UiView.h"
-#include "game/sdk/RemoteConfigs.h"
-#include "game/sdk/RequestQueueSystem.h"
 #include "game/progress/GameEconomy.h"
-#include "game/shell/LevelManager.h"
-#include "game/progress/StoredKeys.h"
-
+#include "game/sdk/RemoteConfigs.h"
 #include "tools/qa/ScenarioRun.h"
+#include "tools/qa/Snapshot.h"
 
 namespace Main::Scripts::QA {
 
@@ -59,23 +31,15 @@ bool IsFloatKey(std::string_view key) { return key == CV::Velk::Economy::GameEco
 
 } // namespace
 
-Run::Run(const ScenarioOptions& options) : options_(options) {
-    logListener_ = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
-        if (kind != engine::LogKind::Error && kind != engine::LogKind::Exception) return;
-        json e = Event("log");
-        e["level"] = kind == engine::LogKind::Error ? "error" : "exception";
-        e["text"] = text;
-        events_.push_back(std::move(e));
-    });
-}
+ScenarioRun::ScenarioRun(const ScenarioOptions& options) : options_(options) { ListenToLog(); }
 
-Run::~Run() {
+ScenarioRun::~ScenarioRun() {
     engine::Log::Unsubscribe(logListener_);
     boardListeners_.clear(); // before the session goes: its end raises no event into this run
     sdkListeners_.clear();
 }
 
-ScenarioResult Run::Play(const nlohmann::json& scenario) {
+ScenarioResult ScenarioRun::Play(const nlohmann::json& scenario) {
     ScenarioResult result;
     result.ran = PlayInner(scenario);
     result.document["snapshots"] = std::move(snapshots_);
@@ -84,7 +48,7 @@ ScenarioResult Run::Play(const nlohmann::json& scenario) {
 }
 
 /// An "error" event for a scenario that could not be read at all.
-ScenarioResult Run::Refuse(const std::string& why) {
+ScenarioResult ScenarioRun::Refuse(const std::string& why) {
     Error(why);
     ScenarioResult result;
     result.document["snapshots"] = json::array();
@@ -92,21 +56,21 @@ ScenarioResult Run::Refuse(const std::string& why) {
     return result;
 }
 
-json Run::Event(const char* type) const {
+json ScenarioRun::Event(const char* type) const {
     json e;
     e["frame"] = engine::Engine::HasCurrent() ? engine::Time::frameCount() : 0;
     e["type"] = type;
     return e;
 }
 
-void Run::Error(const std::string& text) {
+void ScenarioRun::Error(const std::string& text) {
     json e = Event("error");
     if (step_ >= 0) e["step"] = step_;
     e["text"] = text;
     events_.push_back(std::move(e));
 }
 
-bool Run::PlayInner(const nlohmann::json& scenario) {
+bool ScenarioRun::PlayInner(const nlohmann::json& scenario) {
     if (!scenario.is_object()) {
         Error("a scenario is a JSON object");
         return false;
@@ -170,7 +134,7 @@ bool Run::PlayInner(const nlohmann::json& scenario) {
 }
 
 // Whether the run boots from the start scene; none (an error event) for a value that is no boolean.
-std::optional<bool> Run::BootOf(const nlohmann::json& scenario) {
+std::optional<bool> ScenarioRun::BootOf(const nlohmann::json& scenario) {
     auto it = scenario.find("boot");
     if (it == scenario.end()) return false;
     if (it->is_boolean()) return it->get<bool>();
@@ -178,7 +142,7 @@ std::optional<bool> Run::BootOf(const nlohmann::json& scenario) {
     return std::nullopt;
 }
 
-std::optional<int32_t> Run::SeedOf(const nlohmann::json& scenario) {
+std::optional<int32_t> ScenarioRun::SeedOf(const nlohmann::json& scenario) {
     int32_t seed = kDefaultSeed;
     engine::json::TryRead([&] { seed = engine::json::Reader(scenario).Get<int32_t>("seed", kDefaultSeed); },
                           [&](const engine::json::ReadError& e) {
@@ -187,7 +151,7 @@ std::optional<int32_t> Run::SeedOf(const nlohmann::json& scenario) {
     return seed;
 }
 
-double Run::StepOf(const nlohmann::json& scenario) {
+double ScenarioRun::StepOf(const nlohmann::json& scenario) {
     double step = kDefaultStep;
     engine::json::TryRead(
         [&] {
@@ -198,7 +162,7 @@ double Run::StepOf(const nlohmann::json& scenario) {
     return step;
 }
 
-void Run::ApplyPrefs(const nlohmann::json& scenario) {
+void ScenarioRun::ApplyPrefs(const nlohmann::json& scenario) {
     auto it = scenario.find("prefs");
     if (it == scenario.end()) return;
     if (!it->is_object()) {
@@ -225,7 +189,7 @@ void Run::ApplyPrefs(const nlohmann::json& scenario) {
     }
 }
 
-void Run::ApplyRemote(const nlohmann::json& scenario) {
+void ScenarioRun::ApplyRemote(const nlohmann::json& scenario) {
     auto it = scenario.find("remote");
     if (it == scenario.end()) return;
     // The backend's answer: the start-up's remote manager reads it into the records (the
@@ -234,7 +198,7 @@ void Run::ApplyRemote(const nlohmann::json& scenario) {
         Error("\"remote\" is not a list of {\"key\", \"value\"} settings; no remote setting applied");
 }
 
-bool Run::LoadLevel(const nlohmann::json& scenario) {
+bool ScenarioRun::LoadLevel(const nlohmann::json& scenario) {
     auto it = scenario.find("level");
     if (it == scenario.end()) {
         Error("the scenario names no \"level\"");
@@ -263,7 +227,7 @@ bool Run::LoadLevel(const nlohmann::json& scenario) {
 
 // "ads": "simulate" (the stand-in service) or "none" (the hooks without a service); without the
 // key no ad manager is made.
-void Run::InstallAds(const nlohmann::json& scenario) {
+void ScenarioRun::InstallAds(const nlohmann::json& scenario) {
     auto it = scenario.find("ads");
     if (it == scenario.end()) {
         if (auto mode = CVVelk::Monetization::AdsSetup::DefaultMode()) {
@@ -284,23 +248,23 @@ void Run::InstallAds(const nlohmann::json& scenario) {
 
 } // namespace detail
 
-using detail::Run;
+using detail::ScenarioRun;
 
 ScenarioResult ScenarioRunner::Run(const nlohmann::json& scenario, const ScenarioOptions& options) {
-    class Run run(options);
+    ScenarioRun run(options);
     return run.Play(scenario);
 }
 
 ScenarioResult ScenarioRunner::RunFile(const std::filesystem::path& file, const ScenarioOptions& options) {
     std::optional<std::string> text = engine::Files::ReadAllText(file);
     if (!text) {
-        class Run run(options);
+        ScenarioRun run(options);
         return run.Refuse("cannot read the scenario file " + file.string());
     }
     std::string error;
     std::optional<nlohmann::json> scenario = engine::json::TryParse(*text, &error);
     if (!scenario) {
-        class Run run(options);
+        ScenarioRun run(options);
         return run.Refuse("the scenario file " + file.string() + " is not valid JSON: " + error);
     }
     return Run(*scenario, options);

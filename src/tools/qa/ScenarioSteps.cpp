@@ -5,47 +5,29 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
-#include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "engine/io/Files.h"
-#include "engine/scene/GameObject.h"
 #include "engine/io/JsonReader.h"
-#include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
-#include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
-#include "game/board/FTile.h"
-#include "game/board/LevelContent.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
-#include "game/analytics/AnalyticsManager.h"
-#include "game/powerups/PowerUpEvents.h"
-#include "game/feedback/MessageSender.h"
-#include "game/feedback/TapFeedback.h"
 #include "game/monetization/AdHooks.h"
-#include "game/monetization/AdsSetup.h"
 #include "game/monetization/CoinOffer.h"
-#include "game/monetization/UpgradeShop.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
-#include "tools/qa/Session.h"
-#include "tools/qa/Snapshot.h"
+#include "game/monetization/UpgradeShop.h"
 #include "game/sdk/Orvo.h"
+#include "tools/qa/Snapshot.h"
 #include "tools/qa/UiView.h"
-#include "game/sdk/RemoteConfigs.h"
-#include "game/sdk/RequestQueueSystem.h"
-#include "game/progress/GameEconomy.h"
-#include "game/shell/LevelManager.h"
-#include "game/progress/StoredKeys.h"
 
 namespace Main::Scripts::QA::detail {
 
@@ -61,7 +43,7 @@ std::string CellText(const nlohmann::json& j) {
 
 } // namespace
 
-void Run::DoStep(const nlohmann::json& step) {
+void ScenarioRun::DoStep(const nlohmann::json& step) {
     if (!step.is_object() || step.size() != 1) {
         Error("a step is an object with exactly one key, not " + engine::json::Describe(step));
         return;
@@ -99,7 +81,7 @@ void Run::DoStep(const nlohmann::json& step) {
 }
 
 // The board cell named by [x, y]; an error event (with the step's name) when there is none.
-std::optional<glm::vec3> Run::CellCentre(const nlohmann::json& cell, const char* step) {
+std::optional<glm::vec3> ScenarioRun::CellCentre(const nlohmann::json& cell, const char* step) {
     if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer()) {
         Error(fmt::format("{}: a cell is [x, y] (two whole numbers), not {}", step, CellText(cell)));
         return std::nullopt;
@@ -115,7 +97,7 @@ std::optional<glm::vec3> Run::CellCentre(const nlohmann::json& cell, const char*
     return c->world;
 }
 
-void Run::Drag(const nlohmann::json& arg) {
+void ScenarioRun::Drag(const nlohmann::json& arg) {
     if (!arg.is_object() || !arg.contains("slot")) {
         Error("drag: expects {\"slot\": n, \"to\": [x, y]} or {\"slot\": n, \"toWorld\": [x, z]}");
         return;
@@ -164,11 +146,11 @@ void Run::Drag(const nlohmann::json& arg) {
     session_->DragWorld(holder->pickPoint, *target, kDragMoveFrames);
 }
 
-void Run::Tap(const nlohmann::json& arg) {
+void ScenarioRun::Tap(const nlohmann::json& arg) {
     if (std::optional<glm::vec3> at = CellCentre(arg, "tap")) session_->TapWorld(*at);
 }
 
-void Run::Tray(const nlohmann::json& arg) {
+void ScenarioRun::Tray(const nlohmann::json& arg) {
     if (!arg.is_array()) {
         Error("tray: expects a list with one entry (or null) per tray slot");
         return;
@@ -189,8 +171,8 @@ void Run::Tray(const nlohmann::json& arg) {
     }
 }
 
-bool Run::ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<MatchColor>& colors,
-                      RingHolderTipsType& tips) {
+bool ScenarioRun::ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<MatchColor>& colors,
+                              RingHolderTipsType& tips) {
     if (!entry.is_object() || !entry.contains("colors") || !entry["colors"].is_array()) {
         Error(fmt::format("tray: slot {} needs {{\"colors\": [...], \"tips\": ...}}, not {}", slot, entry.dump()));
         return false;
@@ -223,8 +205,8 @@ bool Run::ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<Matc
 // Puts a holder of the given rings in a tray slot through the generator's own creation path
 // (the holder template copied through the scene's container, rings, tips, the slot). A holder
 // already waiting there is thrown away as the refresh power-up throws the tray away.
-std::string Run::ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t slotIndex,
-                                   const std::vector<MatchColor>& colors, RingHolderTipsType tips) {
+std::string ScenarioRun::ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t slotIndex,
+                                           const std::vector<MatchColor>& colors, RingHolderTipsType tips) {
     RingHolders::RingHolderGenerator* generator = parts.generator.get();
     RingHolders::DragSlot* slot = parts.slots[slotIndex].get();
     if (!generator || !slot) return "tray: the scene has no tray generator";
@@ -247,7 +229,7 @@ std::string Run::ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t s
     return {};
 }
 
-void Run::Wait(const nlohmann::json& arg) {
+void ScenarioRun::Wait(const nlohmann::json& arg) {
     if (!arg.is_number() || !(arg.get<double>() >= 0) || !std::isfinite(arg.get<double>())) {
         Error("wait: expects a number of seconds (0 or more), not " + engine::json::Describe(arg));
         return;
@@ -267,7 +249,7 @@ void Run::Wait(const nlohmann::json& arg) {
 
 // {"ad": "interstitial"}, {"ad": "rewarded"} (placement "scenario"), {"ad": "close"} (the
 // placeholder's close button, once it is there).
-void Run::Ad(const nlohmann::json& arg) {
+void ScenarioRun::Ad(const nlohmann::json& arg) {
     using namespace CVVelk::Monetization;
     const std::string what = arg.is_string() ? arg.get<std::string>() : "";
     if (what == "shop" || what == "buyUpgrade") {
@@ -314,7 +296,7 @@ void Run::Ad(const nlohmann::json& arg) {
 }
 
 // The upgrade shop: {"ad": "shop"} opens it, {"ad": "buyUpgrade"} presses its card's button.
-void Run::Shop(const std::string& what) {
+void ScenarioRun::Shop(const std::string& what) {
     using namespace CVVelk::Monetization;
     if (what == "shop") {
         UpgradeShop::Show();
@@ -329,7 +311,7 @@ void Run::Shop(const std::string& what) {
     card->CurrencyPurchase();
 }
 
-void Run::Frames(const nlohmann::json& arg) {
+void ScenarioRun::Frames(const nlohmann::json& arg) {
     if (!arg.is_number_integer() || arg.get<int64_t>() < 0 || arg.get<int64_t>() > kMaxStepFrames) {
         Error(fmt::format("frames: expects a whole number of frames from 0 to {}, not {}; no frame runs",
                           kMaxStepFrames, arg.dump()));
@@ -338,7 +320,7 @@ void Run::Frames(const nlohmann::json& arg) {
     session_->engine().RunFrames(static_cast<int>(arg.get<int64_t>()));
 }
 
-void Run::Settle(const nlohmann::json& arg) {
+void ScenarioRun::Settle(const nlohmann::json& arg) {
     if (arg != true) {
         Error("settle: expects true, not " + arg.dump());
         return;
@@ -348,7 +330,7 @@ void Run::Settle(const nlohmann::json& arg) {
         Error(fmt::format("settle: the board is still busy after {} s ({})", limit, session_->BusyReason()));
 }
 
-void Run::Focus(const nlohmann::json& arg) {
+void ScenarioRun::Focus(const nlohmann::json& arg) {
     if (!arg.is_boolean()) {
         Error("focus: expects true or false, not " + arg.dump());
         return;
@@ -358,7 +340,7 @@ void Run::Focus(const nlohmann::json& arg) {
 
 // Offline, the device reports itself unreachable and every request fails as a connection
 // error until the network is back.
-void Run::Network(const nlohmann::json& arg) {
+void ScenarioRun::Network(const nlohmann::json& arg) {
     if (!arg.is_boolean()) {
         Error("network: expects true (reachable) or false (offline), not " + arg.dump());
         return;
@@ -369,7 +351,7 @@ void Run::Network(const nlohmann::json& arg) {
 // Frames until the SDK's network work is at rest (no transfer in flight, no queued post awaiting
 // its callback, nothing the queue would send now), bounded in real time: transfers take real
 // time however fast the headless frames run.
-void Run::WaitNetwork(const nlohmann::json& arg) {
+void ScenarioRun::WaitNetwork(const nlohmann::json& arg) {
     if (arg != true) {
         Error("waitNetwork: expects true, not " + arg.dump());
         return;
@@ -383,7 +365,7 @@ void Run::WaitNetwork(const nlohmann::json& arg) {
         Error(fmt::format("waitNetwork: still busy after {} s of real time ({})", kNetworkWaitSeconds, why));
 }
 
-void Run::Snapshot(const nlohmann::json& arg) {
+void ScenarioRun::Snapshot(const nlohmann::json& arg) {
     if (!arg.is_string()) {
         Error("snapshot: expects a label text, not " + arg.dump());
         return;
@@ -392,14 +374,14 @@ void Run::Snapshot(const nlohmann::json& arg) {
 }
 
 // The snapshot record with what the shell shows: the active scene and the interface.
-json Run::Snap(const std::string& label) {
+json ScenarioRun::Snap(const std::string& label) {
     json snap = SnapshotJson(label, session_->parts());
     snap["scene"] = session_->ActiveScene();
     snap["ui"] = UiJson();
     return snap;
 }
 
-void Run::TapUI(const nlohmann::json& arg) {
+void ScenarioRun::TapUI(const nlohmann::json& arg) {
     if (!arg.is_string() || arg.get<std::string>().empty()) {
         Error("tapUI: expects the name of an interface element (or \"Parent/Child\"), not " + arg.dump());
         return;
@@ -407,7 +389,7 @@ void Run::TapUI(const nlohmann::json& arg) {
     if (std::string why = session_->TapUI(arg.get<std::string>()); !why.empty()) Error("tapUI: " + why);
 }
 
-void Run::WaitScene(const nlohmann::json& arg) {
+void ScenarioRun::WaitScene(const nlohmann::json& arg) {
     if (!arg.is_string() || arg.get<std::string>().empty()) {
         Error("waitScene: expects a scene name, not " + arg.dump());
         return;
@@ -424,7 +406,7 @@ void Run::WaitScene(const nlohmann::json& arg) {
 }
 
 // A step's time limit, held to kMaxStepFrames frames (which only a step far below 1/60 s reaches).
-double Run::BoundedSeconds(double seconds) const {
+double ScenarioRun::BoundedSeconds(double seconds) const {
     return std::min(seconds, static_cast<double>(kMaxStepFrames) * session_->step());
 }
 
