@@ -16,6 +16,7 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "game/shell/SavingNotice.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -25,26 +26,13 @@ using Main::Scripts::QA::ScenarioOptions;
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 using ::testing::ElementsAre;
-
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
 
 int64_t SceneFrame(const ScenarioResult& r, const std::string& name) {
     for (const json& e : EventsOf(r, "scene"))
         if (e["name"] == name) return e["frame"].get<int64_t>();
     return -1;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    return none;
 }
 
 class SavingNoticeTest : public ::testing::Test {
