@@ -76,6 +76,31 @@ protected:
                 prototype.levelBarObjects.push_back(engine::UI::CreateElement("Bar", &go.transform()).handle());
         return go.AddComponent<Card>(prototype);
     }
+    /// A closed offer prompt: its panel and overlay hidden, its refuse button waiting for the delay.
+    struct Prompt {
+        RewardedOfferBasePrompt& prompt;
+        GameObject& panel;
+        GameObject& overlay;
+        engine::Button& accept;
+        engine::Button& refuse;
+    };
+    Prompt MakePrompt(const std::string& rewardedID) {
+        auto& root = engine::UI::CreateElement("Prompt");
+        auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
+        auto& panel = engine::UI::CreateElement("Panel", &root.transform());
+        auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
+        auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
+        panel.SetActive(false);
+        overlay.SetActive(false);
+        refuse.gameObject().SetActive(false);
+        RewardedOfferBasePrompt proto;
+        proto.promptPanel = panel.handle();
+        proto.overlay = overlay.handle();
+        proto.acceptButton = engine::Handle<engine::Button>(&accept);
+        proto.refuseButton = engine::Handle<engine::Button>(&refuse);
+        proto.rewardedID = rewardedID;
+        return {root.AddComponent<RewardedOfferBasePrompt>(proto), panel, overlay, accept, refuse};
+    }
 };
 
 TEST_F(OffersTest, ACardShowsPriceLevelAndItsCover) {
@@ -221,21 +246,7 @@ TEST_F(OffersTest, TheManagerFindsCardsByType) {
 }
 
 TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
-    auto& root = engine::UI::CreateElement("Prompt");
-    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
-    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
-    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
-    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
-    panel.SetActive(false);
-    overlay.SetActive(false);
-    refuse.gameObject().SetActive(false);
-    RewardedOfferBasePrompt proto;
-    proto.promptPanel = panel.handle();
-    proto.overlay = overlay.handle();
-    proto.acceptButton = engine::Handle<engine::Button>(&accept);
-    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
-    proto.rewardedID = "hammer";
-    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
+    auto [prompt, panel, overlay, accept, refuse] = MakePrompt("hammer");
     OfferReports::reports.clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
@@ -265,21 +276,7 @@ TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
 }
 
 TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
-    auto& root = engine::UI::CreateElement("Prompt");
-    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
-    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
-    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
-    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
-    panel.SetActive(false);
-    overlay.SetActive(false);
-    refuse.gameObject().SetActive(false);
-    RewardedOfferBasePrompt proto;
-    proto.promptPanel = panel.handle();
-    proto.overlay = overlay.handle();
-    proto.acceptButton = engine::Handle<engine::Button>(&accept);
-    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
-    proto.rewardedID = "free_hammer";
-    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
+    auto [prompt, panel, overlay, accept, refuse] = MakePrompt("free_hammer");
     OfferReports::reports.clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
