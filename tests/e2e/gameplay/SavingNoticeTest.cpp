@@ -18,8 +18,10 @@
 #include "game/shell/SavingNotice.h"
 #include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
+#include "support/DiskFull.h"
 
 namespace {
+using testsupport::DiskFull;
 
 namespace fs = std::filesystem;
 using Main::Scripts::QA::ScenarioOptions;
@@ -60,27 +62,6 @@ protected:
     }
 
     fs::path dir;
-};
-
-// Writes to files grow them no further than `bytes` while this lives (the disk is full).
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        _signal = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &_before);
-        rlimit limit = _before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &_before);
-        signal(SIGXFSZ, _signal);
-    }
-    DiskFull(const DiskFull&) = delete;
-
-private:
-    rlimit _before{};
-    void (*_signal)(int);
 };
 
 TEST_F(SavingNoticeTest, ASettingsFileThatCannotBeUsedAtStartIsToldOnceOnTheFirstLevel) {
