@@ -116,7 +116,7 @@ TEST_F(SdkBackendTest, ABackendThatNeverAnswersTimesOutAsAConnectionError) {
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunRealUntil([] { return Orvo::IsInit(); }, 10));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_TRUE(log.Any("Request Result ConnectionError"));
+    EXPECT_TRUE(log.Contains("Request Result ConnectionError"));
     EXPECT_EQ(backend.Calls().size(), 1u);
     EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
 }
