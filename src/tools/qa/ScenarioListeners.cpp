@@ -1,5 +1,5 @@
-// What a scenario run hears: the board's, the shell's, the power-ups', the feedback's, the ads' and
-// the SDK's events, each as one record of the result's "events".
+// What a scenario run hears: the log's errors, the board's, the shell's, the power-ups', the
+// feedback's, the ads' and the SDK's events, each as one record of the result's "events".
 #include "tools/qa/ScenarioRun.h"
 
 #include <cmath>
