@@ -30,7 +30,7 @@
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/bridge/OrvoController.h"
 #include "game/sdk/SdkFixture.h"
-#include "e2e/LoopbackBackend.h"
+#include "e2e/support/LoopbackBackend.h"
 
 using namespace OrvoSDK;
 using namespace sdktest;

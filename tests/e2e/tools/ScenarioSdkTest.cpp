@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/LoopbackBackend.h"
+#include "e2e/support/LoopbackBackend.h"
 #include <filesystem>
 
 #include "engine/io/Files.h"
