@@ -3,7 +3,6 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "game/sdk/MonitoringSystem.h"
-#include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
@@ -42,7 +41,8 @@ void OrvoBase::ShowConsentDialog(const ComplianceContent& c) {
 namespace {
 // Every builder but Transaction's and the progression's warns while start-up has not finished.
 void WarnIfNotInit() {
-    if (!Orvo::IsInit() && !Orvo::IsInitAbandoned()) engine::Log::Warning("Orvo SDK isn't init!");
+    const OrvoState& state = Sdk().orvo;
+    if (!state.init && !state.abandoned) engine::Log::Warning("Orvo SDK isn't init!");
 }
 } // namespace
 
