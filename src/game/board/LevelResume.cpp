@@ -46,6 +46,8 @@ using Utilities::RingHolderTipsType;
 // holders): a list longer than this is no saved state.
 constexpr size_t kMaxRings = 1000;
 constexpr size_t kMaxTraySlots = 64;
+// About the stored text of a full 12 x 12 board of four-ring holders with its tray.
+constexpr size_t kTextRoom = 12 * 1024;
 
 // ---- the stored text ----
 //
@@ -413,7 +415,11 @@ void LevelResume::OnInject(engine::Container& container) {
     _matchManager = container.Resolve<MatchManager>("LevelResume");
 }
 
-void LevelResume::Start() { StartRoutine(Restore()); }
+void LevelResume::Start() {
+    // room for the text of a full board, so that the saves of play do not grow it
+    if (enabled) _text.reserve(kTextRoom);
+    StartRoutine(Restore());
+}
 
 engine::Routine LevelResume::Restore() {
     if (!resumed) {
@@ -644,7 +650,18 @@ void LevelResume::CaptureText(std::string& out) const {
             text.EndTrayHolder(holder->Tips().HolderTips);
         }
     }
-    text.End(CV::Velk::Analytics::AnalyticsManager::LevelTryCount());
+    text.End(TryCount());
+}
+
+int32_t LevelResume::TryCount() const {
+    // A stored setting, looked up under a key made anew at each look: read again only once a
+    // setting may have changed.
+    const uint64_t now = engine::KeyValueStore::Revision();
+    if (now != _tryCountRevision) {
+        _tryCount = CV::Velk::Analytics::AnalyticsManager::LevelTryCount();
+        _tryCountRevision = now;
+    }
+    return _tryCount;
 }
 
 void LevelResume::WriteSettled() {
@@ -659,6 +676,8 @@ void LevelResume::WriteSettled() {
         else
             engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(_keptUses).dump());
     }
+    // these writes leave the try count as it was
+    if (_tryCountRevision != 0) _tryCountRevision = engine::KeyValueStore::Revision();
     _savedSignature = Sign();
     ++_saves;
 }

@@ -173,6 +173,8 @@ private:
     void WriteSettled();
     /// The stored text of Capture(), written into `out` without building the state.
     void CaptureText(std::string& out) const;
+    /// The try of the level's analytics records (AnalyticsManager::LevelTryCount).
+    int32_t TryCount() const;
     /// What changes with every move, refill, blast or hammer blow (cheap to compare each frame).
     struct Signature {
         int64_t scans = 0;
@@ -188,6 +190,9 @@ private:
     std::string _text;
     /// Charged uses the resume could not give back: they stay noted with every later save.
     std::vector<int32_t> _keptUses;
+    mutable int32_t _tryCount = 0;
+    /// The settings' revision the try count was read at (0: never read; the revision never is 0).
+    mutable uint64_t _tryCountRevision = 0;
 };
 
 inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart.reset(); }};

@@ -325,6 +325,26 @@ int32_t SecondChance::FreeCells() const {
     return free;
 }
 
+bool SecondChance::NoFreeCell() const {
+    // A cell seen free stays free until something is put on it: while it is, one look at it
+    // answers, and the board is counted again only once it has been taken.
+    const Grid::FGrid* grid = _fGrid.get();
+    if (!grid) return true;
+    const auto& cells = grid->FGridSoTiles();
+    auto free = [&cells](size_t i) {
+        const auto& cell = cells[i];
+        return cell && cell->IsActive && cell->IsEmpty();
+    };
+    if (_freeCell < cells.size() && free(_freeCell)) return false;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (free(i)) {
+            _freeCell = i;
+            return false;
+        }
+    _freeCell = cells.size();
+    return true;
+}
+
 void SecondChance::LayOut(float cardIn, float dimAlpha) {
     const bool still = shell::ViewSettings::ReduceMotion();
     if (engine::Image* d = dim.get()) {
@@ -380,7 +400,7 @@ void SecondChance::Update() {
     case Phase::Idle:
         // A full board at rest that no resolution brought here: a board saved while the offer
         // showed and built again when the level resumed. It gets the failure check it never had.
-        if (level && !level->HasEnded() && BoardAtRest() && FreeCells() == 0) {
+        if (level && !level->HasEnded() && NoFreeCell() && BoardAtRest()) {
             if (!TakeOver(*level)) level->FailLevel();
         }
         break;
