@@ -144,10 +144,19 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     if (!parts) return;
     eng.RunFrames(30);
     int frame = 0;
-    benchalloc::FrameAllocations allocations;
-    for (auto _ : state) {
+    auto scan = [&] {
         if (frame++ % 30 == 0)
             if (auto* m = parts->matchManager.get()) m->Check(true);
+    };
+    // state.range(0) frames of the same play first: the level's own pools and lists (its sound
+    // sources, particle effects, holders' ring lists) grow to what the play needs.
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        scan();
+        eng.Frame();
+    }
+    benchalloc::FrameAllocations allocations;
+    for (auto _ : state) {
+        scan();
         allocations.Begin();
         eng.Frame();
         allocations.End();
@@ -157,7 +166,7 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     engine::SceneManager::ClearRegistry();
     engine::Prefs::Use(nullptr);
 }
-BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_BusyLevelFrame)->Arg(0)->Arg(3000)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // One interface ray cast over the busy level's screen, as every pointer event makes (a press, each
 // move of a drag, a release), with the heap allocations of each.

@@ -325,19 +325,19 @@ int32_t SecondChance::FreeCells() const {
     return free;
 }
 
+bool SecondChance::SeenCellStillFree() const {
+    const Grid::FGrid* grid = _fGrid.get();
+    if (!grid || _freeCell >= grid->FGridSoTiles().size()) return false;
+    const auto& cell = grid->FGridSoTiles()[_freeCell];
+    return cell && cell->IsActive && cell->IsEmpty();
+}
+
 bool SecondChance::NoFreeCell() const {
-    // A cell seen free stays free until something is put on it: while it is, one look at it
-    // answers, and the board is counted again only once it has been taken.
     const Grid::FGrid* grid = _fGrid.get();
     if (!grid) return true;
     const auto& cells = grid->FGridSoTiles();
-    auto free = [&cells](size_t i) {
-        const auto& cell = cells[i];
-        return cell && cell->IsActive && cell->IsEmpty();
-    };
-    if (_freeCell < cells.size() && free(_freeCell)) return false;
     for (size_t i = 0; i < cells.size(); ++i)
-        if (free(i)) {
+        if (const auto& cell = cells[i]; cell && cell->IsActive && cell->IsEmpty()) {
             _freeCell = i;
             return false;
         }
@@ -400,7 +400,9 @@ void SecondChance::Update() {
     case Phase::Idle:
         // A full board at rest that no resolution brought here: a board saved while the offer
         // showed and built again when the level resumed. It gets the failure check it never had.
-        if (level && !level->HasEnded() && NoFreeCell() && BoardAtRest()) {
+        // A cell seen free stays free until something is put on it: while it is, one look at it
+        // answers, and the board is counted again only once it has been taken and all is still.
+        if (level && !level->HasEnded() && !SeenCellStillFree() && BoardAtRest() && NoFreeCell()) {
             if (!TakeOver(*level)) level->FailLevel();
         }
         break;

@@ -103,8 +103,10 @@ private:
     /// Back to the card when the board is still full, or the failure when nothing is left to offer.
     void OfferAgainOrFail();
     int32_t FreeCells() const;
-    /// FreeCells() == 0, asked of the last cell seen free first.
+    /// FreeCells() == 0; notes the first free cell it finds.
     bool NoFreeCell() const;
+    /// The cell NoFreeCell() last found free is free still.
+    bool SeenCellStillFree() const;
     /// No chain, sweep or hammered holder is under way, and the level is being played.
     bool BoardAtRest() const;
     void LayOut(float cardIn, float dimAlpha);
@@ -119,7 +121,7 @@ private:
     float _elapsed = 0.f;
     float _cardHeight = 0.f;
     bool _wired = false;
-    /// The last cell NoFreeCell() found free (an index into the board's cells).
+    /// The last cell NoFreeCell() found free (an index into the board's cells; past them: none).
     mutable size_t _freeCell = 0;
 };
 
