@@ -12,7 +12,9 @@
 // afresh.
 //
 // A power-up use charged after the last saved state (its count went down, the board it changed
-// was never saved) is noted with the charge; resuming the older board gives the use back.
+// was never saved) is noted with the charge; resuming the older board gives the use back (a use no
+// power-up of the game takes back stays noted). A saved holder that cannot be built again is left
+// out with an error naming it.
 #include <cstdint>
 #include <optional>
 #include <string>
