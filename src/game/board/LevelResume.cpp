@@ -667,10 +667,13 @@ void LevelResume::WriteSettled() {
         engine::Prefs::SetString(kStateKey, _text);
         // The saved board includes every use charged so far; only those that could not be given
         // back at the resume stay noted.
-        if (_keptUses.empty())
-            engine::Prefs::DeleteKey(kChargedUsesKey);
-        else
+        // (a delete only when there is something to delete: a group's write on a settings file
+        // notes its key, which allocates for a key this long)
+        if (_keptUses.empty()) {
+            if (engine::Prefs::HasKey(kChargedUsesKey)) engine::Prefs::DeleteKey(kChargedUsesKey);
+        } else {
             engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(_keptUses).dump());
+        }
     }
     // these writes leave the try count as it was
     if (_tryCountRevision != 0) _tryCountRevision = engine::KeyValueStore::Revision();
