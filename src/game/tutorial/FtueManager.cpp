@@ -12,7 +12,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Ease.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
@@ -27,6 +26,7 @@
 #include "game/board/RingHolderTips.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::Ftue {
 
@@ -42,11 +42,6 @@ constexpr float kArrowBobPeriod = 0.9f;
 
 constexpr glm::vec4 kCaptionChip{0.10f, 0.12f, 0.22f, 0.94f};
 constexpr glm::vec4 kCaptionText{1.f, 1.f, 1.f, 1.f};
-
-bool ReduceMotion() {
-    // the stored switch of the settings panel (the tutorial reads it as the board's looks do)
-    return engine::Prefs::GetInt("ReduceMotion", 0) == 1;
-}
 
 glm::vec3 ScreenPoint(const glm::vec3& world) {
     engine::Camera* cam = engine::Camera::main();
@@ -253,7 +248,7 @@ engine::Routine FtueManager::HandLoop() {
                 if (!hand) co_return;
                 elapsed += engine::Time::deltaTime();
                 // with reduced motion the hand waits and then stands at the other end at once
-                const float u = ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
+                const float u = shell::ViewSettings::ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
                 hand->transform().SetPosition(glm::mix(start, end, engine::Evaluate(engine::Ease::OutQuad, u)));
             }
             if (leg == 1) break;
@@ -269,7 +264,7 @@ engine::Routine FtueManager::ArrowBob(engine::Handle<engine::RectTransform> pict
     for (float t = 0.f;; t += engine::Time::deltaTime()) {
         engine::RectTransform* rect = picture.get();
         if (!rect) co_return;
-        const float bob = ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
+        const float bob = shell::ViewSettings::ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
         rect->SetAnchoredPosition({0.f, bob});
         engine::NextFrame frame;
         co_await frame;
@@ -286,6 +281,20 @@ void FtueManager::LateUpdate() {
     }
     if (_state == State::Done) _sinceDone += engine::Time::deltaTime();
     PlaceCaptions();
+}
+
+const std::vector<engine::Handle<RingHolders::RingHolder>>& FtueManager::HoldersInScene() {
+    // The holders a search of the scene finds, in its order, kept while the hierarchy holds (no
+    // holder made, destroyed, moved to another parent, shown or hidden): the caption asks every frame.
+    const uint64_t hierarchy = engine::Transform::HierarchyRevision();
+    if (!_holdersFound || hierarchy != _holdersRevision) {
+        _holders.clear();
+        for (RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>())
+            _holders.emplace_back(holder);
+        _holdersRevision = hierarchy;
+        _holdersFound = true;
+    }
+    return _holders;
 }
 
 void FtueManager::PlaceCaptions() {
@@ -314,8 +323,9 @@ void FtueManager::PlaceCaptions() {
     glm::vec3 cap(0.f);
     bool capShown = false;
     if (guiding)
-        for (const RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>()) {
-            if (!holder->IsPlaced()) continue;
+        for (const engine::Handle<RingHolders::RingHolder>& handle : HoldersInScene()) {
+            const RingHolders::RingHolder* holder = handle.get();
+            if (!holder || !holder->IsPlaced()) continue;
             const RingHolders::RingHolderTips& tips = holder->Tips();
             if (!tips.StartClose() && !tips.EndClose()) continue;
             const float t = tips.StartClose() ? 0.f : 1.f;

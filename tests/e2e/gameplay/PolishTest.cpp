@@ -5,6 +5,8 @@
 // first start's colour-blind offer, and reduced motion keeping the coins still.
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,10 @@
 #include "game/powerups/NewPowerUpCard.h"
 #include "game/powerups/PowerUpLooks.h"
 #include "game/shell/ColorBlindOffer.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/MoneyIconGroup.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -39,6 +43,7 @@ using Main::Scripts::RingHolders::RingHolder;
 using Main::Scripts::UI::PowerUpUIs::NewPowerUpCard;
 using Main::Scripts::UI::PowerUpUIs::PowerUpType;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 ScenarioResult Play(const std::string& text, std::function<void()> after = {}) {
     ScenarioOptions options;
@@ -51,25 +56,6 @@ ScenarioResult Play(const std::string& text, std::function<void()> after = {}) {
                                               e["text"] != "(Orvo) APP ID empty"))
             << e.dump();
     return r;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none = json::object();
-    ADD_FAILURE() << "no snapshot " << label;
-    return none;
-}
-
-// The text of the shown element whose path ends in `name`; empty when none is shown.
-std::string TextOf(const json& snapshot, const std::string& name) {
-    if (!snapshot.contains("ui")) return {};
-    for (const auto& e : snapshot["ui"]) {
-        const std::string path = e["path"].get<std::string>();
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-            return e.value("text", std::string("(no text)"));
-    }
-    return {};
 }
 
 bool AnyTextIs(const json& snapshot, const std::string& text) {
@@ -96,6 +82,23 @@ TEST(PolishTest, AnUnlockedPowerUpIsIntroducedByACardThatGoesByItself) {
     const ScenarioResult closed = Play(R"({"level": "Level1", "prefs": {"GainInitialPrize": 0, "CurrentLevel": 3},
         "steps": [{"wait": 0.5}, {"tapUI": "GotItButton"}, {"frames": 2}, {"snapshot": "closed"}]})");
     EXPECT_EQ(TextOf(Snapshot(closed, "closed"), "NewPowerUpCard/Panel/Name"), "");
+}
+
+// The level files are read once for the answers; other level lists give their own.
+TEST(PolishTest, TheUnlockLevelFollowsTheLevelListsItIsAskedOf) {
+    using CV::Velk::GameSettings;
+    using CV::Velk::SceneManagement::SceneLoadSettingsSO;
+    const auto shipped = GameSettings::SelectedSceneLoadSettings();
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 5);
+    GameSettings::SetSelectedSceneLoadSettings(std::make_shared<SceneLoadSettingsSO>(SceneLoadSettingsSO::FromJson(
+        {{"tutorialLevels", nlohmann::json::array()}, {"gameLevels", {"Level3", "Level1"}}})));
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 1);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Hammer), 2);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Refresh), std::nullopt);
+    GameSettings::SetSelectedSceneLoadSettings(shipped);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 5);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Refresh), 4);
 }
 
 TEST(PolishTest, ATapOnALockedPowerUpSaysAtWhichLevelItUnlocks) {
