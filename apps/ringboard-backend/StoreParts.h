@@ -53,19 +53,27 @@ struct SummaryDelta {
     void Add(const StoredRecord& r, int64_t id);
 };
 
-/// Where a store keeps the dashboard's summaries, one row at a time, inside the transaction of
-/// the batch whose records they summarise. Each call is false when the database failed.
+/// Where a store keeps the dashboard's summaries, inside the transaction of the batch whose records
+/// they summarise. Each call is false when the database failed. A call takes every row of its kind
+/// in the batch at once, so that a store can send them in one statement.
 class DashboardSink {
 public:
     struct UserState {
         Day firstDay = 0;
         bool d1 = false, d7 = false;
     };
+    using UserKey = std::pair<std::string, std::string>; // app, user
+    /// A player's first start of a level in the batch (the day of the earliest).
+    struct Starter {
+        std::string app, level, user;
+        Day day = 0;
+    };
     virtual ~DashboardSink() = default;
-    /// Marks that the player started the level; `fresh` tells whether it is the first time.
-    virtual bool AddStarter(const std::string& app, const std::string& level, const std::string& user,
-                            bool& fresh) = 0;
-    virtual bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) = 0;
+    /// Marks that the players started the levels; each start not marked before counts as a player
+    /// of that level on its day.
+    virtual bool AddStarters(const std::vector<Starter>& starters) = 0;
+    /// The known state of those of the players that have a row.
+    virtual bool FindUsers(const std::vector<UserKey>& users, std::map<UserKey, UserState>& out) = 0;
     /// Creates the player's row, or merges into it: the flags are or-ed, the times widened, the
     /// records added; an existing first day stays.
     virtual bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
@@ -102,6 +110,17 @@ private:
     bool stopping_ = false;
     std::atomic<int64_t> batches_{0}, writes_{0};
     std::thread thread_;
+};
+
+/// A store whose writes go through group commits: what both stores' Add and UserForDevice share.
+class BatchedStore : public Store {
+public:
+    Added Add(StoredRecord record) final;
+    DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) final;
+
+protected:
+    /// Hands the write to the writer that takes it; returns once its batch was written or failed.
+    virtual void Write(WriteOp& op) = 0;
 };
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error);

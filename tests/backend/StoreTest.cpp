@@ -279,6 +279,65 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     EXPECT_EQ(found, 1);
 }
 
+// A record the database will not take (here a rule of the database's own refuses one body) is
+// refused alone; the others of its batch are stored.
+TEST_P(StoreTest, ARecordTheDatabaseRefusesIsRefusedAloneAndTheRestOfItsBatchIsStored) {
+    const std::string location = Location("refused");
+    auto store = Open(location);
+    ASSERT_TRUE(store);
+    sqlite3* db = nullptr;
+    PGconn* pg = nullptr;
+    if (postgres()) {
+        ASSERT_TRUE(PostgresServer::Exec(location, R"sql(
+CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$;
+CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE '%poison%')
+  EXECUTE FUNCTION refuse())sql"));
+        // another client holds the records' table, so that the writes below wait and form one batch
+        pg = PQconnectdb(location.c_str());
+        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
+        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
+        PQclear(r);
+    } else {
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.body LIKE '%poison%' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END; BEGIN IMMEDIATE",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    constexpr int kRecords = 6, kPoisoned = 3;
+    std::vector<Store::Outcome> outcomes(kRecords + 1);
+    std::vector<std::thread> threads;
+    auto add = [&](int i) {
+        threads.emplace_back([&, i] {
+            outcomes[size_t(i)] = store->Add(Record("event", "u", 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}})).outcome;
+        });
+    };
+    add(0); // the writer waits with this one
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 1; i <= kRecords; ++i)
+        add(i); // these wait for the next batch, together
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (pg) {
+        PQclear(PQexec(pg, "COMMIT"));
+        PQfinish(pg);
+    } else {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i <= kRecords; ++i)
+        EXPECT_EQ(outcomes[size_t(i)], i == kPoisoned ? Store::Outcome::Refused : Store::Outcome::Stored) << i;
+    EXPECT_EQ(store->AllRecords().size(), size_t{kRecords});
+    EXPECT_EQ(store->CountsByKind()["event"], kRecords);
+    EXPECT_EQ(store->Writer().batches, 2); // the six waited together and were one batch
+    // sent again, the refused one is refused again and the others are repeats
+    EXPECT_EQ(store->Add(Record("event", "u", 1, kPoisoned, {{"type", "poison"}})).outcome, Store::Outcome::Refused);
+    EXPECT_TRUE(store->Add(Record("event", "u", 1, 1, {{"type", "plain"}})).repeat());
+}
+
 TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
     const std::string location = Location("held");
     auto store = Open(location);
