@@ -458,8 +458,9 @@ struct Rows {
     }
 };
 
-// What the page's summaries take from a batch: a statement each.
-void SummaryQueries(const SummaryDelta& d, std::vector<Query>& out) {
+// What the page's summaries take from a batch: a statement a table, for the batch's own players'
+// rows (`players`) or rows other batches add to too (`shared`).
+void SummaryQueries(const SummaryDelta& d, std::vector<Query>& players, std::vector<Query>& shared) {
     Rows kinds(2), sessions(9), funnel(6);
     for (const auto& [kind, n] : d.kinds) {
         kinds[0].Text(kind), kinds[1].Int(n);
@@ -476,10 +477,10 @@ void SummaryQueries(const SummaryDelta& d, std::vector<Query>& out) {
         funnel[4].Real(l.durationSum), funnel[5].Int(l.durationN);
         ++funnel.n;
     }
-    kinds.AddTo(out, kKinds);
-    sessions.AddTo(out, kSessions);
-    funnel.AddTo(out, kFunnel);
-    if (d.repeats > 0) out.push_back({kCounter, nullptr, {"repeats", std::to_string(d.repeats)}});
+    sessions.AddTo(players, kSessions);
+    kinds.AddTo(shared, kKinds);
+    funnel.AddTo(shared, kFunnel);
+    if (d.repeats > 0) shared.push_back({kCounter, nullptr, {"repeats", std::to_string(d.repeats)}});
 }
 
 // The dashboard's summaries of a batch, gathered into a statement a table (Queries). The players'
@@ -490,13 +491,14 @@ public:
     std::string error;
 
     /// The statements of the rows gathered so far, in the order every writer takes its locks in.
-    void Queries(std::vector<Query>& out) {
-        starters_.AddTo(out, kStarters);
-        users_.AddTo(out, kPutUsers);
-        kinds_.AddTo(out, kDayKinds);
-        events_.AddTo(out, kDayEvents);
-        levels_.AddTo(out, kDayLevels);
-        cohorts_.AddTo(out, kCohorts);
+    /// `players`: the rows of the batch's own players; `shared`: rows other batches add to too.
+    void Queries(std::vector<Query>& players, std::vector<Query>& shared) {
+        users_.AddTo(players, kPutUsers);
+        starters_.AddTo(shared, kStarters);
+        kinds_.AddTo(shared, kDayKinds);
+        events_.AddTo(shared, kDayEvents);
+        levels_.AddTo(shared, kDayLevels);
+        cohorts_.AddTo(shared, kCohorts);
     }
 
     bool AddStarters(const std::vector<Starter>& starters) override {
@@ -591,8 +593,9 @@ bool BuildDashboard(Connection& c, std::string& why) {
             why = sink.error;
             return false;
         }
-        std::vector<Query> writes;
-        sink.Queries(writes);
+        std::vector<Query> writes, shared;
+        sink.Queries(writes, shared);
+        writes.insert(writes.end(), std::make_move_iterator(shared.begin()), std::make_move_iterator(shared.end()));
         if (!AllOk(c.Pipeline(writes, false))) {
             why = c.Error();
             return false;
@@ -844,9 +847,12 @@ PostgresStore::Written PostgresStore::WriteRecords(Connection& c, std::vector<Wr
         }
     PgDashboard dashboard(c, &known);
     std::vector<Query> writes;
-    SummaryQueries(delta, writes);
+    std::vector<Query> shared;
+    SummaryQueries(delta, writes, shared);
     if (!WriteDashboard(fresh, dashboard)) return failed({}, false);
-    dashboard.Queries(writes);
+    dashboard.Queries(writes, shared);
+    // the rows other writers update too go last, so that their locks are held the shortest
+    writes.insert(writes.end(), std::make_move_iterator(shared.begin()), std::make_move_iterator(shared.end()));
     writes.push_back({-1, "COMMIT", {}});
     if (std::vector<Result> done = c.Pipeline(writes); !AllOk(done)) return failed(done, true);
 

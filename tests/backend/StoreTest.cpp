@@ -58,6 +58,43 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
+// Another client of the database holds the records' table for writing, so that the store's writer
+// waits at its next batch (readers may still read) until Release.
+class WriterHold {
+public:
+    WriterHold(bool postgres, const std::string& location) {
+        if (postgres) {
+            pg_ = PQconnectdb(location.c_str());
+            PGresult* r = PQexec(pg_, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
+            held_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        } else {
+            held_ = sqlite3_open(location.c_str(), &db_) == SQLITE_OK &&
+                    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+    }
+    ~WriterHold() { Release(); }
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+    bool held() const { return held_; }
+    void Release() {
+        if (pg_) {
+            PQclear(PQexec(pg_, "COMMIT"));
+            PQfinish(pg_);
+        } else if (db_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+        }
+        pg_ = nullptr;
+        db_ = nullptr;
+    }
+
+private:
+    PGconn* pg_ = nullptr;
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
 TEST_P(StoreTest, KeepsEveryRowAndEachDevicesUserAcrossARestart) {
     const std::string location = Location("s");
     std::string userA;
@@ -285,27 +322,23 @@ TEST_P(StoreTest, ARecordTheDatabaseRefusesIsRefusedAloneAndTheRestOfItsBatchIsS
     const std::string location = Location("refused");
     auto store = Open(location);
     ASSERT_TRUE(store);
-    sqlite3* db = nullptr;
-    PGconn* pg = nullptr;
     if (postgres()) {
         ASSERT_TRUE(PostgresServer::Exec(location, R"sql(
 CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$;
 CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE '%poison%')
   EXECUTE FUNCTION refuse())sql"));
-        // another client holds the records' table, so that the writes below wait and form one batch
-        pg = PQconnectdb(location.c_str());
-        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
-        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
-        PQclear(r);
     } else {
+        sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
+        EXPECT_EQ(sqlite3_exec(db,
                                "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.body LIKE '%poison%' "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END; BEGIN IMMEDIATE",
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
+        sqlite3_close(db);
     }
+    WriterHold hold(postgres(), location); // so that the writes below wait and form one batch
+    ASSERT_TRUE(hold.held());
     constexpr int kRecords = 6, kPoisoned = 3;
     std::vector<Store::Outcome> outcomes(kRecords + 1);
     std::vector<std::thread> threads;
@@ -319,13 +352,7 @@ CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE 
     for (int i = 1; i <= kRecords; ++i)
         add(i); // these wait for the next batch, together
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (pg) {
-        PQclear(PQexec(pg, "COMMIT"));
-        PQfinish(pg);
-    } else {
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    hold.Release();
     for (std::thread& t : threads)
         t.join();
     for (int i = 0; i <= kRecords; ++i)
@@ -344,20 +371,8 @@ TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
     ASSERT_TRUE(store);
     store->Add(Record("progression", "u", 1, 1, {{"type", "start"}, {"level", "1"}}));
     store->UserForDevice(kApp, "device-1", 1);
-    // Another client of the database holds the records' table for writing, so the store's writer
-    // waits at its next batch (readers may still read).
-    sqlite3* db = nullptr;
-    PGconn* pg = nullptr;
-    if (postgres()) {
-        pg = PQconnectdb(location.c_str());
-        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
-        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
-        PQclear(r);
-    } else {
-        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
+    WriterHold hold(postgres(), location);
+    ASSERT_TRUE(hold.held());
     std::atomic<bool> written{false};
     std::thread writer([&] {
         store->Add(Record("progression", "u", 1, 2, {{"type", "complete"}, {"level", "1"}}));
@@ -373,13 +388,7 @@ TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
     EXPECT_EQ(store->Repeats(), 0);
     EXPECT_TRUE(store->KnownUser(kApp, "device-1"));
     EXPECT_FALSE(written);
-    if (pg) {
-        PQclear(PQexec(pg, "COMMIT"));
-        PQfinish(pg);
-    } else {
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    hold.Release();
     writer.join();
     EXPECT_TRUE(written);
     EXPECT_EQ(store->Funnel()[0].completes, 1);
