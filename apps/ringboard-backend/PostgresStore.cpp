@@ -32,7 +32,9 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // Schema steps by version; the table ringboard_schema holds the version a database is at.
 // 2 keeps the dashboard's summaries per app and day (see the SQLite store), built from the
 //   records held.
-constexpr int kSchemaVersion = 2;
+// 3 keeps the summaries that every batch adds to a row per writer (the column `writer`), so that
+//   writers committing side by side never wait for each other's rows; readers add them up.
+constexpr int kSchemaVersion = 3;
 constexpr const char* kMigrations[kSchemaVersion] = {R"sql(
 CREATE TABLE records (
   id bigserial PRIMARY KEY,
@@ -109,6 +111,22 @@ CREATE INDEX users_last ON users (last_ms);
 CREATE TABLE cohorts (app_id text NOT NULL, day bigint NOT NULL, users bigint NOT NULL, d1 bigint NOT NULL,
   d7 bigint NOT NULL, PRIMARY KEY (app_id, day));
 CREATE INDEX cohorts_day ON cohorts (day);
+)sql",
+                                                     R"sql(
+ALTER TABLE counters ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE counters DROP CONSTRAINT counters_pkey, ADD PRIMARY KEY (name, writer);
+ALTER TABLE kind_counts ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE kind_counts DROP CONSTRAINT kind_counts_pkey, ADD PRIMARY KEY (kind, writer);
+ALTER TABLE funnel ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE funnel DROP CONSTRAINT funnel_pkey, ADD PRIMARY KEY (level, writer);
+ALTER TABLE day_kinds ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_kinds DROP CONSTRAINT day_kinds_pkey, ADD PRIMARY KEY (app_id, day, kind, writer);
+ALTER TABLE day_events ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_events DROP CONSTRAINT day_events_pkey, ADD PRIMARY KEY (app_id, day, name, writer);
+ALTER TABLE day_levels ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_levels DROP CONSTRAINT day_levels_pkey, ADD PRIMARY KEY (app_id, day, level, writer);
+ALTER TABLE cohorts ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE cohorts DROP CONSTRAINT cohorts_pkey, ADD PRIMARY KEY (app_id, day, writer);
 )sql"};
 
 // The writer's statements, prepared once on each of its connections. A statement of a batch takes
@@ -143,8 +161,8 @@ ON CONFLICT ON CONSTRAINT records_once DO NOTHING
 RETURNING id, app_id, kind, device_id, ord, creation_date)sql"},
     {"find_users", "SELECT x.app_id, x.user_id, x.first_day, x.d1, x.d7 FROM users x "
                    "JOIN unnest($1::text[], $2::text[]) AS t(a, u) ON x.app_id = t.a AND x.user_id = t.u"},
-    {"kinds", "INSERT INTO kind_counts AS x SELECT * FROM unnest($1::text[], $2::bigint[]) "
-              "ON CONFLICT (kind) DO UPDATE SET n = x.n + excluded.n"},
+    {"kinds", "INSERT INTO kind_counts AS x SELECT *, $3::smallint FROM unnest($1::text[], $2::bigint[]) "
+              "ON CONFLICT (kind, writer) DO UPDATE SET n = x.n + excluded.n"},
     {"sessions", R"sql(
 INSERT INTO sessions AS x (user_id, session_id, records, first_ms, last_ms, last_id, reported, duration, session_num)
 SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[], $7::boolean[],
@@ -158,12 +176,14 @@ ON CONFLICT (user_id, session_id) DO UPDATE SET
   duration = GREATEST(x.duration, excluded.duration),
   session_num = GREATEST(x.session_num, excluded.session_num))sql"},
     {"funnel", R"sql(
-INSERT INTO funnel AS x (level, starts, completes, fails, duration_sum, duration_n)
-SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::double precision[], $6::bigint[])
-ON CONFLICT (level) DO UPDATE SET starts = x.starts + excluded.starts, completes = x.completes + excluded.completes,
+INSERT INTO funnel AS x (level, starts, completes, fails, duration_sum, duration_n, writer)
+SELECT *, $7::smallint FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::double precision[],
+                                   $6::bigint[])
+ON CONFLICT (level, writer) DO UPDATE SET starts = x.starts + excluded.starts, completes = x.completes + excluded.completes,
   fails = x.fails + excluded.fails, duration_sum = x.duration_sum + excluded.duration_sum,
   duration_n = x.duration_n + excluded.duration_n)sql"},
-    {"counter", "UPDATE counters SET value = value + $2::bigint WHERE name = $1"},
+    {"counter", "INSERT INTO counters AS x (name, value, writer) VALUES ($1, $2::bigint, $3::smallint) "
+                "ON CONFLICT (name, writer) DO UPDATE SET value = x.value + excluded.value"},
     // marks the players' first starts of levels; each not marked before counts as a player of the
     // level on its day
     {"starters", R"sql(
@@ -172,10 +192,10 @@ marked AS (
   INSERT INTO level_players (app_id, level, user_id) SELECT a, l, u FROM t ON CONFLICT DO NOTHING
   RETURNING app_id, level, user_id)
 INSERT INTO day_levels AS x
-SELECT t.a, t.d, t.l, COUNT(*), 0, 0, 0, 0, 0, 0, 0
+SELECT t.a, t.d, t.l, COUNT(*), 0, 0, 0, 0, 0, 0, 0, $5::smallint
 FROM marked JOIN t ON t.a = marked.app_id AND t.l = marked.level AND t.u = marked.user_id
 GROUP BY t.a, t.d, t.l ORDER BY t.a COLLATE "C", t.d, t.l COLLATE "C"
-ON CONFLICT (app_id, day, level) DO UPDATE SET players = x.players + excluded.players)sql"},
+ON CONFLICT (app_id, day, level, writer) DO UPDATE SET players = x.players + excluded.players)sql"},
     {"put_users", R"sql(
 INSERT INTO users AS x (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records)
 SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::boolean[], $5::boolean[], $6::bigint[], $7::bigint[],
@@ -183,20 +203,20 @@ SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::boolean[], $5::bo
 ON CONFLICT (app_id, user_id) DO UPDATE SET d1 = x.d1 OR excluded.d1, d7 = x.d7 OR excluded.d7,
   first_ms = LEAST(x.first_ms, excluded.first_ms), last_ms = GREATEST(x.last_ms, excluded.last_ms),
   records = x.records + excluded.records)sql"},
-    {"day_kinds", "INSERT INTO day_kinds AS x SELECT * FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[]) "
-                  "ON CONFLICT (app_id, day, kind) DO UPDATE SET n = x.n + excluded.n"},
-    {"day_events", "INSERT INTO day_events AS x SELECT * FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[]) "
-                   "ON CONFLICT (app_id, day, name) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_kinds", "INSERT INTO day_kinds AS x SELECT *, $5::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], "
+                  "$4::bigint[]) ON CONFLICT (app_id, day, kind, writer) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_events", "INSERT INTO day_events AS x SELECT *, $5::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], "
+                   "$4::bigint[]) ON CONFLICT (app_id, day, name, writer) DO UPDATE SET n = x.n + excluded.n"},
     {"day_levels", R"sql(
 INSERT INTO day_levels AS x
-SELECT * FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[], $5::bigint[], $6::bigint[], $7::bigint[],
-                     $8::bigint[], $9::bigint[], $10::double precision[], $11::bigint[])
-ON CONFLICT (app_id, day, level) DO UPDATE SET players = x.players + excluded.players,
+SELECT *, $12::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[], $5::bigint[], $6::bigint[],
+                                    $7::bigint[], $8::bigint[], $9::bigint[], $10::double precision[], $11::bigint[])
+ON CONFLICT (app_id, day, level, writer) DO UPDATE SET players = x.players + excluded.players,
   starts = x.starts + excluded.starts, completes = x.completes + excluded.completes, fails = x.fails + excluded.fails,
   win_tries = x.win_tries + excluded.win_tries, wins_with_tries = x.wins_with_tries + excluded.wins_with_tries,
   duration_sum = x.duration_sum + excluded.duration_sum, duration_n = x.duration_n + excluded.duration_n)sql"},
-    {"cohorts", "INSERT INTO cohorts AS x SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], "
-                "$5::bigint[]) ON CONFLICT (app_id, day) DO UPDATE SET users = x.users + excluded.users, "
+    {"cohorts", "INSERT INTO cohorts AS x SELECT *, $6::smallint FROM unnest($1::text[], $2::bigint[], $3::bigint[], "
+                "$4::bigint[], $5::bigint[]) ON CONFLICT (app_id, day, writer) DO UPDATE SET users = x.users + excluded.users, "
                 "d1 = x.d1 + excluded.d1, d7 = x.d7 + excluded.d7"},
     {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 AND ord = $4 "
              "AND creation_date = $5"},
@@ -205,7 +225,8 @@ WITH created AS (
   INSERT INTO devices (app_id, device_id, user_id, created_ms) VALUES ($1, $2, $3, $4)
   ON CONFLICT DO NOTHING RETURNING user_id
 ), counted AS (
-  UPDATE counters SET value = value + 1 WHERE name = 'devices' AND EXISTS (SELECT 1 FROM created)
+  INSERT INTO counters AS x (name, value, writer) SELECT 'devices', 1, $5::smallint WHERE EXISTS (SELECT 1 FROM created)
+  ON CONFLICT (name, writer) DO UPDATE SET value = x.value + 1
 )
 SELECT user_id, true FROM created
 UNION ALL
@@ -448,19 +469,21 @@ struct Rows {
     std::vector<ArrayText> columns;
     size_t n = 0;
     ArrayText& operator[](size_t i) { return columns[i]; }
-    /// The statement with these rows, if there are any.
-    void AddTo(std::vector<Query>& queries, WriterStatement statement) {
+    /// The statement with these rows (and the parameters after them), if there are any.
+    void AddTo(std::vector<Query>& queries, WriterStatement statement, std::vector<std::string> after = {}) {
         if (n == 0) return;
         Query q{statement, nullptr, {}};
         for (ArrayText& c : columns)
             q.params.push_back(c.Take());
+        q.params.insert(q.params.end(), after.begin(), after.end());
         queries.push_back(std::move(q));
     }
 };
 
 // What the page's summaries take from a batch: a statement a table, for the batch's own players'
-// rows (`players`) or rows other batches add to too (`shared`).
-void SummaryQueries(const SummaryDelta& d, std::vector<Query>& players, std::vector<Query>& shared) {
+// rows (`players`) or rows other batches add to too (`shared`, the writer's own rows of them).
+void SummaryQueries(const SummaryDelta& d, const std::string& writer, std::vector<Query>& players,
+                    std::vector<Query>& shared) {
     Rows kinds(2), sessions(9), funnel(6);
     for (const auto& [kind, n] : d.kinds) {
         kinds[0].Text(kind), kinds[1].Int(n);
@@ -478,27 +501,28 @@ void SummaryQueries(const SummaryDelta& d, std::vector<Query>& players, std::vec
         ++funnel.n;
     }
     sessions.AddTo(players, kSessions);
-    kinds.AddTo(shared, kKinds);
-    funnel.AddTo(shared, kFunnel);
-    if (d.repeats > 0) shared.push_back({kCounter, nullptr, {"repeats", std::to_string(d.repeats)}});
+    kinds.AddTo(shared, kKinds, {writer});
+    funnel.AddTo(shared, kFunnel, {writer});
+    if (d.repeats > 0) shared.push_back({kCounter, nullptr, {"repeats", std::to_string(d.repeats), writer}});
 }
 
 // The dashboard's summaries of a batch, gathered into a statement a table (Queries). The players'
 // rows were read with the batch (`known`), or are read when asked while a schema is migrated.
 class PgDashboard final : public DashboardSink {
 public:
-    PgDashboard(Connection& c, const std::map<UserKey, UserState>* known) : c_(c), known_(known) {}
+    PgDashboard(Connection& c, std::string writer, const std::map<UserKey, UserState>* known)
+        : c_(c), writer_(std::move(writer)), known_(known) {}
     std::string error;
 
     /// The statements of the rows gathered so far, in the order every writer takes its locks in.
     /// `players`: the rows of the batch's own players; `shared`: rows other batches add to too.
     void Queries(std::vector<Query>& players, std::vector<Query>& shared) {
         users_.AddTo(players, kPutUsers);
-        starters_.AddTo(shared, kStarters);
-        kinds_.AddTo(shared, kDayKinds);
-        events_.AddTo(shared, kDayEvents);
-        levels_.AddTo(shared, kDayLevels);
-        cohorts_.AddTo(shared, kCohorts);
+        starters_.AddTo(shared, kStarters, {writer_});
+        kinds_.AddTo(shared, kDayKinds, {writer_});
+        events_.AddTo(shared, kDayEvents, {writer_});
+        levels_.AddTo(shared, kDayLevels, {writer_});
+        cohorts_.AddTo(shared, kCohorts, {writer_});
     }
 
     bool AddStarters(const std::vector<Starter>& starters) override {
@@ -566,6 +590,7 @@ public:
 
 private:
     Connection& c_;
+    std::string writer_; // the writer whose rows of the shared summaries these are
     const std::map<UserKey, UserState>* known_;
     Rows starters_{4}, users_{8}, kinds_{4}, events_{4}, levels_{11}, cohorts_{5};
 };
@@ -588,7 +613,7 @@ bool BuildDashboard(Connection& c, std::string& why) {
             fresh.push_back(&x);
         }
         after = part.back().id;
-        PgDashboard sink(c, nullptr);
+        PgDashboard sink(c, "0", nullptr);
         if (!WriteDashboard(fresh, sink)) {
             why = sink.error;
             return false;
@@ -644,18 +669,20 @@ public:
 private:
     explicit PostgresStore(std::string conninfo) : conninfo_(conninfo), reader_(conninfo) {
         for (size_t i = 0; i < kWriters; ++i)
-            writers_.push_back(std::make_unique<Lane>(conninfo));
+            writers_.push_back(std::make_unique<Lane>(conninfo, i));
     }
-    /// One writer: its connection and the thread that commits its batches.
+    /// One writer: its connection, its rows of the shared summaries and the thread that commits
+    /// its batches.
     struct Lane {
-        explicit Lane(const std::string& conninfo) : conn(conninfo, true) {}
+        Lane(const std::string& conninfo, size_t index) : conn(conninfo, true), id(std::to_string(index)) {}
         Connection conn;
+        std::string id;
         std::unique_ptr<GroupCommit> commit;
     };
     enum class Written { Ok, Lost, LostAtCommit, Retry, Refused };
     void Write(WriteOp& op) override;
-    void WriteBatch(Connection& c, std::vector<WriteOp*>& batch);
-    Written WriteRecords(Connection& c, std::vector<WriteOp*>& records);
+    void WriteBatch(Lane& lane, std::vector<WriteOp*>& batch);
+    Written WriteRecords(Lane& lane, std::vector<WriteOp*>& records);
     /// A read; throws StoreUnavailable when the server cannot be reached or the query fails.
     Result Read(const std::string& sql, const std::vector<std::string>& params = {});
     int64_t Counter(const char* name);
@@ -691,12 +718,12 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
         return failed(fmt::format(
             "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
             kSchemaVersion));
-    for (int step = version; step < kSchemaVersion; ++step) {
+    for (int step = version; step < kSchemaVersion; ++step)
         if (!Ok(setup.Exec(kMigrations[step])))
             return failed(fmt::format("migrating to schema version {}: {}", step + 1, setup.Error()));
-        if (step == 1 && !BuildDashboard(setup, why))
-            return failed(fmt::format("migrating to schema version {}: {}", step + 1, why));
-    }
+    // the dashboard's summaries, new in version 2, are built once the schema is the program's
+    if (version < 2 && !BuildDashboard(setup, why))
+        return failed(fmt::format("migrating to schema version 2: {}", why));
     if (version < kSchemaVersion) {
         std::string set = fmt::format(
             "DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
@@ -713,8 +740,8 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
             return nullptr;
         }
         PostgresStore* s = store.get();
-        Connection* c = &w->conn;
-        w->commit = std::make_unique<GroupCommit>([s, c](std::vector<WriteOp*>& b) { s->WriteBatch(*c, b); }, 1024);
+        Lane* lane = w.get();
+        w->commit = std::make_unique<GroupCommit>([s, lane](std::vector<WriteOp*>& b) { s->WriteBatch(*lane, b); }, 1024);
     }
     return store;
 }
@@ -729,7 +756,8 @@ void PostgresStore::Write(WriteOp& op) {
     writers_[std::hash<std::string>{}(by) % writers_.size()]->commit->Run(op);
 }
 
-void PostgresStore::WriteBatch(Connection& c, std::vector<WriteOp*>& batch) {
+void PostgresStore::WriteBatch(Lane& lane, std::vector<WriteOp*>& batch) {
+    Connection& c = lane.conn;
     std::vector<WriteOp*> records, devices;
     for (WriteOp* op : batch)
         (op->type == WriteOp::Type::Record ? records : devices).push_back(op);
@@ -740,10 +768,10 @@ void PostgresStore::WriteBatch(Connection& c, std::vector<WriteOp*>& batch) {
             *text = PgText(std::move(*text));
     }
     auto write = [&](std::vector<WriteOp*>& ops) {
-        Written w = WriteRecords(c, ops);
+        Written w = WriteRecords(lane, ops);
         // a deadlock or a serialization failure rolled the batch back: it is sent again
         for (int again = 0; again < 3 && w == Written::Retry; ++again)
-            w = WriteRecords(c, ops);
+            w = WriteRecords(lane, ops);
         return w;
     };
     if (!records.empty()) {
@@ -771,7 +799,7 @@ void PostgresStore::WriteBatch(Connection& c, std::vector<WriteOp*>& batch) {
         if (!c.Ensure(why)) continue;
         std::string now = std::to_string(op->nowMs), user = NewUserId();
         std::string app = PgText(op->appId), device = PgText(op->deviceId);
-        Result r = c.Prepared(kDevice, {app.c_str(), device.c_str(), user.c_str(), now.c_str()});
+        Result r = c.Prepared(kDevice, {app.c_str(), device.c_str(), user.c_str(), now.c_str(), lane.id.c_str()});
         if (!Ok(r) || PQntuples(r.get()) != 1) {
             c.Lost();
             continue;
@@ -782,7 +810,8 @@ void PostgresStore::WriteBatch(Connection& c, std::vector<WriteOp*>& batch) {
 
 // A batch is two round trips: BEGIN, the records and the players' rows they need; then the
 // summaries and COMMIT. It is answered after the commit.
-PostgresStore::Written PostgresStore::WriteRecords(Connection& c, std::vector<WriteOp*>& records) {
+PostgresStore::Written PostgresStore::WriteRecords(Lane& lane, std::vector<WriteOp*>& records) {
+    Connection& c = lane.conn;
     std::string why;
     if (!c.Ensure(why)) return Written::Lost;
     // What a failed round trip means. Before COMMIT was sent, a connection that broke committed
@@ -845,10 +874,10 @@ PostgresStore::Written PostgresStore::WriteRecords(Connection& c, std::vector<Wr
             delta.Add(op->record, it->second);
             fresh.push_back(&op->record);
         }
-    PgDashboard dashboard(c, &known);
+    PgDashboard dashboard(c, lane.id, &known);
     std::vector<Query> writes;
     std::vector<Query> shared;
-    SummaryQueries(delta, writes, shared);
+    SummaryQueries(delta, lane.id, writes, shared);
     if (!WriteDashboard(fresh, dashboard)) return failed({}, false);
     dashboard.Queries(writes, shared);
     // the rows other writers update too go last, so that their locks are held the shortest
@@ -929,7 +958,7 @@ std::vector<StoredRecord> PostgresStore::AllRecords() {
 
 std::map<std::string, int64_t> PostgresStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT kind, n FROM kind_counts");
+    Result r = Read("SELECT kind, SUM(n) FROM kind_counts GROUP BY kind");
     std::map<std::string, int64_t> out;
     for (int row = 0; row < PQntuples(r.get()); ++row)
         out[TextAt(r, row, 0)] = IntAt(r, row, 1);
@@ -938,8 +967,8 @@ std::map<std::string, int64_t> PostgresStore::CountsByKind() {
 
 int64_t PostgresStore::Counter(const char* name) {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT value FROM counters WHERE name = $1", {name});
-    return PQntuples(r.get()) ? IntAt(r, 0, 0) : 0;
+    Result r = Read("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name = $1", {name});
+    return IntAt(r, 0, 0);
 }
 
 std::vector<SessionRow> PostgresStore::Sessions(int limit) {
@@ -967,8 +996,9 @@ std::vector<LevelFunnel> PostgresStore::Funnel() {
     std::lock_guard lock(readMutex_);
     // the level order of the SQLite store: by the number a level's name starts with, then by name
     Result r = Read(
-        "SELECT level, starts, completes, fails, CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
-        "FROM funnel ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
+        "SELECT level, SUM(starts), SUM(completes), SUM(fails), "
+        "CASE WHEN SUM(duration_n) > 0 THEN SUM(duration_sum) / SUM(duration_n) END "
+        "FROM funnel GROUP BY level ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
     std::vector<LevelFunnel> out;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         LevelFunnel f;
