@@ -133,6 +133,7 @@ ALTER TABLE cohorts DROP CONSTRAINT cohorts_pkey, ADD PRIMARY KEY (app_id, day, 
 // all its rows at once (arrays, an element a row) in key order, so that writers committing side by
 // side take their rows' locks in one order.
 enum WriterStatement : int {
+    kLockPlayers,
     kIngest,
     kFindUsers,
     kKinds,
@@ -150,6 +151,11 @@ enum WriterStatement : int {
     kWriterStatements
 };
 constexpr std::pair<const char*, const char*> kStatements[kWriterStatements] = {
+    // the batch's players, one at a time until the commit, so that what a batch reads of a
+    // player's row (first day, returns) no other batch changes meanwhile, whichever writer or
+    // backend process writes it
+    {"lock_players", "SELECT pg_advisory_xact_lock(7263403, k) FROM (SELECT DISTINCT hashtext(a || E'\\n' || u) AS k "
+                     "FROM unnest($1::text[], $2::text[]) AS t(a, u) ORDER BY k) AS s"},
     // the records; a repeat of a stored one is left out by the unique key
     {"ingest", R"sql(
 INSERT INTO records (kind, app_id, device_id, user_id, session_id, ord, creation_date, received_ms, level, signature,
@@ -635,8 +641,7 @@ class PostgresStore final : public BatchedStore {
 public:
     static std::unique_ptr<Store> Open(const std::string& conninfo, std::string& error);
     ~PostgresStore() override {
-        for (auto& w : writers_)
-            if (w->commit) w->commit->Stop();
+        if (commit_) commit_->Stop();
     }
 
     std::optional<std::string> KnownUser(const std::string& appId, const std::string& deviceId) override;
@@ -653,16 +658,7 @@ public:
     std::vector<std::pair<std::string, int64_t>> EventNames(const DashboardRange& range, int limit) override;
     std::vector<Cohort> Cohorts(const DashboardRange& range) override;
     std::vector<UserRow> Users(const DashboardRange& range, int limit) override;
-    WriterFigures Writer() const override {
-        WriterFigures all;
-        for (const auto& w : writers_)
-            if (w->commit) {
-                WriterFigures one = w->commit->Figures();
-                all.batches += one.batches;
-                all.writes += one.writes;
-            }
-        return all;
-    }
+    WriterFigures Writer() const override { return commit_ ? commit_->Figures() : WriterFigures{}; }
     std::string Engine() const override { return "postgresql"; }
     std::string Where() const override { return Redacted(conninfo_); }
 
@@ -671,16 +667,14 @@ private:
         for (size_t i = 0; i < kWriters; ++i)
             writers_.push_back(std::make_unique<Lane>(conninfo, i));
     }
-    /// One writer: its connection, its rows of the shared summaries and the thread that commits
-    /// its batches.
+    /// One writer: its connection and its rows of the shared summaries.
     struct Lane {
         Lane(const std::string& conninfo, size_t index) : conn(conninfo, true), id(std::to_string(index)) {}
         Connection conn;
         std::string id;
-        std::unique_ptr<GroupCommit> commit;
     };
     enum class Written { Ok, Lost, LostAtCommit, Retry, Refused };
-    void Write(WriteOp& op) override;
+    void Write(WriteOp& op) override { commit_->Run(op); }
     void WriteBatch(Lane& lane, std::vector<WriteOp*>& batch);
     Written WriteRecords(Lane& lane, std::vector<WriteOp*>& records);
     /// A read; throws StoreUnavailable when the server cannot be reached or the query fails.
@@ -691,6 +685,7 @@ private:
     std::vector<std::unique_ptr<Lane>> writers_;
     Connection reader_;
     std::mutex readMutex_;
+    std::unique_ptr<GroupCommit> commit_;
 };
 
 std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::string& error) {
@@ -734,26 +729,16 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
         error = fmt::format("cannot reach the store {}: {}", where, why);
         return nullptr;
     }
-    for (auto& w : store->writers_) {
+    for (auto& w : store->writers_)
         if (!w->conn.Ensure(why)) {
             error = fmt::format("cannot reach the store {}: {}", where, why);
             return nullptr;
         }
-        PostgresStore* s = store.get();
-        Lane* lane = w.get();
-        w->commit = std::make_unique<GroupCommit>([s, lane](std::vector<WriteOp*>& b) { s->WriteBatch(*lane, b); }, 1024);
-    }
+    // at most 256 records a batch: a batch holds a lock per player until it commits
+    PostgresStore* s = store.get();
+    store->commit_ = std::make_unique<GroupCommit>(
+        [s](size_t writer, std::vector<WriteOp*>& b) { s->WriteBatch(*s->writers_[writer], b); }, 256, kWriters);
     return store;
-}
-
-// A player's writes always go to the same writer, so that what the batches of one writer read of
-// the player's rows (first day, returns, levels started) no other writer changes meanwhile; a
-// device without a user goes by its id.
-void PostgresStore::Write(WriteOp& op) {
-    const std::string& by = op.type == WriteOp::Type::Record && !op.record.userId.empty()
-                                ? op.record.userId
-                                : (op.type == WriteOp::Type::Record ? op.record.deviceId : op.deviceId);
-    writers_[std::hash<std::string>{}(by) % writers_.size()]->commit->Run(op);
 }
 
 void PostgresStore::WriteBatch(Lane& lane, std::vector<WriteOp*>& batch) {
@@ -848,23 +833,25 @@ PostgresStore::Written PostgresStore::WriteRecords(Lane& lane, std::vector<Write
         ++in.n;
         if (!x.userId.empty()) players.insert({x.appId, x.userId});
     }
-    std::vector<Query> reads{{-1, "BEGIN", {}}};
-    in.AddTo(reads, kIngest);
     Rows who(2);
     for (const auto& [app, user] : players) {
         who[0].Text(app), who[1].Text(user);
         ++who.n;
     }
-    who.AddTo(reads, kFindUsers);
+    std::vector<Query> reads{{-1, "BEGIN", {}}};
+    std::string apps = who[0].Take(), ids = who[1].Take();
+    if (who.n) reads.push_back({kLockPlayers, nullptr, {apps, ids}});
+    in.AddTo(reads, kIngest);
+    if (who.n) reads.push_back({kFindUsers, nullptr, {apps, ids}});
     std::vector<Result> read = c.Pipeline(reads);
     if (!AllOk(read)) return failed(read, false);
-    const Result& ins = read[1];
+    const Result& ins = read[who.n ? 2 : 1];
     std::map<RecordKey, int64_t> stored;
     for (int row = 0; row < PQntuples(ins.get()); ++row)
         stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4),
                 IntAt(ins, row, 5)}] = IntAt(ins, row, 0);
     std::map<DashboardSink::UserKey, DashboardSink::UserState> known;
-    if (read.size() > 2) PgDashboard::ReadUsers(read[2], known);
+    if (who.n) PgDashboard::ReadUsers(read.back(), known);
 
     SummaryDelta delta;
     delta.repeats = twice + static_cast<int64_t>(first.size() - stored.size());

@@ -491,7 +491,7 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
     sqlite3_wal_hook(db, &SqliteStore::OnWal, store.get());
     store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
     store->commit_ = std::make_unique<GroupCommit>(
-        [s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+        [s = store.get()](size_t, std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
     return store;
 }
 

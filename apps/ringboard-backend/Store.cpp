@@ -184,8 +184,11 @@ Store::DeviceUser BatchedStore::UserForDevice(const std::string& appId, const st
     return *op.user;
 }
 
-GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch)
-    : write_(std::move(write)), most_(mostPerBatch), thread_([this] { Loop(); }) {}
+GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch, size_t writers)
+    : write_(std::move(write)), most_(mostPerBatch) {
+    for (size_t w = 0; w < writers; ++w)
+        threads_.emplace_back([this, w] { Loop(w); });
+}
 
 GroupCommit::~GroupCommit() {
     Stop();
@@ -210,11 +213,12 @@ void GroupCommit::Stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
-void GroupCommit::Loop() {
+void GroupCommit::Loop(size_t writer) {
     std::vector<WriteOp*> batch;
     for (;;) {
         {
@@ -226,7 +230,7 @@ void GroupCommit::Loop() {
                 waiting_.pop_front();
             }
         }
-        write_(batch);
+        write_(writer, batch);
         ++batches_;
         writes_ += static_cast<int64_t>(batch.size());
         for (WriteOp* op : batch)

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "Store.h"
 
@@ -87,21 +88,24 @@ public:
 /// Adds newly stored records (their facts read) to the dashboard's summaries.
 bool WriteDashboard(const std::vector<const StoredRecord*>& fresh, DashboardSink& sink);
 
-/// One writer thread: Run hands an operation over and returns when the batch that held it has been
-/// written (or has failed). The operations that wait while a batch is written form the next batch.
+/// Writer threads sharing one queue: Run hands an operation over and returns when the batch that
+/// held it has been written (or has failed). A writer that is free takes everything that waits
+/// (up to `mostPerBatch`) as its next batch, so that what arrives while the others write waits for
+/// no batch but its own.
 class GroupCommit {
 public:
-    /// Writes a batch as one transaction and sets every operation's result.
-    using WriteBatch = std::function<void(std::vector<WriteOp*>&)>;
-    GroupCommit(WriteBatch write, size_t mostPerBatch);
+    /// Writes a batch as one transaction on writer `writer` (0 … writers-1) and sets every
+    /// operation's result.
+    using WriteBatch = std::function<void(size_t writer, std::vector<WriteOp*>&)>;
+    GroupCommit(WriteBatch write, size_t mostPerBatch, size_t writers = 1);
     ~GroupCommit();
     void Run(WriteOp& op);
-    /// Writes what waits, then ends the thread; later operations fail as unavailable.
+    /// Writes what waits, then ends the threads; later operations fail as unavailable.
     void Stop();
     Store::WriterFigures Figures() const { return {batches_.load(), writes_.load()}; }
 
 private:
-    void Loop();
+    void Loop(size_t writer);
     WriteBatch write_;
     size_t most_;
     std::mutex mutex_;
@@ -109,7 +113,7 @@ private:
     std::deque<WriteOp*> waiting_;
     bool stopping_ = false;
     std::atomic<int64_t> batches_{0}, writes_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 /// A store whose writes go through group commits: what both stores' Add and UserForDevice share.
@@ -119,7 +123,7 @@ public:
     DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) final;
 
 protected:
-    /// Hands the write to the writer that takes it; returns once its batch was written or failed.
+    /// Hands the write to the writers; returns once its batch was written or failed.
     virtual void Write(WriteOp& op) = 0;
 };
 

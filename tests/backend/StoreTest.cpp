@@ -294,6 +294,31 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
     EXPECT_LT(w.batches, w.writes); // writers that waited together were committed together
 }
 
+// Batches written side by side that hold records of the same new player count the player once.
+TEST_P(StoreTest, APlayerWhoseRecordsArriveTogetherIsCountedOnceAmongTheNewPlayers) {
+    auto store = Open(Location("player"));
+    ASSERT_TRUE(store);
+    constexpr int kThreads = 16, kEach = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                StoredRecord r = Record("event", "one-player", 1, i, {{"type", "tap"}});
+                r.deviceId = "device-" + std::to_string(t);
+                EXPECT_TRUE(store->Add(r).ok());
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const DashboardRange all{"", 0, 100000};
+    std::vector<Cohort> cohorts = store->Cohorts(all);
+    ASSERT_EQ(cohorts.size(), 1u);
+    EXPECT_EQ(cohorts[0].users, 1);
+    std::vector<UserRow> users = store->Users(all, 10);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].records, kThreads * kEach);
+}
+
 TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsBatch) {
     auto store = Open(Location("nul"));
     ASSERT_TRUE(store);
@@ -339,30 +364,30 @@ CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE 
     }
     WriterHold hold(postgres(), location); // so that the writes below wait and form one batch
     ASSERT_TRUE(hold.held());
-    constexpr int kRecords = 6, kPoisoned = 3;
-    std::vector<Store::Outcome> outcomes(kRecords + 1);
+    // the first four hold every writer the store has; the six after them wait together
+    constexpr int kHolding = 4, kRecords = 10, kPoisoned = 7;
+    std::vector<Store::Outcome> outcomes(kRecords);
     std::vector<std::thread> threads;
-    auto add = [&](int i) {
+    for (int i = 0; i < kRecords; ++i) {
         threads.emplace_back([&, i] {
-            outcomes[size_t(i)] = store->Add(Record("event", "u", 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}})).outcome;
+            StoredRecord r = Record("event", "u" + std::to_string(i), 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}});
+            outcomes[size_t(i)] = store->Add(r).outcome;
         });
-    };
-    add(0); // the writer waits with this one
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int i = 1; i <= kRecords; ++i)
-        add(i); // these wait for the next batch, together
+        if (i < kHolding) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     hold.Release();
     for (std::thread& t : threads)
         t.join();
-    for (int i = 0; i <= kRecords; ++i)
+    for (int i = 0; i < kRecords; ++i)
         EXPECT_EQ(outcomes[size_t(i)], i == kPoisoned ? Store::Outcome::Refused : Store::Outcome::Stored) << i;
-    EXPECT_EQ(store->AllRecords().size(), size_t{kRecords});
-    EXPECT_EQ(store->CountsByKind()["event"], kRecords);
-    EXPECT_EQ(store->Writer().batches, 2); // the six waited together and were one batch
+    EXPECT_EQ(store->AllRecords().size(), size_t{kRecords - 1});
+    EXPECT_EQ(store->CountsByKind()["event"], kRecords - 1);
+    Store::WriterFigures w = store->Writer();
+    EXPECT_GE(w.writes - w.batches, kRecords - kHolding - 1); // the six were one batch
     // sent again, the refused one is refused again and the others are repeats
-    EXPECT_EQ(store->Add(Record("event", "u", 1, kPoisoned, {{"type", "poison"}})).outcome, Store::Outcome::Refused);
-    EXPECT_TRUE(store->Add(Record("event", "u", 1, 1, {{"type", "plain"}})).repeat());
+    EXPECT_EQ(store->Add(Record("event", "u7", 1, kPoisoned, {{"type", "poison"}})).outcome, Store::Outcome::Refused);
+    EXPECT_TRUE(store->Add(Record("event", "u8", 1, 8, {{"type", "plain"}})).repeat());
 }
 
 TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
@@ -415,7 +440,8 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
     std::string error;
     auto store = Store::Open(path, error);
     ASSERT_TRUE(store) << error;
-    // about 40 MB of records; the log stays far shorter
+    // about 40 MB of records; the log stays far shorter, while the page reads all along (a read
+    // that kept its snapshot after it ended would keep the log from starting again)
     std::vector<std::thread> threads;
     for (int t = 0; t < 64; ++t)
         threads.emplace_back([&, t] {
@@ -425,8 +451,18 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
                 store->Add(r);
             }
         });
+    std::atomic<bool> written{false};
+    std::thread reader([&] {
+        while (!written) {
+            store->Repeats();
+            store->KnownUser(kApp, "device-1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     for (std::thread& t : threads)
         t.join();
+    written = true;
+    reader.join();
     EXPECT_EQ(store->CountsByKind()["event"], 64 * 80);
     EXPECT_GT(std::filesystem::file_size(path), 30u << 20);
     EXPECT_LT(std::filesystem::file_size(path + "-wal"), 34u << 20); // restarted by 32 MB at the latest
