@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 #include "game/board/LevelContent.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/Session.h"

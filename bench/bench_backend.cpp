@@ -21,8 +21,8 @@
 
 #include "Server.h"
 #include "backend/PostgresServer.h"
-#include "engine/Hmac.h"
-#include "engine/KeyValueStore.h"
+#include "engine/net/Hmac.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "Server.h"
-#include "engine/Hmac.h"
-#include "engine/KeyValueStore.h"
+#include "engine/net/Hmac.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 

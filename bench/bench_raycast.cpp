@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/Camera.h"
+#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/world/Physics.h"
 
 namespace {
 

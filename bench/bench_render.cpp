@@ -15,23 +15,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Camera.h"
+#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
-#include "engine/DataDir.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/UI.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
-#include "game/shell/LevelScene.h"
+#include "game/level/LevelScene.h"
 
 #include "AllocationCounter.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
-#include "devices/desktop/DemoScene.h"
+#include "support/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/GlRenderer.h"
 #endif

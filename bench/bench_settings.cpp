@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // in a scenario), and a level's saved state as the game reads it back from the store: any text,
 // read as a level, as a board layout and as a saved state.
 #include "FuzzSupport.h"
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 #include "game/board/FGridSo.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
 
 namespace {
 namespace json = engine::json;

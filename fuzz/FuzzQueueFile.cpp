@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/datamodels/OrvoRequest.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
 namespace ringboard::backend {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "StoreParts.h"
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 
 namespace ringboard::backend {
 

@@ -12,8 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include "Server.h"
-#include "engine/JsonRecord.h"
-#include "engine/KeyValueStore.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 

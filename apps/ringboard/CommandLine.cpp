@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace ringboard {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
-#include "game/board/LevelRemote.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/shell/LevelOrder.h"
 
 namespace ringboard {

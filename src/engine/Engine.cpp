@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Input.h"
-#include "engine/Log.h"
+#include "engine/device/Input.h"
+#include "engine/base/Log.h"
 #include "engine/detail/EngineImpl.h"
 
 namespace engine {

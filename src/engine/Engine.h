@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Device.h"
-#include "engine/Event.h"
-#include "engine/Time.h"
+#include "engine/device/Device.h"
+#include "engine/base/Event.h"
+#include "engine/schedule/Time.h"
 
 namespace engine {
 

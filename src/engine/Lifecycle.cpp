@@ -1,7 +1,7 @@
 // Component hooks: created, enabled, disabled, destroyed, over single components and object trees.
 #include <algorithm>
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 #include "engine/detail/EngineImpl.h"
 
 namespace engine {

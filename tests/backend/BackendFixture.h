@@ -12,8 +12,8 @@
 
 #include "Protocol.h"
 #include "Server.h"
-#include "engine/Hmac.h"
-#include "engine/KeyValueStore.h"
+#include "engine/net/Hmac.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace backendtest {
 

@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Server.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Scene.h"
-#include "engine/SoundSynth.h"
-#include "engine/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/audio/SoundSynth.h"
+#include "engine/schedule/Time.h"
 
 namespace {
 using enginetest::EngineTest;

@@ -1,4 +1,4 @@
-#include "engine/DataDir.h"
+#include "engine/io/DataDir.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

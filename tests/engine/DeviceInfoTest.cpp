@@ -1,12 +1,12 @@
-#include "engine/DeviceInfo.h"
+#include "engine/device/DeviceInfo.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/DataDir.h"
-#include "engine/Files.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/Files.h"
 
 using namespace enginetest;
 using engine::SystemLanguage;

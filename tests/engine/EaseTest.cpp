@@ -1,4 +1,4 @@
-#include "engine/Ease.h"
+#include "engine/tween/Ease.h"
 
 #include <limits>
 #include <stdexcept>

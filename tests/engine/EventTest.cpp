@@ -1,5 +1,5 @@
 // Multicast events: what a call reaches while its listeners change the event under it.
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/Hmac.h"
+#include "engine/net/Hmac.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "engine/Http.h"
+#include "engine/net/Http.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Routine.h"
+#include "engine/schedule/Routine.h"
 
 using namespace enginetest;
 using engine::HttpRequest;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 using namespace enginetest;
 using engine::Image;

@@ -1,4 +1,4 @@
-#include "engine/Input.h"
+#include "engine/device/Input.h"
 
 #include <string>
 #include <vector>
@@ -7,9 +7,9 @@
 
 #include "EngineTestSupport.h"
 #include "devices/headless/PointerDriver.h"
-#include "engine/Camera.h"
-#include "engine/Physics.h"
-#include "engine/Time.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Physics.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;

@@ -1,11 +1,11 @@
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 
 namespace engine::json {
 namespace {

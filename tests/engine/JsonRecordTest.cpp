@@ -1,4 +1,4 @@
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 
 #include <bit>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 namespace engine::json {
 namespace {

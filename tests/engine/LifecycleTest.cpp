@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Container.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;

@@ -1,4 +1,4 @@
-#include "engine/MainThread.h"
+#include "engine/schedule/MainThread.h"
 
 #include <future>
 #include <thread>
@@ -7,7 +7,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

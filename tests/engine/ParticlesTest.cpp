@@ -1,4 +1,4 @@
-#include "engine/Particles.h"
+#include "engine/world/Particles.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
 
 namespace {
 using engine::ParticleSystem;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Pool.h"
+#include "engine/base/Pool.h"
 
 namespace {
 

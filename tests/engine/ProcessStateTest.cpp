@@ -1,8 +1,8 @@
 // Process-wide state registers its reset; ResetProcessState runs every one of them.
 #include <gtest/gtest.h>
 
-#include "engine/Physics.h"
-#include "engine/ProcessState.h"
+#include "engine/world/Physics.h"
+#include "engine/base/ProcessState.h"
 
 namespace {
 

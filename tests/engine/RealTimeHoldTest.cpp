@@ -5,7 +5,7 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 
 namespace {
 

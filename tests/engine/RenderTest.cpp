@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Particles.h"
-#include "engine/Render.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/world/Particles.h"
+#include "engine/world/Render.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Routine.h"
-#include "engine/Task.h"
-#include "engine/Time.h"
+#include "engine/schedule/Routine.h"
+#include "engine/schedule/Task.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "engine/Container.h"
-#include "engine/MainThread.h"
-#include "engine/Scene.h"
-#include "engine/Singleton.h"
+#include "engine/scene/Container.h"
+#include "engine/schedule/MainThread.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Singleton.h"
 
 using namespace enginetest;
 using engine::GameObject;

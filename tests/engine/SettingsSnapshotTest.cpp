@@ -1,4 +1,4 @@
-#include "engine/SettingsSnapshot.h"
+#include "engine/io/SettingsSnapshot.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/SoundSynth.h"
+#include "engine/audio/SoundSynth.h"
 
 #include <cmath>
 #include <functional>

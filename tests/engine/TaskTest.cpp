@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Task.h"
-#include "engine/Time.h"
+#include "engine/schedule/Task.h"
+#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;

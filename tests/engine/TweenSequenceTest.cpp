@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Routine.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
+#include "engine/schedule/Routine.h"
+#include "engine/schedule/Time.h"
+#include "engine/tween/Tween.h"
 
 using namespace enginetest;
 using engine::Ease;

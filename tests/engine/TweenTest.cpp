@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
-#include "engine/Task.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Routine.h"
+#include "engine/schedule/Task.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenShortcuts.h"
 
 using namespace enginetest;
 using engine::Ease;

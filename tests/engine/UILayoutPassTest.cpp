@@ -1,7 +1,7 @@
 // The layout pass places only what changed, waits with hidden elements until they are shown, and
 // ray casts of one frame share a hit list that every change of what they could hit renews; the
 // world matrices a transform keeps follow every move above it.
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "EngineTestSupport.h"
-#include "engine/Math.h"
+#include "engine/base/Math.h"
 
 namespace {
 

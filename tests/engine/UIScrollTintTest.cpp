@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/RoundedRect.h"
 
 namespace {

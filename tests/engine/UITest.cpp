@@ -1,5 +1,5 @@
 // Interface elements: rectangle maths, taps through the headless pointer, triggers, materials, fill.
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 #include <cmath>
 #include <functional>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Camera.h"
+#include "engine/world/Camera.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Tween shortcuts of interface elements.
-#include "engine/UITweens.h"
+#include "engine/tween/UITweens.h"
 
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/UI.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/UI.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/VirtualCamera.h"
+#include "engine/world/VirtualCamera.h"
 
 #include <cmath>
 #include <string>
@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/Camera.h"
-#include "engine/CameraBrain.h"
-#include "engine/Math.h"
-#include "engine/Time.h"
+#include "engine/world/Camera.h"
+#include "engine/world/CameraBrain.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Time.h"
+#include "support/VectorNear.h"
 
 using namespace enginetest;
 using engine::Camera;
@@ -23,11 +24,7 @@ using engine::VirtualCamera;
 
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance, const std::string& what = {}) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what << " x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what << " y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what << " z";
-}
+using testsupport::ExpectNear;
 
 // An eighth of a second per frame: a one-second blend takes exactly eight frames, with no
 // rounding in the elapsed time.

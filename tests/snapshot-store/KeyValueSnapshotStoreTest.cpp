@@ -1,4 +1,4 @@
-// The settings store of the browser build (engine/KeyValueSnapshotStore.cpp), run natively against
+// The settings store of the browser build (engine/io/KeyValueSnapshotStore.cpp), run natively against
 // a storage that keeps snapshots in memory and can refuse writes, as a full browser storage does.
 #include <map>
 #include <stdexcept>
@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/SettingsSnapshot.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/io/SettingsSnapshot.h"
 
 namespace engine {
 namespace {

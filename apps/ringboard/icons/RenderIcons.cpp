@@ -19,17 +19,17 @@
 
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/Png.h"
-#include "engine/DataDir.h"
+#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/RectTransform.h"
-#include "game/shell/ShellScenes.h"
+#include "game/level/ShellScenes.h"
 
 namespace {
 namespace fs = std::filesystem;

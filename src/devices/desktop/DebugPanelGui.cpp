@@ -9,7 +9,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include "devices/desktop/GlFunctions.h"
-#include "engine/DebugOverlay.h"
+#include "engine/ui/DebugOverlay.h"
 
 namespace devices {
 namespace {

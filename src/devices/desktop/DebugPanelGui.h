@@ -1,5 +1,5 @@
 #pragma once
-// The engine's debug panel (engine/DebugOverlay.h) drawn over the finished picture with the
+// The engine's debug panel (engine/ui/DebugOverlay.h) drawn over the finished picture with the
 // immediate-mode panel library and its OpenGL 3 back end. The device feeds it the pointer (in the
 // logical screen's pixels) and the few keys a number field needs; while the panel is closed the
 // library does not run at all.

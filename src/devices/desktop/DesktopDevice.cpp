@@ -15,10 +15,10 @@
 #include "devices/desktop/DebugPanelGui.h"
 #include "devices/desktop/GlFunctions.h"
 #include "devices/desktop/GlRenderer.h"
-#include "engine/DebugOverlay.h"
+#include "engine/ui/DebugOverlay.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 
 namespace devices {
 namespace {

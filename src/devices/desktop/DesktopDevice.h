@@ -15,7 +15,7 @@
 #include <glm/vec4.hpp>
 
 #include "devices/desktop/Png.h"
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 
 struct SDL_Window;
 
@@ -155,7 +155,7 @@ private:
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     int64_t finger_ = 0; // the finger that is the primary pointer while one is down
-    // the debug panel (engine/DebugOverlay.h): made when it is first drawn open
+    // the debug panel (engine/ui/DebugOverlay.h): made when it is first drawn open
     void DrawDebugPanel(engine::Engine& engine, glm::ivec2 size);
     /// Gives the open panel the pointer at a window point; true when it takes this press.
     bool PanelTakes(glm::vec2 windowPoint, bool press);

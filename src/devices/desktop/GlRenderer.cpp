@@ -12,12 +12,12 @@
 
 #include "devices/desktop/GlFunctions.h"
 #include "devices/desktop/SpritePictures.h"
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Particles.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/world/Particles.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/ImageGeometry.h"
 #include "engine/ui/RoundedRect.h"
 

@@ -22,8 +22,8 @@
 #include "devices/desktop/Png.h"
 #include "devices/desktop/Shaders.h"
 #include "devices/desktop/TextCache.h"
-#include "engine/Render.h"
-#include "engine/UI.h"
+#include "engine/world/Render.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 class Camera;

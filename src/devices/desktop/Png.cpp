@@ -30,7 +30,7 @@ unsigned char* Compress(unsigned char* data, int length, int* outLength, int /*q
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace devices {
 

@@ -9,7 +9,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include "devices/desktop/GlFunctions.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace devices {
 

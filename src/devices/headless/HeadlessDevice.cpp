@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "engine/AudioClip.h"
-#include "engine/Time.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/schedule/Time.h"
 
 namespace devices {
 

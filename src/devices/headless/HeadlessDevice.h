@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Device.h"
-#include "engine/DeviceInfo.h"
-#include "engine/Http.h"
+#include "engine/device/Device.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/net/Http.h"
 
 namespace devices {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Camera.h"
-#include "engine/Log.h"
+#include "engine/world/Camera.h"
+#include "engine/base/Log.h"
 
 namespace devices {
 

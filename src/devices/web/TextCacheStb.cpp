@@ -15,8 +15,8 @@
 #include <stb/stb_truetype.h>
 
 #include "devices/desktop/GlFunctions.h"
-#include "engine/Files.h"
-#include "engine/Log.h"
+#include "engine/io/Files.h"
+#include "engine/base/Log.h"
 
 // The face of one font file at one pixel size.
 struct _TTF_Font {

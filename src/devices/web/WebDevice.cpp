@@ -12,10 +12,10 @@
 #include "devices/desktop/GlRenderer.h"
 #include "devices/web/WebBridge.h"
 #include "devices/web/WebHmac.h"
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/Engine.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
+#include "engine/net/Http.h"
+#include "engine/base/Log.h"
 
 namespace devices {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 
 namespace devices {
 

@@ -1,4 +1,4 @@
-// engine/Hmac.h for the browser build (the engine leaves Hmac.cpp and OpenSSL out there): see
+// engine/net/Hmac.h for the browser build (the engine leaves Hmac.cpp and OpenSSL out there): see
 // WebHmac.h for the deferred signatures.
 #include "devices/web/WebHmac.h"
 
@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "engine/Hmac.h"
-#include "engine/Log.h"
+#include "engine/net/Hmac.h"
+#include "engine/base/Log.h"
 
 namespace devices::web {
 namespace {

@@ -3,7 +3,7 @@
 // whole by each save, so a closed tab leaves the last saved snapshot or the new one and never a
 // mix. (The data directory's files live in IndexedDB through emscripten's IDBFS, mounted by the
 // page before the game starts and synced after writes and when the page is hidden.)
-#include "engine/SettingsSnapshot.h"
+#include "engine/io/SettingsSnapshot.h"
 
 namespace devices::web {
 

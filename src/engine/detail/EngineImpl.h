@@ -21,14 +21,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Pool.h"
-#include "engine/Routine.h"
-#include "engine/Scene.h"
-#include "engine/Task.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Pool.h"
+#include "engine/schedule/Routine.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Task.h"
 
 namespace engine {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Task.h"
-#include "engine/TweenManager.h"
+#include "engine/base/Object.h"
+#include "engine/schedule/Task.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 namespace detail::tweens {

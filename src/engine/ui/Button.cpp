@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 

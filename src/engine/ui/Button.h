@@ -4,8 +4,8 @@
 // on it) or disabled (not usable).
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
 
 namespace engine {
 

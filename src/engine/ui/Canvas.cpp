@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/UI.h"
-#include "engine/Pool.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
+#include "engine/base/Pool.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 // sorting order, then hierarchy order; later siblings draw over earlier ones.
 #include <glm/vec2.hpp>
 
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

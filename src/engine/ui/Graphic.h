@@ -6,8 +6,8 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Material.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 

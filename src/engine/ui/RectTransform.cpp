@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Camera.h"
+#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Math.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Math.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 

@@ -5,9 +5,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Layout.h"

@@ -4,7 +4,7 @@
 // content always covers the viewport (or sits at its top when shorter), with a glide after release.
 #include <glm/vec2.hpp>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -4,16 +4,16 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 #include "game/analytics/UserJourneyReporter.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/datamodels/CustomData.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::Analytics {
 

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/ProcessState.h"
+#include "engine/base/Event.h"
+#include "engine/base/ProcessState.h"
 
 namespace OrvoSDK::DataModels {
 class CustomData;

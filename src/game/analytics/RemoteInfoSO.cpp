@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace CV::Velk::detail {
 

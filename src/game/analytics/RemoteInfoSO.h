@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 #include "game/sdk/RemoteConfigs.h"
 
 namespace CV::Velk {

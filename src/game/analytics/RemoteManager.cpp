@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
-#include "game/board/LevelRemote.h"
-#include "game/board/PrizeRemote.h"
+#include "game/analytics/LevelRemote.h"
+#include "game/analytics/PrizeRemote.h"
 
 namespace CV::Velk {
 

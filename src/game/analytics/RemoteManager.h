@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ProcessState.h"
-#include "engine/Singleton.h"
+#include "engine/base/ProcessState.h"
+#include "engine/scene/Singleton.h"
 #include "game/analytics/RemoteInfoSO.h"
 
 namespace CV::Velk {

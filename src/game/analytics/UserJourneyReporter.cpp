@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Transform.h"
 #include "game/framework/TimeUtilities.h"
 #include "game/monetization/RWConfig.h"
 #include "game/monetization/RWManager.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ProcessState.h"
-#include "engine/Routine.h"
-#include "engine/Singleton.h"
+#include "engine/base/ProcessState.h"
+#include "engine/schedule/Routine.h"
+#include "engine/scene/Singleton.h"
 #include "game/monetization/AdHooks.h"
 
 namespace CV::Velk::Analytics {

@@ -1,7 +1,7 @@
 #include "game/board/BezierManager.h"
 
-#include "engine/Log.h"
-#include "engine/Math.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
 
 namespace Main::Scripts::RingHolders {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The holders' template curve. One scene object carries it; every holder lays its rings out along
 // it, using its points as offsets from the holder's position (the curve is authored at the origin).
-#include "engine/Bezier.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/base/Bezier.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Object.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

@@ -9,9 +9,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 #include "game/board/MatchColor.h"
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 
 namespace Main::Scripts::Board {
 

@@ -7,10 +7,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/Physics.h"
-#include "engine/Render.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
+#include "engine/world/Physics.h"
+#include "engine/world/Render.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/board/BezierManager.h"
 #include "game/board/FGrid.h"
 #include "game/board/FGridSo.h"

@@ -12,9 +12,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Particles.h"
-#include "engine/Render.h"
+#include "engine/scene/GameObject.h"
+#include "engine/world/Particles.h"
+#include "engine/world/Render.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/MatchColor.h"
 #include "game/board/Ring.h"

@@ -9,10 +9,10 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Physics.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/world/Physics.h"
 #include "game/board/IDraggable.h"
 
 namespace Main::Scripts::Grid {

@@ -1,6 +1,6 @@
 #include "game/board/DragSlot.h"
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 
 namespace Main::Scripts::RingHolders {
 

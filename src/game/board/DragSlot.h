@@ -2,7 +2,7 @@
 // One tray slot: holds the holder waiting there until it is placed.
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "game/board/IDraggable.h"
 
 namespace Main::Scripts::RingHolders {

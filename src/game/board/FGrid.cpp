@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Math.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Transform.h"
 
 namespace Main::Scripts::Grid {
 

@@ -11,10 +11,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Pool.h"
-#include "engine/Task.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/base/Pool.h"
+#include "engine/schedule/Task.h"
 #include "game/board/FGridSo.h"
 #include "game/board/FTile.h"
 #include "game/framework/RingPooler.h"

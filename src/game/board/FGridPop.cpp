@@ -6,11 +6,11 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/Level.h"

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
-#include "engine/Log.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/Log.h"
 
 namespace Main::Scripts::Grid {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 #include "game/board/FTile.h"
 
 namespace Main::Scripts::Grid {

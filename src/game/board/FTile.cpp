@@ -1,7 +1,7 @@
 #include "game/board/FTile.h"
 
-#include "engine/Log.h"
-#include "engine/Transform.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Transform.h"
 #include "game/board/FGrid.h"
 #include "game/board/RingHolder.h"
 #include "game/board/MatchManager.h"

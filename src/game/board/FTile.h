@@ -6,7 +6,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/board/FillType.h"
 #include "game/board/IPainterMarkable.h"
 #include "game/board/IPlaceableObject.h"

@@ -1,6 +1,6 @@
 #include "game/board/FTileVisual.h"
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 #include "game/board/FGrid.h"
 
 namespace Main::Scripts::Grid {

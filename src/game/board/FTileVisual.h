@@ -3,8 +3,8 @@
 // carried holder hovers over the cell (and is dimmed by the tutorial).
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Render.h"
+#include "engine/scene/Component.h"
+#include "engine/world/Render.h"
 
 namespace Main::Scripts::Grid {
 

@@ -1,6 +1,6 @@
 #include "game/board/FTileVisualManager.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTileVisual.h"
 

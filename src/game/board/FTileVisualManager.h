@@ -3,7 +3,7 @@
 // finds the picture of a cell.
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace Main::Scripts::Grid {
 

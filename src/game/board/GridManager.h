@@ -4,8 +4,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Object.h"
-#include "engine/Singleton.h"
+#include "engine/base/Object.h"
+#include "engine/scene/Singleton.h"
 #include "game/board/FGrid.h"
 
 namespace Main::Scripts::Grid {

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace Main::Scripts::Managers {
 namespace {

@@ -16,9 +16,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/JsonReader.h"
+#include "engine/io/JsonReader.h"
 #include "game/board/FGridSo.h"
-#include "game/board/LevelRemote.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
 

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/board/LevelContent.h"
 
 namespace Main::Scripts::Managers {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "game/board/LevelRemote.h"
-#include "game/board/PrizeRemote.h"
+#include "game/analytics/LevelRemote.h"
+#include "game/analytics/PrizeRemote.h"
 
 namespace Main::Scripts::Managers {
 

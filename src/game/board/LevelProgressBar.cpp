@@ -7,18 +7,18 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Container.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenShapes.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenShapes.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/Level.h"
 #include "game/board/Ring.h"
 #include "game/feedback/HapticManager.h"
 #include "game/framework/RingPooler.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI {
 

@@ -9,10 +9,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
+#include "engine/ui/UI.h"
 
 class Ring;
 namespace engine {

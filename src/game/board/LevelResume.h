@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/ProcessState.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Object.h"
+#include "engine/base/ProcessState.h"
+#include "engine/schedule/Routine.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
 

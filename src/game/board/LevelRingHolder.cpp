@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"

@@ -4,8 +4,8 @@
 // generator's board holders.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/schedule/Routine.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/Container.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/Container.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
-#include "game/board/LevelRemote.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/board/OutOfRoomOffer.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"

@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Object.h"
-#include "engine/Singleton.h"
-#include "engine/Task.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
+#include "engine/scene/Singleton.h"
+#include "engine/schedule/Task.h"
 #include "game/board/MatchColor.h"
 #include "game/board/Merges.h"
 

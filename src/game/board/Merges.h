@@ -4,8 +4,8 @@
 // groups stand in depth-first pre-order, the chain's root (its first cell in row order) first.
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Pool.h"
+#include "engine/base/Object.h"
+#include "engine/base/Pool.h"
 #include "game/board/FTile.h"
 
 struct MergeGroup {

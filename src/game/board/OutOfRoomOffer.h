@@ -4,7 +4,7 @@
 // has one) first: an offer that takes the level over shows itself and later either hands the
 // player a way to free a cell or, when the player declines, fails the level itself
 // (Level::FailLevel). Without an offer, or when it has nothing to give, the level fails at once.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace Main::Scripts::Managers {
 

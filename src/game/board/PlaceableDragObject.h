@@ -3,7 +3,7 @@
 // occupied but holds no ring holder.
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "game/board/IPlaceableObject.h"
 #include "game/board/IPlaceableTile.h"
 

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 #include <glm/common.hpp>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI {
 

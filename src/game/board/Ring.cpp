@@ -1,6 +1,6 @@
 #include "game/board/Ring.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 Ring::Ring(const Ring& other)
     : engine::Component(other), LastT(other.LastT), Color(other.Color), TrailRenderer(other.TrailRenderer) {}

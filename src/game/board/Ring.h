@@ -9,9 +9,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Render.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/world/Render.h"
 #include "game/board/MatchColor.h"
 
 class Ring final : public engine::Component {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 
 namespace Main::Scripts::RingHolders {
 namespace {

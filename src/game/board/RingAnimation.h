@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/Task.h"
+#include "engine/schedule/Task.h"
 
 namespace Main::Scripts::RingHolders {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Math.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
 #include "game/board/BezierManager.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"

@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Math.h"
-#include "engine/Render.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "game/shell/ViewSettings.h"
+#include "engine/base/Math.h"
+#include "engine/world/Render.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "game/progress/ViewSettings.h"
 #include "game/board/BezierManager.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/DragInput.h"

@@ -7,8 +7,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "game/board/RingHolderTipsType.h"
 
 namespace Main::Scripts::RingHolders {

@@ -1,9 +1,9 @@
 #include "game/board/RingLook.h"
 
-#include "engine/GameObject.h"
-#include "engine/Render.h"
-#include "engine/Transform.h"
-#include "game/shell/ViewSettings.h"
+#include "engine/scene/GameObject.h"
+#include "engine/world/Render.h"
+#include "engine/scene/Transform.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::RingHolders {
 

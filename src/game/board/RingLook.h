@@ -4,7 +4,7 @@
 // template's "Symbol" child). Follows the stored switch while the ring exists.
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace Main::Scripts::RingHolders {
 

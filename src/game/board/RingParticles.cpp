@@ -1,6 +1,6 @@
 #include "game/board/RingParticles.h"
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 #include "game/framework/ManualParticlePooler.h"
 
 namespace Main::Scripts::RingHolders {

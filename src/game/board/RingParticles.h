@@ -1,8 +1,8 @@
 #pragma once
 // The arrival sparkle of a ring: a "Ring Add" effect from the manual particle pool each time the ring
 // lands on a holder from another one; stopped when the ring is blasted.
-#include "engine/Component.h"
-#include "engine/Particles.h"
+#include "engine/scene/Component.h"
+#include "engine/world/Particles.h"
 #include "game/board/Ring.h"
 
 namespace Main::Scripts::RingHolders {

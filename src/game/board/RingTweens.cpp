@@ -1,8 +1,8 @@
 #include "game/board/RingTweens.h"
 
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenShortcuts.h"
 
 namespace Main::Scripts::RingHolders::detail {
 

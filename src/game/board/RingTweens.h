@@ -4,7 +4,7 @@
 // destroying it stops them.
 #include <glm/vec3.hpp>
 
-#include "engine/Task.h"
+#include "engine/schedule/Task.h"
 
 namespace engine {
 class Transform;

@@ -1,9 +1,9 @@
 #include "game/board/TapInput.h"
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/UI.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/device/Input.h"
+#include "engine/ui/UI.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/RingHolder.h"

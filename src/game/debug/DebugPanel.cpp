@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/Camera.h"
-#include "engine/DebugOverlay.h"
+#include "engine/world/Camera.h"
+#include "engine/ui/DebugOverlay.h"
 #include "game/debug/DebugTools.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/MoneyFormatter.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::Debug {
 namespace {

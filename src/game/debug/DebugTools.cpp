@@ -8,15 +8,15 @@
 
 #include <fmt/format.h>
 
-#include "engine/DebugOverlay.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
+#include "engine/ui/DebugOverlay.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/board/LevelResume.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/UI.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UI.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
@@ -30,11 +30,11 @@
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/OutsideInterface.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace CV::Velk::Debug {

@@ -3,7 +3,7 @@
 // is drawn at (its alpha when recorded) × the group's value, colours untouched.
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Graphic.h"
 
 class AlphaGroup : public engine::Component {

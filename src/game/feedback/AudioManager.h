@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Singleton.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Singleton.h"
 #include "game/feedback/SoundData.h"
 #include "game/feedback/SoundTag.h"
 
@@ -72,6 +72,9 @@ public:
     engine::Handle<engine::AudioSource> MusicSource() const;
     /// The music's volume now, as a share of its own (1 unless ducked).
     float MusicDuck() const { return duck_; }
+
+    /// A PlaySoundAfter of the tag is still waiting to play (tests and tools).
+    bool IsWaiting(SoundTag tag) const;
 
     /// The sources a tag's ring holds now, oldest use first (tests and tools).
     std::vector<engine::Handle<engine::AudioSource>> SourcesOf(SoundTag tag) const;

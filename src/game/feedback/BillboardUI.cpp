@@ -1,9 +1,9 @@
 #include "game/feedback/BillboardUI.h"
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Math.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
 #include "engine/ui/Canvas.h"
 
 namespace CV::Velk::Utilities {

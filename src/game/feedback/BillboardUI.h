@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a world-space interface panel parallel to the screen: each frame it takes the main camera's
 // rotation (looking along the camera's forward, with the camera's up).
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 namespace CV::Velk::Utilities {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/framework/BetterWaitForSeconds.h"
 
 namespace CV::Velk::CameraControl {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CameraBrain.h"
-#include "engine/Event.h"
-#include "engine/Singleton.h"
-#include "engine/VirtualCamera.h"
+#include "engine/world/CameraBrain.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Singleton.h"
+#include "engine/world/VirtualCamera.h"
 
 namespace CV::Velk::CameraControl {
 

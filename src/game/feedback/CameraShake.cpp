@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/BetterWaitForSeconds.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace CV::Velk::Utilities {
 

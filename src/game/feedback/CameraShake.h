@@ -2,9 +2,9 @@
 // Shakes a virtual camera through its noise: the amplitude gain jumps to the shake's intensity and
 // fades linearly to 0 over the shake (smooth), or holds until the shake's time is up (not smooth);
 // then the gains go back to rest (amplitude 0, frequency 1) and OnComplete is raised.
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/VirtualCamera.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/world/VirtualCamera.h"
 
 namespace CV::Velk::Utilities {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
-#include "engine/Math.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Time.h"
+#include "engine/tween/TweenManager.h"
 #include "game/framework/BetterWaitForSeconds.h"
 
 CollectibleStackHandler::CollectibleStackHandler(const CollectibleStackHandler& other)

@@ -7,9 +7,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
 #include "game/feedback/StackObject.h"
 
 enum class CollectWay { up = 0, back = 1, forward = 2, left = 3, right = 4 };

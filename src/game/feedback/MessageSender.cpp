@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 
 MessageSender::MessageSender(const MessageSender& other)
     : engine::Singleton<MessageSender>(other), messageHolders(other.messageHolders),

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Ease.h"
-#include "engine/Event.h"
-#include "engine/Singleton.h"
+#include "engine/tween/Ease.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Singleton.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/feedback/AlphaGroup.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/SoundSynth.h"
+#include "engine/audio/SoundSynth.h"
 
 namespace feedback {
 

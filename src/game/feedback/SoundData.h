@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "game/feedback/SoundTag.h"
 
 namespace feedback {

@@ -1,9 +1,9 @@
 #include "game/feedback/SoundHaptic.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace feedback {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The settings button that switches vibration, sound and music together.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Button.h"
 
 namespace feedback {

@@ -1,7 +1,7 @@
 #include "game/feedback/StackObject.h"
 
-#include "engine/GameObject.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/TweenShortcuts.h"
 
 void StackObject::CollectAnimation(float delay) {
     engine::Transform& model = Model();

@@ -1,8 +1,8 @@
 #pragma once
 // One object of a collected trail (CollectibleStackHandler): its place in the trail and the bounce
 // it plays when collected.
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 
 class StackObject : public engine::Component {
 public:

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
-#include "game/shell/LevelManager.h"
+#include "engine/device/Input.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 
 namespace CV::Velk::UI::TapFeedback {
 
@@ -132,7 +131,7 @@ void TapFeedbackController::Awake() {
 }
 
 void TapFeedbackController::Update() {
-    if (engine::Input::GetMouseButtonDown(0) && !CV::Velk::SceneManagement::LevelManager::IsLevelPlaying)
+    if (engine::Input::GetMouseButtonDown(0) && !(levelPlaying && levelPlaying()))
         PlayParticle(engine::Input::mousePosition());
 }
 

@@ -12,10 +12,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Ease.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Ease.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -101,6 +101,9 @@ public:
 
     /// Raised with the screen point of every ripple played (x, y of its position).
     static inline engine::Event<glm::vec2> RipplePlayed;
+    /// Whether a level is being played, asked at each press: the shell's level manager answers
+    /// (LevelManager::IsLevelPlaying) from the start of the process; unanswered, no level is.
+    static constinit inline bool (*levelPlaying)() = nullptr;
 
     /// A controller on its own screen-space canvas, drawn over the interface, with a ring ripple
     /// template of the game's look.

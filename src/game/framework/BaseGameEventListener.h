@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "game/framework/BaseGameEvent.h"
 
 namespace CVVelk::GameEvents::Scripts::Listeners {

@@ -1,6 +1,6 @@
 #include "game/framework/BetterWaitForSeconds.h"
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 
 namespace {
 // The clocks as the wait objects read them (32-bit, like waitUntil).

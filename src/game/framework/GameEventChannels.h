@@ -4,9 +4,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Event.h"
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
+#include "engine/scene/Transform.h"
 #include "game/framework/BaseGameEvent.h"
 #include "game/framework/BaseGameEventListener.h"
 

@@ -10,9 +10,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/Format.h"
-#include "engine/Log.h"
-#include "engine/Routine.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Routine.h"
 
 class Helper {
 public:

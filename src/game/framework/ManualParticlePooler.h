@@ -4,8 +4,8 @@
 // its Particle component when it stops).
 #include <string>
 
-#include "engine/Particles.h"
-#include "engine/Singleton.h"
+#include "engine/world/Particles.h"
+#include "engine/scene/Singleton.h"
 #include "game/framework/PoolerFamily.h"
 
 class ManualParticlePooler;

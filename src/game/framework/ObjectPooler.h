@@ -1,7 +1,7 @@
 #pragma once
 // Pools of whole scene objects with the rotating policy (the money icons are one such pool).
-#include "engine/GameObject.h"
-#include "engine/Singleton.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Singleton.h"
 #include "game/framework/PoolerFamily.h"
 
 class ObjectPooler;

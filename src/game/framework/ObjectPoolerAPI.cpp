@@ -1,6 +1,6 @@
 #include "game/framework/ObjectPoolerAPI.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 void ObjectPoolerAPI::Awake() {
     _objectPoolDic.clear();

@@ -10,8 +10,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Singleton.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Singleton.h"
 #include "game/framework/ObjectPool.h"
 
 class ObjectPoolerAPI final : public engine::Singleton<ObjectPoolerAPI> {

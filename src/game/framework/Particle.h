@@ -1,8 +1,8 @@
 #pragma once
 // Sits on the "Ring Add" effect: when its particle system reports that it has stopped (its stop
 // action set to Callback), the effect goes back to the ManualParticlePooler.
-#include "engine/Component.h"
-#include "engine/Particles.h"
+#include "engine/scene/Component.h"
+#include "engine/world/Particles.h"
 #include "game/framework/PoolTags.h"
 
 class Particle : public engine::Component {

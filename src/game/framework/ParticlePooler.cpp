@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/framework/BetterWaitForSeconds.h"
 
 template class framework::detail::PoolerFamily<engine::Singleton<ParticlePooler>, engine::ParticleSystem,

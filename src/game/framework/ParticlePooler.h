@@ -4,10 +4,10 @@
 // effect off again once it has stopped, checking at growing real-time intervals.
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Particles.h"
-#include "engine/Routine.h"
-#include "engine/Singleton.h"
+#include "engine/scene/GameObject.h"
+#include "engine/world/Particles.h"
+#include "engine/schedule/Routine.h"
+#include "engine/scene/Singleton.h"
 #include "game/framework/PoolerFamily.h"
 
 namespace framework::detail {

@@ -1,7 +1,7 @@
 #include "game/framework/PoolerFamily.h"
 
-#include "engine/Math.h"
-#include "engine/Tween.h"
+#include "engine/base/Math.h"
+#include "engine/tween/Tween.h"
 
 namespace framework::detail {
 namespace {

@@ -17,10 +17,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Pool.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Pool.h"
+#include "engine/scene/Transform.h"
 
 namespace framework::detail {
 

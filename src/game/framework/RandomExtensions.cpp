@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 namespace CV::Velk::Utilities {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 
 namespace CV::Velk::Utilities {
 

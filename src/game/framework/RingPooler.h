@@ -8,7 +8,7 @@
 // Ring.h, where the ring is complete.
 #include <string>
 
-#include "engine/Singleton.h"
+#include "engine/scene/Singleton.h"
 #include "game/framework/PoolerFamily.h"
 
 template <class TRing>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Routine.h"
+#include "engine/schedule/Routine.h"
 
 class SortedEnumerator {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/TimerManager.h"
 
 namespace CV::Velk::Utilities {

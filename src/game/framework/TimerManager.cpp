@@ -1,6 +1,6 @@
 #include "game/framework/TimerManager.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 engine::Handle<TimerManager> TimerManager::Instance() {
     if (!instance) {

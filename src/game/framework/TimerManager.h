@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "game/framework/Timer.h"
 
 class TimerManager : public engine::Component {

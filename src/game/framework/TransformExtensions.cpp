@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Math.h"
-#include "engine/Time.h"
+#include "engine/base/Math.h"
+#include "engine/schedule/Time.h"
 
 namespace CV::Velk::Utilities {
 

@@ -1,8 +1,8 @@
 // The scene-object operations of TransformExtensions.
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "game/framework/TransformExtensions.h"
 
 namespace CV::Velk::Utilities {

@@ -1,6 +1,6 @@
 #pragma once
 // Tween shortcuts of the interface.
-#include "engine/Tween.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/VirtualCamera.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/world/VirtualCamera.h"
 #include "game/framework/TweenExtension.h"
 
 engine::Tween TweenExtension::TweenCameraOffset(engine::VirtualCamera& camera, const glm::vec3& endValue,

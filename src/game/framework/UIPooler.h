@@ -3,8 +3,8 @@
 // scene singleton: callers reference the pooler they use.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
 #include "game/framework/PoolerFamily.h"
 
 class UIPooler;

@@ -7,8 +7,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Transform.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 
 class UsefulFunctions {

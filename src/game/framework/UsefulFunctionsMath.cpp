@@ -4,8 +4,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Input.h"
-#include "engine/Physics.h"
+#include "engine/device/Input.h"
+#include "engine/world/Physics.h"
 #include "game/framework/UsefulFunctions.h"
 
 namespace {

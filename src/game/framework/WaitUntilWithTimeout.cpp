@@ -1,6 +1,6 @@
 #include "game/framework/WaitUntilWithTimeout.h"
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 
 bool WaitUntilWithTimeout::KeepWaiting() {
     elapsedTime += engine::Time::deltaTime();

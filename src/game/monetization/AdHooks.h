@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/ProcessState.h"
+#include "engine/base/Event.h"
+#include "engine/base/ProcessState.h"
 
 namespace CVVelk::Monetization {
 

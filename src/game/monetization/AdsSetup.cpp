@@ -1,7 +1,7 @@
 #include "game/monetization/AdsSetup.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
 

@@ -1,6 +1,6 @@
 #include "game/monetization/BannerHandler.h"
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

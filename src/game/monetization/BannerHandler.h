@@ -1,8 +1,8 @@
 #pragma once
 // The banner: its sequence, started by the first loaded report, and the backdrop behind it.
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/schedule/Routine.h"
 
 namespace CVVelk::Monetization {
 

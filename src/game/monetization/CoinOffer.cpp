@@ -4,7 +4,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "game/monetization/RWManager.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/ShellLook.h"
 
 namespace CVVelk::Monetization {

@@ -5,7 +5,7 @@
 // tapped.
 #include <string>
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 #include "game/monetization/OfferPrompt.h"
 
 namespace CVVelk::Monetization {

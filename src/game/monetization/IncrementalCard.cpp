@@ -1,12 +1,12 @@
 #include "game/monetization/IncrementalCard.h"
 
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "game/feedback/HapticManager.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/UIManager.h"
 

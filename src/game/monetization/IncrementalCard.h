@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/IncrementalData.h"
 
 namespace CVVelk::Monetization {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/KeyValueStore.h"
-#include "game/shell/StoredKeys.h"
+#include "engine/io/KeyValueStore.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CVVelk::Monetization {
 

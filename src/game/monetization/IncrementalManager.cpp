@@ -1,6 +1,6 @@
 #include "game/monetization/IncrementalManager.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace CVVelk::Monetization {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Singleton.h"
+#include "engine/scene/Singleton.h"
 #include "game/monetization/IncrementalCard.h"
 
 namespace CVVelk::Monetization {

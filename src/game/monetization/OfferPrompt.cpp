@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/KeyValueStore.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "game/analytics/AnalyticsManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CVVelk::Monetization {
 

@@ -8,10 +8,10 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 
 namespace CVVelk::Monetization {
 

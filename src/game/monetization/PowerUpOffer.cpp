@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/monetization/RWManager.h"
 #include "game/shell/ShellLook.h"

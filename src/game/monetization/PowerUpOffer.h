@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/OfferPrompt.h"
-#include "game/shell/LevelScene.h"
+#include "game/monetization/RewardedPowerUpOffer.h"
 
 namespace CVVelk::Monetization {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 
 namespace CVVelk::Monetization {
 

@@ -1,6 +1,6 @@
 #include "game/monetization/RWManager.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "game/monetization/AdHooks.h"
 #include "game/monetization/RWConfig.h"
 

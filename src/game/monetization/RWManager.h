@@ -3,8 +3,8 @@
 // status that tells the interface whether a rewarded video can be offered.
 #include <memory>
 
-#include "engine/ProcessState.h"
-#include "engine/Singleton.h"
+#include "engine/base/ProcessState.h"
+#include "engine/scene/Singleton.h"
 #include "game/monetization/BannerHandler.h"
 #include "game/monetization/RWStatusHandler.h"
 #include "game/monetization/RewardedVideoHandler.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Whether a rewarded video can be offered, and the check that keeps it up to date.
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/schedule/Routine.h"
 #include "game/monetization/RWConfig.h"
 
 namespace CVVelk::Monetization {

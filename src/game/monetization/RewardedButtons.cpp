@@ -1,7 +1,7 @@
 #include "game/monetization/RewardedButtons.h"
 
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "game/monetization/RWManager.h"
 
 namespace CVVelk::Monetization {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/RWConfig.h"
 
 namespace CVVelk::Monetization {

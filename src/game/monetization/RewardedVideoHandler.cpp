@@ -1,7 +1,7 @@
 #include "game/monetization/RewardedVideoHandler.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 #include "game/monetization/AdHooks.h"
 
 namespace CVVelk::Monetization {

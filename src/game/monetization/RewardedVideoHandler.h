@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/monetization/RWStatusHandler.h"
 
 namespace CVVelk::Monetization {

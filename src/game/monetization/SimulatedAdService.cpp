@@ -1,7 +1,7 @@
 #include "game/monetization/SimulatedAdService.h"
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 #include "engine/ui/Canvas.h"
 #include "game/shell/OutsideInterface.h"
 #include "game/monetization/RWManager.h"

@@ -5,9 +5,9 @@
 // program is started with "--ads simulate".
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/AdHooks.h"
 
 namespace CVVelk::Monetization {

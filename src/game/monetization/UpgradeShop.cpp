@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/monetization/IncrementalManager.h"
 #include "game/shell/ShellLook.h"

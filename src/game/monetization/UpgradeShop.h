@@ -4,9 +4,9 @@
 // prize (LevelPrizeBonus): +0 at the first level, +5, +10 ... +25 at the last.
 #include <cstdint>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/IncrementalCard.h"
 
 namespace CVVelk::Monetization {

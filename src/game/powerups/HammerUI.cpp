@@ -1,6 +1,6 @@
 #include "game/powerups/HammerUI.h"
 
-#include "engine/Container.h"
+#include "engine/scene/Container.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/MatchManager.h"

@@ -4,7 +4,7 @@
 // destroys it. Dragging from the tray is off while the hammer waits.
 #include <cstdint>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/powerups/PowerUpUI.h"
 
 class MatchManager;

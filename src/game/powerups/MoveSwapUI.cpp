@@ -4,10 +4,10 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/FTile.h"

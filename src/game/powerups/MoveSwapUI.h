@@ -5,7 +5,7 @@
 // a placement. The power-up ends at once, so the drag input is on again while they fly.
 #include <cstdint>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/powerups/PowerUpUI.h"
 
 namespace Main::Scripts::Grid {

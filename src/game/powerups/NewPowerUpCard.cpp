@@ -5,18 +5,18 @@
 #include <fmt/format.h>
 #include <glm/vec3.hpp>
 
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelContent.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/RefreshUI.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/ShellLook.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 

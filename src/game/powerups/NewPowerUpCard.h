@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "game/powerups/PowerUpType.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {

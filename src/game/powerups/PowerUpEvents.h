@@ -4,8 +4,8 @@
 // changes play.
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/ProcessState.h"
+#include "engine/base/Event.h"
+#include "engine/base/ProcessState.h"
 #include "game/powerups/PowerUpType.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {

@@ -5,12 +5,12 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FTileVisual.h"
@@ -20,7 +20,7 @@
 #include "game/framework/ParticlePooler.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/PowerUpEvents.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 

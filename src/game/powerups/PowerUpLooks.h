@@ -5,9 +5,9 @@
 // motion keeps the dim and leaves out the wobble, the swing and the pop.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/scene/GameObject.h"
 
 namespace Main::Scripts::RingHolders {
 class RingHolder;

@@ -1,7 +1,7 @@
 #include "game/powerups/PowerUpMoney.h"
 
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/UIManager.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {

@@ -1,6 +1,6 @@
 #include "game/powerups/PowerUpPrefs.h"
 
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/board/LevelResume.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {

@@ -1,6 +1,6 @@
 #include "game/powerups/PowerUpPrices.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/ProcessState.h"
+#include "engine/scene/Component.h"
+#include "engine/base/ProcessState.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/powerups/PowerUpType.h"
 

@@ -2,14 +2,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/UI.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/UI.h"
 #include "game/powerups/NewPowerUpCard.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelProgressBar.h"
@@ -19,9 +19,9 @@
 #include "game/powerups/PowerUpMoney.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
-#include "game/shell/LevelScene.h"
+#include "game/monetization/RewardedPowerUpOffer.h"
 #include "game/shell/MoneyFormatter.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 

@@ -1,6 +1,6 @@
 #include "game/powerups/RefreshUI.h"
 
-#include "engine/Container.h"
+#include "engine/scene/Container.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/feedback/AudioManager.h"
 #include "game/powerups/PowerUpPrefs.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The refresh: throws the tray's waiting holders away and has the generator make a new set at once.
 // It never stays active; the use is counted when it has acted.
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/powerups/PowerUpUI.h"
 
 namespace Main::Scripts::RingHolders {

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/Container.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/UI.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/board/DragInput.h"
@@ -24,10 +24,10 @@
 #include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
-#include "game/shell/LevelScene.h"
+#include "game/monetization/RewardedPowerUpOffer.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/ShellLook.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 

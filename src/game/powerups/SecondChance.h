@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/board/OutOfRoomOffer.h"
 
 class MatchManager;

@@ -1,7 +1,7 @@
 #include "game/powerups/UnlockPowerUp.h"
 
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/NewPowerUpCard.h"

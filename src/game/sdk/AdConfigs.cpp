@@ -1,7 +1,7 @@
 #include "game/sdk/AdConfigs.h"
 
-#include "engine/JsonRecord.h"
-#include "engine/Log.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/Log.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/Utilities.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/JsonRecord.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Time.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/schedule/Time.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 
 namespace OrvoSDK {
 

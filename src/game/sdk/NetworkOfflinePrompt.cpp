@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/SdkPanels.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Http.h"
-#include "engine/JsonReader.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/net/Http.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 #include "game/sdk/AdConfigs.h"
 #include "game/sdk/MonitoringSystem.h"
 #include "game/sdk/ProgressionTracker.h"

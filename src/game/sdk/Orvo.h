@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/ProcessState.h"
-#include "engine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
+#include "engine/schedule/Routine.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/IDFAStatus.h"
 #include "game/sdk/datamodels/LevelEvent.h"

@@ -1,7 +1,7 @@
 #include "game/sdk/OrvoAndroidPlugin.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/bridge/OrvoController.h"

@@ -1,7 +1,7 @@
 #include "game/sdk/OrvoBase.h"
 
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 #include "game/sdk/MonitoringSystem.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/Format.h"
-#include "engine/Log.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
 #include "game/sdk/Orvo.h"
 
 namespace OrvoSDK {

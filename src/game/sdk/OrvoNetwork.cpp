@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoAndroidPlugin.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Http.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/Task.h"
+#include "engine/net/Http.h"
+#include "engine/base/Object.h"
+#include "engine/schedule/Routine.h"
+#include "engine/schedule/Task.h"
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 #include "game/sdk/datamodels/Responses.h"

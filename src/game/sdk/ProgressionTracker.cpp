@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Time.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/schedule/Time.h"
 
 namespace OrvoSDK {
 

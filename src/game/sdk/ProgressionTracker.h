@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 #include "game/sdk/datamodels/LevelEvent.h"
 
 namespace OrvoSDK {

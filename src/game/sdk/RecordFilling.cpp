@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/DeviceInfo.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoSettings.h"

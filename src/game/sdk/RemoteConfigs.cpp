@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/JsonReader.h"
-#include "engine/Log.h"
+#include "engine/io/JsonReader.h"
+#include "engine/base/Log.h"
 
 namespace OrvoSDK {
 

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
-#include "engine/ProcessState.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/ProcessState.h"
 #include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 

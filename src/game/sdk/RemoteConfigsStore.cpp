@@ -2,7 +2,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoNetwork.h"

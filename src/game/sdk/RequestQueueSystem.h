@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
 namespace OrvoSDK {

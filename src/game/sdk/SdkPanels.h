@@ -6,7 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 namespace OrvoSDK::panels {
 

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/DataDir.h"
-#include "engine/Files.h"
-#include "engine/Format.h"
-#include "engine/Hmac.h"
-#include "engine/Log.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/Files.h"
+#include "engine/base/Format.h"
+#include "engine/net/Hmac.h"
+#include "engine/base/Log.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DeviceInfo.h"
-#include "engine/JsonRecord.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/OrvoRequest.h"

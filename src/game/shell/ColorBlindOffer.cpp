@@ -1,14 +1,14 @@
 #include "game/shell/ColorBlindOffer.h"
 
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/board/Level.h"
 #include "game/shell/ShellLook.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace shell {
 

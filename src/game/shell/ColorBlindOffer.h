@@ -3,7 +3,7 @@
 // is up, a card at the top of the screen asks "Colour-blind mode?" with TURN ON and NO THANKS. It
 // does not stop play, goes by itself after kShowSeconds or when the level ends, and is asked once
 // (stored "ColorBlindOffered"); the settings panel's switch stays the way to change it later.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace shell {
 

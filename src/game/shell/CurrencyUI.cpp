@@ -1,21 +1,21 @@
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Transform.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/UI.h"
-#include "engine/UITweens.h"
+#include "engine/world/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/UI.h"
+#include "engine/tween/UITweens.h"
 #include "game/framework/BetterWaitForSeconds.h"
 #include "game/framework/ObjectPooler.h"
-#include "game/shell/GameEconomy.h"
+#include "game/progress/GameEconomy.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"
 

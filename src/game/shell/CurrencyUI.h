@@ -12,8 +12,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/base/Object.h"
+#include "engine/schedule/Routine.h"
 #include "game/shell/UIPanel.h"
 
 namespace engine {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "engine/Transform.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelProgressBar.h"
 
 namespace shell {

@@ -3,7 +3,7 @@
 // (the progress bar's total and the goal) each time the screen is shown.
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace shell {
 

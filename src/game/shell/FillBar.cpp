@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Tween.h"
-#include "engine/UI.h"
-#include "engine/UITweens.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
+#include "engine/tween/UITweens.h"
 
 namespace CV::Velk::UI {
 

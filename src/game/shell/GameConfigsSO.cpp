@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/io/JsonReader.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 
 namespace CV::Velk {
 

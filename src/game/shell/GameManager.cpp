@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/tween/Tween.h"
 #include "game/shell/LevelOrder.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::SceneManagement {
 

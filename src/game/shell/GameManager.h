@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Routine.h"
-#include "engine/Singleton.h"
+#include "engine/schedule/Routine.h"
+#include "engine/scene/Singleton.h"
 #include "game/shell/GameSettings.h"
 
 namespace engine {

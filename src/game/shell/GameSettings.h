@@ -13,7 +13,7 @@ namespace engine::json {
 class Reader;
 }
 
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/UI.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
 #include "game/board/Level.h"
 #include "game/shell/FillBar.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::UI::InGame {
 

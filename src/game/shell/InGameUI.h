@@ -2,8 +2,8 @@
 // The in-game panel: the level label, the full-screen tap-to-start area, and the success and
 // failure screens with their continue and retry buttons. The level starts at once; one tap on
 // continue or retry loads one scene.
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
 #include "game/shell/UIPanel.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/ProcessState.h"
+#include "engine/base/Event.h"
+#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 

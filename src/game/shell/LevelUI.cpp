@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
-#include "game/shell/StoredKeys.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/StoredKeys.h"
+#include "game/progress/ViewSettings.h"
 
 namespace CV::Velk::UI::LevelScene {
 

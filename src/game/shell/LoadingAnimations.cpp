@@ -4,13 +4,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Ease.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/UI.h"
-#include "engine/UITweens.h"
+#include "engine/tween/Ease.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/UI.h"
+#include "engine/tween/UITweens.h"
 
 namespace CV::Velk::SceneManagement {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Format.h"
+#include "engine/base/Format.h"
 
 namespace CV::Velk::Economy {
 

@@ -5,9 +5,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 class Transform;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/Material.h"
 #include "game/framework/ObjectPooler.h"
 #include "game/shell/CurrencyUI.h"

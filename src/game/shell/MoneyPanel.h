@@ -3,7 +3,7 @@
 // in the top bar, the coin template of the "MoneyIcon" pool and the pool's ObjectPooler, and the
 // pre-placed coins that fly from the success screen's prize into the counter. Called by the
 // level's panel builder.
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 #include "game/shell/ShellLook.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "game/shell/RestartScene.h"
 
-#include "engine/Log.h"
-#include "engine/UI.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelResume.h"
 #include "game/shell/GameManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // On a button: a click loads the scene of the current level again.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace CV::Velk::SceneManagement {
 

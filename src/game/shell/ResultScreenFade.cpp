@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fades a result screen in when it is shown: it waits a moment (so the last blast and the ring's
 // flight into the bar stay in view), then fades in, and takes taps only once fully shown.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "engine/Engine.h"
-#include "engine/Event.h"
+#include "engine/base/Event.h"
 
 namespace shell {
 

@@ -2,14 +2,14 @@
 
 #include <typeindex>
 
-#include "engine/Log.h"
-#include "engine/UI.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
 #include "game/feedback/AudioManager.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 
 namespace CV::Velk::UI {
 

@@ -4,8 +4,8 @@
 // "VibrationState") and sound (the stored sound and music switches together), and the board's
 // view switches: colour-blind mode and reduced motion (ViewSettings). Its map button opens the
 // level map.
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/base/Event.h"
+#include "engine/base/Object.h"
 #include "game/shell/UIPanel.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/framework/BetterWaitForSeconds.h"
 #include "game/shell/GameConfigsSO.h"
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/Component.h"
+#include "engine/base/Object.h"
+#include "engine/schedule/Routine.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Image;

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "engine/UI.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
+#include "engine/schedule/Time.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/shell/InGameUI.h"
-#include "game/shell/ViewSettings.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"

@@ -1,6 +1,6 @@
 #include "game/shell/SwitchButton.h"
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 
 namespace CV::Velk::UI {
 

@@ -7,8 +7,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Singleton.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Singleton.h"
 
 namespace CV::Velk::UI {
 

@@ -1,6 +1,6 @@
 #include "game/shell/UIPanel.h"
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/shell/UIManager.h"
 
 namespace CV::Velk::UI {

@@ -9,9 +9,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Render.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Event.h"
+#include "engine/world/Render.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Holds the three tutorial overlays of a scene ("JoystickFtue", "PathDragDropFtue", "DragFtue",
 // children of its object) and shows or hides them for buttons and scene events.
-#include "engine/GameObject.h"
-#include "engine/Singleton.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Singleton.h"
 
 class FtueUI : public engine::Singleton<FtueUI> {
 public:

@@ -1,9 +1,9 @@
 #include "game/tutorial/HandInputController.h"
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/scene/GameObject.h"
+#include "engine/device/Input.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenShortcuts.h"
 
 namespace CV::Velk {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A hand picture that shrinks while the screen is pressed and grows back when it is released.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace CV::Velk {
 

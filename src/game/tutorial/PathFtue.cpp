@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/TweenManager.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/UITweens.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/UITweens.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/framework/UsefulFunctions.h"
 

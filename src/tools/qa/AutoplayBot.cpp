@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/UI.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
 #include "game/powerups/SecondChance.h"
 #include "game/sdk/OrvoSettings.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/UiView.h"
 

@@ -11,18 +11,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/DataDir.h"
-#include "engine/Log.h"
-#include "engine/ProcessState.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
+#include "engine/io/DataDir.h"
+#include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/tween/Tween.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RequestQueueSystem.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -32,7 +32,7 @@
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
 #include "game/feedback/HapticManager.h"
-#include "game/shell/ShellScenes.h"
+#include "game/level/ShellScenes.h"
 #include "tools/qa/UiView.h"
 
 namespace Main::Scripts::QA {

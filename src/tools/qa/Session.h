@@ -26,10 +26,10 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
 #include "engine/Engine.h"
-#include "engine/Event.h"
-#include "engine/KeyValueStore.h"
+#include "engine/base/Event.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/board/LevelContent.h"
-#include "game/shell/LevelScene.h"
+#include "game/level/LevelScene.h"
 
 namespace Main::Scripts::QA {
 

@@ -20,8 +20,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 #include "game/board/LevelContent.h"
 #include "game/shell/LevelOrder.h"
 #include "tools/qa/Session.h"

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
 
 namespace Main::Scripts::QA {
 

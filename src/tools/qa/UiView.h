@@ -10,7 +10,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/Object.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 class GameObject;

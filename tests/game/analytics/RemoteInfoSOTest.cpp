@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ProcessState.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/base/ProcessState.h"
+#include "engine/base/Log.h"
+#include "engine/io/Resources.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
-#include "game/board/LevelRemote.h"
-#include "game/board/PrizeRemote.h"
+#include "game/analytics/LevelRemote.h"
+#include "game/analytics/PrizeRemote.h"
 
 namespace CV::Velk {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestSupport.h"
-#include "engine/Input.h"
+#include "engine/device/Input.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/PlaceableDragObject.h"
 #include "BoardFixture.h"

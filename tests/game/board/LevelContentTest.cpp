@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardTestSupport.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
 #include "game/board/FGrid.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelOrder.h"

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "MatchFixture.h"
-#include "engine/KeyValueStore.h"
-#include "engine/UI.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/ui/UI.h"
 #include "game/board/LevelResume.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace boardtest {

@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/Math.h"
-#include "engine/Physics.h"
+#include "engine/base/Math.h"
+#include "engine/world/Physics.h"
 #include "game/board/BezierManager.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"

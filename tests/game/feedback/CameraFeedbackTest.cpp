@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
-#include "engine/CameraBrain.h"
-#include "engine/Time.h"
-#include "engine/VirtualCamera.h"
+#include "engine/world/Camera.h"
+#include "engine/world/CameraBrain.h"
+#include "engine/schedule/Time.h"
+#include "engine/world/VirtualCamera.h"
 #include "game/feedback/CameraManager.h"
 #include "game/feedback/CameraShake.h"
 #include "game/feedback/FeedbackTestSupport.h"

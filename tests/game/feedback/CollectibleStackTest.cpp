@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/TweenManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
+#include "engine/tween/TweenManager.h"
 #include "game/feedback/FeedbackTestSupport.h"
 
 namespace {

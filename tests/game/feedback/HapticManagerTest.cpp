@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
 #include "game/feedback/FeedbackTestSupport.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace {
 using CV::Velk::Haptic::HapticType;

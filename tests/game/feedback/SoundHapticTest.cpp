@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/FeedbackTestSupport.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace {
 using feedback::AudioManager;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/feedback/FeedbackTestSupport.h"
 #include "game/shell/LevelManager.h"
 

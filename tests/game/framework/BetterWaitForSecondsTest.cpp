@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Routine.h"
-#include "engine/Time.h"
+#include "engine/schedule/Routine.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/FrameworkTestSupport.h"
 #include "game/framework/Helper.h"
 #include "game/framework/WaitUntilWithTimeout.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/FrameworkTestSupport.h"
 #include "game/framework/TimeUtilities.h"
 #include "game/framework/TransformExtensions.h"

@@ -7,8 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/Math.h"
-#include "engine/Tween.h"
+#include "engine/base/Math.h"
+#include "engine/tween/Tween.h"
 #include "game/framework/FrameworkTestSupport.h"
 #include "game/framework/RingPooler.h"
 #include "game/framework/UIPooler.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Time.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/FrameworkTestSupport.h"
 #include "game/framework/ManualParticlePooler.h"
 #include "game/framework/Particle.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Random.h"
+#include "engine/base/Random.h"
 #include "game/framework/MarbleBag.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/schedule/Time.h"
 #include "game/framework/FrameworkTestSupport.h"
 #include "game/framework/TimerManager.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Tween.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "game/framework/FrameworkTestSupport.h"
 

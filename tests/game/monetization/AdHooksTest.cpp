@@ -2,8 +2,8 @@
 // while a video is available, debug ads, the interstitial's pause and restart, the banner.
 #include <cstdlib>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/schedule/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

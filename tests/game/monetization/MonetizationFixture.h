@@ -8,10 +8,10 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/ProcessState.h"
-#include "engine/Time.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
+#include "engine/schedule/Time.h"
 #include "game/monetization/AdHooks.h"
 
 namespace monetizationtest {

@@ -2,7 +2,7 @@
 // its grant: once per accepted offer, whatever the service reports afterwards.
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "game/monetization/MonetizationFixture.h"
 #include "game/monetization/PowerUpOffer.h"
 #include "game/monetization/RWConfig.h"

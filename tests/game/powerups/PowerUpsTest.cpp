@@ -12,7 +12,7 @@
 
 #include "../board/MatchFixture.h"
 #include "devices/headless/PointerDriver.h"
-#include "engine/UI.h"
+#include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/PlaceableDragObject.h"
 #include "game/powerups/HammerUI.h"
@@ -22,10 +22,10 @@
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/RefreshUI.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/shell/GameEconomy.h"
-#include "game/shell/LevelPanels.h"
+#include "game/progress/GameEconomy.h"
+#include "game/level/LevelPanels.h"
 #include "game/shell/MoneyFormatter.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace boardtest {
@@ -77,22 +77,10 @@ protected:
         input.parameters.sameColorAmountToBlastOverride = 6;
         input.levelColors = {R, G, B};
         input.powerUpUnlocks = std::move(unlocks);
-        Main::Scripts::Board::LevelSceneSettings settings;
-        settings.ringsPerColor = 8;
-        engine::SceneManager::ClearRegistry();
-        engine::SceneManager::Register("PowerUpTest", [this, input, settings, panels](engine::Scene&) {
-            MakeFeedback();
-            if (panels)
-                parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kWithPanels);
-            else
-                parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kWithPowerUps);
-            rings = parts.ringPooler;
-            grid = parts.grid;
-            level = parts.level;
-            bar = parts.progressBar;
-            matches = parts.matchManager;
-        });
-        engine::SceneManager::LoadScene("PowerUpTest");
+        if (panels)
+            LoadLevelScene(input, kWithPanels);
+        else
+            LoadLevelScene(input, kWithPowerUps);
         eng.RunFrames(2);
         hammer = engine::Handle<PU::HammerUI>(engine::FindObjectOfType<PU::HammerUI>());
         moveSwap = engine::Handle<PU::MoveSwapUI>(engine::FindObjectOfType<PU::MoveSwapUI>());

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
-#include "engine/Files.h"
-#include "engine/Time.h"
+#include "engine/io/Files.h"
+#include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/sdk/MonitoringSystem.h"
 #include "game/sdk/OrvoBase.h"
@@ -297,7 +297,7 @@ TEST_F(RecordingTest, OneRequestPerFrameAForcedPassSendsAllAndTheFailedListIsBou
     for (int i = 0; i < 100; ++i)
         EXPECT_TRUE(RequestQueueSystem::TryAddFailedRequest(Request(100 + i, 1, 0)));
     EXPECT_FALSE(RequestQueueSystem::TryAddFailedRequest(Request(300)));
-    EXPECT_TRUE(log.Any("Failed Queue size -> 100"));
+    EXPECT_TRUE(log.Contains("Failed Queue size -> 100"));
 }
 
 TEST_F(RecordingTest, AFailedRequestIsReleasedAfterItsBackOffAndSentByALaterPass) {

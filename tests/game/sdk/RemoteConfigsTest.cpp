@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ProcessState.h"
-#include "engine/Log.h"
+#include "engine/base/ProcessState.h"
+#include "engine/base/Log.h"
 
 namespace OrvoSDK {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "game/shell/GameConfigsSO.h"
 #include "game/shell/GameSettings.h"
 

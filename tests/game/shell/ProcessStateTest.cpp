@@ -1,7 +1,7 @@
 // The game's process-wide state is put back by the one ResetProcessState.
 #include <gtest/gtest.h>
 
-#include "engine/ProcessState.h"
+#include "engine/base/ProcessState.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/Level.h"

@@ -10,19 +10,19 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
-#include "engine/UI.h"
+#include "engine/scene/GameObject.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UI.h"
 #include "game/board/FGridSo.h"
 #include "game/shell/FillBar.h"
 #include "game/shell/GameConfigsSO.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/shell/LevelScene.h"
+#include "game/level/LevelScene.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/LevelUI.h"
-#include "game/shell/StoredKeys.h"
+#include "game/progress/StoredKeys.h"
 
 namespace {
 

@@ -52,8 +52,8 @@ TEST_F(FeedbackTest, FtueUIShowsAndHidesItsThreeOverlays) {
 
 // ---------------------------------------------------------------- the path hand
 
-#include "engine/Time.h"
-#include "engine/UI.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/tutorial/PathFtue.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/DeviceInfo.h"
-#include "engine/GameObject.h"
-#include "engine/Http.h"
-#include "engine/JsonRecord.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/scene/GameObject.h"
+#include "engine/net/Http.h"
+#include "engine/io/JsonRecord.h"
+#include "engine/base/Log.h"
+#include "engine/schedule/MainThread.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"

@@ -10,8 +10,8 @@
 
 #include "game/sdk/datamodels/OrvoRequest.h"
 
-#include "engine/Http.h"
-#include "engine/Object.h"
+#include "engine/net/Http.h"
+#include "engine/base/Object.h"
 
 namespace engine {
 class GameObject;

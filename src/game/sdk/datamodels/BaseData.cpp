@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace OrvoSDK::DataModels {
 using engine::json::RecordWriter;

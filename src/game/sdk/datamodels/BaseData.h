@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/datamodels/OrvoEnvironment.h"
 #include "game/sdk/datamodels/Responses.h"
 

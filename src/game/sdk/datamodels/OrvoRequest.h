@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 
 namespace OrvoSDK::DataModels {
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
 
 namespace OrvoSDK::DataModels {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonRecord.h"
 
 namespace OrvoSDK {
 

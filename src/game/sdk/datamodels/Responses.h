@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/JsonReader.h"
-#include "engine/JsonRecord.h"
+#include "engine/io/JsonReader.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 

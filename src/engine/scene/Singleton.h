@@ -1,0 +1,25 @@
+#pragma once
+// Base of the scene managers that other code reaches by type. Instance: under the per-type lock, if
+// the cached instance is empty or was destroyed, find the first active object of type T in the loaded
+// scenes and cache it; nothing is created, and the base does not keep managers across scene loads.
+#include <mutex>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+template <class T> class Singleton : public Component {
+public:
+    static Handle<T> Instance() {
+        std::lock_guard lock(_lock);
+        if (!_instance) _instance = Handle<T>(FindObjectOfType<T>());
+        return _instance;
+    }
+
+private:
+    static inline std::mutex _lock;
+    static inline Handle<T> _instance;
+};
+
+} // namespace engine

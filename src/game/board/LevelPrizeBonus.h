@@ -1,0 +1,22 @@
+#pragma once
+// The coin-bonus upgrade's share of a won level's prize, as the level reads it when it pays; the
+// offers part of the level scene sets its source.
+#include <cstdint>
+
+#include "engine/base/ProcessState.h"
+
+namespace Main::Scripts::Board {
+
+/// Money a won level pays on top of its prize (the coin-bonus upgrade's value); nothing without
+/// the Offers part. Set by that part, read by the level when it pays.
+struct LevelPrizeBonus {
+    static inline int32_t (*source)() = nullptr;
+    /// 0 or more.
+    static int32_t Current() {
+        const int32_t bonus = source ? source() : 0;
+        return bonus > 0 ? bonus : 0;
+    }
+};
+inline const engine::ProcessReset kLevelPrizeBonusReset{"level prize bonus", [] { LevelPrizeBonus::source = nullptr; }};
+
+} // namespace Main::Scripts::Board
