@@ -319,10 +319,20 @@ struct Query {
     std::vector<std::string> params;
 };
 
+// Whether the server can be reached, shared by a store's connections: after an opening failed none
+// tries again for 250 ms; once one opened, all may.
+struct Reachability {
+    std::mutex mutex;
+    Clock::time_point nextTry{};
+    std::string lastError;
+};
+
 // One connection that opens itself again after it broke.
 class Connection {
 public:
-    explicit Connection(std::string conninfo, bool writer = false) : conninfo_(std::move(conninfo)), writer_(writer) {}
+    explicit Connection(std::string conninfo, std::shared_ptr<Reachability> reach = std::make_shared<Reachability>(),
+                        bool writer = false)
+        : conninfo_(std::move(conninfo)), writer_(writer), reach_(std::move(reach)) {}
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -330,9 +340,12 @@ public:
     /// Open (again) when needed; false and the reason when the server cannot be reached now.
     bool Ensure(std::string& error) {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
-        if (Clock::now() < nextTry_) {
-            error = lastError_;
-            return false;
+        {
+            std::lock_guard lock(reach_->mutex);
+            if (Clock::now() < reach_->nextTry) {
+                error = reach_->lastError;
+                return false;
+            }
         }
         PQfinish(conn_);
         cached_.clear();
@@ -346,13 +359,17 @@ public:
                 Result r(PQprepare(conn_, name, sql, 0, nullptr));
                 if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return Broke(error);
             }
+        std::lock_guard lock(reach_->mutex);
+        reach_->nextTry = {}; // the server is back: the other connections need not wait
         return true;
     }
     /// Call after a failed statement: whether the connection itself broke (the server went away).
+    /// The next use opens it again at once, since a server that restarted is back already (each
+    /// writer finds its own connection broken at its next batch); an opening that fails waits.
     bool Lost() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return false;
-        lastError_ = Error();
-        nextTry_ = Clock::now() + std::chrono::milliseconds(250);
+        std::lock_guard lock(reach_->mutex);
+        reach_->lastError = Error();
         return true;
     }
     std::string Error() const {
@@ -424,18 +441,19 @@ public:
 
 private:
     bool Broke(std::string& error) {
-        lastError_ = error = Error();
+        error = Error();
         PQfinish(conn_);
         conn_ = nullptr;
-        nextTry_ = Clock::now() + std::chrono::milliseconds(250);
+        std::lock_guard lock(reach_->mutex);
+        reach_->lastError = error;
+        reach_->nextTry = Clock::now() + std::chrono::milliseconds(250);
         return false;
     }
     std::string conninfo_;
     bool writer_;
     PGconn* conn_ = nullptr;
     std::map<std::string, std::string> cached_; // a read's text: its prepared statement's name
-    Clock::time_point nextTry_{};
-    std::string lastError_;
+    std::shared_ptr<Reachability> reach_;
 };
 
 /// The first result of a pipeline that failed of itself (not aborted after another), if any.
@@ -663,13 +681,15 @@ public:
     std::string Where() const override { return Redacted(conninfo_); }
 
 private:
-    explicit PostgresStore(std::string conninfo) : conninfo_(conninfo), reader_(conninfo) {
+    explicit PostgresStore(std::string conninfo)
+        : conninfo_(conninfo), reach_(std::make_shared<Reachability>()), reader_(conninfo, reach_) {
         for (size_t i = 0; i < kWriters; ++i)
-            writers_.push_back(std::make_unique<Lane>(conninfo, i));
+            writers_.push_back(std::make_unique<Lane>(conninfo, reach_, i));
     }
     /// One writer: its connection and its rows of the shared summaries.
     struct Lane {
-        Lane(const std::string& conninfo, size_t index) : conn(conninfo, true), id(std::to_string(index)) {}
+        Lane(const std::string& conninfo, std::shared_ptr<Reachability> reach, size_t index)
+            : conn(conninfo, std::move(reach), true), id(std::to_string(index)) {}
         Connection conn;
         std::string id;
     };
@@ -682,6 +702,7 @@ private:
     int64_t Counter(const char* name);
 
     std::string conninfo_;
+    std::shared_ptr<Reachability> reach_;
     std::vector<std::unique_ptr<Lane>> writers_;
     Connection reader_;
     std::mutex readMutex_;
