@@ -587,7 +587,7 @@ private:
 // The file refuses a write in the middle of a batch: the batch goes on in memory whole, and one
 // that then ends by an exception still keeps none of its writes.
 TEST_F(KeyValueStoreTest, ABatchTheFileRefusesGoesOnInMemoryAndStaysAllOrNothing) {
-    engine::Subscription quiet = KeyValueStore::OnNotSaving.Add([](std::string) {});
+    engine::Subscription quiet = KeyValueStore::OnNotSaving->Add([](std::string) {});
     {
         KeyValueStore store(file);
         store.SetInt("CurrentLevel", 4);
@@ -622,7 +622,7 @@ TEST_F(KeyValueStoreTest, ABatchTheFileRefusesGoesOnInMemoryAndStaysAllOrNothing
 
 TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
     std::vector<std::string> told;
-    engine::Subscription listening = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
+    engine::Subscription listening = KeyValueStore::OnNotSaving->Add([&](std::string line) { told.push_back(line); });
     {
         KeyValueStore store(file);
         store.SetInt("CurrentLevel", 4);

@@ -266,7 +266,7 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     _impl->MarkNotSaving(e.reason);
     std::string line = _impl->NotSavingLine();
     _impl->file.clear();
-    OnNotSaving.Invoke(line);
+    OnNotSaving->Invoke(line);
 }
 
 KeyValueStore KeyValueStore::InMemory() {

@@ -247,7 +247,7 @@ template <class Bind> void KeyValueStore::Impl::Store(std::string_view key, Kind
 
 void KeyValueStore::Impl::Reported(const std::string& error, bool tell) const {
     Log::Error(error);
-    if (tell) OnNotSaving.Invoke(toldLine);
+    if (tell) OnNotSaving->Invoke(toldLine);
 }
 
 std::string KeyValueStore::Impl::NotSavingLine() const {

@@ -1,4 +1,5 @@
 #include "engine/io/KeyValueStore.h"
+#include "engine/EngineLocal.h"
 
 // Prefs: the game's static settings calls, routed to the store in use (the default store of the data
 // directory, opened on first use, unless another is put in use), and the cached integer settings.
@@ -23,8 +24,8 @@ struct PrefsState {
     std::unique_ptr<KeyValueStore> fallback; // the default store, opened on first use
 };
 PrefsState& Prefs_() {
-    static PrefsState state;
-    return state;
+    static EngineLocal<PrefsState> state;
+    return state.get();
 }
 } // namespace
 
@@ -41,13 +42,17 @@ void Prefs::Use(KeyValueStore* store) {
 
 int CachedSetting::Get() {
     const uint64_t before = KeyValueStore::Revision();
-    if (before != revision_) {
-        value_ = Prefs::GetInt(key_, def_);
+    Read& read = read_.get();
+    if (before != read.revision) {
+        const int value = Prefs::GetInt(key_, def_);
         // Anything that changed during the read (the default store opened by it, a write by a log
         // subscriber) makes the next call read again.
-        revision_ = KeyValueStore::Revision() == before ? before : 0;
+        Read& after = read_.get();
+        after.value = value;
+        after.revision = KeyValueStore::Revision() == before ? before : 0;
+        return value;
     }
-    return value_;
+    return read.value;
 }
 
 KeyValueStore& Prefs::Current() {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/scene/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -13,13 +14,14 @@ template <class T> class Singleton : public Component {
 public:
     static Handle<T> Instance() {
         std::lock_guard lock(_lock);
-        if (!_instance) _instance = Handle<T>(FindObjectOfType<T>());
-        return _instance;
+        Handle<T>& instance = _instance.get();
+        if (!instance) instance = Handle<T>(FindObjectOfType<T>());
+        return instance;
     }
 
 private:
     static inline std::mutex _lock;
-    static inline Handle<T> _instance;
+    static inline EngineLocal<Handle<T>> _instance;
 };
 
 } // namespace engine

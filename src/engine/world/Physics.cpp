@@ -34,8 +34,8 @@ std::array<std::string, LayerMask::LayerCount> BuiltInNames() {
 }
 
 std::array<std::string, LayerMask::LayerCount>& LayerNames() {
-    static std::array<std::string, LayerMask::LayerCount> names = BuiltInNames();
-    return names;
+    static EngineLocal<std::array<std::string, LayerMask::LayerCount>> names{MakeEach{}, BuiltInNames};
+    return names.get();
 }
 
 bool IsBuiltInLayer(int layer) {
@@ -244,7 +244,7 @@ GameObject* RaycastHit::gameObject() const {
     return c ? &c->gameObject() : nullptr;
 }
 
-bool Physics::queriesHitTriggers = true;
+EngineLocal<bool> Physics::queriesHitTriggers = true;
 
 namespace {
 

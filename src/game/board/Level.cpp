@@ -90,7 +90,7 @@ void Level::SuccessLevel() {
             audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
     }
-    Board::BoardEvents::LevelEnd.Invoke(_result);
+    Board::BoardEvents::LevelEnd->Invoke(_result);
 }
 
 void Level::FailLevel() {
@@ -111,7 +111,7 @@ void Level::FailLevel() {
         if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
         if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
     }
-    Board::BoardEvents::LevelEnd.Invoke(_result);
+    Board::BoardEvents::LevelEnd->Invoke(_result);
 }
 
 void Level::OnLevelEnd() {

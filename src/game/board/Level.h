@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
 #include "engine/schedule/Routine.h"
@@ -35,7 +36,7 @@ public:
     Level(const Level& other) : engine::Component(other), parameters(other.parameters) {}
 
     /// A level is being played: set by the level panel's tap-to-start, cleared when a level ends.
-    static inline bool PlayingLevel = false;
+    static inline engine::EngineLocal<bool> PlayingLevel = false;
 
     // ---- authored parameters (levelIndex, levelRemoteSo, prizeRemoteSo and content overrides) ----
     LevelParameters parameters;

@@ -229,7 +229,7 @@ void LevelResume::NoteChargedUse(int32_t powerUpType) {
     engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(uses).dump());
 }
 
-std::optional<ResumedStart> LevelResume::TakeResumedStart() { return std::exchange(pendingStart, std::nullopt); }
+std::optional<ResumedStart> LevelResume::TakeResumedStart() { return std::exchange(*pendingStart, std::nullopt); }
 
 // ---------------------------------------------------------------- the component
 
@@ -303,7 +303,7 @@ void LevelResume::Build(const SavedLevelState& state) {
         // from before them.
         engine::KeyValueStore::Transaction together(engine::Prefs::Current());
         for (int32_t type : charged)
-            if (giveBackUse) giveBackUse(type);
+            if (const GiveBackUse give = giveBackUse) give(type);
         engine::Prefs::DeleteKey(kChargedUsesKey);
     }
     _restored = true;

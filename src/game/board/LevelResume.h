@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
 #include "engine/base/ProcessState.h"
@@ -136,13 +137,15 @@ public:
     static std::vector<int32_t> ChargedUses();
     /// Gives back the uses noted since the saved state (the power-ups' counts are raised through
     /// this hook, set by the power-ups) and forgets the notes.
-    static inline void (*giveBackUse)(int32_t powerUpType) = nullptr;
+    // wiring set once by the power-up part when the program starts, the same for every engine
+    using GiveBackUse = void (*)(int32_t powerUpType);
+    static inline GiveBackUse giveBackUse = nullptr;
     /// The remote switch: true unless the remote settings say "False".
     static bool Enabled();
 
     /// The resumed level's start, once: taken by the level's start report.
     static std::optional<ResumedStart> TakeResumedStart();
-    static inline std::optional<ResumedStart> pendingStart;
+    static inline engine::EngineLocal<std::optional<ResumedStart>> pendingStart;
 
     /// The board was built from the saved state and stands.
     bool Resumed() const { return resumed.has_value(); }
@@ -182,6 +185,6 @@ private:
     int32_t _saves = 0;
 };
 
-inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart.reset(); }};
+inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart->reset(); }};
 
 } // namespace Main::Scripts::Board

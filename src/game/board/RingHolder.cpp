@@ -291,7 +291,7 @@ uint64_t RingHolder::LayoutEpoch(const glm::vec3& origin, const engine::Transfor
         chain[length++] = {t, t->localPosition(), t->localRotation(), t->localScale()};
     }
     // The curve in use, by the identity of the object that carries it (none: the default curve).
-    const BezierManager* manager = BezierManager::bezierCurve.get();
+    const BezierManager* manager = BezierManager::bezierCurve->get();
     const engine::ObjectId curve = manager ? manager->Id() : engine::ObjectId{};
     bool same = _layoutEpoch != 0 && length == _layoutChainLength && curve == _layoutCurve &&
                 SameBits(origin, _layoutOrigin);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/ProcessState.h"
 #include "game/analytics/PowerUpsRemote.h"
@@ -18,9 +19,9 @@ public:
     std::shared_ptr<Remotes::PowerUpRemotes::PowerUpsRemoteSo> powerUpsRemoteSo =
         Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset();
 
-    static inline int32_t HammerPrice = 0;
-    static inline int32_t RefreshPrice = 0;
-    static inline int32_t MoveSwapPrice = 0;
+    static inline engine::EngineLocal<int32_t> HammerPrice = 0;
+    static inline engine::EngineLocal<int32_t> RefreshPrice = 0;
+    static inline engine::EngineLocal<int32_t> MoveSwapPrice = 0;
 
     /// The process-wide price of that type; a type outside the enumeration throws
     /// std::out_of_range naming "powerUpType".

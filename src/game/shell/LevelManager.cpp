@@ -20,15 +20,15 @@ void LevelManager::StartLevel() {
                                                          resumed->duration);
     else
         Analytics::AnalyticsManager::LogLevelStartEvent(shell::StoredKeys::ReachedLevel());
-    LevelStart.Invoke();
+    LevelStart->Invoke();
     IsLevelPlaying = true;
-    Changed.Invoke("start");
+    Changed->Invoke("start");
 }
 
 void LevelManager::InitLevelComplete(std::optional<int>) {
     IsLevelPlaying = false;
     const int current = shell::StoredKeys::CurrentLevel();
-    LevelComplete.Invoke();
+    LevelComplete->Invoke();
     // A stored level of 0 or less was played as level 1, so the next is 2; the last level number
     // is played again rather than wrapped to a negative one.
     int next = current < 1 ? 2 : current;
@@ -43,13 +43,13 @@ void LevelManager::InitLevelComplete(std::optional<int>) {
             shell::StoredKeys::SetReachedLevel(next);
         shell::StoredKeys::SetCurrentLevel(next);
     }
-    Changed.Invoke("complete");
+    Changed->Invoke("complete");
 }
 
 void LevelManager::InitLevelFail(std::optional<int>) {
     IsLevelPlaying = false;
-    LevelFail.Invoke();
-    Changed.Invoke("fail");
+    LevelFail->Invoke();
+    Changed->Invoke("fail");
 }
 
 } // namespace CV::Velk::SceneManagement

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
 #include "engine/base/ProcessState.h"
 
@@ -12,15 +13,15 @@ namespace CV::Velk::SceneManagement {
 
 class LevelManager {
 public:
-    static inline engine::Event<> LevelStart;
-    static inline engine::Event<> LevelComplete;
-    static inline engine::Event<> LevelFail;
+    static inline engine::EngineLocal<engine::Event<>> LevelStart;
+    static inline engine::EngineLocal<engine::Event<>> LevelComplete;
+    static inline engine::EngineLocal<engine::Event<>> LevelFail;
     /// Raised at the end of StartLevel, InitLevelComplete and InitLevelFail with "start",
     /// "complete" or "fail", when the stored numbers are what the step leaves them; for observers
     /// (the QA tools). The game subscribes nothing.
-    static inline engine::Event<const std::string&> Changed;
+    static inline engine::EngineLocal<engine::Event<const std::string&>> Changed;
     /// From StartLevel to InitLevelComplete / InitLevelFail; not stored.
-    static inline bool IsLevelPlaying = false;
+    static inline engine::EngineLocal<bool> IsLevelPlaying = false;
 
     /// Level-start report (with the stored ReachedLevel), LevelStart, playing.
     static void StartLevel();

@@ -196,7 +196,7 @@ TEST_F(OffersTest, APurchaseStoresTheMoneyAndTheLevelInOneCommit) {
         GameEconomy::AdjustPlayerMoney(50.f);
         auto& card = MakeCard<IncrementalCard>();
         std::vector<std::pair<float, int>> seen;
-        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate.Add(
+        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate->Add(
             [&] { seen.emplace_back(other.GetFloat("PlayerMoney"), other.GetInt("UpgradeIndex_Add")); });
         card.CurrencyPurchase();
         engine::Prefs::Use(&store);
@@ -236,7 +236,7 @@ TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
     proto.refuseButton = engine::Handle<engine::Button>(&refuse);
     proto.rewardedID = "hammer";
     auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
-    OfferReports::reports.clear();
+    OfferReports::reports->clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
 
@@ -259,7 +259,7 @@ TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
     EXPECT_EQ(accepted, 1);
     RunFor(3.0);
     EXPECT_FALSE(refuse.gameObject().activeSelf());
-    EXPECT_EQ(OfferReports::reports,
+    EXPECT_EQ(*OfferReports::reports,
               (std::vector<std::string>{"prompt_offered_hammer", "prompt_decline_hammer", "prompt_offered_hammer"}));
     EXPECT_EQ(prompt.GetPromptShowCount(), 0);
 }
@@ -280,7 +280,7 @@ TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
     proto.refuseButton = engine::Handle<engine::Button>(&refuse);
     proto.rewardedID = "free_hammer";
     auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
-    OfferReports::reports.clear();
+    OfferReports::reports->clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
 
@@ -310,7 +310,7 @@ TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
     accept.onClick.Invoke(); // closed
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(refused, 3);
-    EXPECT_EQ(std::count(OfferReports::reports.begin(), OfferReports::reports.end(), "prompt_decline_free_hammer"), 3);
+    EXPECT_EQ(std::count(OfferReports::reports->begin(), OfferReports::reports->end(), "prompt_decline_free_hammer"), 3);
 }
 
 TEST_F(OffersTest, SpinnerFollowsTheRewardedStatus) {

@@ -15,7 +15,7 @@ TEST(GameProcessStateTest, PlayingFlagsBoardListenersRemoteConfigsAndHapticsAreR
     Main::Scripts::Managers::Level::PlayingLevel = true;
     CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = true;
     const int owner = 0;
-    Main::Scripts::Board::BoardEvents::MatchEnd.Add([] {}, &owner);
+    Main::Scripts::Board::BoardEvents::MatchEnd->Add([] {}, &owner);
     OrvoSDK::RemoteConfigs::SetRemoteConfigData({{"Key", "1"}});
     feedback::HapticManager::StartContinuousHaptic(3.f);
 
@@ -23,7 +23,7 @@ TEST(GameProcessStateTest, PlayingFlagsBoardListenersRemoteConfigsAndHapticsAreR
 
     EXPECT_FALSE(Main::Scripts::Managers::Level::PlayingLevel);
     EXPECT_FALSE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
-    EXPECT_TRUE(Main::Scripts::Board::BoardEvents::MatchEnd.Empty());
+    EXPECT_TRUE(Main::Scripts::Board::BoardEvents::MatchEnd->Empty());
     EXPECT_FALSE(OrvoSDK::RemoteConfigs::HasConfigs());
     EXPECT_FALSE(feedback::HapticManager::IsContinuousHapticContinue());
     EXPECT_TRUE(CV::Velk::Analytics::AnalyticsManager::Reports().empty());
