@@ -12,6 +12,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/world/Physics.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -45,6 +46,19 @@ TEST(EngineLocalTest, WhatIsSetBeforeAnEngineIsMadeIsThatEnginesAndGoesWithIt) {
     devices::HeadlessDevice device(1.0 / 60.0);
     engine::Engine engine(device);
     EXPECT_EQ(gCount, 5);
+}
+
+TEST(EngineLocalTest, LayerNamesAreTheEnginesOwn) {
+    {
+        devices::HeadlessDevice device(1.0 / 60.0);
+        engine::Engine engine(device);
+        ASSERT_TRUE(engine::LayerMask::SetLayerName(9, "Board"));
+        EXPECT_EQ(engine::LayerMask::NameToLayer("Board"), 9);
+    }
+    devices::HeadlessDevice device(1.0 / 60.0);
+    engine::Engine engine(device);
+    EXPECT_EQ(engine::LayerMask::NameToLayer("Board"), -1);
+    EXPECT_EQ(engine::LayerMask::NameToLayer("UI"), 5);
 }
 
 TEST(EngineLocalTest, TwoEnginesOnTwoThreadsKeepTheirOwnState) {

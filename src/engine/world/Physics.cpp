@@ -10,7 +10,6 @@
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 
 namespace engine {
 
@@ -102,10 +101,6 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
 
 void LayerMask::ResetLayerNames() {
     LayerNames() = BuiltInNames();
-}
-
-namespace {
-const ProcessReset kLayerNamesReset{"layer names", [] { LayerMask::ResetLayerNames(); }};
 }
 
 // ---------------------------------------------------------------- registry

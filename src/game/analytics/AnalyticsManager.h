@@ -15,7 +15,6 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace OrvoSDK::DataModels {
 class CustomData;
@@ -117,6 +116,5 @@ private:
     static inline engine::EngineLocal<bool> saidNoSocialSdk_ = false;
 };
 
-inline const engine::ProcessReset kAnalyticsReportsReset{"analytics reports", [] { AnalyticsManager::ResetState(); }};
 
 } // namespace CV::Velk::Analytics

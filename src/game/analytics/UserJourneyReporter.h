@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/EngineLocal.h"
-#include "engine/base/ProcessState.h"
 #include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
 #include "game/monetization/AdHooks.h"
@@ -93,7 +92,5 @@ private:
     std::unique_ptr<AdSide> _adSide;
 };
 
-inline const engine::ProcessReset kUserJourneyReset{"user journey",
-                                                    [] { UserJourneyReporter::ResetStatics(); }};
 
 } // namespace CV::Velk::Analytics

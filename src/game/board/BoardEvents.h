@@ -12,7 +12,6 @@
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
 #include "game/board/MatchColor.h"
-#include "engine/base/ProcessState.h"
 
 namespace Main::Scripts::Board {
 
@@ -46,7 +45,5 @@ struct BoardEvents {
     }
 };
 
-/// Listeners outlive scenes; a fresh process has none.
-inline const engine::ProcessReset kBoardEventsReset{"board events", [] { BoardEvents::ClearAll(); }};
 
 } // namespace Main::Scripts::Board

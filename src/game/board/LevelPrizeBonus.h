@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/EngineLocal.h"
-#include "engine/base/ProcessState.h"
 
 namespace Main::Scripts::Board {
 
@@ -20,6 +19,5 @@ struct LevelPrizeBonus {
         return bonus > 0 ? bonus : 0;
     }
 };
-inline const engine::ProcessReset kLevelPrizeBonusReset{"level prize bonus", [] { LevelPrizeBonus::source = nullptr; }};
 
 } // namespace Main::Scripts::Board

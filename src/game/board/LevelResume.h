@@ -21,7 +21,6 @@
 #include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
-#include "engine/base/ProcessState.h"
 #include "engine/schedule/Routine.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
@@ -185,6 +184,5 @@ private:
     int32_t _saves = 0;
 };
 
-inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart->reset(); }};
 
 } // namespace Main::Scripts::Board

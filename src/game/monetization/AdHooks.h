@@ -7,7 +7,6 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CVVelk::Monetization {
 
@@ -63,6 +62,5 @@ private:
     static inline engine::EngineLocal<IUserJourney*> journey_ = nullptr;
 };
 
-inline const engine::ProcessReset kAdHooksReset{"ad hooks", [] { AdHooks::Reset(); }};
 
 } // namespace CVVelk::Monetization

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/EngineLocal.h"
-#include "engine/base/ProcessState.h"
 #include "engine/scene/Singleton.h"
 #include "game/monetization/BannerHandler.h"
 #include "game/monetization/RWStatusHandler.h"
@@ -45,6 +44,5 @@ private:
     std::unique_ptr<RewardedVideoHandler> rewardedVideoHandler_;
 };
 
-inline const engine::ProcessReset kAdManagerReset{"ad manager", [] { RWManager::IsPlumoAdsSdkInitialized = false; }};
 
 } // namespace CVVelk::Monetization

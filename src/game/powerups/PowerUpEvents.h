@@ -6,7 +6,6 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 #include "game/powerups/PowerUpType.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
@@ -20,6 +19,5 @@ struct PowerUpEvents {
     static void ClearAll() { Action->Clear(); }
 };
 
-inline const engine::ProcessReset kPowerUpEventsReset{"power-up events", [] { PowerUpEvents::ClearAll(); }};
 
 } // namespace Main::Scripts::UI::PowerUpUIs

@@ -7,7 +7,6 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
-#include "engine/base/ProcessState.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/powerups/PowerUpType.h"
 
@@ -36,7 +35,5 @@ private:
     const Remotes::PowerUpRemotes::PowerUpsRemote* PowerUpRemote() const;
 };
 
-inline const engine::ProcessReset kPowerUpPricesReset{"power-up prices",
-                                                      [] { PowerUpPrices::ResetPrices(); }};
 
 } // namespace Main::Scripts::UI::PowerUpUIs

@@ -3,7 +3,6 @@
 // made here. Money is stored first; panels animate it afterwards.
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::Economy {
 
@@ -26,9 +25,5 @@ public:
     static bool HasPlayerEnoughMoney(float amount);
 };
 
-inline const engine::ProcessReset kGameEconomyReset{"game economy", [] {
-                                                        GameEconomy::OnPlayerMoneyUpdate->Clear();
-                                                        GameEconomy::OnPlayerMoneyStored->Clear();
-                                                    }};
 
 } // namespace CV::Velk::Economy

@@ -4,7 +4,6 @@
 // deficiency) and "ReduceMotion" (no camera shakes, squashes or pops). Both are off unless stored.
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace shell {
 
@@ -21,6 +20,5 @@ struct ViewSettings {
     static inline engine::EngineLocal<engine::Event<>> Changed;
 };
 
-inline const engine::ProcessReset kViewSettingsReset{"view settings", [] { ViewSettings::Changed->Clear(); }};
 
 } // namespace shell

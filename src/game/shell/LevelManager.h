@@ -7,7 +7,6 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 
@@ -32,6 +31,5 @@ public:
     static void InitLevelFail(std::optional<int> score = std::nullopt);
 };
 
-inline const engine::ProcessReset kLevelPlayingReset{"level manager", [] { LevelManager::IsLevelPlaying = false; }};
 
 } // namespace CV::Velk::SceneManagement
