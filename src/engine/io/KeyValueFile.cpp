@@ -2,6 +2,7 @@
 
 // The settings file: opening it, checking that it is ours and whole, moving a damaged or foreign
 // file aside and carrying every row that still reads into the fresh one.
+#include <mutex>
 #include <system_error>
 
 #include <fmt/ranges.h>
@@ -62,6 +63,10 @@ void Changed() { detail::NoteSettingsChanged(); }
 } // namespace
 
 OpenError KeyValueStore::Impl::Open(const fs::path& target, bool inMemory) {
+    // SQLite counts its memory under one lock for the whole process, which the stores of engines on
+    // several threads would all wait on; the count is not used. Set before SQLite starts.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     const char* name = inMemory ? ":memory:" : target.c_str();
     int rc = sqlite3_open_v2(name, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, "open");

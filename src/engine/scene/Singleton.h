@@ -13,14 +13,15 @@ namespace engine {
 template <class T> class Singleton : public Component {
 public:
     static Handle<T> Instance() {
-        std::lock_guard lock(_lock);
+        std::lock_guard lock(_lock.get());
         Handle<T>& instance = _instance.get();
         if (!instance) instance = Handle<T>(FindObjectOfType<T>());
         return instance;
     }
 
 private:
-    static inline std::mutex _lock;
+    // each engine's own, as the instance is: engines on two threads never wait on each other
+    static inline EngineLocal<std::mutex> _lock;
     static inline EngineLocal<Handle<T>> _instance;
 };
 

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-std::atomic<uint64_t> Transform::revision_{0};
+thread_local uint64_t Transform::revision_ = 0;
 thread_local bool Transform::layingOut_ = false;
 
 Transform::Transform() = default;

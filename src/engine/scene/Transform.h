@@ -92,8 +92,8 @@ public:
     /// Bumped by every change of any transform's pose or place in the hierarchy, of an object's
     /// active flag or of a component's presence or enabled flag: what the interface has laid out or
     /// listed for hits stays valid while it has not moved.
-    static uint64_t Revision() { return revision_.load(std::memory_order_relaxed); }
-    static void BumpRevision() { revision_.store(Revision() + 1, std::memory_order_relaxed); }
+    static uint64_t Revision() { return revision_; }
+    static void BumpRevision() { ++revision_; }
 
     // What the interface's layout pass still has to do here (see UILayout::SyncTree).
     enum LayoutFlags : uint8_t {
@@ -127,7 +127,9 @@ private:
     // the frame (size, pivot) this object last offered its children in the layout pass
     glm::vec2 offeredSize_{-1.f};
     glm::vec2 offeredPivot_{-1.f};
-    static std::atomic<uint64_t> revision_;
+    // per thread: an object lives on its engine's thread, and engines on other threads move
+    // nothing of this one
+    static thread_local uint64_t revision_;
     // set while the layout pass writes positions of its own: those need no second look
     static thread_local bool layingOut_;
 

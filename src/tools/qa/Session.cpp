@@ -13,7 +13,6 @@
 
 #include "engine/io/DataDir.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
@@ -57,8 +56,6 @@ std::filesystem::path MakeTempDir() {
 Session::Session(const SessionOptions& options) : step_(options.step) {
     // The run's engine comes first: the log switch, the data directory, the settings, the scene list
     // and the random source set below are its own, and go with it.
-    // The SDK's statics are not the engine's yet: they are put back by their registered resets.
-    engine::ResetProcessState();
     device_ = std::make_unique<devices::HeadlessDevice>(step_);
     engine_ = std::make_unique<engine::Engine>(*device_);
     engine::Log::SetConsole(options.console);
@@ -130,7 +127,6 @@ Session::~Session() {
     engine_.reset();
     device_.reset();
     memoryStore_.reset();
-    engine::ResetProcessState();
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);

@@ -1,3 +1,4 @@
+#include "game/sdk/OrvoSettings.h"
 #include "tools/qa/Simulator.h"
 
 #include <algorithm>
@@ -203,6 +204,9 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
             changed.notify_all();
         }
     };
+    // The SDK's deployment settings are the process's, read once on first use: read here, before
+    // the runs' threads ask for them.
+    (void)OrvoSDK::OrvoSettings::BaseUrl();
     const int threads = std::min<int>(report.jobs, static_cast<int>(jobs.size()));
     std::vector<std::thread> players;
     players.reserve(static_cast<size_t>(std::max(0, threads)));
