@@ -94,6 +94,15 @@ public:
     /// listed for hits stays valid while it has not moved.
     static uint64_t Revision() { return revision_; }
     static void BumpRevision() { ++revision_; }
+    /// Bumped by every change of what a search of the loaded scenes finds and in which order (an
+    /// object made or destroyed, given another parent, sibling place or scene, shown or hidden, a
+    /// component added, removed, enabled or disabled), but not by a move: a list of found objects
+    /// holds while it has not moved. Each bump is also one of Revision().
+    static uint64_t HierarchyRevision() { return hierarchyRevision_; }
+    static void BumpHierarchyRevision() {
+        ++hierarchyRevision_;
+        BumpRevision();
+    }
 
     // What the interface's layout pass still has to do here (see UILayout::SyncTree).
     enum LayoutFlags : uint8_t {
@@ -130,6 +139,7 @@ private:
     // per thread: an object lives on its engine's thread, and engines on other threads move
     // nothing of this one
     static thread_local uint64_t revision_;
+    static thread_local uint64_t hierarchyRevision_;
     // set while the layout pass writes positions of its own: those need no second look
     static thread_local bool layingOut_;
 
