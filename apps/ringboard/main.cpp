@@ -354,7 +354,7 @@ int Simulate(const Common& c, const SimulateArgs& args, int32_t levelCount) {
                       args.plot != ringboard::kStandardOutput;
     if (text) {
         std::string table = QA::FormatSimulationTable(report);
-        table += fmt::format("{} runs of {} levels in {:.1f} s on {} processes (seed {}): {} outside their band, {} "
+        table += fmt::format("{} runs of {} levels in {:.1f} s on {} threads (seed {}): {} outside their band, {} "
                              "lost at zero rings blasted in more than 1 run of 500\n",
                              report.runsPlayed, report.levels.size(), report.realSeconds, report.jobs, report.seed,
                              outside.size(), zero.size());
@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
     // is lost, and the player must know. Once per process: a run may open its store more than once
     // (each reset of the process state reopens it), and each store says it of itself.
     bool toldNotSaving = false;
-    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving.Add([&toldNotSaving](const std::string& line) {
+    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving->Add([&toldNotSaving](const std::string& line) {
         if (toldNotSaving) return;
         toldNotSaving = true;
         std::fprintf(stderr, "ringboard: %s\n", line.c_str());
@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
     scenario->add_option("--out", out, "Write the result to this file instead of the standard output ('-')");
 
     CLI::App* simulate = app.add_subcommand(
-        "simulate", "Balancing: the bot plays every level many times, each run in a process of its own, and prints "
+        "simulate", "Balancing: the bot plays every level many times, each run on a fresh engine of its own (one thread per job), and prints "
                     "per level the win rate, its band (from the level's file), the mean and spread of moves and of "
                     "rings blasted, and the losses that blasted nothing. The same seed gives the same table for any "
                     "number of jobs");

@@ -11,7 +11,8 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
+thread_local Engine* g_current = nullptr;
+
 
 /// Calls one focus hook on every component that is still there, in order.
 template <class F> void Report(const std::vector<Handle<Component>>& components, const char* hook, F&& call) {
@@ -21,17 +22,16 @@ template <class F> void Report(const std::vector<Handle<Component>>& components,
 } // namespace
 
 Engine::Engine(Device& device) : device_(device), impl_(std::make_unique<Impl>()) {
-    if (g_current) Log::Error("Engine: a second engine was created while one is running");
+    if (g_current) Log::Error("Engine: a second engine was created on a thread where one is running");
+    previous_ = g_current;
+    if (!previous_) locals_ = detail::TakeThreadLocals();
     g_current = this;
+    detail::UseEngineLocals(&locals_);
     impl_->engine = this;
+    impl_->queue = MainQueue::Open();
     impl_->templates = std::make_unique<Scene>("Templates", -1, false);
     // the pointer is read first in every frame, before any other module looks at it
     Module<InputModule>();
-    auto& q = MainQueue::Get();
-    std::lock_guard lock(q.mutex);
-    q.mainThread = std::this_thread::get_id();
-    q.generation = ++q.lastGeneration;
-    q.work.clear();
 }
 
 Engine::~Engine() {
@@ -39,8 +39,17 @@ Engine::~Engine() {
     moduleIndex_.clear();
     while (!modules_.empty()) modules_.pop_back(); // newest first
     impl_->templates.reset();
+    // Newest first; a value that another one's going asks for again is made afresh and goes too.
+    while (!locals_.empty()) {
+        std::unique_ptr<detail::EngineLocalSlot> value = std::move(locals_.back());
+        locals_.pop_back();
+        value.reset();
+    }
     impl_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        g_current = previous_;
+        detail::UseEngineLocals(previous_ ? &previous_->locals_ : nullptr);
+    }
 }
 
 Engine& Engine::Current() {
@@ -101,7 +110,7 @@ void Engine::Quit(double maxWaitSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, maxWaitSeconds));
     for (;;) {
         impl_->TaskPhase();
-        bool held = MainQueue::Get().HasWork();
+        bool held = impl_->queue->HasWork();
         for (const auto& m : modules_) held = held || m->HoldsQuit();
         if (!held || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -153,10 +162,9 @@ void Engine::Impl::Shutdown() {
     persistent.reset();
     active = nullptr;
     for (auto& list : updating) list.clear();
-    auto& q = MainQueue::Get();
-    std::lock_guard lock(q.mutex);
-    q.generation = 0;
-    q.work.clear();
+    MainQueue::Close(*queue);
+    std::lock_guard lock(queue->mutex);
+    queue->work.clear();
 }
 
 } // namespace engine

@@ -20,7 +20,15 @@ class Scene;
 class Component;
 namespace detail {
 struct EngineAccess;
-}
+/// One value of an EngineLocal (engine/EngineLocal.h) in an engine.
+struct EngineLocalSlot {
+    virtual ~EngineLocalSlot() = default;
+};
+/// Makes `values` the EngineLocal values of this thread (nullptr: the thread's own).
+void UseEngineLocals(std::vector<std::unique_ptr<EngineLocalSlot>>* values);
+/// The thread's own values, which it no longer holds.
+std::vector<std::unique_ptr<EngineLocalSlot>> TakeThreadLocals();
+} // namespace detail
 
 /// Where a module's per-frame work goes.
 enum class FramePhase { Input, Tweens, AfterLateUpdate, EndOfFrame };
@@ -43,6 +51,11 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
 
+    /// The engine of the calling thread: the one made on it last and not yet gone. Every thread has
+    /// its own, so engines on two threads run side by side without sharing any state. An engine
+    /// starts with what was set on its thread while none ran there (a program's settings made
+    /// before it: the log switch, the data directory, the scene list); everything else it starts
+    /// afresh, and all of it goes with the engine.
     static Engine& Current();
     static bool HasCurrent();
 
@@ -95,6 +108,9 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
     std::unordered_map<std::type_index, size_t> moduleIndex_;
+    // the values of the EngineLocals, by slot number; they go after the modules and the scenes
+    std::vector<std::unique_ptr<detail::EngineLocalSlot>> locals_;
+    Engine* previous_ = nullptr; // the engine that was current on this thread before this one
 };
 
 } // namespace engine

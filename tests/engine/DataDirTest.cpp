@@ -127,26 +127,29 @@ TEST_F(DataDirTest, ADirectoryThatCannotBeMadeIsLoggedOnce) {
 // directory again (the SDK's error report reads a stored setting): that must not wait on itself.
 TEST_F(DataDirTest, ASubscriberThatAsksForTheDirectoryWhileItsFailureIsLoggedGetsIt) {
     std::ofstream(_root / "file") << "in the way";
-    DataDir::SetOverride(_root / "file" / "data");
-    std::vector<fs::path> seen;
-    const int id = Log::Subscribe([&seen](const std::string&, const std::string&, LogKind kind) {
-        if (kind == LogKind::Error && seen.size() < 3) seen.push_back(DataDir::Join("settings.sqlite3"));
+    auto seen = std::make_shared<std::vector<fs::path>>();
+    // Asked on a thread of its own so that a hang fails the test instead of stopping the suite; the
+    // directory and the log's subscribers are that thread's own.
+    std::packaged_task<fs::path()> ask([dir = _root / "file" / "data", seen] {
+        DataDir::SetOverride(dir);
+        const int id = Log::Subscribe([seen](const std::string&, const std::string&, LogKind kind) {
+            if (kind == LogKind::Error && seen->size() < 3) seen->push_back(DataDir::Join("settings.sqlite3"));
+        });
+        fs::path path = DataDir::Path();
+        Log::Unsubscribe(id);
+        return path;
     });
-    // Asked on a thread of its own so that a hang fails the test instead of stopping the suite.
-    std::packaged_task<fs::path()> ask([] { return DataDir::Path(); });
     std::future<fs::path> answer = ask.get_future();
     std::thread asking(std::move(ask));
     const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     if (!answered) {
         asking.detach();
-        Log::Unsubscribe(id);
         FAIL() << "DataDir::Path() did not return while its own error line was being handled";
     }
     asking.join();
-    Log::Unsubscribe(id);
     EXPECT_EQ(answer.get(), _root / "file" / "data");
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], _root / "file" / "data" / "settings.sqlite3");
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ((*seen)[0], _root / "file" / "data" / "settings.sqlite3");
 }
 
 TEST_F(DataDirTest, CannotUseSaysWhyADirectoryCannotServe) {

@@ -569,7 +569,7 @@ TEST_F(KeyValueStoreTest, AProcessKilledInsideATransactionLeavesNoneOfIt) {
 // The file refuses a write in the middle of a batch: the batch goes on in memory whole, and one
 // that then ends by an exception still keeps none of its writes.
 TEST_F(KeyValueStoreTest, ABatchTheFileRefusesGoesOnInMemoryAndStaysAllOrNothing) {
-    engine::Subscription quiet = KeyValueStore::OnNotSaving.Add([](std::string) {});
+    engine::Subscription quiet = KeyValueStore::OnNotSaving->Add([](std::string) {});
     {
         KeyValueStore store(file);
         store.SetInt("CurrentLevel", 4);
@@ -604,7 +604,7 @@ TEST_F(KeyValueStoreTest, ABatchTheFileRefusesGoesOnInMemoryAndStaysAllOrNothing
 
 TEST_F(KeyValueStoreTest, AStoreThatCannotWriteSaysOnceThatProgressIsNotSaved) {
     std::vector<std::string> told;
-    engine::Subscription listening = KeyValueStore::OnNotSaving.Add([&](std::string line) { told.push_back(line); });
+    engine::Subscription listening = KeyValueStore::OnNotSaving->Add([&](std::string line) { told.push_back(line); });
     {
         KeyValueStore store(file);
         store.SetInt("CurrentLevel", 4);

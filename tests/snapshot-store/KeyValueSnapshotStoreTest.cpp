@@ -54,7 +54,7 @@ protected:
         subscriber = Log::Subscribe([this](const std::string& text, const std::string&, LogKind kind) {
             if (kind != LogKind::Log) lines.push_back(text);
         });
-        notSaving = KeyValueStore::OnNotSaving.Add([this](const std::string& line) { told.push_back(line); });
+        notSaving = KeyValueStore::OnNotSaving->Add([this](const std::string& line) { told.push_back(line); });
     }
     void TearDown() override {
         Log::Unsubscribe(subscriber);

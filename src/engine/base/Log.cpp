@@ -1,4 +1,5 @@
 #include "engine/base/Log.h"
+#include "engine/EngineLocal.h"
 
 #include <array>
 #include <cstdio>
@@ -16,8 +17,9 @@ struct LogState {
     std::array<int, 4> counts{};
 };
 LogState& State() {
-    static LogState state;
-    return state;
+    // Subscribers, counts and the console switch belong to the engine of the thread that writes.
+    static EngineLocal<LogState> state;
+    return state.get();
 }
 } // namespace
 

@@ -38,15 +38,24 @@ struct Registry {
         free.push_back(id.index);
     }
 };
-Registry& Reg() {
-    static Registry r;
-    return r;
-}
+// Every thread has its registry: an object lives and dies on the thread of its engine, so two
+// engines on two threads hand out ids without a lock. Once the thread's registry has gone (statics
+// that go after it at the end of the program), ids resolve to nothing and removals are ignored.
+struct ThreadRegistry {
+    Registry registry;
+    ~ThreadRegistry();
+};
+thread_local bool t_registryGone = false;
+ThreadRegistry::~ThreadRegistry() { t_registryGone = true; }
+thread_local ThreadRegistry t_registry;
+Registry* Reg() { return t_registryGone ? nullptr : &t_registry.registry; }
 } // namespace
 
 namespace detail {
 Object* Resolve(ObjectId id) {
-    auto& r = Reg();
+    Registry* registry = Reg();
+    if (!registry) return nullptr;
+    auto& r = *registry;
     if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
     const Slot& s = r.slots[id.index];
     return s.generation == id.generation ? s.object : nullptr;
@@ -64,8 +73,17 @@ void ThrowMissing(const std::type_info& type) {
 }
 } // namespace detail
 
-Object::Object() : id_(Reg().Add(this)) {}
-Object::Object(const Object& other) : id_(Reg().Add(this)), name_(other.name_) {}
-Object::~Object() { Reg().Remove(id_); }
+namespace {
+ObjectId Added(Object* o) {
+    Registry* r = Reg();
+    return r ? r->Add(o) : ObjectId{};
+}
+} // namespace
+
+Object::Object() : id_(Added(this)) {}
+Object::Object(const Object& other) : id_(Added(this)), name_(other.name_) {}
+Object::~Object() {
+    if (Registry* r = Reg()) r->Remove(id_);
+}
 
 } // namespace engine

@@ -23,15 +23,17 @@ static_assert(kLargestPooled == kSmall << (kClasses - kSmallClasses));
 
 // The link of a free block sits in its last bytes, so that its first bytes (where a coroutine
 // frame keeps its resume function) stay poisoned while it is free.
+// One set of lists per thread (engines on several threads take no lock); a thread's blocks go back
+// to the heap when it ends. A block freed after that (a frame freed during exit) goes straight to
+// the heap.
 struct FreeLists {
-    std::mutex mutex;
     std::array<void*, kClasses> heads{};
+    ~FreeLists();
 };
+thread_local bool t_listsGone = false;
+thread_local FreeLists t_lists;
 
-FreeLists& Lists() {
-    static FreeLists* lists = new FreeLists; // never destroyed: frames may be freed during exit
-    return *lists;
-}
+FreeLists* Lists() { return t_listsGone ? nullptr : &t_lists; }
 
 std::size_t Rounded(std::size_t bytes) {
     if (bytes <= kSmall) return bytes == 0 ? kGranule : (bytes + kGranule - 1) / kGranule * kGranule;
@@ -51,15 +53,29 @@ void** LinkOf(void* block, std::size_t rounded) {
     return reinterpret_cast<void**>(static_cast<char*>(block) + rounded - sizeof(void*));
 }
 
+FreeLists::~FreeLists() {
+    t_listsGone = true;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        const std::size_t rounded = c < kSmallClasses ? (c + 1) * kGranule : kSmall << (c - kSmallClasses + 1);
+        for (void* block = heads[c]; block;) {
+#ifdef RINGBOARD_POOL_POISON
+            ASAN_UNPOISON_MEMORY_REGION(block, rounded);
+#endif
+            void* next = *LinkOf(block, rounded);
+            ::operator delete(block);
+            block = next;
+        }
+        heads[c] = nullptr;
+    }
+}
+
 } // namespace
 
 void* Allocate(std::size_t bytes) {
     const std::size_t rounded = Rounded(bytes);
     if (rounded > kLargestPooled) return ::operator new(bytes);
-    FreeLists& lists = Lists();
-    {
-        std::lock_guard lock(lists.mutex);
-        void*& head = lists.heads[ClassOf(rounded)];
+    if (FreeLists* lists = Lists()) {
+        void*& head = lists->heads[ClassOf(rounded)];
         if (void* block = head) {
             void** link = LinkOf(block, rounded);
 #ifdef RINGBOARD_POOL_POISON
@@ -79,9 +95,12 @@ void Free(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    FreeLists& lists = Lists();
-    std::lock_guard lock(lists.mutex);
-    void*& head = lists.heads[ClassOf(rounded)];
+    FreeLists* lists = Lists();
+    if (!lists) {
+        ::operator delete(block);
+        return;
+    }
+    void*& head = lists->heads[ClassOf(rounded)];
     *LinkOf(block, rounded) = head;
     head = block;
 #ifdef RINGBOARD_POOL_POISON

@@ -1,4 +1,5 @@
 #include "engine/base/Random.h"
+#include "engine/EngineLocal.h"
 
 #include <chrono>
 #include <cmath>
@@ -85,12 +86,16 @@ glm::vec3 RandomStream::OnUnitSphere() {
 }
 
 RandomStream& Random::Stream() {
-    static RandomStream stream = [] {
-        std::random_device device;
-        auto clock = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        return RandomStream(static_cast<std::int32_t>(device() ^ clock));
-    }();
-    return stream;
+    // Each engine draws its own seed when it first asks for a number.
+    struct Seeded {
+        RandomStream stream{[] {
+            std::random_device device;
+            auto clock = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            return static_cast<std::int32_t>(device() ^ clock);
+        }()};
+    };
+    static EngineLocal<Seeded> seeded;
+    return seeded->stream;
 }
 
 } // namespace engine

@@ -61,7 +61,8 @@ struct Lifecycle {
         ~GameCodeScope() { --gameCodeDepth; }
         GameCodeScope(const GameCodeScope&) = delete;
     };
-    static inline int gameCodeDepth = 0;
+    // per thread: game code runs on the thread of its engine
+    static inline thread_local int gameCodeDepth = 0;
 };
 
 template <class F> void Lifecycle::Guard(const char* hook, Component& c, F&& f) {
@@ -102,8 +103,11 @@ struct PendingLoad {
     std::string name;
 };
 
+struct MainQueue;
+
 struct Engine::Impl {
     Engine* engine = nullptr;
+    std::shared_ptr<MainQueue> queue; // the main-thread queue of this engine
     // scenes
     std::vector<std::unique_ptr<Scene>> loaded;   // not counting the persistent scene
     std::unique_ptr<Scene> persistent;
@@ -176,8 +180,9 @@ struct EngineAccess {
 inline Engine::Impl& CurrentImpl() { return EngineAccess::Of(Engine::Current()); }
 } // namespace detail
 
-/// The process-wide main-thread queue. Each post carries the generation of the engine it was made
-/// for; the queue runs only the running engine's work and drops the rest.
+/// An engine's main-thread queue. Each post carries the generation of the engine it was made
+/// for; workers find the queue by that generation (Find), so work of an engine that has gone is
+/// dropped, never run in a later engine.
 struct MainQueue {
     struct Work {
         uint64_t generation;
@@ -187,14 +192,20 @@ struct MainQueue {
     std::vector<Work> work;
     std::vector<Work> running; // the work being run (main thread only), swapped with `work` to keep both storages
     bool runningNow = false;   // `running` is in use
-    std::atomic<uint64_t> generation{0}; // of the running engine; 0 while none runs
-    uint64_t lastGeneration = 0;
+    uint64_t generation = 0;   // of the engine; never 0
     std::thread::id mainThread;
-    static MainQueue& Get();
     bool HasWork() {
         std::lock_guard lock(mutex);
         return !work.empty();
     }
+    /// Makes the queue of a new engine on this thread and lists it under a new generation.
+    static std::shared_ptr<MainQueue> Open();
+    /// Takes the queue off the list: what is posted for it from now on is dropped.
+    static void Close(const MainQueue& queue);
+    /// The listed queue of that generation, or nothing.
+    static std::shared_ptr<MainQueue> Find(uint64_t generation);
+    /// The generation of the listed queue made last; 0 when none is listed.
+    static uint64_t Latest();
 };
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/device/DeviceInfo.h"
+#include "engine/EngineLocal.h"
 
 #include <sys/utsname.h>
 
@@ -80,8 +81,8 @@ DeviceFacts CurrentFacts() {
 }
 
 std::string& CachedIdentifier() {
-    static std::string id;
-    return id;
+    static EngineLocal<std::string> id;
+    return id.get();
 }
 
 bool IsIdentifier(const std::string& s) {
@@ -106,9 +107,13 @@ struct Identity {
 };
 
 Identity ReadIdentity() {
-    static std::filesystem::path cachedFor;
-    static Identity cached;
-    static bool have = false;
+    struct Cache {
+        std::filesystem::path cachedFor;
+        Identity cached;
+        bool have = false;
+    };
+    static EngineLocal<Cache> cache;
+    auto& [cachedFor, cached, have] = cache.get();
     std::filesystem::path dir = Resources::ContentDir();
     if (have && dir == cachedFor) return cached;
     Identity id;

@@ -1,4 +1,5 @@
 #include "engine/io/DataDir.h"
+#include "engine/EngineLocal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,8 +23,8 @@ struct DataDirState {
     fs::path lastFailed; // so a directory that cannot be made is reported once, not on every call
 };
 DataDirState& State() {
-    static DataDirState state;
-    return state;
+    static EngineLocal<DataDirState> state;
+    return state.get();
 }
 
 const char* Env(const char* name) {

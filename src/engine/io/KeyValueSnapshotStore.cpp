@@ -52,7 +52,7 @@ struct KeyValueStore::Impl {
                                "rest of the run",
                                file.string(), why));
         file.clear();
-        OnNotSaving.Invoke(line);
+        OnNotSaving->Invoke(line);
     }
 
     void Put(std::string_view key, Kind kind, std::string value) {
@@ -97,7 +97,7 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
         _impl->notSaving = "the damaged snapshot could not be kept aside";
         const std::string line = _impl->NotSavingLine(file);
         _impl->file.clear();
-        OnNotSaving.Invoke(line);
+        OnNotSaving->Invoke(line);
         return;
     }
     Log::Error(fmt::format("Settings snapshot \"{}\" is damaged ({}); kept it as \"{}\" and started a fresh one",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Event.h"
+#include "engine/EngineLocal.h"
 
 namespace engine {
 
@@ -87,7 +88,7 @@ public:
     std::string NotSavingReason() const;
     /// Raised once per store, the first time it stops saving, with a line for the player ("progress
     /// is not being saved: ..."). The game shows it; the tools print it.
-    static inline Event<std::string> OnNotSaving;
+    static inline EngineLocal<Event<std::string>> OnNotSaving;
 
     /// Goes up with every change that may alter what a setting reads as: a write or delete in any
     /// store, a group of writes ended (kept or undone), a store opened, moved or closed, another store
@@ -107,7 +108,7 @@ private:
 const char* ToString(KeyValueStore::Kind kind);
 
 /// An integer setting of the store in use, read again only once KeyValueStore::Revision() has
-/// moved: for switches that are read at every sound or vibration. Main thread only.
+/// moved: for switches that are read at every sound or vibration. Each engine keeps its own.
 class CachedSetting {
 public:
     /// `key` must outlive the cache (a literal).
@@ -117,8 +118,12 @@ public:
 private:
     std::string_view key_;
     int def_;
-    uint64_t revision_ = 0;
-    int value_ = 0;
+    // what the current engine's store held
+    struct Read {
+        uint64_t revision = 0;
+        int value = 0;
+    };
+    EngineLocal<Read> read_;
 };
 
 /// The game's stored settings: static calls routed to the current store. Main thread only: Use()

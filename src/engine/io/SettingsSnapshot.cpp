@@ -1,4 +1,5 @@
 #include "engine/io/SettingsSnapshot.h"
+#include "engine/EngineLocal.h"
 
 #include <charconv>
 #include <cmath>
@@ -95,8 +96,8 @@ public:
 };
 
 SnapshotStorage*& Routed() {
-    static SnapshotStorage* storage = nullptr;
-    return storage;
+    static EngineLocal<SnapshotStorage*> storage = nullptr;
+    return storage.get();
 }
 
 } // namespace
@@ -106,8 +107,8 @@ void SnapshotStorage::Use(SnapshotStorage* storage) {
 }
 
 SnapshotStorage& SnapshotStorage::Current() {
-    static FileSnapshots files;
-    return Routed() ? *Routed() : files;
+    static EngineLocal<FileSnapshots> files;
+    return Routed() ? *Routed() : files.get();
 }
 
 std::string SettingsSnapshot::Write() const {

@@ -212,8 +212,10 @@ Task<HttpResponse> Http::Start(HttpRequest request) {
     Task<HttpResponse> task = done->GetTask();
     ++inFlight_;
     std::weak_ptr<bool> alive = alive_;
-    auto deliver = [this, alive, done](HttpResponse response) {
-        MainThread::Post([this, alive, done, response = std::move(response)]() mutable {
+    // the answer comes back on a worker thread, which has no engine of its own
+    const uint64_t generation = MainThread::Generation();
+    auto deliver = [this, alive, done, generation](HttpResponse response) {
+        MainThread::Post(generation, [this, alive, done, response = std::move(response)]() mutable {
             // a completion of an engine that has gone is dropped
             if (auto a = alive.lock(); a && *a) Deliver(done, std::move(response));
         });

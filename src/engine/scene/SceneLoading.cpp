@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/scene/Container.h"
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/detail/EngineImpl.h"
 
@@ -14,14 +15,14 @@ struct SceneEntry {
     SceneBuilder builder;
 };
 std::vector<SceneEntry>& SceneList() {
-    static std::vector<SceneEntry> list;
-    return list;
+    static EngineLocal<std::vector<SceneEntry>> list;
+    return list.get();
 }
 // Where each name stands in SceneList, so registering and finding a scene cost the same for a
 // list of a hundred thousand levels as for ten.
 std::unordered_map<std::string, size_t>& SceneIndex() {
-    static std::unordered_map<std::string, size_t> index;
-    return index;
+    static EngineLocal<std::unordered_map<std::string, size_t>> index;
+    return index.get();
 }
 SceneEntry* FindScene(const std::string& name) {
     auto& index = SceneIndex();
@@ -29,8 +30,8 @@ SceneEntry* FindScene(const std::string& name) {
     return it == index.end() ? nullptr : &SceneList()[it->second];
 }
 Event<const std::string&>& SceneLoadedEvent() {
-    static Event<const std::string&> e;
-    return e;
+    static EngineLocal<Event<const std::string&>> e;
+    return e.get();
 }
 
 } // namespace

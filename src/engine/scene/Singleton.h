@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/scene/Component.h"
+#include "engine/EngineLocal.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -12,14 +13,16 @@ namespace engine {
 template <class T> class Singleton : public Component {
 public:
     static Handle<T> Instance() {
-        std::lock_guard lock(_lock);
-        if (!_instance) _instance = Handle<T>(FindObjectOfType<T>());
-        return _instance;
+        std::lock_guard lock(_lock.get());
+        Handle<T>& instance = _instance.get();
+        if (!instance) instance = Handle<T>(FindObjectOfType<T>());
+        return instance;
     }
 
 private:
-    static inline std::mutex _lock;
-    static inline Handle<T> _instance;
+    // each engine's own, as the instance is: engines on two threads never wait on each other
+    static inline EngineLocal<std::mutex> _lock;
+    static inline EngineLocal<Handle<T>> _instance;
 };
 
 } // namespace engine

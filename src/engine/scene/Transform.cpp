@@ -12,8 +12,8 @@
 
 namespace engine {
 
-std::atomic<uint64_t> Transform::revision_{0};
-std::atomic<uint64_t> Transform::hierarchyRevision_{0};
+thread_local uint64_t Transform::revision_ = 0;
+thread_local uint64_t Transform::hierarchyRevision_ = 0;
 thread_local bool Transform::layingOut_ = false;
 
 Transform::Transform() = default;

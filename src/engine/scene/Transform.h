@@ -92,15 +92,15 @@ public:
     /// Bumped by every change of any transform's pose or place in the hierarchy, of an object's
     /// active flag or of a component's presence or enabled flag: what the interface has laid out or
     /// listed for hits stays valid while it has not moved.
-    static uint64_t Revision() { return revision_.load(std::memory_order_relaxed); }
-    static void BumpRevision() { revision_.store(Revision() + 1, std::memory_order_relaxed); }
+    static uint64_t Revision() { return revision_; }
+    static void BumpRevision() { ++revision_; }
     /// Bumped by every change of what a search of the loaded scenes finds and in which order (an
     /// object made or destroyed, given another parent, sibling place or scene, shown or hidden, a
     /// component added, removed, enabled or disabled), but not by a move: a list of found objects
     /// holds while it has not moved. Each bump is also one of Revision().
-    static uint64_t HierarchyRevision() { return hierarchyRevision_.load(std::memory_order_relaxed); }
+    static uint64_t HierarchyRevision() { return hierarchyRevision_; }
     static void BumpHierarchyRevision() {
-        hierarchyRevision_.store(HierarchyRevision() + 1, std::memory_order_relaxed);
+        ++hierarchyRevision_;
         BumpRevision();
     }
 
@@ -136,8 +136,10 @@ private:
     // the frame (size, pivot) this object last offered its children in the layout pass
     glm::vec2 offeredSize_{-1.f};
     glm::vec2 offeredPivot_{-1.f};
-    static std::atomic<uint64_t> revision_;
-    static std::atomic<uint64_t> hierarchyRevision_;
+    // per thread: an object lives on its engine's thread, and engines on other threads move
+    // nothing of this one
+    static thread_local uint64_t revision_;
+    static thread_local uint64_t hierarchyRevision_;
     // set while the layout pass writes positions of its own: those need no second look
     static thread_local bool layingOut_;
 

@@ -13,8 +13,9 @@ class GameObject;
 
 class MainThread {
 public:
-    /// The running engine's generation: every engine gets a new one, none is ever 0 while one runs.
-    /// Work started for an engine (a transfer on a worker thread) keeps it and posts with it.
+    /// The generation of the calling thread's engine (on a thread without one: of the engine made
+    /// last that still runs, the program's one engine; 0 when none runs). Every engine gets a new
+    /// one. Work started for an engine (a transfer on a worker thread) keeps it and posts with it.
     static uint64_t Generation();
     /// Queues work for the engine of that generation; safe from any thread. Work whose engine has
     /// gone by the time it would run is dropped, never run in a later engine.

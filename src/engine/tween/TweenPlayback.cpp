@@ -12,12 +12,14 @@
 namespace engine {
 namespace detail::tweens {
 namespace {
-uint32_t g_lastSerial = 0;
+// Per thread, not per engine: a handle kept from an engine that has gone must not name a tween of
+// the next engine on the thread.
+thread_local uint32_t t_lastSerial = 0;
 } // namespace
 
 uint32_t NextSerial() {
-    if (++g_lastSerial == 0) ++g_lastSerial;
-    return g_lastSerial;
+    if (++t_lastSerial == 0) ++t_lastSerial;
+    return t_lastSerial;
 }
 
 float EaseAt(const Record& r, float u) {

@@ -10,7 +10,6 @@
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 
 namespace engine {
 
@@ -34,8 +33,8 @@ std::array<std::string, LayerMask::LayerCount> BuiltInNames() {
 }
 
 std::array<std::string, LayerMask::LayerCount>& LayerNames() {
-    static std::array<std::string, LayerMask::LayerCount> names = BuiltInNames();
-    return names;
+    static EngineLocal<std::array<std::string, LayerMask::LayerCount>> names{MakeEach{}, BuiltInNames};
+    return names.get();
 }
 
 bool IsBuiltInLayer(int layer) {
@@ -102,10 +101,6 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
 
 void LayerMask::ResetLayerNames() {
     LayerNames() = BuiltInNames();
-}
-
-namespace {
-const ProcessReset kLayerNamesReset{"layer names", [] { LayerMask::ResetLayerNames(); }};
 }
 
 // ---------------------------------------------------------------- registry
@@ -244,7 +239,7 @@ GameObject* RaycastHit::gameObject() const {
     return c ? &c->gameObject() : nullptr;
 }
 
-bool Physics::queriesHitTriggers = true;
+EngineLocal<bool> Physics::queriesHitTriggers = true;
 
 namespace {
 

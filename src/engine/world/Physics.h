@@ -15,6 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/EngineLocal.h"
 
 namespace engine {
 
@@ -134,7 +135,7 @@ public:
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
 
     /// Whether casts that use the global setting hit triggers (default true).
-    static bool queriesHitTriggers;
+    static EngineLocal<bool> queriesHitTriggers;
 
     /// The nearest hit within maxDistance on the layers of layerMask; false when nothing is hit.
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,

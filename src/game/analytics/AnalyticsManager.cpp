@@ -47,10 +47,10 @@ void AnalyticsManager::Record(Report report) {
     if (report.levelOnly) text += fmt::format(" {}", report.level);
     for (const auto& [name, value] : report.parameters) text += fmt::format(" {}={}", name, ToText(value));
     engine::Log::Info(text);
-    reports_.push_back(std::move(report));
+    reports_->push_back(std::move(report));
     // A copy: a listener may make a report of its own, which grows the list.
-    const Report recorded = reports_.back();
-    OnReport.Invoke(recorded);
+    const Report recorded = reports_->back();
+    OnReport->Invoke(recorded);
 }
 
 bool AnalyticsManager::HasSdk() {
@@ -197,8 +197,8 @@ void AnalyticsManager::CreateSdkObjects() {
 }
 
 void AnalyticsManager::ResetState() {
-    reports_.clear();
-    OnReport.Clear();
+    reports_->clear();
+    OnReport->Clear();
     saidNoSdk_ = false;
     saidNoSocialSdk_ = false;
 }

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace OrvoSDK::DataModels {
 class CustomData;
@@ -97,11 +97,11 @@ public:
     static void CreateSdkObjects();
 
     /// Raised for every report, after it was recorded.
-    static inline engine::Event<const Report&> OnReport;
+    static inline engine::EngineLocal<engine::Event<const Report&>> OnReport;
 
     /// The reports made so far in this process, oldest first.
     static const std::vector<Report>& Reports() { return reports_; }
-    static void ClearReports() { reports_.clear(); }
+    static void ClearReports() { reports_->clear(); }
     /// A value as text (integers in decimal, booleans "True"/"False").
     static std::string ToText(const EventValue& value);
 
@@ -111,11 +111,10 @@ private:
     static void Record(Report report);
     /// The SDK is there to take reports; otherwise says so once.
     static bool HasSdk();
-    static inline std::vector<Report> reports_;
-    static inline bool saidNoSdk_ = false;
-    static inline bool saidNoSocialSdk_ = false;
+    static inline engine::EngineLocal<std::vector<Report>> reports_;
+    static inline engine::EngineLocal<bool> saidNoSdk_ = false;
+    static inline engine::EngineLocal<bool> saidNoSocialSdk_ = false;
 };
 
-inline const engine::ProcessReset kAnalyticsReportsReset{"analytics reports", [] { AnalyticsManager::ResetState(); }};
 
 } // namespace CV::Velk::Analytics

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/analytics/LevelRemote.h"
 
 #include <fmt/format.h>
@@ -103,8 +104,10 @@ void LevelRemote::WriteJson(json::RecordWriter& w) const {
 }
 
 const std::shared_ptr<LevelRemoteSo>& LevelRemoteSo::Asset() {
-    static const std::shared_ptr<LevelRemoteSo> asset = std::make_shared<LevelRemoteSo>();
-    return asset;
+    // the record of the current engine: remote settings fill it per run
+    static engine::EngineLocal<std::shared_ptr<LevelRemoteSo>> asset{engine::MakeEach{},
+                                                              [] { return std::make_shared<LevelRemoteSo>(); }};
+    return asset.get();
 }
 
 } // namespace Main::Remotes::Level_Remote

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/analytics/PowerUpsRemote.h"
 
 namespace Main::Remotes::PowerUpRemotes {
@@ -18,8 +19,10 @@ void PowerUpsRemote::WriteJson(engine::json::RecordWriter& w) const {
 }
 
 const std::shared_ptr<PowerUpsRemoteSo>& PowerUpsRemoteSo::Asset() {
-    static const std::shared_ptr<PowerUpsRemoteSo> asset = std::make_shared<PowerUpsRemoteSo>();
-    return asset;
+    // the record of the current engine: remote settings fill it per run
+    static engine::EngineLocal<std::shared_ptr<PowerUpsRemoteSo>> asset{engine::MakeEach{},
+                                                              [] { return std::make_shared<PowerUpsRemoteSo>(); }};
+    return asset.get();
 }
 
 } // namespace Main::Remotes::PowerUpRemotes

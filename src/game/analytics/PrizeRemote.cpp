@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/analytics/PrizeRemote.h"
 
 namespace Main::Remotes::Prizes_Remote {
@@ -16,8 +17,10 @@ void PrizeRemote::WriteJson(engine::json::RecordWriter& w) const {
 }
 
 const std::shared_ptr<PrizeRemoteSo>& PrizeRemoteSo::Asset() {
-    static const std::shared_ptr<PrizeRemoteSo> asset = std::make_shared<PrizeRemoteSo>();
-    return asset;
+    // the record of the current engine: remote settings fill it per run
+    static engine::EngineLocal<std::shared_ptr<PrizeRemoteSo>> asset{engine::MakeEach{},
+                                                              [] { return std::make_shared<PrizeRemoteSo>(); }};
+    return asset.get();
 }
 
 } // namespace Main::Remotes::Prizes_Remote

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/ProcessState.h"
 #include "engine/scene/Singleton.h"
 #include "game/analytics/RemoteInfoSO.h"
 
@@ -32,11 +31,5 @@ private:
     std::vector<std::shared_ptr<RemoteInfoSOBase>> _remoteInfoSos;
 };
 
-/// The game's remote-info records go back to their authored values: a run that has not been through
-/// the start-up reads no earlier run's remote settings.
-inline const engine::ProcessReset kRemoteInfoReset{"remote-info records", [] {
-    for (const auto& so : RemoteManager::GameRemoteInfoSos())
-        if (so) so->ResetRecord();
-}};
 
 } // namespace CV::Velk

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/analytics/SecondChanceRemote.h"
 
 namespace Main::Remotes::SecondChanceRemotes {
@@ -16,8 +17,10 @@ void SecondChanceRemote::WriteJson(engine::json::RecordWriter& w) const {
 }
 
 const std::shared_ptr<SecondChanceRemoteSo>& SecondChanceRemoteSo::Asset() {
-    static const std::shared_ptr<SecondChanceRemoteSo> asset = std::make_shared<SecondChanceRemoteSo>();
-    return asset;
+    // the record of the current engine: remote settings fill it per run
+    static engine::EngineLocal<std::shared_ptr<SecondChanceRemoteSo>> asset{engine::MakeEach{},
+                                                              [] { return std::make_shared<SecondChanceRemoteSo>(); }};
+    return asset.get();
 }
 
 } // namespace Main::Remotes::SecondChanceRemotes

@@ -207,10 +207,10 @@ void UserJourneyReporter::ResetStatics() {
     JourneyLevel = 1;
     RateUsTimerDuration = 60;
     FirstInterTimerDuration = 60;
-    RegularInterTimerDuration = {90, 90, 90};
+    *RegularInterTimerDuration = {90, 90, 90};
     RateUsDelay = 0;
     FirstInterDelay = 60;
-    RegularInterDelay = {60, 60, 60};
+    *RegularInterDelay = {60, 60, 60};
     journeyStartTime = 0;
     elapsedDuration = 0;
     timeMultiplier = 0.001;

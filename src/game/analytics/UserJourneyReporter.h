@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/ProcessState.h"
+#include "engine/EngineLocal.h"
 #include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
 #include "game/monetization/AdHooks.h"
@@ -20,16 +20,16 @@ class UserJourneyReporter : public engine::Singleton<UserJourneyReporter> {
 public:
     static constexpr const char* kLatestReportKey = "User_Journey-Latest_Report";
 
-    static inline int32_t JourneyLevel = 1;
-    static inline int32_t RateUsTimerDuration = 60;
-    static inline int32_t FirstInterTimerDuration = 60;
-    static inline std::vector<int32_t> RegularInterTimerDuration{90, 90, 90};
-    static inline int32_t RateUsDelay = 0;
-    static inline int32_t FirstInterDelay = 60;
-    static inline std::vector<int32_t> RegularInterDelay{60, 60, 60};
-    static inline double journeyStartTime = 0;
-    static inline double elapsedDuration = 0;
-    static inline double timeMultiplier = 0.001;
+    static inline engine::EngineLocal<int32_t> JourneyLevel = 1;
+    static inline engine::EngineLocal<int32_t> RateUsTimerDuration = 60;
+    static inline engine::EngineLocal<int32_t> FirstInterTimerDuration = 60;
+    static inline engine::EngineLocal<std::vector<int32_t>> RegularInterTimerDuration{std::vector<int32_t>{90, 90, 90}};
+    static inline engine::EngineLocal<int32_t> RateUsDelay = 0;
+    static inline engine::EngineLocal<int32_t> FirstInterDelay = 60;
+    static inline engine::EngineLocal<std::vector<int32_t>> RegularInterDelay{std::vector<int32_t>{60, 60, 60}};
+    static inline engine::EngineLocal<double> journeyStartTime = 0;
+    static inline engine::EngineLocal<double> elapsedDuration = 0;
+    static inline engine::EngineLocal<double> timeMultiplier = 0.001;
 
     /// Seconds counted in the current step.
     float elapsedTime = 0.f;
@@ -58,7 +58,7 @@ public:
     static double GetUserJourneyDuration();
 
     /// Interstitial requests made.
-    static inline int interstitialRequests = 0;
+    static inline engine::EngineLocal<int> interstitialRequests = 0;
 
     static void ResetStatics();
 
@@ -92,7 +92,5 @@ private:
     std::unique_ptr<AdSide> _adSide;
 };
 
-inline const engine::ProcessReset kUserJourneyReset{"user journey",
-                                                    [] { UserJourneyReporter::ResetStatics(); }};
 
 } // namespace CV::Velk::Analytics

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/analytics/UserJourneySystemSettings.h"
 
 namespace CV::Velk::Analytics {
@@ -35,9 +36,10 @@ void UserJourneySystemSettings::WriteJson(json::RecordWriter& w) const {
 }
 
 const std::shared_ptr<UserJourneySystemSettingsSO>& UserJourneySystemSettingsSO::Asset() {
-    static const std::shared_ptr<UserJourneySystemSettingsSO> asset =
-        std::make_shared<UserJourneySystemSettingsSO>();
-    return asset;
+    // the record of the current engine: remote settings fill it per run
+    static engine::EngineLocal<std::shared_ptr<UserJourneySystemSettingsSO>> asset{
+        engine::MakeEach{}, [] { return std::make_shared<UserJourneySystemSettingsSO>(); }};
+    return asset.get();
 }
 
 } // namespace CV::Velk::Analytics

@@ -5,12 +5,12 @@
 
 namespace Main::Scripts::RingHolders {
 
-engine::Handle<BezierManager> BezierManager::bezierCurve;
+engine::EngineLocal<engine::Handle<BezierManager>> BezierManager::bezierCurve;
 
 void BezierManager::Awake() { bezierCurve = engine::Handle<BezierManager>(this); }
 
 void BezierManager::OnDestroy() {
-    if (bezierCurve.get() == this) bezierCurve.Reset();
+    if (bezierCurve->get() == this) bezierCurve->Reset();
 }
 
 engine::BezierSpline BezierManager::DefaultCurve() {
@@ -27,9 +27,9 @@ engine::BezierSpline BezierManager::DefaultCurve() {
 }
 
 const engine::BezierSpline& BezierManager::Curve() {
-    if (BezierManager* manager = bezierCurve.get()) return manager->curve;
+    if (BezierManager* manager = bezierCurve->get()) return manager->curve;
     static const engine::BezierSpline fallback = DefaultCurve();
-    static bool warned = false;
+    static engine::EngineLocal<bool> warned = false;
     if (!warned) {
         warned = true;
         engine::Log::Warning("No BezierManager in the scene; holders use the default template curve");

@@ -1,6 +1,7 @@
 #pragma once
 // The holders' template curve. One scene object carries it; every holder lays its rings out along
 // it, using its points as offsets from the holder's position (the curve is authored at the origin).
+#include "engine/EngineLocal.h"
 #include "engine/base/Bezier.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
@@ -20,7 +21,7 @@ public:
     engine::BezierSpline curve;
 
     /// The manager in use: the one whose object was created last and still lives.
-    static engine::Handle<BezierManager> bezierCurve;
+    static engine::EngineLocal<engine::Handle<BezierManager>> bezierCurve;
 
     /// The point of the template curve at parameter t (clamped to 0..1).
     static glm::vec3 GetLocalBezierPosition(float t);

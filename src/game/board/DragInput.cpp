@@ -156,7 +156,7 @@ void DragInput::OnFingerUp() {
         }
         // Observers hear of the placement once it is complete and before resolution starts, so
         // what resolution reports follows it.
-        Board::BoardEvents::Placed.Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "drag");
+        Board::BoardEvents::Placed->Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "drag");
         if (!_matchManager) _matchManager = MatchManager::Instance();
         if (MatchManager* matches = _matchManager.get()) matches->Check(true);
     }

@@ -90,7 +90,7 @@ void FGrid::LoadGridSo() {
         }
     }
     _fGridInitialized = true;
-    OnFGridInitialized.Invoke(*this);
+    OnFGridInitialized->Invoke(*this);
 }
 
 FTile* FGrid::GetFTile(int32_t x, int32_t y) const {

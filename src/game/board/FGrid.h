@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/base/Pool.h"
@@ -111,7 +112,7 @@ public:
     /// Raised by an occupant's Remove once for each cell it leaves.
     engine::Event<IPlaceableObject&, IPlaceableTile&> OnObjectRemovedOnTileInGrid;
     /// Raised when a grid has finished loading its layout.
-    static inline engine::Event<FGrid&> OnFGridInitialized;
+    static inline engine::EngineLocal<engine::Event<FGrid&>> OnFGridInitialized;
 
     /// Loads the layout asset (runs when the grid starts): shares the asset's cells, points each of
     /// them at this grid, then raises OnFGridInitialized. A missing or incomplete asset is logged

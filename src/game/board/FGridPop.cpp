@@ -204,7 +204,7 @@ engine::Task<> FGrid::TryPop(engine::Handle<RingHolder> holderHandle, int32_t mi
             if (ring && ring->Color == color) rings.push_back(ring);
         if (rings.empty()) continue;
         if (FTile* cell = holder->PlacedCell())
-            Board::BoardEvents::Blast.Invoke(IndexOf(*cell), color, static_cast<int32_t>(rings.size()));
+            Board::BoardEvents::Blast->Invoke(IndexOf(*cell), color, static_cast<int32_t>(rings.size()));
         _popRingsDataList.push_back(Pop(rings, *holder));
     }
     // The list is this check's own: a later check starts a fresh one.
@@ -287,13 +287,13 @@ engine::Task<> FGrid::DestroyRingHolder(engine::Handle<RingHolder> holderHandle)
     ++_destructionsUnderWay;
     if (FTile* cell = holder->PlacedCell()) {
         ClearTile(*cell);
-        Board::BoardEvents::Removed.Invoke(IndexOf(*cell));
+        Board::BoardEvents::Removed->Invoke(IndexOf(*cell));
     }
     if (auto* generator = _ringHolderGenerator.get()) generator->RemoveRingHolder(*holder);
     for (Utilities::MatchColor color : Utilities::kAllMatchColors) {
         const int32_t n = holder->GetAmountByColor(color);
         if (n > 0 && holder->PlacedCell())
-            Board::BoardEvents::Blast.Invoke(IndexOf(*holder->PlacedCell()), color, n);
+            Board::BoardEvents::Blast->Invoke(IndexOf(*holder->PlacedCell()), color, n);
     }
     _popRingsData = PopAllRings(*holder);
     // Several hammered holders of one sweep are on their way out at once, and each call writes the
@@ -315,7 +315,7 @@ void FGrid::TryDestroyRingHolder(RingHolder* holder, bool) {
     if (holder->IsPlaced()) {
         if (FTile* cell = holder->PlacedCell()) {
             cell->ClearTile();
-            Board::BoardEvents::Removed.Invoke(IndexOf(*cell));
+            Board::BoardEvents::Removed->Invoke(IndexOf(*cell));
         } else if (auto* tile = holder->PlacedTiles.front().get()) {
             tile->ClearTile();
         }

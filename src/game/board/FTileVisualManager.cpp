@@ -7,10 +7,10 @@
 namespace Main::Scripts::Grid {
 
 void FTileVisualManager::OnEnable() {
-    FGrid::OnFGridInitialized.Add([this](FGrid& grid) { OnFGridInit(grid); }, this);
+    FGrid::OnFGridInitialized->Add([this](FGrid& grid) { OnFGridInit(grid); }, this);
 }
 
-void FTileVisualManager::OnDisable() { FGrid::OnFGridInitialized.RemoveAll(this); }
+void FTileVisualManager::OnDisable() { FGrid::OnFGridInitialized->RemoveAll(this); }
 
 void FTileVisualManager::AddVisual(FTileVisual& picture) { fTileVisuals.emplace_back(&picture); }
 

@@ -86,7 +86,7 @@ void Level::SuccessLevel() {
             audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
         ResultReached.Invoke(_result);
     }
-    Board::BoardEvents::LevelEnd.Invoke(_result);
+    Board::BoardEvents::LevelEnd->Invoke(_result);
 }
 
 void Level::FailLevel() {
@@ -107,7 +107,7 @@ void Level::FailLevel() {
         if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
         ResultReached.Invoke(_result);
     }
-    Board::BoardEvents::LevelEnd.Invoke(_result);
+    Board::BoardEvents::LevelEnd->Invoke(_result);
 }
 
 void Level::OnLevelEnd() {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
 #include "engine/schedule/Routine.h"
 #include "game/board/LevelParameters.h"
-#include "engine/base/ProcessState.h"
 
 namespace Main::Scripts::Grid {
 class FGrid;
@@ -36,7 +36,7 @@ public:
     Level(const Level& other) : engine::Component(other), parameters(other.parameters) {}
 
     /// A level is being played: set by the level panel's tap-to-start, cleared when a level ends.
-    static inline bool PlayingLevel = false;
+    static inline engine::EngineLocal<bool> PlayingLevel = false;
 
     // ---- what the level's interface hears: the shell's money panel and result screens listen for
     // the whole process (shell/UIManager.cpp, from its static start); a scene without them hears
@@ -102,6 +102,5 @@ private:
     std::string _result;
 };
 
-inline const engine::ProcessReset kPlayingLevelReset{"playing level", [] { Level::PlayingLevel = false; }};
 
 } // namespace Main::Scripts::Managers

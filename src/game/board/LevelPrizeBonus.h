@@ -3,20 +3,21 @@
 // offers part of the level scene sets its source.
 #include <cstdint>
 
-#include "engine/base/ProcessState.h"
+#include "engine/EngineLocal.h"
 
 namespace Main::Scripts::Board {
 
 /// Money a won level pays on top of its prize (the coin-bonus upgrade's value); nothing without
 /// the Offers part. Set by that part, read by the level when it pays.
 struct LevelPrizeBonus {
-    static inline int32_t (*source)() = nullptr;
+    using Source = int32_t (*)();
+    static inline engine::EngineLocal<Source> source = Source{nullptr};
     /// 0 or more.
     static int32_t Current() {
-        const int32_t bonus = source ? source() : 0;
+        const Source from = source;
+        const int32_t bonus = from ? from() : 0;
         return bonus > 0 ? bonus : 0;
     }
 };
-inline const engine::ProcessReset kLevelPrizeBonusReset{"level prize bonus", [] { LevelPrizeBonus::source = nullptr; }};
 
 } // namespace Main::Scripts::Board

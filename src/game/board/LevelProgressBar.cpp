@@ -92,7 +92,7 @@ void LevelProgressBar::UpdateFill(int32_t count, engine::Handle<Ring> lastRing) 
         const bool reached = _currentMergeAmount >= goal;
         if (reached) _currentMergeAmount = goal;
         // observers hear of the new total before the level's end that it may cause
-        Board::BoardEvents::Progress.Invoke(_currentMergeAmount);
+        Board::BoardEvents::Progress->Invoke(_currentMergeAmount);
         if (reached) {
             if (level) level->SuccessLevel();
             if (auto* input = _dragInput.get()) {

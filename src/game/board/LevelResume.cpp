@@ -398,7 +398,7 @@ void LevelResume::NoteChargedUse(int32_t powerUpType) {
     engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(uses).dump());
 }
 
-std::optional<ResumedStart> LevelResume::TakeResumedStart() { return std::exchange(pendingStart, std::nullopt); }
+std::optional<ResumedStart> LevelResume::TakeResumedStart() { return std::exchange(*pendingStart, std::nullopt); }
 
 // ---------------------------------------------------------------- the component
 

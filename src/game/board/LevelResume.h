@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
-#include "engine/base/ProcessState.h"
 #include "engine/schedule/Routine.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
@@ -145,7 +145,7 @@ public:
 
     /// The resumed level's start, once: taken by the level's start report.
     static std::optional<ResumedStart> TakeResumedStart();
-    static inline std::optional<ResumedStart> pendingStart;
+    static inline engine::EngineLocal<std::optional<ResumedStart>> pendingStart;
 
     /// The board was built from the saved state and stands.
     bool Resumed() const { return resumed.has_value(); }
@@ -197,6 +197,5 @@ private:
     mutable uint64_t _tryCountRevision = 0;
 };
 
-inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart.reset(); }};
 
 } // namespace Main::Scripts::Board

@@ -43,7 +43,7 @@ engine::Routine LevelRingHolder::SetUp() {
         Grid::IPlaceableTile* tiles[] = {cell};
         holder->Place(tiles);
         transform().SetPosition(cell->WorldPos());
-        Board::BoardEvents::Placed.Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "level");
+        Board::BoardEvents::Placed->Invoke(glm::ivec2(cell->XIndex, cell->YIndex), "level");
     }
     engine::Destroy(this);
 }

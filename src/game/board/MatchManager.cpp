@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/board/MatchManager.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void MatchManager::OnInject(engine::Container& container) {
 
 int32_t MatchManager::MinAmountToBlast() const {
     if (auto* level = _level.get()) return level->MinAmountToBlast();
-    static bool logged = false;
+    static engine::EngineLocal<bool> logged = false;
     if (!logged) {
         logged = true;
         engine::Log::Error("MatchManager has no level; the blast threshold falls back to the parameters' initial value");
@@ -217,7 +218,7 @@ engine::Task<> MatchManager::CheckPossibleMergeTask() {
             grid->DestroyMarkedHolders();
             grid->ChainEnded();
         }
-        BoardEvents::MatchEnd.Invoke();
+        BoardEvents::MatchEnd->Invoke();
         MatchEnd.Invoke();
     }
 }
@@ -305,7 +306,7 @@ engine::Task<> MatchManager::TryMatch(engine::Handle<RingHolder> a, engine::Hand
     } else {
         co_return;
     }
-    BoardEvents::Transfer.Invoke(CellOf(*giver), CellOf(*receiver), c, static_cast<int32_t>(run.size()), toStart);
+    BoardEvents::Transfer->Invoke(CellOf(*giver), CellOf(*receiver), c, static_cast<int32_t>(run.size()), toStart);
     engine::Task<> transfer = giver->TransferRings(run, toStart, b);
     co_await transfer;
 }

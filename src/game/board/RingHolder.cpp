@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/board/RingHolder.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ namespace {
 // values again (so -0 and 0, or two NaNs, never pass for each other).
 template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
-uint64_t gLastLayoutEpoch = 0;
+engine::EngineLocal<uint64_t> gLastLayoutEpoch = uint64_t{0}; // each engine counts its own
 
 } // namespace
 
@@ -291,7 +292,7 @@ uint64_t RingHolder::LayoutEpoch(const glm::vec3& origin, const engine::Transfor
         chain[length++] = {t, t->localPosition(), t->localRotation(), t->localScale()};
     }
     // The curve in use, by the identity of the object that carries it (none: the default curve).
-    const BezierManager* manager = BezierManager::bezierCurve.get();
+    const BezierManager* manager = BezierManager::bezierCurve->get();
     const engine::ObjectId curve = manager ? manager->Id() : engine::ObjectId{};
     bool same = _layoutEpoch != 0 && length == _layoutChainLength && curve == _layoutCurve &&
                 SameBits(origin, _layoutOrigin);
@@ -306,7 +307,7 @@ uint64_t RingHolder::LayoutEpoch(const glm::vec3& origin, const engine::Transfor
     _layoutChainLength = length;
     _layoutOrigin = origin;
     _layoutCurve = curve;
-    _layoutEpoch = ++gLastLayoutEpoch;
+    _layoutEpoch = ++gLastLayoutEpoch.get();
     return _layoutEpoch;
 }
 

@@ -8,11 +8,11 @@
 namespace Main::Scripts::RingHolders {
 
 void RingLook::Awake() {
-    shell::ViewSettings::Changed.Add([this] { Apply(shell::ViewSettings::ColorBlindMode()); }, this);
+    shell::ViewSettings::Changed->Add([this] { Apply(shell::ViewSettings::ColorBlindMode()); }, this);
     Apply(shell::ViewSettings::ColorBlindMode());
 }
 
-void RingLook::OnDestroy() { shell::ViewSettings::Changed.RemoveAll(this); }
+void RingLook::OnDestroy() { shell::ViewSettings::Changed->RemoveAll(this); }
 
 void RingLook::Apply(bool colorBlind) {
     _colorBlind = colorBlind;

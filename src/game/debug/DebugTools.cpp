@@ -128,7 +128,7 @@ void DebugTools::ResetProgress() {
                 if (std::string_view(e.key).substr(0, prefix.size()) == prefix) engine::Prefs::DeleteKey(e.key);
     }
     engine::Log::Info("DebugTools: progress reset");
-    Economy::GameEconomy::OnPlayerMoneyUpdate.Invoke();
+    Economy::GameEconomy::OnPlayerMoneyUpdate->Invoke();
     if (GameManager* flow = GameManager::Instance().get()) flow->LoadCurrentLevelScene(false);
 }
 

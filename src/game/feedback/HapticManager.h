@@ -4,9 +4,9 @@
 // lock, or while a continuous haptic runs, is dropped, not queued. The lock is released only by a
 // HapticManager's per-frame step, so one must live (its object survives scene loads). Switching
 // vibration on (StoredKeys::VibrationSwitchedOn) plays MediumImpact, with or without a manager.
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "game/feedback/HapticType.h"
-#include "engine/base/ProcessState.h"
 
 namespace feedback {
 
@@ -42,11 +42,10 @@ protected:
 private:
     float currentTime_ = 0.f;
 
-    static inline bool isLocked_ = false;
-    static inline bool isContinuousHapticContinue_ = false;
-    static inline float continuousDurationTime_ = 1.f;
+    static inline engine::EngineLocal<bool> isLocked_ = false;
+    static inline engine::EngineLocal<bool> isContinuousHapticContinue_ = false;
+    static inline engine::EngineLocal<float> continuousDurationTime_ = 1.f;
 };
 
-inline const engine::ProcessReset kHapticReset{"haptic manager", [] { HapticManager::ResetState(); }};
 
 } // namespace feedback

@@ -55,7 +55,7 @@ void MessageSender::SpawnMessage(const std::string& message) {
         rise = canvas->rootCanvas().size().y * 0.25f;
     fader->StartRoutine(MessageAnimation(holder.rect, holder.fader, rise, scaleUpDuration, waitTime, alphaDuration,
                                          animationCurve));
-    MessageSpawned.Invoke(message);
+    MessageSpawned->Invoke(message);
 }
 
 engine::Routine MessageSender::MessageAnimation(engine::Handle<engine::RectTransform> rect,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLocal.h"
 #include "engine/tween/Ease.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Singleton.h"
@@ -37,7 +38,7 @@ public:
     const std::vector<MessageHolder>& holders() const { return _messageHolders; }
 
     /// Raised with the text of every message shown.
-    static inline engine::Event<const std::string&> MessageSpawned;
+    static inline engine::EngineLocal<engine::Event<const std::string&>> MessageSpawned;
 
     /// A sender with three holders on its own screen-space canvas, in the game's look.
     static MessageSender& CreateDefault(int sortingOrder = 900);

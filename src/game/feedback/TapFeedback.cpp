@@ -143,7 +143,7 @@ void TapFeedbackController::PlayParticle(const glm::vec3& position) {
     _particleQueue.pop_front();
     ripple->PlayParticle(position);
     _particleQueue.push_back(ripple);
-    RipplePlayed.Invoke(glm::vec2(position));
+    RipplePlayed->Invoke(glm::vec2(position));
 }
 
 void TapFeedbackController::UpdateParticles() {

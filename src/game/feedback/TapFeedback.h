@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/Ease.h"
 #include "engine/base/Event.h"
@@ -100,7 +101,7 @@ public:
     const std::vector<engine::Handle<TapFeedback>>& particleList() const { return _particleList; }
 
     /// Raised with the screen point of every ripple played (x, y of its position).
-    static inline engine::Event<glm::vec2> RipplePlayed;
+    static inline engine::EngineLocal<engine::Event<glm::vec2>> RipplePlayed;
     /// Whether a level is being played, asked at each press: the shell's level manager answers
     /// (LevelManager::IsLevelPlaying) from the start of the process; unanswered, no level is.
     static constinit inline bool (*levelPlaying)() = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/framework/BetterWaitForSeconds.h"
 
 #include "engine/schedule/Time.h"
@@ -28,8 +29,8 @@ template <class W> struct BetterWaitForSeconds::Stack {
 };
 
 template <class W> BetterWaitForSeconds::Stack<W>& BetterWaitForSeconds::StackOf() {
-    static Stack<W> stack;
-    return stack;
+    static engine::EngineLocal<Stack<W>> stack;
+    return stack.get();
 }
 
 bool BetterWaitForSeconds::WaitForSeconds::KeepWaiting() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
 
 class TimerManager;
@@ -95,7 +96,7 @@ public:
 
 private:
     friend class ::TimerManager;
-    static inline bool _isInited = false;
+    static inline engine::EngineLocal<bool> _isInited = false;
     uint64_t _lastPass = 0; // the manager pass that last updated this timer
 };
 

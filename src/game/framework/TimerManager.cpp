@@ -3,7 +3,7 @@
 #include "engine/scene/GameObject.h"
 
 engine::Handle<TimerManager> TimerManager::Instance() {
-    if (!instance) {
+    if (!*instance) {
         auto& go = engine::GameObject::Create("TimerManager");
         auto& manager = go.AddComponent<TimerManager>();
         instance = engine::Handle<TimerManager>(&manager); // also set by its enable hook

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "game/framework/Timer.h"
 
@@ -31,8 +32,8 @@ protected:
     void Update() override;
 
 private:
-    static inline engine::Handle<TimerManager> instance;
-    static inline uint64_t _passCount = 0;
+    static inline engine::EngineLocal<engine::Handle<TimerManager>> instance;
+    static inline engine::EngineLocal<uint64_t> _passCount = 0;
     // Shared so that a pass survives its manager being torn down by an action (a scene load).
     std::shared_ptr<TimerList> _list = std::make_shared<TimerList>();
 };

@@ -5,8 +5,8 @@
 #include "engine/ui/RectTransform.h"
 
 engine::Camera* UsefulFunctions::MainCamera() {
-    if (!_mainCamera) _mainCamera = engine::Handle<engine::Camera>(engine::Camera::main());
-    return _mainCamera.get();
+    if (!*_mainCamera) _mainCamera = engine::Handle<engine::Camera>(engine::Camera::main());
+    return _mainCamera->get();
 }
 
 glm::vec2 UsefulFunctions::WorldToCanvasPosition(const engine::Transform& t, const engine::Canvas& canvas) {

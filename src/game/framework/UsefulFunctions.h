@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/world/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -94,5 +95,5 @@ public:
     static int GetAngleFromVector180(const glm::vec3& dir);
 
 private:
-    static inline engine::Handle<engine::Camera> _mainCamera;
+    static inline engine::EngineLocal<engine::Handle<engine::Camera>> _mainCamera;
 };

@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/level/LevelScene.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ struct Bounds {
 
 // Templates live outside the scenes; one set serves every level scene of an engine.
 const BoardTemplateSet& Templates(const BoardLook& look) {
-    static BoardTemplateSet set;
+    static engine::EngineLocal<BoardTemplateSet> templates;
+    BoardTemplateSet& set = templates.get();
     if (!set.holder || !set.tileVisual) set = BoardTemplates::CreateAll(look);
     return set;
 }
@@ -362,7 +364,7 @@ void Resume(const LevelSceneInput& input, const LevelSceneSettings&, LevelSceneP
     resume.content = input.ContentFingerprint();
     // The tutorial's guide leads a first move from the authored tray: its levels start afresh.
     resume.enabled = !input.tutorial && LevelResume::Enabled();
-    LevelResume::pendingStart.reset();
+    LevelResume::pendingStart->reset();
     if (!resume.enabled) {
         // Switched off, or a tutorial level: a board saved before is not kept for later either.
         LevelResume::ClearSaved();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CVVelk::Monetization {
 
@@ -40,7 +40,7 @@ public:
 class AdHooks {
 public:
     /// The attached service, or null (the no-service behaviour).
-    static IAdService* Service() { return service_.get(); }
+    static IAdService* Service() { return service_->get(); }
     static void SetService(std::unique_ptr<IAdService> service) { service_ = std::move(service); }
 
     /// The registered user-journey reporter, or null.
@@ -49,19 +49,18 @@ public:
 
     /// Every ad event: kind ("interstitial", "rewarded", "banner") and event ("requested",
     /// "opened", "closed", "success", "fail").
-    static inline engine::Event<const std::string&, const std::string&> OnAdEvent;
-    static void Report(const std::string& kind, const std::string& event) { OnAdEvent.Invoke(kind, event); }
+    static inline engine::EngineLocal<engine::Event<const std::string&, const std::string&>> OnAdEvent;
+    static void Report(const std::string& kind, const std::string& event) { OnAdEvent->Invoke(kind, event); }
     /// No service, no journey.
     static void Reset() {
-        service_.reset();
+        service_->reset();
         journey_ = nullptr;
     }
 
 private:
-    static inline std::unique_ptr<IAdService> service_;
-    static inline IUserJourney* journey_ = nullptr;
+    static inline engine::EngineLocal<std::unique_ptr<IAdService>> service_;
+    static inline engine::EngineLocal<IUserJourney*> journey_ = nullptr;
 };
 
-inline const engine::ProcessReset kAdHooksReset{"ad hooks", [] { AdHooks::Reset(); }};
 
 } // namespace CVVelk::Monetization

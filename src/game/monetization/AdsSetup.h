@@ -1,6 +1,7 @@
 #pragma once
 // Puts the ad manager into the running game once: a kept object (it survives scene loads) with the
 // application key from the environment and, with the stand-in service, the placeholder ads.
+#include "engine/EngineLocal.h"
 #include <optional>
 #include <string_view>
 
@@ -21,7 +22,7 @@ public:
     static void SetDefaultMode(std::optional<AdsMode> mode) { defaultMode_ = mode; }
 
 private:
-    static inline std::optional<AdsMode> defaultMode_;
+    static inline engine::EngineLocal<std::optional<AdsMode>> defaultMode_;
 };
 
 } // namespace CVVelk::Monetization

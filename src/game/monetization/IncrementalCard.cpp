@@ -21,10 +21,10 @@ void IncrementalCard::Awake() {
 
 void IncrementalCard::OnEnable() {
     CheckForMoney();
-    GameEconomy::OnPlayerMoneyUpdate.Add([this] { CheckForMoney(); }, this);
+    GameEconomy::OnPlayerMoneyUpdate->Add([this] { CheckForMoney(); }, this);
 }
 
-void IncrementalCard::OnDisable() { GameEconomy::OnPlayerMoneyUpdate.RemoveAll(this); }
+void IncrementalCard::OnDisable() { GameEconomy::OnPlayerMoneyUpdate->RemoveAll(this); }
 
 IncrementalCard& IncrementalCard::UpdateCardData() {
     CheckForMoney();

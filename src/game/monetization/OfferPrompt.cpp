@@ -103,12 +103,12 @@ void OfferPromptBase::SetCloseButtonsActive(bool value) {
 }
 
 void OfferReports::Offered(const std::string& promptID) {
-    reports.push_back("prompt_offered_" + promptID);
+    reports->push_back("prompt_offered_" + promptID);
     CV::Velk::Analytics::AnalyticsManager::LogPromptOfferedEvent(promptID);
     if (onOffered) onOffered(promptID);
 }
 void OfferReports::Declined(const std::string& promptID) {
-    reports.push_back("prompt_decline_" + promptID);
+    reports->push_back("prompt_decline_" + promptID);
     CV::Velk::Analytics::AnalyticsManager::LogPromptDeclinedEvent(promptID);
     if (onDeclined) onDeclined(promptID);
 }

@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/scene/GameObject.h"
@@ -61,7 +62,7 @@ public:
     static inline std::function<void(const std::string& promptID)> onOffered, onDeclined;
     static void Offered(const std::string& promptID);
     static void Declined(const std::string& promptID);
-    static inline std::vector<std::string> reports; // "prompt_offered_hammer", ...
+    static inline engine::EngineLocal<std::vector<std::string>> reports; // "prompt_offered_hammer", ...
 };
 
 class RewardedOfferBasePrompt : public OfferPromptBase {

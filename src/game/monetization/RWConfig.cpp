@@ -25,7 +25,7 @@ bool RWConfig::IsValidAppKey(std::string_view key) {
 
 bool RWConfig::SetAppKey(std::string_view key) {
     if (!IsValidAppKey(key)) {
-        appKey_.clear();
+        appKey_->clear();
         return false;
     }
     appKey_ = std::string(key);
@@ -35,7 +35,7 @@ bool RWConfig::SetAppKey(std::string_view key) {
 bool RWConfig::LoadAppKeyFromEnvironment() {
     const char* value = std::getenv(kAppKeyVariable);
     if (!value || !*value) {
-        appKey_.clear();
+        appKey_->clear();
         return false;
     }
     if (!SetAppKey(value)) {

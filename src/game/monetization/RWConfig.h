@@ -1,5 +1,6 @@
 #pragma once
 // The ad hooks' settings: the ad service's application key and the two stored switches.
+#include "engine/EngineLocal.h"
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ public:
     static void SetIsDebugAdsEnable(bool value);
 
 private:
-    static inline std::string appKey_;
+    static inline engine::EngineLocal<std::string> appKey_;
 };
 
 } // namespace CVVelk::Monetization

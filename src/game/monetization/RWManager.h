@@ -3,7 +3,7 @@
 // status that tells the interface whether a rewarded video can be offered.
 #include <memory>
 
-#include "engine/base/ProcessState.h"
+#include "engine/EngineLocal.h"
 #include "engine/scene/Singleton.h"
 #include "game/monetization/BannerHandler.h"
 #include "game/monetization/RWStatusHandler.h"
@@ -26,7 +26,7 @@ public:
     RWStatusHandler* rwStatusHandler() const { return rwStatusHandler_.get(); }
 
     /// Set when the ad service reports that it has started.
-    static inline bool IsPlumoAdsSdkInitialized = false;
+    static inline engine::EngineLocal<bool> IsPlumoAdsSdkInitialized = false;
     /// The ad service's start report.
     void OnPlumoAdsSdkInitializedEvent() { IsPlumoAdsSdkInitialized = true; }
 
@@ -44,6 +44,5 @@ private:
     std::unique_ptr<RewardedVideoHandler> rewardedVideoHandler_;
 };
 
-inline const engine::ProcessReset kAdManagerReset{"ad manager", [] { RWManager::IsPlumoAdsSdkInitialized = false; }};
 
 } // namespace CVVelk::Monetization

@@ -44,7 +44,7 @@ void SpawnPlaced(const glm::vec3& at) {
 }
 
 void ReportPlaced(const Grid::IPlaceableTile& tile) {
-    Board::BoardEvents::Placed.Invoke(glm::ivec2(tile.GetX(), tile.GetY()), "moveswap");
+    Board::BoardEvents::Placed->Invoke(glm::ivec2(tile.GetX(), tile.GetY()), "moveswap");
 }
 
 void CheckBoard() {

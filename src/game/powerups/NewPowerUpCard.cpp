@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/powerups/NewPowerUpCard.h"
 
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <fmt/format.h>
 #include <glm/vec3.hpp>
 
-#include "engine/base/ProcessState.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
@@ -71,13 +71,14 @@ struct UnlockTable {
     std::vector<std::string> levels;
     std::vector<std::vector<int32_t>> unlocks; // of the first unlocks.size() levels
 };
-std::optional<UnlockTable> unlockTable;
-const engine::ProcessReset kUnlockTableReset{"power-up unlock levels", [] { unlockTable.reset(); }};
+// each engine's own: engines on two threads fill it side by side
+engine::EngineLocal<std::optional<UnlockTable>> unlockTables;
 
 UnlockTable& UnlocksOf(const shell::LevelNames& names) {
     std::filesystem::path content = engine::Resources::ContentDir();
     std::vector<std::string> levels = names.tutorialLevels;
     levels.insert(levels.end(), names.gameLevels.begin(), names.gameLevels.end());
+    std::optional<UnlockTable>& unlockTable = unlockTables.get();
     if (!unlockTable || unlockTable->content != content || unlockTable->levels != levels)
         unlockTable = UnlockTable{std::move(content), std::move(levels), {}};
     return *unlockTable;

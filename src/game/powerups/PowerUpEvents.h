@@ -4,8 +4,8 @@
 // changes play.
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 #include "game/powerups/PowerUpType.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
@@ -14,11 +14,10 @@ struct PowerUpEvents {
     /// A button changed or acted: "activated", "deactivated", "bought" (a use paid with money),
     /// "refused" (locked, or not enough money), "used" (the power-up acted on the board or tray) or
     /// "rewarded" (a free use paid by a rewarded video).
-    static inline engine::Event<PowerUpType, const std::string&> Action;
+    static inline engine::EngineLocal<engine::Event<PowerUpType, const std::string&>> Action;
 
-    static void ClearAll() { Action.Clear(); }
+    static void ClearAll() { Action->Clear(); }
 };
 
-inline const engine::ProcessReset kPowerUpEventsReset{"power-up events", [] { PowerUpEvents::ClearAll(); }};
 
 } // namespace Main::Scripts::UI::PowerUpUIs

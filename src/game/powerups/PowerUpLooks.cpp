@@ -39,7 +39,7 @@ void PowerUpLooks::Start() {
                 if (hammer && hammer->IsPowerUpActive && !holder.MarkedToGetDestroyed) Swing(holder);
             },
             this);
-    _actionListener = PowerUpEvents::Action.Add(
+    _actionListener = PowerUpEvents::Action->Add(
         [this](PowerUpType type, const std::string& action) {
             if (type == PowerUpType::Refresh && action == "used") PopInTray();
         },
@@ -48,7 +48,7 @@ void PowerUpLooks::Start() {
 
 void PowerUpLooks::OnDestroy() {
     if (auto* tap = engine::FindObjectOfType<Input::TapInput>()) tap->FingerTappedRingHolder.RemoveAll(this);
-    PowerUpEvents::Action.RemoveAll(this);
+    PowerUpEvents::Action->RemoveAll(this);
 }
 
 void PowerUpLooks::LateUpdate() {

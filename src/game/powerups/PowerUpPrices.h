@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
-#include "engine/base/ProcessState.h"
 #include "game/analytics/PowerUpsRemote.h"
 #include "game/powerups/PowerUpType.h"
 
@@ -18,9 +18,9 @@ public:
     std::shared_ptr<Remotes::PowerUpRemotes::PowerUpsRemoteSo> powerUpsRemoteSo =
         Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset();
 
-    static inline int32_t HammerPrice = 0;
-    static inline int32_t RefreshPrice = 0;
-    static inline int32_t MoveSwapPrice = 0;
+    static inline engine::EngineLocal<int32_t> HammerPrice = 0;
+    static inline engine::EngineLocal<int32_t> RefreshPrice = 0;
+    static inline engine::EngineLocal<int32_t> MoveSwapPrice = 0;
 
     /// The process-wide price of that type; a type outside the enumeration throws
     /// std::out_of_range naming "powerUpType".
@@ -35,7 +35,5 @@ private:
     const Remotes::PowerUpRemotes::PowerUpsRemote* PowerUpRemote() const;
 };
 
-inline const engine::ProcessReset kPowerUpPricesReset{"power-up prices",
-                                                      [] { PowerUpPrices::ResetPrices(); }};
 
 } // namespace Main::Scripts::UI::PowerUpUIs

@@ -293,7 +293,7 @@ void PowerUpUI::SendClickedEvent(const char* eventKey) {
 }
 
 void PowerUpUI::Report(std::string_view action) const {
-    PowerUpEvents::Action.Invoke(PowerUpType(), std::string(action));
+    PowerUpEvents::Action->Invoke(PowerUpType(), std::string(action));
 }
 
 } // namespace Main::Scripts::UI::PowerUpUIs

@@ -31,8 +31,8 @@ void GameEconomy::AdjustPlayerMoney(float amount) {
         money = std::numeric_limits<float>::max();
     }
     engine::Prefs::SetFloat(kPlayerMoney, money);
-    OnPlayerMoneyStored.Invoke(amount, money);
-    OnPlayerMoneyUpdate.Invoke();
+    OnPlayerMoneyStored->Invoke(amount, money);
+    OnPlayerMoneyUpdate->Invoke();
 }
 
 bool GameEconomy::HasPlayerEnoughMoney(float amount) { return amount <= PlayerMoney(); }

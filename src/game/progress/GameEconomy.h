@@ -1,8 +1,8 @@
 #pragma once
 // The player's money: one float in the stored settings ("PlayerMoney"), never negative after a change
 // made here. Money is stored first; panels animate it afterwards.
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::Economy {
 
@@ -11,10 +11,10 @@ public:
     static constexpr const char* kPlayerMoney = "PlayerMoney";
 
     /// Raised after every change of the stored money.
-    static inline engine::Event<> OnPlayerMoneyUpdate;
+    static inline engine::EngineLocal<engine::Event<>> OnPlayerMoneyUpdate;
     /// Raised after every change of the stored money, just before OnPlayerMoneyUpdate, with the change
     /// asked for and the money then stored (for observers such as the QA session).
-    static inline engine::Event<float, float> OnPlayerMoneyStored;
+    static inline engine::EngineLocal<engine::Event<float, float>> OnPlayerMoneyStored;
 
     /// The stored money, 0 when absent; a stored value that is negative or not a finite number is a
     /// logged error and reads 0.
@@ -25,9 +25,5 @@ public:
     static bool HasPlayerEnoughMoney(float amount);
 };
 
-inline const engine::ProcessReset kGameEconomyReset{"game economy", [] {
-                                                        GameEconomy::OnPlayerMoneyUpdate.Clear();
-                                                        GameEconomy::OnPlayerMoneyStored.Clear();
-                                                    }};
 
 } // namespace CV::Velk::Economy

@@ -8,14 +8,14 @@ bool ViewSettings::ColorBlindMode() { return engine::Prefs::GetInt(kColorBlindMo
 
 void ViewSettings::SetColorBlindMode(bool on) {
     engine::Prefs::SetInt(kColorBlindMode, on ? 1 : 0);
-    Changed.Invoke();
+    Changed->Invoke();
 }
 
 bool ViewSettings::ReduceMotion() { return engine::Prefs::GetInt(kReduceMotion, 0) == 1; }
 
 void ViewSettings::SetReduceMotion(bool on) {
     engine::Prefs::SetInt(kReduceMotion, on ? 1 : 0);
-    Changed.Invoke();
+    Changed->Invoke();
 }
 
 } // namespace shell

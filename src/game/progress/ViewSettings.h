@@ -2,8 +2,8 @@
 // The player's switches for how the board is shown, stored like the other settings switches:
 // "ColorBlindMode" (each ring colour carries its own symbol and the palette suits colour-vision
 // deficiency) and "ReduceMotion" (no camera shakes, squashes or pops). Both are off unless stored.
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace shell {
 
@@ -17,9 +17,8 @@ struct ViewSettings {
     static void SetReduceMotion(bool on);
 
     /// Raised after either switch was written (the rings on screen repaint themselves).
-    static inline engine::Event<> Changed;
+    static inline engine::EngineLocal<engine::Event<>> Changed;
 };
 
-inline const engine::ProcessReset kViewSettingsReset{"view settings", [] { ViewSettings::Changed.Clear(); }};
 
 } // namespace shell

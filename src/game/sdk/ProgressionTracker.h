@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/ProcessState.h"
 #include "game/sdk/datamodels/LevelEvent.h"
 
@@ -14,13 +15,13 @@ class ProgressionTracker {
 public:
     static constexpr const char* kPlayerLevelKey = "Orvo_Player_Game_Level";
 
-    static inline double CurrentLevelDuration = 0;
-    static inline double PausedLevelDuration = 0;
-    static inline double PausedTime = 0;
-    static inline LevelEvent LastPostedProgressionEvent = LevelEvent::None;
-    static inline float LastLevelIncrementTime = -100.f;
-    static inline double LevelStartTime = 0;
-    static inline bool IsLevelPlaying = false;
+    static inline engine::EngineLocal<double> CurrentLevelDuration = 0;
+    static inline engine::EngineLocal<double> PausedLevelDuration = 0;
+    static inline engine::EngineLocal<double> PausedTime = 0;
+    static inline engine::EngineLocal<LevelEvent> LastPostedProgressionEvent = LevelEvent::None;
+    static inline engine::EngineLocal<float> LastLevelIncrementTime = -100.f;
+    static inline engine::EngineLocal<double> LevelStartTime = 0;
+    static inline engine::EngineLocal<bool> IsLevelPlaying = false;
 
     /// The stored player level text, "1" if absent.
     static std::string GetPlayerLevel();
@@ -48,8 +49,5 @@ public:
 
     static void Reset();
 };
-
-inline const engine::ProcessReset kProgressionTrackerReset{"progression tracker",
-                                                           [] { ProgressionTracker::Reset(); }};
 
 } // namespace OrvoSDK

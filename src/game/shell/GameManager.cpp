@@ -21,7 +21,7 @@ void GameManager::Awake() {
         _subscribed = true;
         engine::SceneManager::sceneLoaded().Add(
             [](const std::string& name) {
-                if (name.find("GameScene") != std::string::npos && OnGameSceneLoaded) OnGameSceneLoaded();
+                if (name.find("GameScene") != std::string::npos && *OnGameSceneLoaded) (*OnGameSceneLoaded)();
             },
             this);
     }

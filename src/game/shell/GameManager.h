@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
 #include "game/shell/GameSettings.h"
@@ -23,7 +24,7 @@ public:
         : engine::Singleton<GameManager>(other), sceneLoadSettingsSo(other.sceneLoadSettingsSo) {}
 
     /// Raised when a scene whose name holds "GameScene" has loaded; empty unless someone sets it.
-    static inline std::function<void()> OnGameSceneLoaded;
+    static inline engine::EngineLocal<std::function<void()>> OnGameSceneLoaded;
 
     /// The scene lists, taken from the game settings when the object is created.
     std::shared_ptr<SceneLoadSettingsSO> sceneLoadSettingsSo;

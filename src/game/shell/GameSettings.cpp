@@ -1,3 +1,4 @@
+#include "engine/EngineLocal.h"
 #include "game/shell/GameSettings.h"
 
 #include <filesystem>
@@ -137,8 +138,8 @@ namespace CV::Velk {
 
 namespace {
 std::shared_ptr<GameSettingsSO>& Loaded() {
-    static std::shared_ptr<GameSettingsSO> asset;
-    return asset;
+    static engine::EngineLocal<std::shared_ptr<GameSettingsSO>> asset;
+    return asset.get();
 }
 } // namespace
 

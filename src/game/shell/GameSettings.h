@@ -13,7 +13,6 @@ namespace engine::json {
 class Reader;
 }
 
-#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 
@@ -102,6 +101,5 @@ public:
     static void Unload();
 };
 
-inline const engine::ProcessReset kGameSettingsReset{"game settings", [] { GameSettings::Unload(); }};
 
 } // namespace CV::Velk

@@ -15,9 +15,9 @@
 namespace CV::Velk::SceneManagement {
 
 namespace {
-// The tap ripples play only while no level is being played; they ask here, for the whole process.
+// The tap ripples play only while no level is being played; they ask here (the current engine's flag).
 const bool kRipplesAskWhetherALevelIsPlaying = [] {
-    UI::TapFeedback::TapFeedbackController::levelPlaying = [] { return LevelManager::IsLevelPlaying; };
+    UI::TapFeedback::TapFeedbackController::levelPlaying = [] { return LevelManager::IsLevelPlaying.get(); };
     return true;
 }();
 } // namespace
@@ -29,15 +29,15 @@ void LevelManager::StartLevel() {
                                                          resumed->duration);
     else
         Analytics::AnalyticsManager::LogLevelStartEvent(shell::StoredKeys::ReachedLevel());
-    LevelStart.Invoke();
+    LevelStart->Invoke();
     IsLevelPlaying = true;
-    Changed.Invoke("start");
+    Changed->Invoke("start");
 }
 
 void LevelManager::InitLevelComplete(std::optional<int>) {
     IsLevelPlaying = false;
     const int current = shell::StoredKeys::CurrentLevel();
-    LevelComplete.Invoke();
+    LevelComplete->Invoke();
     // A stored level of 0 or less was played as level 1, so the next is 2; the last level number
     // is played again rather than wrapped to a negative one.
     int next = current < 1 ? 2 : current;
@@ -52,13 +52,13 @@ void LevelManager::InitLevelComplete(std::optional<int>) {
             shell::StoredKeys::SetReachedLevel(next);
         shell::StoredKeys::SetCurrentLevel(next);
     }
-    Changed.Invoke("complete");
+    Changed->Invoke("complete");
 }
 
 void LevelManager::InitLevelFail(std::optional<int>) {
     IsLevelPlaying = false;
-    LevelFail.Invoke();
-    Changed.Invoke("fail");
+    LevelFail->Invoke();
+    Changed->Invoke("fail");
 }
 
 } // namespace CV::Velk::SceneManagement

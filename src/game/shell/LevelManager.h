@@ -5,22 +5,22 @@
 #include <optional>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/base/ProcessState.h"
 
 namespace CV::Velk::SceneManagement {
 
 class LevelManager {
 public:
-    static inline engine::Event<> LevelStart;
-    static inline engine::Event<> LevelComplete;
-    static inline engine::Event<> LevelFail;
+    static inline engine::EngineLocal<engine::Event<>> LevelStart;
+    static inline engine::EngineLocal<engine::Event<>> LevelComplete;
+    static inline engine::EngineLocal<engine::Event<>> LevelFail;
     /// Raised at the end of StartLevel, InitLevelComplete and InitLevelFail with "start",
     /// "complete" or "fail", when the stored numbers are what the step leaves them; for observers
     /// (the QA tools). The game subscribes nothing.
-    static inline engine::Event<const std::string&> Changed;
+    static inline engine::EngineLocal<engine::Event<const std::string&>> Changed;
     /// From StartLevel to InitLevelComplete / InitLevelFail; not stored.
-    static inline bool IsLevelPlaying = false;
+    static inline engine::EngineLocal<bool> IsLevelPlaying = false;
 
     /// Level-start report (with the stored ReachedLevel), LevelStart, playing.
     static void StartLevel();
@@ -31,6 +31,5 @@ public:
     static void InitLevelFail(std::optional<int> score = std::nullopt);
 };
 
-inline const engine::ProcessReset kLevelPlayingReset{"level manager", [] { LevelManager::IsLevelPlaying = false; }};
 
 } // namespace CV::Velk::SceneManagement

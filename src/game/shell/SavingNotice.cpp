@@ -7,7 +7,7 @@
 namespace shell {
 
 SavingNotice::SavingNotice() {
-    _listening = engine::KeyValueStore::OnNotSaving.Add([this](const std::string&) { _due = true; });
+    _listening = engine::KeyValueStore::OnNotSaving->Add([this](const std::string&) { _due = true; });
 }
 
 void SavingNotice::ToastsReady() {

@@ -91,7 +91,7 @@ void FtueManager::OnDestroy() {
 void FtueManager::Report(const std::string& step) {
     engine::Log::Info("Tutorial: " + step);
     CV::Velk::Analytics::AnalyticsManager::LogRandomSkinUnlockEvent(step, 0);
-    TutorialStep.Invoke(step);
+    TutorialStep->Invoke(step);
 }
 
 bool FtueManager::CentreTaken() const {

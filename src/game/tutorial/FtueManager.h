@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/world/Render.h"
@@ -72,7 +73,7 @@ public:
     static FtueManager& CreateDefault();
 
     /// "tutorial_started" and "tutorial_completed", as they are handed on.
-    static inline engine::Event<const std::string&> TutorialStep;
+    static inline engine::EngineLocal<engine::Event<const std::string&>> TutorialStep;
 
     /// The guide's words: over the target cell while guiding, beside a closed end of a holder on
     /// the board while guiding, and, once the first move is made, what makes rings go.

@@ -53,7 +53,7 @@ void ScenarioRun::ListenToBoard() {
         e["by"] = by;
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(BoardEvents::Transfer.Add(
+    boardListeners_.push_back(BoardEvents::Transfer->Add(
         [this](glm::ivec2 from, glm::ivec2 to, MatchColor color, int32_t rings, bool toStart) {
             json e = Event("transfer");
             e["from"] = CellJson(from);
@@ -63,31 +63,31 @@ void ScenarioRun::ListenToBoard() {
             e["toStart"] = toStart;
             events_.push_back(std::move(e));
         }));
-    boardListeners_.push_back(BoardEvents::Removed.Add([this](glm::ivec2 cell) {
+    boardListeners_.push_back(BoardEvents::Removed->Add([this](glm::ivec2 cell) {
         json e = Event("removed");
         e["cell"] = CellJson(cell);
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
+    boardListeners_.push_back(BoardEvents::Blast->Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
         json e = Event("blast");
         e["cell"] = CellJson(cell);
         e["color"] = std::string(Utilities::ToString(color));
         e["rings"] = rings;
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(BoardEvents::Progress.Add([this](float total) {
+    boardListeners_.push_back(BoardEvents::Progress->Add([this](float total) {
         json e = Event("progress");
         e["total"] = NumberJson(total);
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(BoardEvents::MatchEnd.Add([this] { events_.push_back(Event("matchEnd")); }));
-    boardListeners_.push_back(BoardEvents::LevelEnd.Add([this](const std::string& r) {
+    boardListeners_.push_back(BoardEvents::MatchEnd->Add([this] { events_.push_back(Event("matchEnd")); }));
+    boardListeners_.push_back(BoardEvents::LevelEnd->Add([this](const std::string& r) {
         json e = Event("levelEnd");
         e["result"] = r;
         events_.push_back(std::move(e));
     }));
     boardListeners_.push_back(
-        CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored.Add([this](float amount, float balance) {
+        CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored->Add([this](float amount, float balance) {
             json e = Event("money");
             e["amount"] = NumberJson(amount);
             e["balance"] = NumberJson(balance);
@@ -98,13 +98,13 @@ void ScenarioRun::ListenToBoard() {
 // What the player is shown beside the board: tap ripples (screen points) and toasts.
 void ScenarioRun::ListenToFeedback() {
     using CV::Velk::UI::TapFeedback::TapFeedbackController;
-    boardListeners_.push_back(TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) {
+    boardListeners_.push_back(TapFeedbackController::RipplePlayed->Add([this](glm::vec2 at) {
         json e = Event("ripple");
         e["x"] = NumberJson(at.x);
         e["y"] = NumberJson(at.y);
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(MessageSender::MessageSpawned.Add([this](const std::string& text) {
+    boardListeners_.push_back(MessageSender::MessageSpawned->Add([this](const std::string& text) {
         json e = Event("toast");
         e["text"] = text;
         events_.push_back(std::move(e));
@@ -113,7 +113,7 @@ void ScenarioRun::ListenToFeedback() {
 
 // Every ad request and report: {"type": "ad", "kind", "event"}.
 void ScenarioRun::ListenToAds() {
-    boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+    boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent->Add(
         [this](const std::string& kind, const std::string& event) {
             json e = Event("ad");
             e["kind"] = kind;
@@ -128,7 +128,7 @@ void ScenarioRun::ListenToShell() {
         e["name"] = name;
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(CV::Velk::SceneManagement::LevelManager::Changed.Add([this](const std::string& what) {
+    boardListeners_.push_back(CV::Velk::SceneManagement::LevelManager::Changed->Add([this](const std::string& what) {
         json e = Event("levelManager");
         e["event"] = what;
         e["currentLevel"] = shell::StoredKeys::CurrentLevel();
@@ -140,14 +140,14 @@ void ScenarioRun::ListenToShell() {
 void ScenarioRun::ListenToPowerUps() {
     using UI::PowerUpUIs::PowerUpEvents;
     using UI::PowerUpUIs::PowerUpType;
-    boardListeners_.push_back(PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+    boardListeners_.push_back(PowerUpEvents::Action->Add([this](PowerUpType type, const std::string& action) {
         json e = Event("powerUp");
         e["powerUp"] = std::string(UI::PowerUpUIs::ToString(type));
         e["action"] = action;
         events_.push_back(std::move(e));
     }));
     using CV::Velk::Analytics::AnalyticsManager;
-    boardListeners_.push_back(AnalyticsManager::OnReport.Add([this](const AnalyticsManager::Report& report) {
+    boardListeners_.push_back(AnalyticsManager::OnReport->Add([this](const AnalyticsManager::Report& report) {
         json e = Event("analytics");
         e["name"] = report.kind == "custom" ? report.name : report.kind;
         json data = json::object();

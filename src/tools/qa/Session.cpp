@@ -13,7 +13,6 @@
 
 #include "engine/io/DataDir.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
@@ -55,7 +54,10 @@ std::filesystem::path MakeTempDir() {
 } // namespace
 
 Session::Session(const SessionOptions& options) : step_(options.step) {
-    consoleBefore_ = engine::Log::Console();
+    // The run's engine comes first: the log switch, the data directory, the settings, the scene list
+    // and the random source set below are its own, and go with it.
+    device_ = std::make_unique<devices::HeadlessDevice>(step_);
+    engine_ = std::make_unique<engine::Engine>(*device_);
     engine::Log::SetConsole(options.console);
 
     if (options.dataDir.empty()) {
@@ -72,10 +74,6 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
         engine::Prefs::Use(nullptr); // reopens settings.sqlite3 in the run's directory
     }
 
-    engine::ResetProcessState();
-    engine::SceneManager::ClearRegistry();
-    device_ = std::make_unique<devices::HeadlessDevice>(step_);
-    engine_ = std::make_unique<engine::Engine>(*device_);
     pointer_ = std::make_unique<devices::PointerDriver>(*device_, *engine_);
     if (options.seed) engine::Random::InitState(*options.seed);
     // The scene list of the build: the start scene, the level scenes, the map.
@@ -111,9 +109,9 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
 
     using Board::BoardEvents;
     placedListener_ =
-        BoardEvents::Placed.Add([this](glm::ivec2 cell, const std::string& by) { OnPlaced(cell, by); });
-    matchEndListener_ = BoardEvents::MatchEnd.Add([this] { awaitingMatchEnd_ = false; });
-    levelEndListener_ = BoardEvents::LevelEnd.Add([this](const std::string& result) {
+        BoardEvents::Placed->Add([this](glm::ivec2 cell, const std::string& by) { OnPlaced(cell, by); });
+    matchEndListener_ = BoardEvents::MatchEnd->Add([this] { awaitingMatchEnd_ = false; });
+    levelEndListener_ = BoardEvents::LevelEnd->Add([this](const std::string& result) {
         if (levelEnd_.empty()) levelEnd_ = result;
     });
 }
@@ -128,17 +126,11 @@ Session::~Session() {
     pointer_.reset();
     engine_.reset();
     device_.reset();
-    engine::SceneManager::ClearRegistry();
-    engine::ResetProcessState();
-
-    engine::Prefs::Use(nullptr);
     memoryStore_.reset();
-    engine::DataDir::SetOverride({});
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
-    engine::Log::SetConsole(consoleBefore_);
 }
 
 void Session::End() {

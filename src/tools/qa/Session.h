@@ -133,7 +133,6 @@ private:
     std::optional<engine::KeyValueStore> memoryStore_;
     std::filesystem::path dataDir_;
     bool ownsDataDir_ = false;
-    bool consoleBefore_ = true;
     Board::LevelSceneParts parts_;
     std::map<std::string, ContentSource> sources_;
     bool builtScene_ = false;

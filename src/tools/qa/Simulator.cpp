@@ -1,21 +1,13 @@
+#include "game/sdk/OrvoSettings.h"
 #include "tools/qa/Simulator.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <condition_variable>
 #include <map>
-#include <sstream>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -40,94 +32,12 @@ uint32_t Mix(uint32_t x) {
     return x;
 }
 
-std::string RunLine(const SimulatedRun& run) {
-    return fmt::format("{} {} {} {}\n", run.result, run.moves, run.blasted, run.goal);
-}
-
-SimulatedRun ParseRunLine(const std::string& text) {
-    SimulatedRun run;
-    std::istringstream in(text);
-    if (!(in >> run.result >> run.moves >> run.blasted >> run.goal)) return SimulatedRun{"error", 0, 0, 0};
-    return run;
-}
-
-// One child at work: the run it plays, the pipe it answers through, what it said so far.
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    size_t job = 0;
-    std::string said;
-};
-
 struct Job {
     size_t level = 0; // index into the report's levels
     int32_t number = 0;
     std::string name;
     int run = 0;
 };
-
-// A folder of the simulation's own under the system's temporary folder, removed with this object:
-// every child makes its run's folder in it, so a child that is ended (or dies) leaves nothing.
-class RunsFolder {
-public:
-    RunsFolder() {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "ringboard-simulate-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~RunsFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    RunsFolder(const RunsFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Forks a child that plays `job` and writes its result line to a pipe; the child never returns.
-std::optional<Child> Spawn(const Job& job, size_t index, const SimulationOptions& options, const RunsFolder& folder) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return std::nullopt;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        // A stop is the simulator's to handle: the child ends as the signal says.
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGTERM, SIG_DFL);
-        if (!folder.path().empty()) ::setenv("TMPDIR", folder.path().c_str(), 1);
-        const SimulatedRun run =
-            PlayOneRun(job.name, RunSeed(options.seed, job.number, job.run), options.step, options.bot);
-        const std::string line = RunLine(run);
-        size_t written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(fds[1], line.data() + written, line.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            written += static_cast<size_t>(n);
-        }
-        ::close(fds[1]);
-        // No exit handlers: they belong to the simulator's process (its buffered output, its
-        // test framework), not to the copy of it that played one run.
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    Child child;
-    child.pid = pid;
-    child.fd = fds[0];
-    child.job = index;
-    return child;
-}
 
 double Mean(const std::vector<double>& v) {
     if (v.empty()) return 0;
@@ -267,82 +177,65 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
     }
 
     // Runs are handed out in order and their results kept by run, so the report is the same for
-    // any number of jobs.
+    // any number of jobs. Each run has an engine of its own on the thread that plays it.
     std::vector<SimulatedRun> results(jobs.size(), SimulatedRun{"error", 0, 0, 0});
-    std::vector<bool> finished(jobs.size(), false);
-    const RunsFolder folder;
-    std::vector<Child> children;
-    size_t next = 0;
+    std::vector<char> finished(jobs.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
     int done = 0;
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    auto finish = [&](Child& child) {
-        ::close(child.fd);
-        int status = 0;
-        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    auto play = [&] {
+        while (!stop.load()) {
+            const size_t i = next.fetch_add(1);
+            if (i >= jobs.size()) break;
+            const Job& job = jobs[i];
+            const SimulatedRun run =
+                PlayOneRun(job.name, RunSeed(options.seed, job.number, job.run), options.step, options.bot);
+            std::lock_guard lock(mutex);
+            // a run that ends after the stop was asked for is not counted: the report holds the
+            // runs that finished before it
+            if (stop.load()) break;
+            results[i] = run;
+            finished[i] = 1;
+            ++done;
+            changed.notify_all();
         }
-        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        // Ctrl-C reaches the children too: one that died of it while the simulation stops is a run
-        // not played, not a run that went wrong.
-        if (!clean && WIFSIGNALED(status) && options.stopRequested && options.stopRequested()) return;
-        results[child.job] = clean ? ParseRunLine(child.said) : SimulatedRun{"error", 0, 0, 0};
-        finished[child.job] = true;
-        if (!clean)
-            engine::Log::Error(fmt::format("simulate: the run {} of {} ended abnormally (status {})",
-                                           jobs[child.job].run + 1, jobs[child.job].name, status));
-        ++done;
-        if (options.onProgress) options.onProgress(SimulationProgress{done, static_cast<int>(jobs.size()), seconds()});
     };
+    // The SDK's deployment settings are the process's, read once on first use: read here, before
+    // the runs' threads ask for them.
+    (void)OrvoSDK::OrvoSettings::BaseUrl();
+    const int threads = std::min<int>(report.jobs, static_cast<int>(jobs.size()));
+    std::vector<std::thread> players;
+    players.reserve(static_cast<size_t>(std::max(0, threads)));
+    for (int t = 0; t < threads; ++t) players.emplace_back(play);
 
     auto stopping = [&] { return options.stopRequested && options.stopRequested(); };
-    while ((next < jobs.size() || !children.empty()) && !stopping()) {
-        while (next < jobs.size() && static_cast<int>(children.size()) < report.jobs) {
-            std::optional<Child> child = Spawn(jobs[next], next, options, folder);
-            if (!child) {
-                if (children.empty()) { // nothing running to wait for: this run cannot be played
-                    engine::Log::Error(fmt::format("simulate: cannot start a process for {} ({})", jobs[next].name,
-                                                   std::strerror(errno)));
-                    finished[next] = true;
-                    ++next;
-                    ++done;
-                    continue;
+    {
+        std::unique_lock lock(mutex);
+        int reported = 0;
+        while (done < static_cast<int>(jobs.size())) {
+            changed.wait_for(lock, std::chrono::milliseconds(100));
+            for (; reported < done; ++reported)
+                if (options.onProgress) {
+                    const SimulationProgress progress{reported + 1, static_cast<int>(jobs.size()), seconds()};
+                    lock.unlock();
+                    options.onProgress(progress);
+                    lock.lock();
                 }
-                break; // try again once a child has finished
+            lock.unlock();
+            const bool stopNow = stopping();
+            lock.lock();
+            if (stopNow) {
+                stop = true;
+                report.stopped = true;
+                break;
             }
-            children.push_back(std::move(*child));
-            ++next;
-        }
-        if (children.empty()) continue;
-        std::vector<pollfd> fds;
-        for (const Child& c : children) fds.push_back(pollfd{c.fd, POLLIN, 0});
-        const int ready = ::poll(fds.data(), fds.size(), 1000);
-        if (ready < 0 && errno != EINTR) break;
-        for (size_t i = fds.size(); i-- > 0;) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[256];
-            const ssize_t n = ::read(children[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                children[i].said.append(buffer, static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            finish(children[i]);
-            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    if (stopping()) {
-        // Runs under way are ended; only the finished ones count.
-        report.stopped = true;
-        for (Child& c : children) {
-            ::kill(c.pid, SIGTERM);
-            ::close(c.fd);
-            while (::waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        children.clear();
-    }
-    // A failed poll leaves children behind: they are still waited for.
-    for (Child& c : children) finish(c);
+    for (std::thread& t : players) t.join();
 
     std::map<size_t, std::vector<SimulatedRun>> byLevel;
     for (size_t i = 0; i < jobs.size(); ++i) {

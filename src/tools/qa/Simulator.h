@@ -3,11 +3,10 @@
 // fresh engine, and the runs are summed up per level (win rate, moves, rings blasted, losses that
 // blasted nothing) against the win-rate band written in the level's content file.
 //
-// The engine is one per process (its clock, random source, tween list, scene registry, stored
-// settings and the board's static events are process-wide), so runs cannot share a process in
-// threads: every run is played in a child process of its own, forked from the simulator before any
-// engine exists, with its own seed derived from the simulation's seed, the level number and the
-// run's index. A run's result thus depends on nothing but those three, whatever the number of jobs.
+// Every run is played on a fresh engine of its own, on one of the simulator's threads (an engine's
+// state, from its clock and random source to the game's static facades, is the engine's own), with
+// its own seed derived from the simulation's seed, the level number and the run's index. A run's
+// result thus depends on nothing but those three, whatever the number of jobs.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,7 +24,7 @@ struct WinRateBand {
     double high = 1;
 };
 
-/// One run as the child process reports it.
+/// One run's result.
 struct SimulatedRun {
     std::string result; // "success", "fail", "timeout", "stuck", "error"
     int32_t moves = 0;
@@ -64,15 +63,15 @@ struct SimulationOptions {
     int32_t firstLevel = 1;
     int32_t lastLevel = 1;
     int runs = 100;
-    /// Child processes playing at the same time; 0: one per core.
+    /// Runs playing at the same time, each on a thread of its own; 0: one per core.
     int jobs = 0;
     int32_t seed = 1;
     double step = 1.0 / 60.0;
     BotSettings bot;
-    /// Called in the simulator's process after each finished run.
+    /// Called on the simulator's thread after each finished run.
     std::function<void(const SimulationProgress&)> onProgress;
-    /// Asked between runs and while they play: true stops the simulation (the running children
-    /// are ended, the finished runs are summed up, the report says it was stopped).
+    /// Asked between runs and while they play: true stops the simulation (no run starts any more,
+    /// the runs that finished before are summed up, the report says it was stopped).
     std::function<bool()> stopRequested;
 };
 
@@ -97,12 +96,10 @@ int32_t RunSeed(int32_t seed, int32_t number, int run);
 /// The band written in content/levels/<name>.json, if any (a malformed one is logged and ignored).
 std::optional<WinRateBand> ReadWinRateBand(const std::string& levelName);
 
-/// Plays one run in this process (what each child does).
+/// Plays one run on a fresh engine of this thread.
 SimulatedRun PlayOneRun(const std::string& levelName, int32_t runSeed, double step, const BotSettings& bot);
 
-/// Plays the range. Must be called before any engine exists in the process (it forks). The
-/// children's temporary folders are made in one folder of the simulation's own, removed at its end
-/// whatever became of them.
+/// Plays the range on threads of its own (the calling thread's engine, if any, is not touched).
 SimulationReport RunSimulation(const SimulationOptions& options);
 
 /// Sums up a level's runs.

@@ -111,13 +111,16 @@ TEST(AdsFlowTest, TheCoinOfferPaysOnceAfterTheVideoAndReportsItsChoices) {
             {"wait": 3.0}, {"ad": "close"}, {"wait": 0.5}, {"snapshot": "after"},
             {"ad": "rewarded"}, {"wait": 3.2}, {"ad": "close"}, {"snapshot": "again"}
         ]})");
-    CVVelk::Monetization::OfferReports::reports.clear();
     const ScenarioResult r = ScenarioRunner::Run(scenario);
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(Errors(r).empty()) << r.Text();
-    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports,
-              (std::vector<std::string>{"prompt_offered_free_coins", "prompt_decline_free_coins",
-                                        "prompt_offered_free_coins"}));
+    // the offers' reports, as the analytics bridge got them
+    std::vector<std::string> prompts;
+    for (const auto& e : r.document["events"])
+        if (e["type"] == "analytics" && e["name"].get<std::string>().rfind("prompt_", 0) == 0)
+            prompts.push_back(e["name"].get<std::string>());
+    EXPECT_EQ(prompts, (std::vector<std::string>{"prompt_offered_free_coins", "prompt_decline_free_coins",
+                                                 "prompt_offered_free_coins"}));
     const double before = Snapshot(r, "watching")["money"].get<double>(); // nothing before the video ends
     EXPECT_EQ(Snapshot(r, "after")["money"].get<double>(), before + 50);
     // a later rewarded video without a new offer pays nothing more

@@ -59,7 +59,7 @@ protected:
         shell::StoredKeys::SetGainInitialPrize(false);
         // The start scene's remote set-up: no backend, so every record takes its default text.
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
-        matchEndListener = BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
+        matchEndListener = BoardEvents::MatchEnd->Add([this] { ++matchEnds; });
         engine::SceneManager::ClearRegistry();
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
             if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
@@ -190,7 +190,7 @@ TEST_F(LevelPlayTest, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailur
 
 TEST_F(LevelPlayTest, SixRedAndSixBlueOnOneHolderAdvanceTheBarTwiceAHundredMillisecondsApart) {
     std::vector<std::pair<float, double>> steps;
-    auto listening190 = BoardEvents::Progress.Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
+    auto listening190 = BoardEvents::Progress->Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
     Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
              "firstColorSets": [["Red"], ["Green"], ["Green"]],
              "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red",

@@ -53,14 +53,14 @@ protected:
             engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
                 logs.push_back({kind, text});
             });
-        GameEconomy::OnPlayerMoneyStored.Add(
+        GameEconomy::OnPlayerMoneyStored->Add(
             [this](float amount, float balance) {
                 changes.push_back({amount, balance});
             },
             this);
     }
     ~MoneyFlowTest() override {
-        GameEconomy::OnPlayerMoneyStored.RemoveAll(this);
+        GameEconomy::OnPlayerMoneyStored->RemoveAll(this);
         engine::Log::Unsubscribe(logId);
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();

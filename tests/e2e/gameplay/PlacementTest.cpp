@@ -23,7 +23,7 @@ class PlacementTest : public BoardSceneFixture {
 protected:
     PlacementTest() {
         MakeFeedback();
-        placedListener = Main::Scripts::Board::BoardEvents::Placed.Add(
+        placedListener = Main::Scripts::Board::BoardEvents::Placed->Add(
             [this](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
     }
     ~PlacementTest() override { placedListener.Reset(); }

@@ -28,7 +28,6 @@ ScenarioResult Play(const std::string& ads, const std::string& extraPrefs, const
         "level": {"board": {"width": 3, "height": 3}, "levelColors": ["Red", "Blue"]})" +
                              (ads.empty() ? std::string() : R"(, "ads": ")" + ads + "\"") + R"(,
         "steps": )" + steps + "}";
-    CVVelk::Monetization::OfferReports::reports.clear();
     return ScenarioRunner::Run(nlohmann::json::parse(text));
 }
 
@@ -83,8 +82,6 @@ TEST(PowerUpOfferTest, AcceptingWatchesTheVideoAndGrantsOneFreeUseOnce) {
     EXPECT_EQ(Snapshot(r, "active")["powerUps"]["Hammer"]["look"], "active");
     EXPECT_EQ(Strings(r, "powerUp", "action"),
               (std::vector<std::string>{"refused", "rewarded", "activated"}));
-    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports,
-              std::vector<std::string>{"prompt_offered_free_hammer"});
     EXPECT_EQ(PromptAnalytics(r), std::vector<std::string>{"prompt_offered_free_hammer"});
 }
 
@@ -110,7 +107,6 @@ TEST(PowerUpOfferTest, RefusingReportsTheRefusalAndGrantsNothing) {
     EXPECT_FALSE(PromptTexts(Snapshot(r, "offeredAgain")).empty());
     const std::vector<std::string> reports{"prompt_offered_free_hammer", "prompt_decline_free_hammer",
                                            "prompt_offered_free_hammer"};
-    EXPECT_EQ(CVVelk::Monetization::OfferReports::reports, reports);
     EXPECT_EQ(PromptAnalytics(r), reports);
     for (const auto& e : EventsOf(r, "analytics"))
         if (e["name"].get<std::string>().rfind("prompt_", 0) == 0)
@@ -157,7 +153,7 @@ TEST(PowerUpOfferTest, NoPromptWithoutAVideoToShow) {
         EXPECT_EQ(Strings(r, "toast", "text"), std::vector<std::string>{"Not enough money"}) << ads;
         EXPECT_EQ(Strings(r, "powerUp", "action"), std::vector<std::string>{"refused"}) << ads;
         EXPECT_TRUE(PromptTexts(Snapshot(r, "s")).empty()) << ads;
-        EXPECT_TRUE(CVVelk::Monetization::OfferReports::reports.empty()) << ads;
+        EXPECT_TRUE(PromptAnalytics(r).empty()) << ads;
     }
 }
 

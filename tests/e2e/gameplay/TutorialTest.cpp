@@ -62,12 +62,12 @@ protected:
         shell::StoredKeys::SetGainInitialPrize(false);
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
         engine::SceneManager::ClearRegistry();
-        matchEnd = BoardEvents::MatchEnd.Add([this] { ++matchEnds; });
-        blast = BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
+        matchEnd = BoardEvents::MatchEnd->Add([this] { ++matchEnds; });
+        blast = BoardEvents::Blast->Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
             blasts.push_back({cell, color, rings});
         });
-        step = FtueManager::TutorialStep.Add([this](const std::string& s) { steps.push_back(s); });
-        ripple = TapFeedbackController::RipplePlayed.Add([this](glm::vec2 at) { ripples.push_back(at); });
+        step = FtueManager::TutorialStep->Add([this](const std::string& s) { steps.push_back(s); });
+        ripple = TapFeedbackController::RipplePlayed->Add([this](glm::vec2 at) { ripples.push_back(at); });
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
             if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
             if (text.rfind("Analytics: skin unlock", 0) == 0) handedToBridge.push_back(text);

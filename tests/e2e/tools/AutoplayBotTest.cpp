@@ -227,7 +227,7 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                                   [] { return Main::Scripts::Managers::LevelContent::Load("Level1"); }));
     int drags = 0, resolutionsEnded = 0, transfers = 0;
     std::vector<std::string> early;
-    engine::Subscription placed = BoardEvents::Placed.Add([&](glm::ivec2 cell, const std::string& by) {
+    engine::Subscription placed = BoardEvents::Placed->Add([&](glm::ivec2 cell, const std::string& by) {
         if (by != "drag") return;
         const MatchManager* matches = session.parts().matchManager.get();
         if (resolutionsEnded < drags || (matches && matches->IsMerging()))
@@ -235,9 +235,9 @@ TEST(AutoplayBotTest, MovesOnlyOnceTheBoardHasComeToRest) {
                             std::to_string(cell.y));
         ++drags;
     });
-    engine::Subscription ended = BoardEvents::MatchEnd.Add([&] { ++resolutionsEnded; });
+    engine::Subscription ended = BoardEvents::MatchEnd->Add([&] { ++resolutionsEnded; });
     engine::Subscription passed =
-        BoardEvents::Transfer.Add([&](glm::ivec2, glm::ivec2, MatchColor, int32_t, bool) { ++transfers; });
+        BoardEvents::Transfer->Add([&](glm::ivec2, glm::ivec2, MatchColor, int32_t, bool) { ++transfers; });
     session.engine().Frame();
     const LevelOutcome outcome = AutoplayBot::PlayLevel(session);
     placed.Reset();

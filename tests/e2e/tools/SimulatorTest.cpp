@@ -1,4 +1,4 @@
-// The balancing simulator: runs in processes of their own give the same table for any number of
+// The balancing simulator: runs on engines of their own, on threads of one process, give the same table for any number of
 // jobs, the summary and the band rule read runs as a designer would, and every shipped level says
 // which win rate it is made for.
 #include <string>

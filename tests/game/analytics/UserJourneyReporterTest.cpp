@@ -109,7 +109,7 @@ TEST_F(UserJourneyReporterTest, StepTimersCountRealTimeOnlyWithFocusAndARewardCa
 TEST_F(UserJourneyReporterTest, TheInterstitialGoesThroughTheAdHooksAndItsCloseStartsTheNextStep) {
     CVVelk::Monetization::RWManager::Create();
     std::vector<std::string> adEvents;
-    engine::Subscription ads = CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+    engine::Subscription ads = CVVelk::Monetization::AdHooks::OnAdEvent->Add(
         [&](const std::string& kind, const std::string& event) { adEvents.push_back(kind + " " + event); });
     Make("Journey_1_Completed"); // step 2
     EXPECT_NE(CVVelk::Monetization::AdHooks::Journey(), nullptr) << "the reporter is the ad hooks' journey";

@@ -188,7 +188,7 @@ TEST_F(FGridTest, GetFTileOutOfRangeLogsWhichIndex) {
 TEST_F(FGridTest, LoadingSharesTheAssetCellsAndAnnouncesTheGrid) {
     auto so = Board(4, 3, {{3, 2}});
     std::vector<FGrid*> announced;
-    engine::Subscription id = FGrid::OnFGridInitialized.Add([&](FGrid& g) { announced.push_back(&g); });
+    engine::Subscription id = FGrid::OnFGridInitialized->Add([&](FGrid& g) { announced.push_back(&g); });
     FGrid& grid = MakeGrid(so, {5, 0, 5});
     id.Reset();
 
@@ -209,7 +209,7 @@ TEST_F(FGridTest, LoadingSharesTheAssetCellsAndAnnouncesTheGrid) {
 
 TEST_F(FGridTest, AGridWithoutAUsableLayoutStaysUninitialised) {
     bool announced = false;
-    engine::Subscription id = FGrid::OnFGridInitialized.Add([&](FGrid&) { announced = true; });
+    engine::Subscription id = FGrid::OnFGridInitialized->Add([&](FGrid&) { announced = true; });
     {
         LogLines log;
         FGrid& grid = MakeGrid(nullptr);

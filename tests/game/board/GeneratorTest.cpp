@@ -332,7 +332,7 @@ TEST_F(LevelRingHolderTest, TakesTheCellUnderItOnceTheBoardHasLoaded) {
     RingHolder& h = Designer("Designer", Cell(2, 1).WorldPos() + glm::vec3(0.2f, 0.f, -0.3f), {B, G});
     h._ringPooler = rings;
     std::vector<std::pair<glm::ivec2, std::string>> placed;
-    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed.Add(
+    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed->Add(
         [&](glm::ivec2 cell, const std::string& by) { placed.emplace_back(cell, by); });
     eng.RunFrames(2);
     EXPECT_FALSE(h.IsPlaced()) << "it waits 0.1 s first";
@@ -356,7 +356,7 @@ TEST_F(LevelRingHolderTest, AnOccupiedCellIsReportedAndTheHolderStaysOff) {
 
     LogLines log;
     int placed = 0;
-    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed.Add([&](glm::ivec2, const std::string&) { ++placed; });
+    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed->Add([&](glm::ivec2, const std::string&) { ++placed; });
     const glm::vec3 at = Cell(0, 0).WorldPos() + glm::vec3(0.1f, 0.f, 0.1f);
     RingHolder& second = Designer("Late", at, {G});
     second._ringPooler = rings;

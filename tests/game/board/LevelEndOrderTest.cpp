@@ -69,13 +69,13 @@ protected:
             }
             steps.push_back(name);
         };
-        listening.push_back(GameEconomy::OnPlayerMoneyStored.Add(
+        listening.push_back(GameEconomy::OnPlayerMoneyStored->Add(
             [step](float amount, float) { step("prize " + std::to_string(static_cast<int>(amount))); }));
-        listening.push_back(AnalyticsManager::OnReport.Add(
+        listening.push_back(AnalyticsManager::OnReport->Add(
             [step](const AnalyticsManager::Report& r) { step("report " + r.kind); }));
         listening.push_back(parts.dragInput->FingerUp.Add([step] { step("end of play"); }));
-        listening.push_back(LevelManager::Changed.Add([step](const std::string& what) { step("panel " + what); }));
-        listening.push_back(Main::Scripts::Board::BoardEvents::LevelEnd.Add([this, step](const std::string& r) {
+        listening.push_back(LevelManager::Changed->Add([step](const std::string& what) { step("panel " + what); }));
+        listening.push_back(Main::Scripts::Board::BoardEvents::LevelEnd->Add([this, step](const std::string& r) {
             step("level end " + r);
             shownAtLevelEnd = parts.uiManager->shownPanel();
         }));
@@ -128,7 +128,7 @@ TEST_F(LevelEndOrderTest, WithoutAnInterfaceTheLevelStoresItsPrizeItself) {
     Main::Scripts::Managers::Level::PlayingLevel = true;
     ASSERT_FALSE(CV::Velk::UI::UIManager::Instance());
     std::vector<float> stored;
-    listening.push_back(GameEconomy::OnPlayerMoneyStored.Add([&](float amount, float) { stored.push_back(amount); }));
+    listening.push_back(GameEconomy::OnPlayerMoneyStored->Add([&](float amount, float) { stored.push_back(amount); }));
     level->SuccessLevel();
     EXPECT_EQ(stored, std::vector<float>{static_cast<float>(level->CashPrize())});
     EXPECT_EQ(shell::StoredKeys::CurrentLevel(), 1); // no result screen moved the level on

@@ -223,8 +223,8 @@ TEST_F(LevelRulesTest, ALevelsPrizeAndItsLevelNumbersAreStoredTogether) {
     MakeLevel(10);
     engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
     std::vector<FileSettings::View> between; // seen from the file while the level's end is being stored
-    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
-    engine::Subscription completed = CV::Velk::SceneManagement::LevelManager::LevelComplete.Add(
+    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription completed = CV::Velk::SceneManagement::LevelManager::LevelComplete->Add(
         [&] { between.push_back(settings.AfterAKill()); });
 
     bar->UpdateFill(12, {});
@@ -255,8 +255,8 @@ protected:
             engine::KeyValueStore next(settings.Dir() / "settings.sqlite3");
             savedBetween.push_back(next.HasKey(LevelResume::kStateKey));
         };
-        engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add(look);
-        engine::Subscription failed = CV::Velk::SceneManagement::LevelManager::LevelFail.Add(look);
+        engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate->Add(look);
+        engine::Subscription failed = CV::Velk::SceneManagement::LevelManager::LevelFail->Add(look);
         if (win)
             bar->UpdateFill(12, {});
         else
@@ -280,7 +280,7 @@ TEST_F(LevelRulesTest, TheStartingMoneyAndItsFlagAreStoredTogether) {
     shell::StoredKeys::SetGainInitialPrize(true);
     MakeLevel();
     std::vector<FileSettings::View> between;
-    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate.Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
     eng.RunFrames(40);
     paid.Reset();
     ASSERT_EQ(between.size(), 1u);

@@ -41,20 +41,20 @@ protected:
 
     MatchFixture() {
         using Main::Scripts::Board::BoardEvents;
-        listening.push_back(BoardEvents::Transfer.Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
+        listening.push_back(BoardEvents::Transfer->Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
             transfers.push_back({from, to, c, n, toStart, AnyRingInFlight()});
             log.push_back("T" + Cell(from) + Cell(to));
         }));
-        listening.push_back(BoardEvents::Blast.Add([this](glm::ivec2 cell, MatchColor c, int32_t n) {
+        listening.push_back(BoardEvents::Blast->Add([this](glm::ivec2 cell, MatchColor c, int32_t n) {
             blasts.push_back({cell, c, n});
             log.push_back("B" + Cell(cell));
         }));
-        listening.push_back(BoardEvents::Progress.Add([this](float total) {
+        listening.push_back(BoardEvents::Progress->Add([this](float total) {
             progress.push_back({total, engine::Time::realtimeSinceStartup()});
             log.push_back("P" + std::to_string(static_cast<int>(total)));
         }));
-        listening.push_back(BoardEvents::MatchEnd.Add([this] { ++matchEnds; }));
-        listening.push_back(BoardEvents::Removed.Add([this](glm::ivec2 cell) {
+        listening.push_back(BoardEvents::MatchEnd->Add([this] { ++matchEnds; }));
+        listening.push_back(BoardEvents::Removed->Add([this](glm::ivec2 cell) {
             removed.push_back(cell);
             log.push_back("X" + Cell(cell));
         }));

@@ -76,7 +76,7 @@ TEST_F(InterfaceFeedbackTest, AnAlphaGroupScalesEachGraphicsOwnAlpha) {
 class MessageSenderTest : public InterfaceFeedbackTest {
 protected:
     MessageSenderTest() {
-        id = MessageSender::MessageSpawned.Add([this](const std::string& t) { spawned.push_back(t); });
+        id = MessageSender::MessageSpawned->Add([this](const std::string& t) { spawned.push_back(t); });
     }
     MessageSender& Make() {
         auto& s = MessageSender::CreateDefault();

@@ -19,7 +19,7 @@ class TapFeedbackTest : public FeedbackTest {
 protected:
     TapFeedbackTest() {
         LevelManager::IsLevelPlaying = false;
-        rippleId = TapFeedbackController::RipplePlayed.Add([this](glm::vec2 p) { ripples.push_back(p); });
+        rippleId = TapFeedbackController::RipplePlayed->Add([this](glm::vec2 p) { ripples.push_back(p); });
     }
     ~TapFeedbackTest() override {
         LevelManager::IsLevelPlaying = false;

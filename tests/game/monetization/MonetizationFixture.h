@@ -36,7 +36,7 @@ protected:
         engine::ResetProcessState();
         CVVelk::Monetization::AdHooks::SetService(nullptr);
         CVVelk::Monetization::AdHooks::SetJourney(&journey);
-        sub = CVVelk::Monetization::AdHooks::OnAdEvent.Add(
+        sub = CVVelk::Monetization::AdHooks::OnAdEvent->Add(
             [this](const std::string& kind, const std::string& event) { events.push_back(kind + ":" + event); });
     }
     ~MonetizationFixture() override {

@@ -221,7 +221,7 @@ TEST_F(OffersTest, APurchaseStoresTheMoneyAndTheLevelInOneCommit) {
         GameEconomy::AdjustPlayerMoney(50.f);
         auto& card = MakeCard<IncrementalCard>();
         std::vector<std::pair<float, int>> seen;
-        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate.Add(
+        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate->Add(
             [&] { seen.emplace_back(other.GetFloat("PlayerMoney"), other.GetInt("UpgradeIndex_Add")); });
         card.CurrencyPurchase();
         engine::Prefs::Use(&store);
@@ -265,7 +265,7 @@ TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
         {"accepted, tapped again while it closes and once it is closed", true, 0.5, true},
     };
     auto [prompt, panel, overlay, accept, refuse] = MakePrompt("hammer");
-    OfferReports::reports.clear();
+    OfferReports::reports->clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
     std::vector<std::string> reports;
@@ -310,7 +310,7 @@ TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
         EXPECT_EQ(accepted - acceptedBefore, o.accept ? 1 : 0);
         EXPECT_EQ(refused - refusedBefore, o.accept ? 0 : 1);
     }
-    EXPECT_EQ(OfferReports::reports, reports);
+    EXPECT_EQ(*OfferReports::reports, reports);
     EXPECT_EQ(prompt.GetPromptShowCount(), 0);
 }
 

@@ -61,7 +61,7 @@ protected:
     PowerUpFixture() {
         shell::StoredKeys::SetGainInitialPrize(false);
         listening.push_back(
-            PU::PowerUpEvents::Action.Add([this](PowerUpType type, const std::string& action) {
+            PU::PowerUpEvents::Action->Add([this](PowerUpType type, const std::string& action) {
                 actions.push_back(std::string(PU::ToString(type)) + " " + action);
             }));
     }
@@ -257,7 +257,7 @@ TEST_F(PowerUpFixture, APurchaseStoresTheMoneyAndTheBoughtUseInOneCommit) {
         GameEconomy::AdjustPlayerMoney(150.f);
         // the file as it stands when the money has been taken
         std::vector<std::pair<float, int>> seen;
-        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate.Add(
+        const engine::Subscription watching = GameEconomy::OnPlayerMoneyUpdate->Add(
             [&] { seen.emplace_back(other.GetFloat("PlayerMoney"), other.GetInt("HammerCount")); });
         hammer->OnClickedButton();
         engine::Prefs::Use(&store);

@@ -59,7 +59,7 @@ TEST_F(GameEconomyTest, MoneyStaysWithinWhatAFloatHolds) {
 
     // An amount that is no number changes nothing.
     int updates = 0;
-    engine::Subscription id = GameEconomy::OnPlayerMoneyUpdate.Add([&] { ++updates; });
+    engine::Subscription id = GameEconomy::OnPlayerMoneyUpdate->Add([&] { ++updates; });
     Prefs::SetFloat("PlayerMoney", 40.f);
     GameEconomy::AdjustPlayerMoney(std::numeric_limits<float>::quiet_NaN());
     GameEconomy::AdjustPlayerMoney(kInf);

@@ -83,6 +83,10 @@ protected:
     void StartEngine() {
         device = std::make_unique<devices::HeadlessDevice>(1.0 / 60.0);
         engine = std::make_unique<engine::Engine>(*device);
+        // the log switch, the data directory and the settings in use are each engine's own
+        engine::Log::SetConsole(false);
+        engine::DataDir::SetOverride(dir);
+        engine::Prefs::Use(&store);
     }
     void StopEngine() {
         engine.reset();

@@ -57,14 +57,14 @@ protected:
             engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
                 logs.push_back({kind, text});
             });
-        storedId = GameEconomy::OnPlayerMoneyStored.Add(
+        storedId = GameEconomy::OnPlayerMoneyStored->Add(
             [this](float amount, float balance) {
                 changes.push_back({amount, balance});
             },
             this);
     }
     ~CurrencyUITest() override {
-        GameEconomy::OnPlayerMoneyStored.RemoveAll(this);
+        GameEconomy::OnPlayerMoneyStored->RemoveAll(this);
         engine::Log::Unsubscribe(logId);
         engine::SceneManager::ClearRegistry();
         feedback::HapticManager::ResetState();

@@ -144,7 +144,7 @@ TEST_F(ShellStoreTest, CompletingAdvancesTheNumbersAndFailingKeepsThem) {
         StoredKeys::SetCurrentLevel(c.current);
         StoredKeys::SetReachedLevel(c.reached);
         int completes = 0;
-        engine::Subscription id = LevelManager::LevelComplete.Add([&completes] { ++completes; });
+        engine::Subscription id = LevelManager::LevelComplete->Add([&completes] { ++completes; });
         LevelManager::StartLevel();
         EXPECT_TRUE(LevelManager::IsLevelPlaying);
         LevelManager::InitLevelComplete();
