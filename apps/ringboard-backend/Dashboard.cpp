@@ -1,4 +1,5 @@
 #include "Dashboard.h"
+#include "PageText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,67 +102,10 @@ DashboardQuery DashboardQuery::Read(const std::string& app, const std::string& d
 
 // ---------------------------------------------------------------- the page
 
-std::string Shortened(std::string text, size_t most) {
-    if (text.size() <= most) return text;
-    text.resize(most);
-    // never cut inside a UTF-8 sequence
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
-    return text + "…";
-}
-
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
-
-std::string UrlEncode(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
-}
 
 std::string Percent(std::optional<double> share) {
     return share ? fmt::format("{:.0f}%", *share * 100) : "–";
-}
-
-std::string TimeText(int64_t ms) {
-    if (ms <= 0) return "–";
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
-    return buffer;
 }
 
 // The query of a page link: the filters in force, with some replaced.
@@ -414,26 +358,6 @@ std::string UsersSection(const std::vector<UserRow>& users, const DashboardQuery
             Link(q, {{"user", u.userId}}), HtmlEscape(u.userId), HtmlEscape(u.appId), DayText(u.firstDay),
             TimeText(u.lastMs), u.records);
     return h + "</table>";
-}
-
-// What a record says, in a few words.
-std::string Gist(const StoredRecord& r) {
-    nlohmann::json j = engine::json::TryParse(r.body).value_or(nlohmann::json::value_t::discarded);
-    if (!j.is_object()) return {};
-    auto text = [&](const char* name) {
-        return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : "";
-    };
-    std::string out = text("type");
-    if (std::string level = text("level"); !level.empty()) out += " · level " + level;
-    if (r.kind == "progression" && j.contains("level_try_count") && j["level_try_count"].is_number_integer())
-        out += fmt::format(" · try {}", j["level_try_count"].get<int64_t>());
-    if (r.kind == "progression" && text("type") != "start" && j.contains("level_duration") &&
-        j["level_duration"].is_number())
-        out += fmt::format(" · {:.1f} s", j["level_duration"].get<double>());
-    if (r.kind == "session" && j.contains("duration") && j["duration"].is_number())
-        out += fmt::format("{:.1f} s", j["duration"].get<double>());
-    if (std::string custom = text("custom_data"); !custom.empty()) out += " · " + custom;
-    return Shortened(std::move(out), 159);
 }
 
 std::string TimelineSection(Store& store, const DashboardQuery& q) {

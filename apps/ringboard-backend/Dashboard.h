@@ -52,9 +52,4 @@ std::optional<Day> DayFromText(const std::string& text);
 /// timeline), as HTML to stand inside the page's body.
 std::string DashboardHtml(Store& store, const DashboardQuery& query, int64_t nowMs);
 
-/// HTML-escaped text.
-std::string HtmlEscape(std::string_view text);
-/// The text cut to at most `most` bytes and an ellipsis, never inside a UTF-8 sequence.
-std::string Shortened(std::string text, size_t most);
-
 } // namespace ringboard::backend

@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 
 #include "Dashboard.h"
+#include "PageText.h"
 #include "ServerTransport.h"
 
 #include "engine/io/JsonReader.h"
@@ -480,59 +481,11 @@ nlohmann::json Server::ApiSettings() {
 
 namespace {
 
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string Time(int64_t ms) {
-    if (ms <= 0) return "–";
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
-    return buffer;
-}
-
-// What a record is about, in a few words: its type and level, or its start and end.
-std::string Gist(const StoredRecord& r) {
-    nlohmann::json j = engine::json::TryParse(r.body).value_or(nlohmann::json::value_t::discarded);
-    if (!j.is_object()) return {};
-    auto text = [&](const char* name) { return j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : ""; };
-    std::string out;
-    if (std::string type = text("type"); !type.empty()) out += type;
-    if (std::string level = text("level"); !level.empty()) out += " · level " + level;
-    if (j.contains("level_duration") && j["level_duration"].is_number() && r.kind == "progression" && text("type") != "start")
-        out += fmt::format(" · {:.1f} s", j["level_duration"].get<double>());
-    if (r.kind == "session" && j.contains("duration") && j["duration"].is_number())
-        out += fmt::format("{:.1f} s", j["duration"].get<double>());
-    if (std::string custom = text("custom_data"); !custom.empty()) out += " · " + custom;
-    if (std::string log = text("log_data"); !log.empty()) out += " · " + log;
-    if (std::string mmp = text("mmp_user_id"); !mmp.empty()) out += mmp;
-    if (out.empty() && (r.kind == "user" || r.kind == "init" || r.kind == "open"))
-        out = text("device_model") + " · " + text("app_version");
-    return out;
-}
-
 // A user id as a link to the player's timeline.
 std::string UserLink(const std::string& userId) {
     if (userId.empty()) return "<code>–</code>";
-    std::string query;
-    for (unsigned char c : userId)
-        query += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
-    return fmt::format("<a class=\"user\" href=\"/?user={}#timeline\"><code>{}</code></a>", query, Escape(userId));
+    return fmt::format("<a class=\"user\" href=\"/?user={}#timeline\"><code>{}</code></a>", UrlEncode(userId),
+                       HtmlEscape(userId));
 }
 
 constexpr const char* kStyle = R"css(
@@ -578,12 +531,12 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     h += "</style></head><body>";
     h += "<h1>ringboard backend</h1>";
     h += fmt::format("<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
-                     Escape(BaseUrl()), Escape(store_->Where()), store_->DeviceCount(), Time(NowMs()));
+                     HtmlEscape(BaseUrl()), HtmlEscape(store_->Where()), store_->DeviceCount(), TimeText(NowMs()));
 
     std::map<std::string, int64_t> counts = store_->CountsByKind();
     h += "<div class=\"chips\">";
     for (const Endpoint& e : Endpoints())
-        h += fmt::format("<span>{} <b>{}</b></span>", Escape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
+        h += fmt::format("<span>{} <b>{}</b></span>", HtmlEscape(e.name), counts.contains(e.name) ? counts[e.name] : 0);
     h += fmt::format("<span>repeats answered, not stored again <b>{}</b></span>", store_->Repeats());
     h += "</div>";
     if (!options_.faults.empty()) {
@@ -591,7 +544,7 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         for (const Endpoint& e : Endpoints()) {
             Faults f = options_.faults.For(e.path);
             if (f.failRate > 0 || f.delayMs > 0 || f.dropRate > 0)
-                h += fmt::format("{} (fail {:.0f}%, delay {} ms, drop {:.0f}%) ", Escape(e.path), f.failRate * 100,
+                h += fmt::format("{} (fail {:.0f}%, delay {} ms, drop {:.0f}%) ", HtmlEscape(e.path), f.failRate * 100,
                                  f.delayMs, f.dropRate * 100);
         }
         h += "</div>";
@@ -608,7 +561,7 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         for (const SessionRow& s : sessions)
             h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
                              UserLink(s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
-                             Time(s.firstMs), Time(s.lastMs), s.records,
+                             TimeText(s.firstMs), TimeText(s.lastMs), s.records,
                              s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
                                         : std::string("<span class=\"muted\">open</span>"));
         h += "</table>";
@@ -621,11 +574,11 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
         if (latest.empty()) continue;
         any = true;
-        h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", Escape(e.name));
+        h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", HtmlEscape(e.name));
         for (const StoredRecord& r : latest)
             h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
-                             r.id, Time(r.receivedMs), UserLink(r.userId), r.order,
-                             Escape(Shortened(Gist(r), 160)));
+                             r.id, TimeText(r.receivedMs), UserLink(r.userId), r.order,
+                             HtmlEscape(Gist(r)));
         h += "</table>";
     }
     if (!any) h += "<div class=\"muted\">Nothing received yet.</div>";
@@ -634,16 +587,16 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     RemoteSettings::InEffect s = settings_.Current();
     h += "<h2>Remote settings in effect</h2>";
     h += fmt::format("<div class=\"sub\">{} · read {} UTC · user_tag <code>{}</code> · ab_test_id <code>{}</code> · is_debug {}</div>",
-                     s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + Escape(s.file) + "</code>",
-                     Time(s.readMs), Escape(s.answer.user_tag), Escape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
-    if (!s.error.empty()) h += "<div class=\"err\">" + Escape(s.error) + "</div>";
-    if (!s.warning.empty()) h += "<div class=\"err\">" + Escape(s.warning) + "</div>";
+                     s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + HtmlEscape(s.file) + "</code>",
+                     TimeText(s.readMs), HtmlEscape(s.answer.user_tag), HtmlEscape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
+    if (!s.error.empty()) h += "<div class=\"err\">" + HtmlEscape(s.error) + "</div>";
+    if (!s.warning.empty()) h += "<div class=\"err\">" + HtmlEscape(s.warning) + "</div>";
     if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
     else {
         h += "<table><tr><th>key</th><th>value</th></tr>";
         for (const dm::RemoteConfigData& c : s.answer.configs)
-            h += fmt::format("<tr><td><code>{}</code></td><td><code>{}</code></td></tr>", Escape(c.key),
-                             Escape(Shortened(c.value, 400)));
+            h += fmt::format("<tr><td><code>{}</code></td><td><code>{}</code></td></tr>", HtmlEscape(c.key),
+                             HtmlEscape(Shortened(c.value, 400)));
         h += "</table>";
     }
     h += "<h2>JSON for scripts</h2><div class=\"sub\" id=\"api\">";

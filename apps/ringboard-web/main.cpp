@@ -71,19 +71,18 @@ void Frame() {
     }
 }
 
-// The deployment's settings from the site's config.json: the SDK's backend and application, as the
-// environment gives them to the desktop program (RINGBOARD_SDK_BASE_URL, RINGBOARD_SDK_APP_ID,
-// RINGBOARD_SDK_APP_SECRET). A file that does not read is said and left out.
+// A text the page handed over (allocated on its side for us to free); none reads as empty.
 std::string TakeText(char* raw) {
     std::string text = raw ? raw : "";
     std::free(raw);
     return text;
 }
 
+// The deployment's settings from the site's config.json: the SDK's backend and application, as the
+// environment gives them to the desktop program (RINGBOARD_SDK_BASE_URL, RINGBOARD_SDK_APP_ID,
+// RINGBOARD_SDK_APP_SECRET). A file that does not read is said and left out.
 void ReadConfig() {
-    char* raw = rb_page_config();
-    std::string text = raw ? raw : "";
-    std::free(raw);
+    const std::string text = TakeText(rb_page_config());
     if (text.empty()) return;
     nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
     if (!config.is_object()) {

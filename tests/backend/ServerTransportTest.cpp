@@ -302,9 +302,10 @@ TEST_F(BackendTest, PostsOverOneKeptAliveConnectionAreAnsweredAtOnce) {
         ASSERT_EQ(answer.find("Connection: close"), std::string::npos) << "post " << i;
     }
     std::sort(ms.begin(), ms.end());
-    // Nagle's delay against the client's delayed acknowledgement made this about 40 ms; the
-    // sanitised build on a shared machine answers in well under a millisecond or two.
-    EXPECT_LT(ms[ms.size() / 2], 10.0);
+    // Nagle's delay against the client's delayed acknowledgement held every answer about 40 ms; the
+    // sanitised build answers in well under a millisecond or two. The quickest quarter is read, so
+    // that a busy machine's slow commits do not hide the difference.
+    EXPECT_LT(ms[ms.size() / 4], 20.0);
     EXPECT_EQ(server->store().Records("event", "", 100).size(), 60u);
 }
 

@@ -2,15 +2,12 @@
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include "support/VectorNear.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
+using testsupport::ExpectNear;
 
 // A symmetric arch from (−1, 0) up and over to (1, 0).
 BezierSegment Arch() {

@@ -8,6 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/base/Math.h"
+#include "support/VectorNear.h"
 
 using namespace enginetest;
 using engine::Camera;
@@ -16,12 +17,7 @@ using engine::Mathf;
 
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance,
-                const std::string& what = {}) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what << " x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what << " y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what << " z";
-}
+using testsupport::ExpectNear;
 
 class CameraTest : public EngineTest {
 protected:

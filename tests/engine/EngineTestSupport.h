@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "support/LogLines.h"
 
 namespace enginetest {
 
@@ -57,30 +58,6 @@ protected:
     engine::Engine engine;
 };
 
-/// Collects log lines of a kind while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        id_ = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-            lines.push_back({k, t});
-        });
-    }
-    ~LogCapture() { engine::Log::Unsubscribe(id_); }
-    int Count(engine::LogKind kind) const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.first == kind) ++n;
-        return n;
-    }
-    bool Contains(const std::string& part) const {
-        for (auto& l : lines)
-            if (l.second.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::pair<engine::LogKind, std::string>> lines;
-
-private:
-    int id_;
-};
+using LogCapture = testsupport::LogLines;
 
 } // namespace enginetest

@@ -21,9 +21,11 @@
 
 #include "engine/io/DataDir.h"
 #include "engine/base/Log.h"
+#include "support/DiskFull.h"
 
 namespace engine {
 namespace {
+using testsupport::DiskFull;
 namespace fs = std::filesystem;
 using Kind = KeyValueStore::Kind;
 
@@ -563,26 +565,6 @@ TEST_F(KeyValueStoreTest, AProcessKilledInsideATransactionLeavesNoneOfIt) {
     EXPECT_FALSE(store.HasKey("PlayerMoney"));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
-
-// Files of this process may not grow beyond `bytes` while it lives: a full disk.
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        _signal = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &_before);
-        rlimit limit = _before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &_before);
-        signal(SIGXFSZ, _signal);
-    }
-
-private:
-    rlimit _before{};
-    void (*_signal)(int);
-};
 
 // The file refuses a write in the middle of a batch: the batch goes on in memory whole, and one
 // that then ends by an exception still keeps none of its writes.

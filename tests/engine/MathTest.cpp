@@ -4,15 +4,12 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include "support/VectorNear.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
+using testsupport::ExpectNear;
 
 // The same rotation (q and −q both count).
 void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected, float degrees = 0.01f) {

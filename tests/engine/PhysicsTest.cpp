@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 #include "engine/world/Camera.h"
 #include "engine/base/Math.h"
+#include "support/VectorNear.h"
 
 using namespace enginetest;
 using engine::BoxCollider;
@@ -21,11 +22,7 @@ using engine::SphereCollider;
 
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
+using testsupport::ExpectNear;
 
 class PhysicsTest : public EngineTest {
 protected:

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Random.h"
+#include "support/VectorNear.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
+using testsupport::ExpectNear;
 
 float TotalDuration(const std::vector<ShapeSegment>& segments) {
     float total = 0.0f;

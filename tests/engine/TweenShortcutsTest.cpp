@@ -11,6 +11,7 @@
 #include "engine/base/Random.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "support/VectorNear.h"
 
 using namespace enginetest;
 using engine::Ease;
@@ -37,11 +38,7 @@ void ExpectSameRotation(const glm::quat& a, const glm::quat& b, const std::strin
     EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << name;
 }
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, const std::string& name) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << name;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << name;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << name;
-}
+using testsupport::ExpectNear;
 
 // The local pose, to compare before and after exactly.
 struct Pose {
@@ -219,7 +216,7 @@ TEST_F(TweenShortcutsTest, MoveRotateAndScaleReachTheirEnds) {
              return engine::TweenMove(t, {1, 2, 3}, 0.5f);
          },
          [&] {
-             ExpectNear(t.position(), {1, 2, 3}, "world move");
+             ExpectNear(t.position(), {1, 2, 3}, 1e-5f, "world move");
          }},
         {"local move",
          [&] {

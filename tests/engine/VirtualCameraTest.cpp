@@ -11,6 +11,7 @@
 #include "engine/world/CameraBrain.h"
 #include "engine/base/Math.h"
 #include "engine/schedule/Time.h"
+#include "support/VectorNear.h"
 
 using namespace enginetest;
 using engine::Camera;
@@ -23,11 +24,7 @@ using engine::VirtualCamera;
 
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance, const std::string& what = {}) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what << " x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what << " y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what << " z";
-}
+using testsupport::ExpectNear;
 
 // An eighth of a second per frame: a one-second blend takes exactly eight frames, with no
 // rounding in the elapsed time.

@@ -8,6 +8,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/base/Hash.h"
 #include "engine/base/Log.h"
 
 namespace devices {
@@ -19,19 +20,12 @@ constexpr size_t kMaxChunks = 64;
 
 /// FNV-1a over the clip's samples, rate and the pitch: equal sounds share one chunk.
 uint64_t ClipKey(const engine::AudioClip& clip, float pitch) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
-    int rate = clip.sampleRate();
-    mix(&rate, sizeof rate);
-    mix(&pitch, sizeof pitch);
-    mix(clip.samples().data(), clip.samples().size() * sizeof(float));
-    return h;
+    const int rate = clip.sampleRate();
+    return engine::Fnv1a()
+        .Add(&rate, sizeof rate)
+        .Add(&pitch, sizeof pitch)
+        .Add(clip.samples().data(), clip.samples().size() * sizeof(float))
+        .Value();
 }
 
 } // namespace

@@ -16,11 +16,9 @@
 #include "game/board/LevelProgressBar.h"
 #include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
-#include "game/shell/CurrencyUI.h"
 #include "game/progress/GameEconomy.h"
 #include "game/board/LevelPrizeBonus.h"
 #include "game/progress/StoredKeys.h"
-#include "game/shell/UIManager.h"
 
 namespace Main::Scripts::Managers {
 
@@ -31,11 +29,9 @@ constexpr float kStartDelay = 0.5f;
 
 // Money is stored at once, through the money panel's plain add when the scene has one.
 void AddMoney(float amount) {
-    auto ui = CV::Velk::UI::UIManager::Instance();
-    if (auto* currency = ui ? ui->CurrencyUI() : nullptr)
-        currency->AddMoney(amount, false);
-    else
-        CV::Velk::Economy::GameEconomy::AdjustPlayerMoney(amount);
+    bool taken = false;
+    Level::PayingMoney.Invoke(amount, taken);
+    if (!taken) CV::Velk::Economy::GameEconomy::AdjustPlayerMoney(amount);
 }
 
 } // namespace
@@ -88,7 +84,7 @@ void Level::SuccessLevel() {
         // the chord waits for the blast that won the level to ring out
         if (auto audio = feedback::AudioManager::Instance())
             audio->PlaySoundAfter(feedback::SoundTag::Success, feedback::SoundTag::RingBlast);
-        if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->SuccessGame();
+        ResultReached.Invoke(_result);
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }
@@ -109,7 +105,7 @@ void Level::FailLevel() {
             shell::StoredKeys::CurrentLevel(),
             {{"total_goal_count", GetLevelData().BlastAmountToBeat}, {"goal_count", blasted}, {"move_count", moves}});
         if (auto audio = feedback::AudioManager::Instance()) audio->PlaySound(feedback::SoundTag::Fail);
-        if (auto ui = CV::Velk::UI::UIManager::Instance()) ui->FailGame();
+        ResultReached.Invoke(_result);
     }
     Board::BoardEvents::LevelEnd.Invoke(_result);
 }

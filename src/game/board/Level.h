@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/base/Object.h"
 #include "engine/schedule/Routine.h"
@@ -37,6 +38,18 @@ public:
     /// A level is being played: set by the level panel's tap-to-start, cleared when a level ends.
     static inline bool PlayingLevel = false;
 
+    // ---- what the level's interface hears: the shell's money panel and result screens listen for
+    // the whole process (shell/UIManager.cpp, from its static start); a scene without them hears
+    // nothing. constinit, so they exist before any listener is added; no process reset clears them.
+    /// The level pays money (the starting money, a won level's prize). A money panel takes it
+    /// with its plain add (it stores the money and shows it) and sets `taken`; untaken, the level
+    /// stores it itself.
+    static constinit inline engine::Event<float, bool&> PayingMoney;
+    /// The level has its result ("success" or "fail"): raised after the report, the end of play and
+    /// the sound, inside the transaction of what the level stores, so the result screen's step
+    /// (the level numbers it moves on) is stored with the prize.
+    static constinit inline engine::Event<const std::string&> ResultReached;
+
     // ---- authored parameters (levelIndex, levelRemoteSo, prizeRemoteSo and content overrides) ----
     LevelParameters parameters;
 
@@ -62,9 +75,11 @@ public:
     int32_t InitialCoin() const { return parameters.InitialCoin(); }
 
     // ---- rules ----
-    /// The goal is reached: prize, completion report, end of play, success sound, success panel.
+    /// The goal is reached: prize, completion report, end of play, success sound, success panel
+    /// (ResultReached), then BoardEvents::LevelEnd.
     void SuccessLevel();
-    /// The board is full and settled: end of play, failure report, failure panel.
+    /// The board is full and settled: end of play, failure report, failure sound, failure panel
+    /// (ResultReached), then BoardEvents::LevelEnd.
     void FailLevel();
     /// Play stops: PlayingLevel off, the drag input closed (a carried holder is dropped first) and
     /// the tap input closed, so that no power-up reaches the board behind the result screen, every

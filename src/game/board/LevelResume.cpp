@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Hash.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/io/JsonReader.h"
@@ -95,12 +96,7 @@ std::string SavedLevelState::ToJson() const {
 
 std::string SavedLevelState::BoardDigest() const {
     const nlohmann::json j = nlohmann::json::parse(ToJson());
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char ch : j.at("board").dump() + j.at("tray").dump()) {
-        hash ^= ch;
-        hash *= 1099511628211ull;
-    }
-    return fmt::format("{:016x}", hash);
+    return fmt::format("{:016x}", engine::Fnv1a().Add(j.at("board").dump()).Add(j.at("tray").dump()).Value());
 }
 
 std::optional<SavedLevelState> SavedLevelState::FromJson(const std::string& text, std::string& why) {

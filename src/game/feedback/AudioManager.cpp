@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
-#include "game/shell/SwitchButton.h"
+#include "game/feedback/AudibleSwitch.h"
 
 namespace feedback {
 namespace {
@@ -80,7 +80,7 @@ void AudioManager::OnDestroy() {
 void AudioManager::OnButtonClicked(const engine::Handle<engine::GameObject>& button) {
     engine::GameObject* go = button.get();
     if (!go) return;
-    if (go->GetComponentInParent<CV::Velk::UI::SwitchButton>()) {
+    if (go->GetComponentInParent<AudibleSwitch>()) {
         switchClicked_ = true; // heard once the switch has changed (this frame's Update)
         return;
     }
@@ -160,6 +160,10 @@ void AudioManager::PlaySoundRising(SoundTag tag) {
 
 void AudioManager::PlaySoundAfter(SoundTag tag, SoundTag after) {
     pending_.push_back({tag, after, engine::Time::unscaledTime() + maxAfterWait});
+}
+
+bool AudioManager::IsWaiting(SoundTag tag) const {
+    return std::any_of(pending_.begin(), pending_.end(), [tag](const Pending& p) { return p.tag == tag; });
 }
 
 void AudioManager::Build() {

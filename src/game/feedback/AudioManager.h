@@ -73,6 +73,9 @@ public:
     /// The music's volume now, as a share of its own (1 unless ducked).
     float MusicDuck() const { return duck_; }
 
+    /// A PlaySoundAfter of the tag is still waiting to play (tests and tools).
+    bool IsWaiting(SoundTag tag) const;
+
     /// The sources a tag's ring holds now, oldest use first (tests and tools).
     std::vector<engine::Handle<engine::AudioSource>> SourcesOf(SoundTag tag) const;
 

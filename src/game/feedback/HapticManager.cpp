@@ -23,6 +23,12 @@ HapticType AndroidType(HapticType type) {
         return HapticType::RigidImpact;
     }
 }
+// Switching vibration on is felt at once: the stored switch's event plays MediumImpact. Listened
+// to for the whole process, from its static start, as the call it stands for was static: whether a
+// manager object exists changes nothing (only the lock that a manager's step releases applies).
+const engine::Subscription kVibrationSwitchedOnHaptic = shell::StoredKeys::VibrationSwitchedOn.Add(
+    [] { HapticManager::Haptic(HapticType::MediumImpact); });
+
 } // namespace
 
 void HapticManager::Haptic(HapticType hapticType) {

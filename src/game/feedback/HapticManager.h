@@ -2,7 +2,8 @@
 // Vibration feedback. Haptic(type) plays a preset through the engine's haptics while the stored
 // vibration switch is on, at most one every maxTime (0.05 s) of real time: a request during the
 // lock, or while a continuous haptic runs, is dropped, not queued. The lock is released only by a
-// HapticManager's per-frame step, so one must live (its object survives scene loads).
+// HapticManager's per-frame step, so one must live (its object survives scene loads). Switching
+// vibration on (StoredKeys::VibrationSwitchedOn) plays MediumImpact, with or without a manager.
 #include "engine/scene/Component.h"
 #include "game/feedback/HapticType.h"
 #include "engine/base/ProcessState.h"

@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
-#include "game/shell/LevelManager.h"
 
 namespace CV::Velk::UI::TapFeedback {
 
@@ -132,7 +131,7 @@ void TapFeedbackController::Awake() {
 }
 
 void TapFeedbackController::Update() {
-    if (engine::Input::GetMouseButtonDown(0) && !CV::Velk::SceneManagement::LevelManager::IsLevelPlaying)
+    if (engine::Input::GetMouseButtonDown(0) && !(levelPlaying && levelPlaying()))
         PlayParticle(engine::Input::mousePosition());
 }
 

@@ -101,6 +101,9 @@ public:
 
     /// Raised with the screen point of every ripple played (x, y of its position).
     static inline engine::Event<glm::vec2> RipplePlayed;
+    /// Whether a level is being played, asked at each press: the shell's level manager answers
+    /// (LevelManager::IsLevelPlaying) from the start of the process; unanswered, no level is.
+    static constinit inline bool (*levelPlaying)() = nullptr;
 
     /// A controller on its own screen-space canvas, drawn over the interface, with a ring ripple
     /// template of the game's look.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/trigonometric.hpp>
 
+#include "engine/base/Hash.h"
 #include "engine/world/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
@@ -264,12 +265,7 @@ std::string LevelSceneInput::ContentFingerprint() const {
         text += fmt::format("|{},{},{}:", p.cell.x, p.cell.y, static_cast<int>(p.tips));
         for (Utilities::MatchColor c : p.colors) text += fmt::format("{},", static_cast<int>(c));
     }
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char ch : text) {
-        hash ^= ch;
-        hash *= 1099511628211ull;
-    }
-    return fmt::format("{:016x}", hash);
+    return fmt::format("{:016x}", engine::Fnv1a::Of(text));
 }
 
 namespace LevelParts {

@@ -1,7 +1,6 @@
 #include "game/progress/StoredKeys.h"
 
 #include "engine/io/KeyValueStore.h"
-#include "game/feedback/HapticManager.h"
 #include "game/framework/Helper.h"
 
 namespace {
@@ -47,7 +46,7 @@ bool StoredKeys::VibrationState() {
 }
 void StoredKeys::SetVibrationState(bool on) {
     WriteFlag(kVibrationState, on);
-    if (on) feedback::HapticManager::Haptic(CV::Velk::Haptic::HapticType::MediumImpact);
+    if (on) VibrationSwitchedOn.Invoke();
 }
 
 bool StoredKeys::GainInitialPrize() {

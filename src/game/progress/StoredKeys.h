@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Event.h"
+
 class StoredKeys {
 public:
     static constexpr const char* kCurrentLevel = "CurrentLevel";
@@ -31,8 +33,14 @@ public:
 
     /// The vibration switch: on exactly when the stored value is 1 (1 when nothing is stored).
     static bool VibrationState();
-    /// Stores 1 or 0; switching on then plays the MediumImpact haptic, so it is felt at once.
+    /// Stores 1 or 0; switching on then raises VibrationSwitchedOn (the haptics play MediumImpact
+    /// on it, so the switch is felt at once).
     static void SetVibrationState(bool on);
+    /// Raised by every write of VibrationState = true, after the store. The haptics listen for the
+    /// whole process (feedback/HapticManager.cpp, from its static start), with or without a haptic
+    /// manager object: constinit, so it exists before any listener is added, and no process reset
+    /// clears it.
+    static constinit inline engine::Event<> VibrationSwitchedOn;
 
     /// The starting money is still to be paid: on exactly when the stored value is 1 (1 when nothing
     /// is stored).

@@ -9,9 +9,18 @@
 #include "engine/base/Log.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelResume.h"
+#include "game/feedback/TapFeedback.h"
 #include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::SceneManagement {
+
+namespace {
+// The tap ripples play only while no level is being played; they ask here, for the whole process.
+const bool kRipplesAskWhetherALevelIsPlaying = [] {
+    UI::TapFeedback::TapFeedbackController::levelPlaying = [] { return LevelManager::IsLevelPlaying; };
+    return true;
+}();
+} // namespace
 
 void LevelManager::StartLevel() {
     // A level built from its saved state goes on with the same try.

@@ -1,10 +1,10 @@
 #pragma once
 // An on/off switch: a button that flips it, a green overlay shown while on and a knob that sits on
-// one of two marker rectangles.
+// one of two marker rectangles. Its clicks sound as a switch's (feedback::AudibleSwitch).
 #include <functional>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "game/feedback/AudibleSwitch.h"
 
 namespace engine {
 class Button;
@@ -14,12 +14,12 @@ class RectTransform;
 
 namespace CV::Velk::UI {
 
-class SwitchButton : public engine::Component {
+class SwitchButton : public feedback::AudibleSwitch {
 public:
     SwitchButton() = default;
     /// A copy takes the references (remapped into the copied tree) but no listener.
     SwitchButton(const SwitchButton& other)
-        : engine::Component(other), toggleButton(other.toggleButton), greenOverlay(other.greenOverlay),
+        : feedback::AudibleSwitch(other), toggleButton(other.toggleButton), greenOverlay(other.greenOverlay),
           toggleCircle(other.toggleCircle), circleOffPos(other.circleOffPos), circleOnPos(other.circleOnPos),
           _isOn(other._isOn) {}
 

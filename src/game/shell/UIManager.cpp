@@ -10,6 +10,31 @@
 
 namespace CV::Velk::UI {
 
+namespace {
+using Main::Scripts::Managers::Level;
+
+// The level reaches its interface through its events, for the whole process: what it pays goes
+// through the money panel of the scene's interface root when there is one, and its result to that
+// root. Listening from the static start is the same as asking the root each time: without this
+// file linked there is no root to ask.
+const engine::Subscription kLevelPaysThroughTheMoneyPanel = Level::PayingMoney.Add([](float amount, bool& taken) {
+    auto ui = UIManager::Instance();
+    if (auto* currency = ui ? ui->CurrencyUI() : nullptr) {
+        currency->AddMoney(amount, false);
+        taken = true;
+    }
+});
+const engine::Subscription kLevelResultOpensItsScreen = Level::ResultReached.Add([](const std::string& result) {
+    if (auto ui = UIManager::Instance()) {
+        if (result == "success")
+            ui->SuccessGame();
+        else
+            ui->FailGame();
+    }
+});
+
+} // namespace
+
 void UIManager::Awake() { Initialize(); }
 
 void UIManager::Initialize() {

@@ -12,7 +12,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Ease.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/DragInput.h"
@@ -27,6 +26,7 @@
 #include "game/board/RingHolderTips.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::Ftue {
 
@@ -42,11 +42,6 @@ constexpr float kArrowBobPeriod = 0.9f;
 
 constexpr glm::vec4 kCaptionChip{0.10f, 0.12f, 0.22f, 0.94f};
 constexpr glm::vec4 kCaptionText{1.f, 1.f, 1.f, 1.f};
-
-bool ReduceMotion() {
-    // the stored switch of the settings panel (the tutorial reads it as the board's looks do)
-    return engine::Prefs::GetInt("ReduceMotion", 0) == 1;
-}
 
 glm::vec3 ScreenPoint(const glm::vec3& world) {
     engine::Camera* cam = engine::Camera::main();
@@ -253,7 +248,7 @@ engine::Routine FtueManager::HandLoop() {
                 if (!hand) co_return;
                 elapsed += engine::Time::deltaTime();
                 // with reduced motion the hand waits and then stands at the other end at once
-                const float u = ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
+                const float u = shell::ViewSettings::ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
                 hand->transform().SetPosition(glm::mix(start, end, engine::Evaluate(engine::Ease::OutQuad, u)));
             }
             if (leg == 1) break;
@@ -269,7 +264,7 @@ engine::Routine FtueManager::ArrowBob(engine::Handle<engine::RectTransform> pict
     for (float t = 0.f;; t += engine::Time::deltaTime()) {
         engine::RectTransform* rect = picture.get();
         if (!rect) co_return;
-        const float bob = ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
+        const float bob = shell::ViewSettings::ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
         rect->SetAnchoredPosition({0.f, bob});
         engine::NextFrame frame;
         co_await frame;

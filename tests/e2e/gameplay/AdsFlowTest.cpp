@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/monetization/OfferPrompt.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 std::vector<std::string> AdEvents(const ScenarioResult& r) {
     std::vector<std::string> out;
@@ -27,12 +29,6 @@ std::vector<std::string> Errors(const ScenarioResult& r) {
     for (const auto& e : r.document["events"])
         if (e["type"] == "error") out.push_back(e.dump());
     return out;
-}
-const json& Snap(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    return none;
 }
 
 TEST(AdsFlowTest, TheStandInInterstitialStopsTimeUntilItIsClosed) {
@@ -52,12 +48,12 @@ TEST(AdsFlowTest, TheStandInInterstitialStopsTimeUntilItIsClosed) {
     EXPECT_NE(Errors(r)[0].find("no close button"), std::string::npos);
     EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"banner:requested", "banner:opened", "interstitial:requested",
                                                      "interstitial:opened", "interstitial:closed"}));
-    EXPECT_EQ(Snap(r, "ready")["ads"]["rwStatus"], "Available");
-    EXPECT_EQ(Snap(r, "ready")["ads"]["adsEnabled"], true);
-    EXPECT_EQ(Snap(r, "ready")["ads"]["debugAds"], false);
+    EXPECT_EQ(Snapshot(r, "ready")["ads"]["rwStatus"], "Available");
+    EXPECT_EQ(Snapshot(r, "ready")["ads"]["adsEnabled"], true);
+    EXPECT_EQ(Snapshot(r, "ready")["ads"]["debugAds"], false);
     // the game's clock stands still while the placeholder is up
-    EXPECT_EQ(Snap(r, "showing")["time"], Snap(r, "waited")["time"]);
-    EXPECT_GT(Snap(r, "closed")["time"].get<double>(), Snap(r, "waited")["time"].get<double>());
+    EXPECT_EQ(Snapshot(r, "showing")["time"], Snapshot(r, "waited")["time"]);
+    EXPECT_GT(Snapshot(r, "closed")["time"].get<double>(), Snapshot(r, "waited")["time"].get<double>());
 }
 
 TEST(AdsFlowTest, ARewardedVideoIsWatchedThenPays) {
@@ -71,11 +67,11 @@ TEST(AdsFlowTest, ARewardedVideoIsWatchedThenPays) {
     const ScenarioResult r = ScenarioRunner::Run(scenario);
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(Errors(r).empty()) << r.Text();
-    EXPECT_EQ(Snap(r, "watching")["ads"]["rwStatus"], "Watching");
+    EXPECT_EQ(Snapshot(r, "watching")["ads"]["rwStatus"], "Watching");
     // the second request while watching is ignored: one opened, one success
     EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"banner:requested", "banner:opened", "rewarded:requested",
                                                      "rewarded:opened", "rewarded:success", "rewarded:closed"}));
-    EXPECT_EQ(Snap(r, "after")["ads"]["rwStatus"], "Unavailable");
+    EXPECT_EQ(Snapshot(r, "after")["ads"]["rwStatus"], "Unavailable");
 }
 
 TEST(AdsFlowTest, DebugAdsSkipInterstitialsAndPayAtOnce) {
@@ -86,7 +82,7 @@ TEST(AdsFlowTest, DebugAdsSkipInterstitialsAndPayAtOnce) {
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"banner:requested", "banner:opened", "rewarded:requested",
                                                      "rewarded:success"}));
-    EXPECT_EQ(Snap(r, "s")["ads"]["debugAds"], true);
+    EXPECT_EQ(Snapshot(r, "s")["ads"]["debugAds"], true);
 }
 
 TEST(AdsFlowTest, WithoutAServiceAnInterstitialOpensAndClosesAtOnce) {
@@ -98,7 +94,7 @@ TEST(AdsFlowTest, WithoutAServiceAnInterstitialOpensAndClosesAtOnce) {
     EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"interstitial:requested", "interstitial:opened",
                                                      "interstitial:closed"}));
     EXPECT_EQ(Errors(r).size(), 1u) << r.Text(); // nothing on screen to close
-    EXPECT_GT(Snap(r, "s")["time"].get<double>(), 0.4);
+    EXPECT_GT(Snapshot(r, "s")["time"].get<double>(), 0.4);
 }
 
 } // namespace
@@ -122,10 +118,10 @@ TEST(AdsFlowTest, TheCoinOfferPaysOnceAfterTheVideoAndReportsItsChoices) {
     EXPECT_EQ(CVVelk::Monetization::OfferReports::reports,
               (std::vector<std::string>{"prompt_offered_free_coins", "prompt_decline_free_coins",
                                         "prompt_offered_free_coins"}));
-    const double before = Snap(r, "watching")["money"].get<double>(); // nothing before the video ends
-    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), before + 50);
+    const double before = Snapshot(r, "watching")["money"].get<double>(); // nothing before the video ends
+    EXPECT_EQ(Snapshot(r, "after")["money"].get<double>(), before + 50);
     // a later rewarded video without a new offer pays nothing more
-    EXPECT_EQ(Snap(r, "again")["money"].get<double>(), before + 50);
+    EXPECT_EQ(Snapshot(r, "again")["money"].get<double>(), before + 50);
 }
 
 } // namespace
@@ -144,7 +140,7 @@ TEST(AdsFlowTest, ADoubleTapOnTheCoinOffersAcceptPaysOnce) {
     const ScenarioResult r = ScenarioRunner::Run(scenario);
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(Errors(r).empty()) << r.Text();
-    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 50.0);
+    EXPECT_EQ(Snapshot(r, "after")["money"].get<double>(), 50.0);
     EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"banner:requested", "banner:opened", "rewarded:requested",
                                                      "rewarded:success"}));
 }
@@ -162,8 +158,8 @@ TEST(AdsFlowTest, TheCoinOfferAsksForNoVideoWhenNoneCanPlay) {
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(Errors(r).empty()) << r.Text();
     EXPECT_TRUE(AdEvents(r).empty()) << "no rewarded video asked for";
-    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 0.0);
-    EXPECT_FALSE(Snap(r, "after")["ui"].dump().find("CoinOffer/Panel") != std::string::npos) << "the prompt closed";
+    EXPECT_EQ(Snapshot(r, "after")["money"].get<double>(), 0.0);
+    EXPECT_FALSE(Snapshot(r, "after")["ui"].dump().find("CoinOffer/Panel") != std::string::npos) << "the prompt closed";
 }
 
 TEST(AdsFlowTest, TheUpgradeShopSellsLevelsUntilItsMaximum) {
@@ -178,8 +174,8 @@ TEST(AdsFlowTest, TheUpgradeShopSellsLevelsUntilItsMaximum) {
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(Errors(r).empty()) << r.Text();
     // 20 and 40 are paid; 70 is more than the 40 left, so the third purchase is refused
-    EXPECT_EQ(Snap(r, "after")["money"].get<double>(), 40.0);
-    EXPECT_EQ(Snap(r, "after")["prefs"]["UpgradeIndex_Income"], 2);
+    EXPECT_EQ(Snapshot(r, "after")["money"].get<double>(), 40.0);
+    EXPECT_EQ(Snapshot(r, "after")["prefs"]["UpgradeIndex_Income"], 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -15,22 +16,10 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 ScenarioResult Play(const std::string& text) { return ScenarioRunner::Run(nlohmann::json::parse(text)); }
 
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
-}
-std::vector<std::string> Actions(const ScenarioResult& r, const std::string& powerUp) {
-    std::vector<std::string> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == "powerUp" && e["powerUp"] == powerUp) out.push_back(e["action"].get<std::string>());
-    return out;
-}
 // Cells taken by the player or the move-swap (not by the level's designer).
 std::vector<json> Placements(const ScenarioResult& r) {
     std::vector<json> out;
@@ -44,11 +33,6 @@ int Occupied(const json& snapshot) {
         n += !c["occupant"].is_null();
     return n;
 }
-void ExpectNoErrors(const ScenarioResult& r) {
-    for (const auto& e : r.document["events"])
-        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
-}
-
 // A 3 x 3 board full but for (0, 0), of holders that can pass nothing (both ends closed). The
 // settings panel's switches stand over the right column.
 std::string FullBoard(const std::string& prefs, const std::string& steps) {

@@ -28,6 +28,7 @@
 #include "game/shell/ColorBlindOffer.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/MoneyIconGroup.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -39,6 +40,7 @@ using Main::Scripts::RingHolders::RingHolder;
 using Main::Scripts::UI::PowerUpUIs::NewPowerUpCard;
 using Main::Scripts::UI::PowerUpUIs::PowerUpType;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 ScenarioResult Play(const std::string& text, std::function<void()> after = {}) {
     ScenarioOptions options;
@@ -51,25 +53,6 @@ ScenarioResult Play(const std::string& text, std::function<void()> after = {}) {
                                               e["text"] != "(Orvo) APP ID empty"))
             << e.dump();
     return r;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none = json::object();
-    ADD_FAILURE() << "no snapshot " << label;
-    return none;
-}
-
-// The text of the shown element whose path ends in `name`; empty when none is shown.
-std::string TextOf(const json& snapshot, const std::string& name) {
-    if (!snapshot.contains("ui")) return {};
-    for (const auto& e : snapshot["ui"]) {
-        const std::string path = e["path"].get<std::string>();
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-            return e.value("text", std::string("(no text)"));
-    }
-    return {};
 }
 
 bool AnyTextIs(const json& snapshot, const std::string& text) {

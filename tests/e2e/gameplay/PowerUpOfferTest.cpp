@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/monetization/OfferPrompt.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 // A hammer of 100 and 40 money: not enough. The steps follow.
 ScenarioResult Play(const std::string& ads, const std::string& extraPrefs, const std::string& steps) {
@@ -30,28 +32,11 @@ ScenarioResult Play(const std::string& ads, const std::string& extraPrefs, const
     return ScenarioRunner::Run(nlohmann::json::parse(text));
 }
 
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
 std::vector<std::string> Strings(const ScenarioResult& r, const std::string& type, const std::string& field) {
     std::vector<std::string> out;
     for (const auto& e : EventsOf(r, type))
         out.push_back(e[field].get<std::string>());
     return out;
-}
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
-}
-void ExpectNoErrors(const ScenarioResult& r) {
-    for (const auto& e : r.document["events"])
-        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
 }
 // The shown texts of the prompt.
 std::vector<std::string> PromptTexts(const json& snapshot) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -14,63 +15,10 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 ScenarioResult Play(const char* text) {
     return ScenarioRunner::Run(nlohmann::json::parse(text));
-}
-
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
-
-// The actions of one power-up in order.
-std::vector<std::string> Actions(const ScenarioResult& r, const std::string& powerUp) {
-    std::vector<std::string> out;
-    for (const auto& e : EventsOf(r, "powerUp"))
-        if (e["powerUp"] == powerUp) out.push_back(e["action"].get<std::string>());
-    return out;
-}
-
-std::vector<json> Analytics(const ScenarioResult& r, const std::string& name) {
-    std::vector<json> out;
-    for (const auto& e : EventsOf(r, "analytics"))
-        if (e["name"] == name) out.push_back(e);
-    return out;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
-}
-
-std::vector<std::string> RingsAt(const json& snapshot, int x, int y) {
-    for (const auto& c : snapshot["board"]["cells"])
-        if (c["x"] == x && c["y"] == y) {
-            if (c["occupant"].is_null()) return {"free"};
-            return c["rings"].get<std::vector<std::string>>();
-        }
-    return {"off the board"};
-}
-
-// The text of the shown label whose path ends in `name`; empty when none is shown.
-std::string TextOf(const json& snapshot, const std::string& name) {
-    for (const auto& e : snapshot["ui"]) {
-        const std::string path = e["path"].get<std::string>();
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-            return e.value("text", std::string());
-    }
-    return {};
-}
-
-void ExpectNoErrors(const ScenarioResult& r) {
-    for (const auto& e : r.document["events"])
-        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
 }
 
 TEST(PowerUpScenarioTest, AHammerIsBoughtOnlyWithMoreMoneyThanItsPriceAndClosingKeepsTheUse) {

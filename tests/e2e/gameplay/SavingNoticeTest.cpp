@@ -16,35 +16,25 @@
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "game/shell/SavingNotice.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
+#include "support/DiskFull.h"
 
 namespace {
+using testsupport::DiskFull;
 
 namespace fs = std::filesystem;
 using Main::Scripts::QA::ScenarioOptions;
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 using ::testing::ElementsAre;
-
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
 
 int64_t SceneFrame(const ScenarioResult& r, const std::string& name) {
     for (const json& e : EventsOf(r, "scene"))
         if (e["name"] == name) return e["frame"].get<int64_t>();
     return -1;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    return none;
 }
 
 class SavingNoticeTest : public ::testing::Test {
@@ -72,27 +62,6 @@ protected:
     }
 
     fs::path dir;
-};
-
-// Writes to files grow them no further than `bytes` while this lives (the disk is full).
-class DiskFull {
-public:
-    explicit DiskFull(rlim_t bytes) {
-        _signal = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &_before);
-        rlimit limit = _before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &_before);
-        signal(SIGXFSZ, _signal);
-    }
-    DiskFull(const DiskFull&) = delete;
-
-private:
-    rlimit _before{};
-    void (*_signal)(int);
 };
 
 TEST_F(SavingNoticeTest, ASettingsFileThatCannotBeUsedAtStartIsToldOnceOnTheFirstLevel) {

@@ -30,7 +30,7 @@
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/bridge/OrvoController.h"
 #include "game/sdk/SdkFixture.h"
-#include "e2e/LoopbackBackend.h"
+#include "e2e/support/LoopbackBackend.h"
 
 using namespace OrvoSDK;
 using namespace sdktest;
@@ -116,7 +116,7 @@ TEST_F(SdkBackendTest, ABackendThatNeverAnswersTimesOutAsAConnectionError) {
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunRealUntil([] { return Orvo::IsInit(); }, 10));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_TRUE(log.Any("Request Result ConnectionError"));
+    EXPECT_TRUE(log.Contains("Request Result ConnectionError"));
     EXPECT_EQ(backend.Calls().size(), 1u);
     EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
 }

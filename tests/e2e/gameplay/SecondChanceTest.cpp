@@ -18,6 +18,7 @@
 #include "game/board/LevelContent.h"
 #include "game/board/LevelResume.h"
 #include "game/powerups/SecondChance.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
@@ -27,6 +28,7 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
 // Two cells, one holding two Red rings: a Blue holder dropped on the other fills the board and
 // nothing can move.
@@ -41,28 +43,9 @@ ScenarioResult Play(const std::string& prefs, const std::string& steps, const st
     return ScenarioRunner::Run(nlohmann::json::parse(text));
 }
 
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
-std::vector<json> Analytics(const ScenarioResult& r, const std::string& name) {
-    std::vector<json> out;
-    for (const auto& e : EventsOf(r, "analytics"))
-        if (e["name"] == name) out.push_back(e);
-    return out;
-}
 int FrameOf(const ScenarioResult& r, const std::string& type) {
     const std::vector<json> events = EventsOf(r, type);
     return events.empty() ? -1 : events.front()["frame"].get<int>();
-}
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
 }
 // The text shown at a ui path, "" when shown without text, nullopt when not shown at all.
 std::optional<std::string> Shown(const json& snapshot, const std::string& path) {
@@ -74,10 +57,6 @@ bool AnyShownUnder(const json& snapshot, const std::string& prefix) {
     for (const auto& e : snapshot["ui"])
         if (e["path"].get<std::string>().rfind(prefix, 0) == 0) return true;
     return false;
-}
-void ExpectNoErrors(const ScenarioResult& r) {
-    for (const auto& e : r.document["events"])
-        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
 }
 
 TEST(SecondChanceTest, AHeldHammerSavesTheFullBoardAndPlayGoesOn) {

@@ -38,6 +38,7 @@
 #include "game/shell/LevelOrder.h"
 #include "game/level/LevelScene.h"
 #include "game/progress/StoredKeys.h"
+#include "game/progress/ViewSettings.h"
 #include "game/tutorial/FtueManager.h"
 
 namespace {
@@ -276,6 +277,32 @@ TEST_F(TutorialTest, TheHandLoopsFromTheSlotToTheArrowWithItsPauses) {
     ASSERT_TRUE(CV::Velk::SceneManagement::LevelManager::IsLevelPlaying);
     ASSERT_GE(ripples.size(), 2u);
     EXPECT_LT(glm::distance(ripples.front(), slot), 1.f);
+}
+
+// With the settings panel's reduce-motion switch on (ViewSettings), the hand stands at one end or
+// the other and never between, and the arrow does not nod.
+TEST_F(TutorialTest, WithReducedMotionTheHandJumpsAndTheArrowStaysStill) {
+    shell::ViewSettings::SetReduceMotion(true);
+    LoadTutorialScene1();
+    auto* cam = engine::Camera::main();
+    const glm::vec2 slot = glm::vec2(cam->WorldToScreenPoint(parts.slots[0]->Pos()));
+    const glm::vec2 arrow = glm::vec2(cam->WorldToScreenPoint(Ftue().ftueArrow->transform().position()));
+    bool reachedArrow = false;
+    int between = 0;
+    float nod = 0.f;
+    for (int f = 0; f < 60 * 6; ++f) {
+        eng.Frame();
+        const glm::vec2 at = HandAt();
+        const bool atArrow = glm::distance(at, arrow) < 1.f;
+        reachedArrow = reachedArrow || atArrow;
+        between += !atArrow && glm::distance(at, slot) >= 1.f;
+        engine::Transform* picture = Ftue().ftueArrow->transform().Find("Picture");
+        ASSERT_NE(picture, nullptr);
+        nod = std::max(nod, std::abs(engine::RectTransform::Of(picture->gameObject()).anchoredPosition().y));
+    }
+    EXPECT_TRUE(reachedArrow);
+    EXPECT_EQ(between, 0);
+    EXPECT_EQ(nod, 0.f);
 }
 
 TEST_F(TutorialTest, ElevenQuickTapsOutsidePlayReuseTheFirstRipple) {

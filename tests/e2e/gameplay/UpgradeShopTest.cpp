@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -14,34 +15,14 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
-}
 std::vector<double> MoneyChanges(const ScenarioResult& r) {
     std::vector<double> out;
     for (const auto& e : r.document["events"])
         if (e["type"] == "money") out.push_back(e["amount"].get<double>());
     return out;
 }
-// The text of the shown element whose path ends in `name`; empty when none is shown.
-std::string TextOf(const json& snapshot, const std::string& name) {
-    for (const auto& e : snapshot["ui"]) {
-        const std::string path = e["path"].get<std::string>();
-        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
-            return e.value("text", std::string("(no text)"));
-    }
-    return {};
-}
-void ExpectNoErrors(const ScenarioResult& r) {
-    for (const auto& e : r.document["events"])
-        EXPECT_TRUE(e["type"] != "error" && e["type"] != "log") << e.dump();
-}
-
 // The won level of examples/won-level.json, after the shop.
 const char* kWinSteps = R"(
     {"drag": {"slot": 0, "to": [1, 1]}}, {"settle": true},

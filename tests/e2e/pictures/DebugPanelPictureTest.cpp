@@ -12,7 +12,7 @@
 #include "engine/base/Log.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
-#include "devices/desktop/DesktopDevice.h"
+#include "e2e/support/Pictures.h"
 
 #include <SDL2/SDL.h>
 #include <vector>
@@ -23,32 +23,19 @@ namespace {
 
 #ifdef RINGBOARD_HAS_DESKTOP
 
-using devices::DesktopDevice;
 using devices::Picture;
 
-class DebugPanelPictureTest : public ::testing::Test {
+class DebugPanelPictureTest : public picturetest::PictureTest {
 protected:
     void SetUp() override {
-        std::string why;
-        device = DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
-        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
-        eng = std::make_unique<engine::Engine>(*device);
+        PictureTest::SetUp();
+        if (!eng) return;
         eng->Module<engine::DebugOverlay>().SetPanel([this](engine::DebugUi& ui) {
             ++drawn;
             ui.Text("ringboard debug");
             if (ui.Button("a button")) ++clicks;
             ui.Dot({400.f, 100.f}, 8.f, {1.f, 0.f, 0.f, 1.f});
         });
-    }
-    void TearDown() override {
-        eng.reset();
-        device.reset();
-    }
-    Picture Shoot(int frames) {
-        eng->RunFrames(frames);
-        Picture pic;
-        EXPECT_TRUE(device->ReadPicture(pic));
-        return pic;
     }
     /// Pixels that differ between two pictures inside a rectangle (top-left origin).
     static int Differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
@@ -63,8 +50,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<DesktopDevice> device;
-    std::unique_ptr<engine::Engine> eng;
     int drawn = 0;
     int clicks = 0;
 };
@@ -85,11 +70,11 @@ void PushMouse(uint32_t type, int x, int y) {
 }
 
 TEST_F(DebugPanelPictureTest, ClosedByDefaultThenDrawnWhenToggledAndGoneAgain) {
-    const Picture closed = Shoot(3);
+    const Picture closed = Draw(3);
     EXPECT_EQ(drawn, 0) << "a closed panel is never asked for its contents";
 
     device->ToggleDebugPanel();
-    const Picture open = Shoot(2);
+    const Picture open = Draw(2);
     EXPECT_TRUE(eng->Module<engine::DebugOverlay>().open());
     EXPECT_GT(drawn, 0);
     // the panel's window in the top-left corner
@@ -102,7 +87,7 @@ TEST_F(DebugPanelPictureTest, ClosedByDefaultThenDrawnWhenToggledAndGoneAgain) {
 
     device->ToggleDebugPanel();
     const int before = drawn;
-    const Picture again = Shoot(2);
+    const Picture again = Draw(2);
     EXPECT_FALSE(eng->Module<engine::DebugOverlay>().open());
     EXPECT_EQ(drawn, before);
     EXPECT_EQ(Differing(closed, again, 0, 0, again.width, again.height), 0);
@@ -111,7 +96,7 @@ TEST_F(DebugPanelPictureTest, ClosedByDefaultThenDrawnWhenToggledAndGoneAgain) {
 TEST_F(DebugPanelPictureTest, TwoTogglesBeforeAFrameLeaveThePanelAsItWas) {
     device->ToggleDebugPanel();
     device->ToggleDebugPanel();
-    Shoot(2);
+    Draw(2);
     EXPECT_FALSE(eng->Module<engine::DebugOverlay>().open());
     EXPECT_EQ(drawn, 0);
 }
@@ -180,7 +165,7 @@ TEST_F(DebugPanelPictureTest, F1AndAFourFingerTapToggleThePanel) {
 
 TEST_F(DebugPanelPictureTest, APressOnTheOpenPanelGoesToThePanelNotToTheGame) {
     device->ToggleDebugPanel();
-    Shoot(2);
+    Draw(2);
     std::vector<engine::PointerEvent> events;
     auto frame = [&] {
         device->PumpEvents();

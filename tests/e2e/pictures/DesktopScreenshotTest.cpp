@@ -24,16 +24,10 @@
 #include "engine/ui/UI.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
+#include "e2e/support/Pictures.h"
 #include "support/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/GlRenderer.h"
-
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb/stb_image.h>
-#pragma clang diagnostic pop
 #endif
 
 #ifdef RINGBOARD_HAS_DESKTOP
@@ -52,92 +46,15 @@ namespace {
 using devices::DesktopDevice;
 using devices::Picture;
 namespace demo = devices::demo;
-
-/// Collects log lines while alive.
-struct LogLines {
-    LogLines() {
-        id = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-            if (k == engine::LogKind::Error || k == engine::LogKind::Exception) errors.push_back(t);
-        });
-    }
-    ~LogLines() { engine::Log::Unsubscribe(id); }
-    std::vector<std::string> errors;
-    int id;
-};
-
-// ---------------------------------------------------------------- colour checks
-
-/// Whether a pixel shows a lit surface of a colour: the same hue and saturation (light and
-/// shade scale all channels alike, so the channel shares stay) and not in the dark.
-bool ShowsColour(const uint8_t* px, const glm::vec4& colour, float tolerance = 0.07f) {
-    glm::vec3 p(px[0] / 255.f, px[1] / 255.f, px[2] / 255.f);
-    float sum = p.x + p.y + p.z;
-    glm::vec3 c(colour);
-    if (sum < 0.35f * (c.x + c.y + c.z)) return false;
-    return glm::length(p / sum - c / (c.x + c.y + c.z)) < tolerance;
-}
-
-bool Exactly(const uint8_t* px, const glm::vec4& colour, int tolerance = 3) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(px[i] - static_cast<int>(std::lround(colour[i] * 255.f))) > tolerance) return false;
-    return true;
-}
-
-/// Pixels within a square around a screen point (bottom-left origin) that pass a check.
-int CountAround(const Picture& pic, glm::vec2 screen, int radius,
-                const std::function<bool(const uint8_t*)>& pass) {
-    int n = 0;
-    int cx = static_cast<int>(std::lround(screen.x)),
-        cy = pic.height - 1 - static_cast<int>(std::lround(screen.y));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x)
-            if (x >= 0 && y >= 0 && x < pic.width && y < pic.height && pass(pic.At(x, y))) ++n;
-    return n;
-}
-
-const uint8_t* PixelAt(const Picture& pic, glm::vec2 screen) {
-    int x = static_cast<int>(std::lround(screen.x)),
-        y = pic.height - 1 - static_cast<int>(std::lround(screen.y));
-    return pic.At(std::clamp(x, 0, pic.width - 1), std::clamp(y, 0, pic.height - 1));
-}
+using namespace picturetest;
 
 // ---------------------------------------------------------------- fixture
 
-class DesktopScreenshotTest : public ::testing::Test {
+class DesktopScreenshotTest : public PictureTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        device = DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
-        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
-        eng = std::make_unique<engine::Engine>(*device);
-    }
-    void TearDown() override {
-        eng.reset();
-        device.reset();
-    }
-
-    /// Runs frames, writes the picture as a PNG in a temporary folder and reads the file back.
-    Picture Shoot(int frames, const std::string& name) {
-        eng->RunFrames(frames);
-        std::string path = (std::filesystem::path(::testing::TempDir()) / (name + ".png")).string();
-        EXPECT_TRUE(device->Screenshot(path));
-        Picture pic;
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &channels, 4);
-        EXPECT_NE(data, nullptr) << path;
-        if (data) {
-            pic.rgba.assign(data, data + static_cast<size_t>(pic.width) * pic.height * 4);
-            stbi_image_free(data);
-        }
-        return pic;
-    }
-
     glm::vec2 OnScreen(const demo::DemoScene& scene, glm::vec3 world) {
         return glm::vec2(scene.camera->WorldToScreenPoint(world));
     }
-
-    std::unique_ptr<DesktopDevice> device;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 TEST_F(DesktopScreenshotTest, PictureShowsTilesHoleRingsAndInterface) {
@@ -147,7 +64,7 @@ TEST_F(DesktopScreenshotTest, PictureShowsTilesHoleRingsAndInterface) {
     o.trayHolders = 0;
     o.progress = 0.5f;
     demo::DemoScene scene = demo::BuildDemoScene(o);
-    Picture pic = Shoot(3, "board");
+    Picture pic = ShootPng(3, "board");
     ASSERT_EQ(pic.width, 540);
     ASSERT_EQ(pic.height, 960);
 
@@ -203,7 +120,7 @@ TEST_F(DesktopScreenshotTest, FlyingRingLeavesATrailAndABurstShowsItsParticles) 
     o.effects = true;
     o.interface = false;
     demo::DemoScene scene = demo::BuildDemoScene(o);
-    Picture pic = Shoot(30, "effects");
+    Picture pic = ShootPng(30, "effects");
     int trail = 0;
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x)
@@ -226,7 +143,7 @@ TEST_F(DesktopScreenshotTest, AChangedMeshIsDrawnInItsNewShape) {
     glm::vec4 magenta(1, 0, 1, 1);
     auto& mr = go.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(mesh), magenta);
     mr.lit = false;
-    Picture before = Shoot(1, "mesh-before");
+    Picture before = ShootPng(1, "mesh-before");
     glm::vec2 left = glm::vec2(cam.WorldToScreenPoint({-2, 0, 0})),
               centre = glm::vec2(cam.WorldToScreenPoint({0, 0, 0}));
     EXPECT_TRUE(Exactly(PixelAt(before, centre), magenta));
@@ -238,7 +155,7 @@ TEST_F(DesktopScreenshotTest, AChangedMeshIsDrawnInItsNewShape) {
     shift[3] = glm::vec4(-2, 0, 0, 1);
     moved.Append(*engine::MeshBuilder::Quad(), shift);
     *mesh = moved; // same mesh, new content
-    Picture after = Shoot(1, "mesh-after");
+    Picture after = ShootPng(1, "mesh-after");
     EXPECT_TRUE(Exactly(PixelAt(after, left), magenta));
     EXPECT_FALSE(Exactly(PixelAt(after, centre), magenta));
 
@@ -479,7 +396,7 @@ TEST_F(DesktopScreenshotTest, ShadersAlsoBuildAsGlslEs300) {
 
 TEST_F(DesktopScreenshotTest, ScreenshotFailuresAreLoggedAndReported) {
     engine::Log::SetConsole(false);
-    LogLines log;
+    ErrorLog log;
     std::string dir = (std::filesystem::path(::testing::TempDir()) / "no-such-folder" / "x.png").string();
     EXPECT_FALSE(device->Screenshot(dir)); // nothing drawn yet
     eng->Frame();
@@ -495,7 +412,7 @@ TEST(DesktopDeviceAudio, SynthesisedSoundsPlayAtAnyPitchWithoutErrors) {
     auto device = DesktopDevice::Create(o, &why);
     if (!device) GTEST_SKIP() << why;
     if (!device->audioAvailable()) GTEST_SKIP() << "no audio device here";
-    LogLines log;
+    ErrorLog log;
     uint64_t voice = 1;
     using S = engine::SoundSynth;
     for (auto clip : {S::GrabClick(), S::RingTick(), S::BlastBurst(), S::SuccessChord(), S::DropThud(),

@@ -18,66 +18,29 @@
 #include "game/shell/LevelManager.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
+#include "e2e/support/Pictures.h"
 #include "support/DemoScene.h"
-#include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/SpritePictures.h"
-
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb/stb_image.h>
-#pragma clang diagnostic pop
 #endif
 
 namespace {
 
 #ifdef RINGBOARD_HAS_DESKTOP
 
-using devices::DesktopDevice;
 using devices::Picture;
-
-const uint8_t* PixelAt(const Picture& pic, glm::vec2 screen) {
-    int x = static_cast<int>(std::lround(screen.x)),
-        y = pic.height - 1 - static_cast<int>(std::lround(screen.y));
-    return pic.At(std::clamp(x, 0, pic.width - 1), std::clamp(y, 0, pic.height - 1));
-}
+using picturetest::PixelAt;
 
 /// Reddish-orange: red well above blue, green between.
 bool Orange(const uint8_t* px) {
     return px[0] > 150 && px[0] > px[2] + 60 && px[1] > px[2];
 }
 
-class FeedbackRenderTest : public ::testing::Test {
+class FeedbackRenderTest : public picturetest::PictureTest {
 protected:
     void SetUp() override {
-        std::string why;
-        device = DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
-        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
-        eng = std::make_unique<engine::Engine>(*device);
+        PictureTest::SetUp();
         CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
     }
-    void TearDown() override {
-        eng.reset();
-        device.reset();
-    }
-    Picture Shoot(int frames, const std::string& name) {
-        eng->RunFrames(frames);
-        std::string path = (std::filesystem::path(::testing::TempDir()) / (name + ".png")).string();
-        EXPECT_TRUE(device->Screenshot(path));
-        Picture pic;
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &pic.width, &pic.height, &channels, 4);
-        EXPECT_NE(data, nullptr) << path;
-        if (data) {
-            pic.rgba.assign(data, data + static_cast<size_t>(pic.width) * pic.height * 4);
-            stbi_image_free(data);
-        }
-        return pic;
-    }
-
-    std::unique_ptr<DesktopDevice> device;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 TEST_F(FeedbackRenderTest, TheTapRippleIsARingOfItsColourAroundTheTap) {
@@ -93,7 +56,7 @@ TEST_F(FeedbackRenderTest, TheTapRippleIsARingOfItsColourAroundTheTap) {
     const glm::vec2 tap{270.f, 300.f};
     controller.PlayParticle(glm::vec3(tap, 0.f));
     // 30 frames of 1/60 s: the radius is half of the ripple's half side, 75 pixels
-    Picture pic = Shoot(30, "tap_ripple");
+    Picture pic = ShootPng(30, "tap_ripple");
     int onRing = 0, inside = 0;
     for (int i = 0; i < 16; ++i) {
         float a = engine::Mathf::PI * 2.f * static_cast<float>(i) / 16.f;
@@ -127,7 +90,7 @@ TEST_F(FeedbackRenderTest, ABillboardPanelFacesATiltedCamera) {
     bg.AddComponent<engine::Image>().SetColor({0.9f, 0.2f, 0.2f, 1.f});
     panel.AddComponent<CV::Velk::Utilities::BillboardUI>();
 
-    Picture pic = Shoot(2, "billboard_panel");
+    Picture pic = ShootPng(2, "billboard_panel");
     // square-on: its centre at the screen point of its position, its corners as wide as they are tall ×2
     glm::vec2 centre = glm::vec2(cam.WorldToScreenPoint({0, 0, 0}));
     const uint8_t* px = PixelAt(pic, centre);

@@ -57,6 +57,7 @@
 
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DesktopDevice.h"
+#include "e2e/support/Pictures.h"
 #endif
 
 namespace {
@@ -79,40 +80,15 @@ constexpr MatchColor R = MatchColor::Red, G = MatchColor::Green, B = MatchColor:
 
 // ---------------------------------------------------------------- looking at pixels
 
-/// Whether a pixel shows a lit surface of a colour: the same shares of red, green and blue (light
-/// and shade scale all channels alike) and not in the dark.
+using picturetest::CountAround;
+using picturetest::Exactly;
+using picturetest::Luminance;
+using picturetest::PixelAt;
+
+/// A ring's or a tile's colour under the level's light: the colour's shares within 0.06, down to 0.3
+/// of its brightness.
 bool ShowsColour(const uint8_t* px, const glm::vec4& colour, float tolerance = 0.06f) {
-    const glm::vec3 p(px[0] / 255.f, px[1] / 255.f, px[2] / 255.f);
-    const float sum = p.x + p.y + p.z;
-    const glm::vec3 c(colour);
-    if (sum < 0.3f * (c.x + c.y + c.z)) return false;
-    return glm::length(p / sum - c / (c.x + c.y + c.z)) < tolerance;
-}
-
-bool Exactly(const uint8_t* px, const glm::vec4& colour, int tolerance = 3) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(px[i] - static_cast<int>(std::lround(colour[i] * 255.f))) > tolerance) return false;
-    return true;
-}
-
-float Luminance(const uint8_t* px) { return 0.2126f * px[0] + 0.7152f * px[1] + 0.0722f * px[2]; }
-
-/// The pixel at a screen point (bottom-left origin), clamped to the picture.
-const uint8_t* PixelAt(const Picture& pic, glm::vec2 screen) {
-    const int x = static_cast<int>(std::lround(screen.x));
-    const int y = pic.height - 1 - static_cast<int>(std::lround(screen.y));
-    return pic.At(std::clamp(x, 0, pic.width - 1), std::clamp(y, 0, pic.height - 1));
-}
-
-/// Pixels within a square around a screen point that pass a check.
-int CountAround(const Picture& pic, glm::vec2 screen, int radius, const std::function<bool(const uint8_t*)>& pass) {
-    int n = 0;
-    const int cx = static_cast<int>(std::lround(screen.x));
-    const int cy = pic.height - 1 - static_cast<int>(std::lround(screen.y));
-    for (int y = cy - radius; y <= cy + radius; ++y)
-        for (int x = cx - radius; x <= cx + radius; ++x)
-            if (x >= 0 && y >= 0 && x < pic.width && y < pic.height && pass(pic.At(x, y))) ++n;
-    return n;
+    return picturetest::ShowsColour(px, colour, tolerance, 0.3f);
 }
 
 /// Pixels of a horizontal band of the screen (bottom-left origin) that pass a check.
@@ -129,16 +105,12 @@ int CountInBand(const Picture& pic, float fromY, float toY, const std::function<
 
 // ---------------------------------------------------------------- fixture
 
-class LevelScreenshotTest : public ::testing::Test {
+class LevelScreenshotTest : public picturetest::PictureTest {
 protected:
     void SetUp() override {
-        std::string why;
-        device = devices::DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
-        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
+        OpenDevice();
+        if (!device) return;
         engine::Log::SetConsole(false);
-        logListener = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-            if (k == engine::LogKind::Error || k == engine::LogKind::Exception) errors.push_back(t);
-        });
         std::error_code ec;
         dataDir = std::filesystem::temp_directory_path(ec) / ("ringboard-levelshot-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir, ec);
@@ -148,21 +120,19 @@ protected:
         // the power-ups are known already, so no "New power-up!" card stands over the board
         for (const char* key : {"HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"}) engine::Prefs::SetInt(key, 1);
         engine::SceneManager::ClearRegistry();
-        eng = std::make_unique<engine::Engine>(*device);
+        StartEngine();
         // The level parameters as the start-up leaves them without a backend: their defaults.
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
             if (so) so->LoadRemoteValues();
     }
     void TearDown() override {
         if (!device) return;
-        eng.reset();
-        device.reset();
+        PictureTest::TearDown();
         engine::SceneManager::ClearRegistry();
         engine::Prefs::Use(nullptr);
         engine::DataDir::SetOverride({});
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
-        engine::Log::Unsubscribe(logListener);
         engine::Log::SetConsole(true);
     }
 
@@ -231,23 +201,12 @@ protected:
         Release(to);
     }
 
-    /// The last drawn picture (kept as a PNG when RINGBOARD_SHOTS_DIR names a folder).
-    Picture Shoot(const std::string& name) {
-        Picture pic;
-        EXPECT_TRUE(device->ReadPicture(pic));
-        if (const char* dir = std::getenv("RINGBOARD_SHOTS_DIR"))
-            device->Screenshot((std::filesystem::path(dir) / (name + ".png")).string());
-        return pic;
-    }
-
-    std::unique_ptr<devices::DesktopDevice> device;
-    std::unique_ptr<engine::Engine> eng;
     engine::KeyValueStore store = engine::KeyValueStore::InMemory();
     std::filesystem::path dataDir;
     LevelSceneParts parts;
     size_t expectedOnBoard = 0;
-    std::vector<std::string> errors;
-    int logListener = 0;
+    picturetest::ErrorLog log;
+    std::vector<std::string>& errors = log.errors;
 };
 
 // The board as a player sees it after a move: tiles on the free cells, the background through the

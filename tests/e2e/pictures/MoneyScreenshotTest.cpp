@@ -34,6 +34,7 @@
 
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DesktopDevice.h"
+#include "e2e/support/Pictures.h"
 #endif
 
 namespace {
@@ -45,17 +46,12 @@ using CV::Velk::UI::UIManager;
 using CV::Velk::UI::Currency::CurrencyUI;
 using devices::Picture;
 
-class MoneyScreenshotTest : public ::testing::Test {
+class MoneyScreenshotTest : public picturetest::PictureTest {
 protected:
     void SetUp() override {
-        std::string why;
-        device = devices::DesktopDevice::Create(devices::DesktopOptions::Offscreen(), &why);
-        if (!device) GTEST_SKIP() << "no GL context can be made here: " << why;
+        OpenDevice();
+        if (!device) return;
         engine::Log::SetConsole(false);
-        logListener =
-            engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-                if (k == engine::LogKind::Error || k == engine::LogKind::Exception) errors.push_back(t);
-            });
         engine::Prefs::Use(&store);
         feedback::HapticManager::ResetState();
         StoredKeys::SetGainInitialPrize(false);
@@ -65,22 +61,20 @@ protected:
         Main::Scripts::Board::BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
-        eng = std::make_unique<engine::Engine>(*device);
+        StartEngine();
         engine::Random::InitState(5);
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
             if (so) so->LoadRemoteValues();
     }
     void TearDown() override {
         if (!device) return;
-        eng.reset();
-        device.reset();
+        PictureTest::TearDown();
         Main::Scripts::Board::BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
         feedback::HapticManager::ResetState();
         engine::Prefs::Use(nullptr);
         engine::LayerMask::ResetLayerNames();
-        engine::Log::Unsubscribe(logListener);
         engine::Log::SetConsole(true);
     }
 
@@ -95,20 +89,9 @@ protected:
         eng->RunFrames(90);
     }
 
-    /// The last drawn picture (kept as a PNG when RINGBOARD_SHOTS_DIR names a folder).
-    Picture Shoot(const std::string& name) {
-        Picture pic;
-        EXPECT_TRUE(device->ReadPicture(pic));
-        if (const char* dir = std::getenv("RINGBOARD_SHOTS_DIR"))
-            device->Screenshot((std::filesystem::path(dir) / (name + ".png")).string());
-        return pic;
-    }
-
-    std::unique_ptr<devices::DesktopDevice> device;
-    std::unique_ptr<engine::Engine> eng;
     engine::KeyValueStore store = engine::KeyValueStore::InMemory();
-    std::vector<std::string> errors;
-    int logListener = 0;
+    picturetest::ErrorLog log;
+    std::vector<std::string>& errors = log.errors;
 };
 
 /// Gold pixels (the coin's face, rim or star) in a screen rectangle (bottom-left origin).

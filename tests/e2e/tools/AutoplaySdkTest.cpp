@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/LoopbackBackend.h"
+#include "e2e/support/LoopbackBackend.h"
 #include "engine/io/Files.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"

@@ -10,6 +10,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -17,17 +18,11 @@ namespace {
 using Main::Scripts::QA::ScenarioResult;
 using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
+using namespace scenariotest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 nlohmann::json Parse(const char* text) { return nlohmann::json::parse(text); }
-
-std::vector<json> EventsOf(const ScenarioResult& r, const std::string& type) {
-    std::vector<json> out;
-    for (const auto& e : r.document["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
-}
 
 // The play's events in order, without the log lines, the analytics reports and the shell's scene and
 // level-manager events that come between them.
@@ -37,24 +32,6 @@ std::vector<std::string> EventTypes(const ScenarioResult& r) {
         if (e["type"] != "log" && e["type"] != "analytics" && e["type"] != "scene" && e["type"] != "levelManager")
             out.push_back(e["type"].get<std::string>());
     return out;
-}
-
-const json& Snapshot(const ScenarioResult& r, const std::string& label) {
-    for (const auto& s : r.document["snapshots"])
-        if (s["label"] == label) return s;
-    static const json none;
-    ADD_FAILURE() << "no snapshot labelled " << label;
-    return none;
-}
-
-// The rings of a board cell in a snapshot, or "free".
-std::vector<std::string> RingsAt(const json& snapshot, int x, int y) {
-    for (const auto& c : snapshot["board"]["cells"])
-        if (c["x"] == x && c["y"] == y) {
-            if (c["occupant"].is_null()) return {"free"};
-            return c["rings"].get<std::vector<std::string>>();
-        }
-    return {"off the board"};
 }
 
 // One row of three open holders: A = [Red, Blue] and C = [Green] stand on the board, the player
@@ -385,15 +362,6 @@ TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
 } // namespace
 
 namespace {
-
-const json* UiAt(const json& snapshot, const std::string& pathEnd) {
-    for (const auto& e : snapshot["ui"]) {
-        const std::string path = e["path"].get<std::string>();
-        if (path.size() >= pathEnd.size() && path.compare(path.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
-            return &e;
-    }
-    return nullptr;
-}
 
 std::vector<std::string> ScenesLoaded(const ScenarioResult& r) {
     std::vector<std::string> out;

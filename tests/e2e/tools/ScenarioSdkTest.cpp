@@ -2,17 +2,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/LoopbackBackend.h"
+#include "e2e/support/LoopbackBackend.h"
 #include <filesystem>
 
 #include "engine/io/Files.h"
 #include "engine/base/ProcessState.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
+#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 using namespace sdktest;
 using Main::Scripts::QA::ScenarioRunner;
+using scenariotest::EventsOf;
 
 namespace {
 
@@ -28,13 +30,6 @@ protected:
         ::unsetenv("RINGBOARD_SDK_APP_ID");
         ::unsetenv("RINGBOARD_SDK_APP_SECRET");
     }
-    static std::vector<nlohmann::ordered_json> Events(const nlohmann::ordered_json& doc,
-                                                      const std::string& type) {
-        std::vector<nlohmann::ordered_json> out;
-        for (const auto& e : doc["events"])
-            if (e["type"] == type) out.push_back(e);
-        return out;
-    }
 };
 
 TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
@@ -46,8 +41,8 @@ TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
                   {"network": false}, {"focus": true}, {"frames": 10}, {"focus": false}, {"waitNetwork": true},
                   {"network": "maybe"}]})"));
     ASSERT_TRUE(r.ran);
-    const auto queued = Events(r.document, "sdk");
-    const auto sent = Events(r.document, "sdkSent");
+    const auto queued = EventsOf(r, "sdk");
+    const auto sent = EventsOf(r, "sdkSent");
     std::string kinds;
     for (const auto& q : queued)
         kinds += q["kind"].get<std::string>() + " " + q["body"].value("type", "") + "; ";
@@ -74,7 +69,7 @@ TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
                                                "/new/v2/data/progression", "/new/v2/data/session"}));
     // the start was made before the user answer and took its user id when it was sent
     EXPECT_EQ(nlohmann::json::parse(backend.Calls()[3].body)["user_id"], "user-7");
-    const auto errors = Events(r.document, "error");
+    const auto errors = EventsOf(r, "error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]["text"], "network: expects true (reachable) or false (offline), not \"maybe\"");
 }
@@ -87,7 +82,7 @@ TEST_F(ScenarioSdkTest, TheFirstSessionIsNumberZeroOrderOneAndIsReportedWhenTheR
     const auto r = ScenarioRunner::Run(nlohmann::json::parse(R"({"level": "Level1", "steps": [{"waitNetwork": true}]})"));
     ASSERT_TRUE(r.ran);
     std::vector<nlohmann::ordered_json> sessions;
-    for (const auto& q : Events(r.document, "sdk"))
+    for (const auto& q : EventsOf(r, "sdk"))
         if (q["kind"] == "SESSION") sessions.push_back(q["body"]);
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]["session_num"], 0);
@@ -100,7 +95,7 @@ TEST_F(ScenarioSdkTest, TheFirstSessionIsNumberZeroOrderOneAndIsReportedWhenTheR
     EXPECT_EQ(bodies[0]["order"], 2);
     EXPECT_EQ(backend.Calls().back().path, "/new/v2/data/session");
     EXPECT_EQ(bodies.back()["session_id"], bodies[0]["session_id"]);
-    const auto sent = Events(r.document, "sdkSent");
+    const auto sent = EventsOf(r, "sdkSent");
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back()["kind"], "SESSION");
     EXPECT_EQ(sent.back()["status"], 200);

@@ -15,42 +15,13 @@
 #include "engine/base/ProcessState.h"
 #include "game/board/FGrid.h"
 #include "game/board/IPlaceableObject.h"
+#include "support/LogLines.h"
 
 namespace boardtest {
 
 /// Collects warning and error lines while alive.
-class LogLines {
-public:
-    LogLines() {
-        id_ =
-            engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
-                if (kind != engine::LogKind::Log) lines.push_back({kind, text});
-            });
-    }
-    ~LogLines() { engine::Log::Unsubscribe(id_); }
-    LogLines(const LogLines&) = delete;
-
-    int Count(engine::LogKind kind) const {
-        int n = 0;
-        for (auto& l : lines)
-            n += l.first == kind ? 1 : 0;
-        return n;
-    }
-    bool Has(engine::LogKind kind, const std::string& part) const {
-        for (auto& l : lines)
-            if (l.first == kind && l.second.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::string All() const {
-        std::string out;
-        for (auto& l : lines)
-            out += l.second + "\n";
-        return out;
-    }
-    std::vector<std::pair<engine::LogKind, std::string>> lines;
-
-private:
-    int id_ = 0;
+struct LogLines : testsupport::LogLines {
+    LogLines() : testsupport::LogLines(testsupport::LogFrom::Warnings) {}
 };
 
 /// An occupant that records its cells in the cells and raises the grid's events, as holders do.

@@ -2,6 +2,7 @@
 // A small board for the merge, pop and level tests: a level scene made by the level scene's part
 // builders (its tray fills as in a game), and holders placed straight onto cells.
 // Board events are recorded with the real time at which they happened.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,20 @@ protected:
         input.board = Main::Scripts::Grid::FGridSo::Rectangle(width, height);
         input.parameters.levelDataOverride = Row{goal, 40, 0, 2, 4};
         input.parameters.sameColorAmountToBlastOverride = threshold;
+        LoadLevelScene(input, kParts);
+        eng.Frame();
+    }
+
+    /// Registers and loads the level scene of `input` made by `builders` (eight rings of each
+    /// colour, the feedback managers beside it); the fixture's handles point at its parts.
+    void LoadLevelScene(const Main::Scripts::Board::LevelSceneInput& input,
+                        std::span<const Main::Scripts::Board::LevelPartBuilder> builders) {
         Main::Scripts::Board::LevelSceneSettings settings;
         settings.ringsPerColor = 8;
         engine::SceneManager::ClearRegistry();
-        engine::SceneManager::Register("MatchTest", [this, input, settings](engine::Scene&) {
+        engine::SceneManager::Register(input.name, [this, input, settings, builders](engine::Scene&) {
             MakeFeedback();
-            parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kParts);
+            parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, builders);
             rings = parts.ringPooler;
             particles = parts.particlePooler;
             manualParticles = parts.manualParticlePooler;
@@ -92,8 +101,7 @@ protected:
             bar = parts.progressBar;
             matches = parts.matchManager;
         });
-        engine::SceneManager::LoadScene("MatchTest");
-        eng.Frame();
+        engine::SceneManager::LoadScene(input.name);
     }
 
     /// A holder from the real template standing on cell (x, y).

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Scene.h"
+#include "engine/ui/UI.h"
+#include "game/shell/SwitchButton.h"
 #include "game/feedback/FeedbackTestSupport.h"
 
 namespace {
@@ -342,3 +344,36 @@ TEST_F(AudioManagerExtrasTest, WithoutPlayMusicNoLoopStarts) {
 }
 
 } // namespace
+
+// A click inside the shell's switch plays no tap; the switch sound comes once the switch has
+// changed (the manager's next step). Any other button taps at once.
+TEST_F(AudioManagerTest, AClickInsideASwitchSoundsAsTheSwitchOnceItHasChanged) {
+    auto& tmpl = engine::Templates::Create("source template").AddComponent<engine::AudioSource>();
+    auto& go = engine::GameObject::Create("AudioManager");
+    go.SetActive(false);
+    auto& m = go.AddComponent<AudioManager>();
+    m.audioSourceTemplate = &tmpl;
+    m.playInterfaceSounds = true;
+    m.soundDataList.dataList = {{SoundTag::UiTap, Clip("tap"), 1.f, 1.f, true, {}},
+                                {SoundTag::Switch, Clip("switch"), 1.f, 1.f, true, {}}};
+    go.SetActive(true);
+    engine.Frame();
+
+    auto& switchObject = engine::GameObject::Create("VibrationSwitch");
+    switchObject.AddComponent<CV::Velk::UI::SwitchButton>();
+    auto& knob = engine::GameObject::Create("Toggle");
+    knob.transform().SetParent(&switchObject.transform());
+    auto& plain = engine::GameObject::Create("CloseButton");
+    auto clips = [&] {
+        std::vector<std::string> out;
+        for (const auto& s : device.sounds) out.push_back(s.clip);
+        return out;
+    };
+
+    engine::UI::ButtonClicked().Invoke(Handle<engine::GameObject>(&knob));
+    EXPECT_TRUE(clips().empty());
+    engine.Frame();
+    EXPECT_EQ(clips(), std::vector<std::string>{"switch"});
+    engine::UI::ButtonClicked().Invoke(Handle<engine::GameObject>(&plain));
+    EXPECT_EQ(clips(), (std::vector<std::string>{"switch", "tap"}));
+}

@@ -14,6 +14,7 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "game/feedback/HapticManager.h"
+#include "support/LogLines.h"
 
 namespace feedbacktest {
 
@@ -40,27 +41,6 @@ protected:
     engine::KeyValueStore store;
 };
 
-/// Collects log lines while alive.
-class LogLines {
-public:
-    LogLines() {
-        id_ = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-            if (onLine) onLine(t);
-            lines.push_back({k, t});
-        });
-    }
-    ~LogLines() { engine::Log::Unsubscribe(id_); }
-    int Count(engine::LogKind kind) const {
-        int n = 0;
-        for (auto& l : lines)
-            n += l.first == kind;
-        return n;
-    }
-    std::vector<std::pair<engine::LogKind, std::string>> lines;
-    std::function<void(const std::string&)> onLine;
-
-private:
-    int id_;
-};
+using testsupport::LogLines;
 
 } // namespace feedbacktest

@@ -10,30 +10,11 @@
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "support/LogLines.h"
 
 namespace frameworktest {
 
-/// Collects every log line while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        _id = engine::Log::Subscribe([this](const std::string& text, const std::string&,
-                                            engine::LogKind kind) { lines.emplace_back(kind, text); });
-    }
-    ~LogCapture() { engine::Log::Unsubscribe(_id); }
-    LogCapture(const LogCapture&) = delete;
-
-    std::vector<std::string> Of(engine::LogKind kind) const {
-        std::vector<std::string> out;
-        for (auto& [k, text] : lines)
-            if (k == kind) out.push_back(text);
-        return out;
-    }
-    std::vector<std::pair<engine::LogKind, std::string>> lines;
-
-private:
-    int _id = 0;
-};
+using LogCapture = testsupport::LogLines;
 
 /// An engine on the headless device with a fixed frame step (seconds).
 class EngineFixture : public ::testing::Test {

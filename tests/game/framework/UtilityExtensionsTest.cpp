@@ -22,17 +22,14 @@
 #include "game/framework/TweenExtension.h"
 #include "game/framework/UsefulFunctions.h"
 #include "game/framework/VectorExtensions.h"
+#include "support/VectorNear.h"
 
 namespace {
 
 using namespace CV::Velk::Utilities;
 using engine::GameObject;
 
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testsupport::ExpectNear;
 
 TEST(RandomExtensionsTest, ListsAndAlphabetsHaveTheirSizes) {
     EXPECT_EQ(RandomExtensions::MaleNames().size(), 77u);

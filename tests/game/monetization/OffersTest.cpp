@@ -76,6 +76,31 @@ protected:
                 prototype.levelBarObjects.push_back(engine::UI::CreateElement("Bar", &go.transform()).handle());
         return go.AddComponent<Card>(prototype);
     }
+    /// A closed offer prompt: its panel and overlay hidden, its refuse button waiting for the delay.
+    struct Prompt {
+        RewardedOfferBasePrompt& prompt;
+        GameObject& panel;
+        GameObject& overlay;
+        engine::Button& accept;
+        engine::Button& refuse;
+    };
+    Prompt MakePrompt(const std::string& rewardedID) {
+        auto& root = engine::UI::CreateElement("Prompt");
+        auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
+        auto& panel = engine::UI::CreateElement("Panel", &root.transform());
+        auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
+        auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
+        panel.SetActive(false);
+        overlay.SetActive(false);
+        refuse.gameObject().SetActive(false);
+        RewardedOfferBasePrompt proto;
+        proto.promptPanel = panel.handle();
+        proto.overlay = overlay.handle();
+        proto.acceptButton = engine::Handle<engine::Button>(&accept);
+        proto.refuseButton = engine::Handle<engine::Button>(&refuse);
+        proto.rewardedID = rewardedID;
+        return {root.AddComponent<RewardedOfferBasePrompt>(proto), panel, overlay, accept, refuse};
+    }
 };
 
 TEST_F(OffersTest, ACardShowsPriceLevelAndItsCover) {
@@ -220,97 +245,73 @@ TEST_F(OffersTest, TheManagerFindsCardsByType) {
     EXPECT_EQ(m.GetUpgradeData(UpgradeType::Add), add.incrementalData);
 }
 
-TEST_F(OffersTest, PromptOpensReportsAndHidesRefuseUntilTheDelay) {
-    auto& root = engine::UI::CreateElement("Prompt");
-    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
-    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
-    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
-    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
-    panel.SetActive(false);
-    overlay.SetActive(false);
-    refuse.gameObject().SetActive(false);
-    RewardedOfferBasePrompt proto;
-    proto.promptPanel = panel.handle();
-    proto.overlay = overlay.handle();
-    proto.acceptButton = engine::Handle<engine::Button>(&accept);
-    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
-    proto.rewardedID = "hammer";
-    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
-    OfferReports::reports.clear();
-    int accepted = 0, refused = 0;
-    prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
-
-    prompt.OpenPanel();
-    EXPECT_TRUE(panel.activeSelf());
-    EXPECT_TRUE(overlay.activeSelf());
-    EXPECT_FALSE(refuse.gameObject().activeSelf());
-    RunFor(2.1);
-    EXPECT_TRUE(refuse.gameObject().activeSelf());
-    EXPECT_NEAR(panel.transform().localScale().x, 1.f, 1e-4f);
-    refuse.onClick.Invoke();
-    EXPECT_EQ(refused, 1);
-    RunFor(0.4);
-    EXPECT_FALSE(panel.activeSelf());
-    EXPECT_FALSE(overlay.activeSelf());
-
-    prompt.OpenPanel();
-    RunFor(0.5);
-    accept.onClick.Invoke(); // before the delay: refuse stays hidden
-    EXPECT_EQ(accepted, 1);
-    RunFor(3.0);
-    EXPECT_FALSE(refuse.gameObject().activeSelf());
-    EXPECT_EQ(OfferReports::reports,
-              (std::vector<std::string>{"prompt_offered_hammer", "prompt_decline_hammer", "prompt_offered_hammer"}));
-    EXPECT_EQ(prompt.GetPromptShowCount(), 0);
-}
-
+// The openings of one prompt, each answered by the player: it opens with its panel and overlay and
+// without its refusal, which shows only after its delay (also after an earlier refusal) and never
+// once the offer is accepted; the first answer counts and closes the prompt, taps while it closes
+// or after count nothing, and each opening and refusal is reported once, in order.
 TEST_F(OffersTest, APromptTakesOneAnswerPerOpeningAndShowsRefuseLateEveryTime) {
-    auto& root = engine::UI::CreateElement("Prompt");
-    auto& overlay = engine::UI::CreateElement("Overlay", &root.transform());
-    auto& panel = engine::UI::CreateElement("Panel", &root.transform());
-    auto& accept = engine::UI::CreateElement("Accept", &panel.transform()).AddComponent<engine::Button>();
-    auto& refuse = engine::UI::CreateElement("Refuse", &panel.transform()).AddComponent<engine::Button>();
-    panel.SetActive(false);
-    overlay.SetActive(false);
-    refuse.gameObject().SetActive(false);
-    RewardedOfferBasePrompt proto;
-    proto.promptPanel = panel.handle();
-    proto.overlay = overlay.handle();
-    proto.acceptButton = engine::Handle<engine::Button>(&accept);
-    proto.refuseButton = engine::Handle<engine::Button>(&refuse);
-    proto.rewardedID = "free_hammer";
-    auto& prompt = root.AddComponent<RewardedOfferBasePrompt>(proto);
+    struct Opening {
+        const char* what;
+        bool accept; // else refuse
+        double at;   // seconds after the opening
+        bool tapsAgain;
+    };
+    const Opening openings[] = {
+        {"refused after the delay", false, 2.1, false},
+        {"accepted before the delay", true, 0.5, false},
+        {"refused, a second tap and the other button while it closes", false, 2.2, true},
+        {"refused again", false, 2.2, true},
+        {"refused a third time", false, 2.2, true},
+        {"accepted, tapped again while it closes and once it is closed", true, 0.5, true},
+    };
+    auto [prompt, panel, overlay, accept, refuse] = MakePrompt("hammer");
     OfferReports::reports.clear();
     int accepted = 0, refused = 0;
     prompt.OnAccept([&] { ++accepted; }).OnRefuse([&] { ++refused; });
+    std::vector<std::string> reports;
 
-    for (int opening = 0; opening < 3; ++opening) {
-        SCOPED_TRACE("opening " + std::to_string(opening));
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.what);
+        const int acceptedBefore = accepted, refusedBefore = refused;
         prompt.OpenPanel();
+        reports.push_back("prompt_offered_hammer");
+        EXPECT_TRUE(panel.activeSelf());
+        EXPECT_TRUE(overlay.activeSelf());
+        EXPECT_FALSE(refuse.gameObject().activeSelf());
         RunFor(0.2);
-        EXPECT_FALSE(refuse.gameObject().activeSelf()) << "no refusal before the delay, also after an earlier one";
-        RunFor(2.0);
-        ASSERT_TRUE(refuse.gameObject().activeSelf());
-        refuse.onClick.Invoke();
-        RunFor(0.1);
-        refuse.onClick.Invoke(); // a second tap while it closes
-        accept.onClick.Invoke();
+        EXPECT_FALSE(refuse.gameObject().activeSelf()) << "no refusal before the delay";
+        RunFor(o.at - 0.2);
+        if (o.accept) {
+            EXPECT_FALSE(refuse.gameObject().activeSelf());
+            accept.onClick.Invoke();
+        } else {
+            ASSERT_TRUE(refuse.gameObject().activeSelf());
+            EXPECT_NEAR(panel.transform().localScale().x, 1.f, 1e-4f);
+            refuse.onClick.Invoke();
+            reports.push_back("prompt_decline_hammer");
+        }
+        if (o.tapsAgain) {
+            RunFor(0.1);
+            if (o.accept) {
+                accept.onClick.Invoke(); // a double tap: the panel is closing
+            } else {
+                refuse.onClick.Invoke();
+                accept.onClick.Invoke();
+            }
+        }
         RunFor(0.4);
         EXPECT_FALSE(panel.activeSelf());
+        EXPECT_FALSE(overlay.activeSelf());
+        if (o.tapsAgain && o.accept) accept.onClick.Invoke(); // closed
+        if (o.accept) {
+            RunFor(3.0);
+            EXPECT_FALSE(refuse.gameObject().activeSelf()) << "an accepted offer's refusal shows late";
+        }
+        EXPECT_EQ(accepted - acceptedBefore, o.accept ? 1 : 0);
+        EXPECT_EQ(refused - refusedBefore, o.accept ? 0 : 1);
     }
-    EXPECT_EQ(refused, 3);
-    EXPECT_EQ(accepted, 0);
-
-    prompt.OpenPanel();
-    RunFor(0.5);
-    accept.onClick.Invoke();
-    RunFor(0.1);
-    accept.onClick.Invoke(); // a double tap: the panel is closing
-    RunFor(0.5);
-    accept.onClick.Invoke(); // closed
-    EXPECT_EQ(accepted, 1);
-    EXPECT_EQ(refused, 3);
-    EXPECT_EQ(std::count(OfferReports::reports.begin(), OfferReports::reports.end(), "prompt_decline_free_hammer"), 3);
+    EXPECT_EQ(OfferReports::reports, reports);
+    EXPECT_EQ(prompt.GetPromptShowCount(), 0);
 }
 
 TEST_F(OffersTest, SpinnerFollowsTheRewardedStatus) {

@@ -77,22 +77,10 @@ protected:
         input.parameters.sameColorAmountToBlastOverride = 6;
         input.levelColors = {R, G, B};
         input.powerUpUnlocks = std::move(unlocks);
-        Main::Scripts::Board::LevelSceneSettings settings;
-        settings.ringsPerColor = 8;
-        engine::SceneManager::ClearRegistry();
-        engine::SceneManager::Register("PowerUpTest", [this, input, settings, panels](engine::Scene&) {
-            MakeFeedback();
-            if (panels)
-                parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kWithPanels);
-            else
-                parts = Main::Scripts::Board::LevelScene::Build(input, settings, &templates, kWithPowerUps);
-            rings = parts.ringPooler;
-            grid = parts.grid;
-            level = parts.level;
-            bar = parts.progressBar;
-            matches = parts.matchManager;
-        });
-        engine::SceneManager::LoadScene("PowerUpTest");
+        if (panels)
+            LoadLevelScene(input, kWithPanels);
+        else
+            LoadLevelScene(input, kWithPowerUps);
         eng.RunFrames(2);
         hammer = engine::Handle<PU::HammerUI>(engine::FindObjectOfType<PU::HammerUI>());
         moveSwap = engine::Handle<PU::MoveSwapUI>(engine::FindObjectOfType<PU::MoveSwapUI>());

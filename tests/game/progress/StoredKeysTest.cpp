@@ -1,10 +1,14 @@
 #include "game/progress/StoredKeys.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/base/ProcessState.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/scene/Scene.h"
 #include "game/feedback/FeedbackTestSupport.h"
 
 namespace {
@@ -86,6 +90,23 @@ TEST_F(StoredKeysTest, SwitchingVibrationOnPlaysAMediumImpact) {
     StoredKeys::SetVibrationState(false);
     EXPECT_TRUE(device.haptics.empty());
     StoredKeys::SetVibrationState(true);
+    EXPECT_EQ(device.haptics, std::vector<int>{5});
+}
+
+// The haptic is the haptics' answer to the switch's event: they listen from the start of the
+// process (before this test's listener, and through process resets), with no manager object, and
+// the event comes after the store.
+TEST_F(StoredKeysTest, TheSwitchedOnEventComesAfterTheStoreAndTheHapticsHearItFirst) {
+    StoredKeys::SetVibrationState(false);
+    engine::ResetProcessState();
+    ASSERT_TRUE(engine::FindObjectsOfType<feedback::HapticManager>().empty());
+    std::vector<std::pair<int, size_t>> seen; // stored value, haptics played so far
+    engine::Subscription listening = StoredKeys::VibrationSwitchedOn.Add(
+        [&] { seen.push_back({Prefs::GetInt("VibrationState", -1), device.haptics.size()}); });
+    StoredKeys::SetVibrationState(false);
+    EXPECT_TRUE(seen.empty());
+    StoredKeys::SetVibrationState(true);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, size_t>>{{1, 1}}));
     EXPECT_EQ(device.haptics, std::vector<int>{5});
 }
 

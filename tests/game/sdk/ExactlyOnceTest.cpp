@@ -183,7 +183,7 @@ TEST_F(ExactlyOnceTest, AnAnswerWithATextLongerThanARecordTakesIsAFailedCall) {
         ASSERT_TRUE(RunUntilInit());
         EXPECT_EQ(OrvoNetwork::isUserRequestSuccess, c.userOk) << c.user.substr(0, 40);
         EXPECT_EQ(OrvoNetwork::isInitRequestSuccess, c.initOk) << c.init.substr(0, 40);
-        EXPECT_EQ(log.Any("answer is refused"), !(c.userOk && c.initOk));
+        EXPECT_EQ(log.Contains("answer is refused"), !(c.userOk && c.initOk));
         // whatever was refused never reaches a record
         EXPECT_LE(OrvoBase::CurrentSession().user_id.size(), OrvoNetwork::kMaxCopiedTextBytes);
         EXPECT_LE(OrvoBase::CurrentSession().user_tag.size(), OrvoNetwork::kMaxCopiedTextBytes);
@@ -232,7 +232,7 @@ TEST_F(ExactlyOnceTest, ARequestFileThatDoesNotReadWholeKeepsTheRequestsThatStil
     StartWithBackend();
     engine->RunFrames(10);
     EXPECT_EQ(Deliveries("/data/event").size(), 3u);
-    EXPECT_TRUE(log.Any("3 requests read from it are kept"));
+    EXPECT_TRUE(log.Contains("3 requests read from it are kept"));
     EXPECT_TRUE(engine::Files::Exists(dir / "ORVA_REQUEST_QUEUE.unreadable"));
 
     // broken in the middle, with requests on both sides; trailing garbage after a whole file

@@ -109,8 +109,8 @@ TEST_F(OrvoLifecycleTest, AFailedUserCallFinishesStartUpOnTheStoredConfiguration
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/user"}));
     EXPECT_EQ(RemoteConfigs::Get<int32_t>("level_frequency"), 11);
     EXPECT_EQ(loaded, 1);
-    EXPECT_TRUE(log.Any("Request Result ProtocolError"));
-    EXPECT_TRUE(log.Any("Request Code 503"));
+    EXPECT_TRUE(log.Contains("Request Result ProtocolError"));
+    EXPECT_TRUE(log.Contains("Request Code 503"));
     EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
     // nothing leaves the device in this run; the session goes to the queue file at focus loss
     engine->SetFocus(false);
@@ -238,7 +238,7 @@ TEST_F(OrvoLifecycleTest, ASecondOrvoRemovesItselfAndTheFirstKeepsRunning) {
 TEST_F(OrvoLifecycleTest, CheckInitWarnsBeforeStartUpAndFailsWithoutAComponent) {
     LogLines log;
     EXPECT_FALSE(Orvo::CheckInit());
-    EXPECT_TRUE(log.Any("Orvo SDK isn't init!"));
+    EXPECT_TRUE(log.Contains("Orvo SDK isn't init!"));
     Orvo::SendCustomEvent("x", std::string("{}"));
     EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
     AnswerHandshake();
@@ -317,10 +317,10 @@ TEST_F(OrvoLifecycleTest, TheLoggerWritesOnlyWhileTheLogModeIsOnButWarningsAlway
     OrvoLogger::LogWarning("loud line");
     orvo.isLogModeActive = true;
     OrvoLogger::Log("spoken line");
-    EXPECT_FALSE(log.Any("before any component"));
-    EXPECT_FALSE(log.Any("quiet line"));
-    EXPECT_TRUE(log.Any("spoken line"));
-    ASSERT_TRUE(log.Any("loud line"));
+    EXPECT_FALSE(log.Contains("before any component"));
+    EXPECT_FALSE(log.Contains("quiet line"));
+    EXPECT_TRUE(log.Contains("spoken line"));
+    ASSERT_TRUE(log.Contains("loud line"));
     for (auto& [kind, text] : log.lines)
         if (text == "loud line") EXPECT_EQ(kind, engine::LogKind::Error);
 }

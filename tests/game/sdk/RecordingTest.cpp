@@ -297,7 +297,7 @@ TEST_F(RecordingTest, OneRequestPerFrameAForcedPassSendsAllAndTheFailedListIsBou
     for (int i = 0; i < 100; ++i)
         EXPECT_TRUE(RequestQueueSystem::TryAddFailedRequest(Request(100 + i, 1, 0)));
     EXPECT_FALSE(RequestQueueSystem::TryAddFailedRequest(Request(300)));
-    EXPECT_TRUE(log.Any("Failed Queue size -> 100"));
+    EXPECT_TRUE(log.Contains("Failed Queue size -> 100"));
 }
 
 TEST_F(RecordingTest, AFailedRequestIsReleasedAfterItsBackOffAndSentByALaterPass) {

@@ -19,6 +19,7 @@
 #include "engine/ui/UI.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
+#include "support/LogLines.h"
 
 namespace sdktest {
 
@@ -26,24 +27,7 @@ constexpr const char* kBase = "https://backend.test/new/v2";
 constexpr const char* kAppId = "test-app";
 constexpr const char* kSecret = "test-secret-not-shipped";
 
-/// Collects log lines while alive.
-struct LogLines {
-    LogLines() {
-        id = engine::Log::Subscribe([this](const std::string& t, const std::string&, engine::LogKind k) {
-            lines.push_back({k, t});
-        });
-    }
-    ~LogLines() { engine::Log::Unsubscribe(id); }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.second.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    bool Any(const std::string& part) const { return Count(part) > 0; }
-    std::vector<std::pair<engine::LogKind, std::string>> lines;
-    int id = 0;
-};
+using testsupport::LogLines;
 
 inline engine::HttpResponse Ok(std::string body) { return {engine::HttpResult::Success, 200, std::move(body), ""}; }
 

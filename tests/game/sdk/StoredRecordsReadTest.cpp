@@ -132,15 +132,15 @@ TEST_F(StoredRecordsReadTest, AnAnswerWithAFieldOfTheWrongKindIsNamedAndTheRestI
     EXPECT_EQ(init.configs[1].key, "");
     EXPECT_EQ(init.user_tag, "tag-a");
     EXPECT_FALSE(init.is_debug);
-    EXPECT_TRUE(log.Any("(Orvo) an answer of the backend: configs[1].key: expected text, found 3; the field keeps its "
+    EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: configs[1].key: expected text, found 3; the field keeps its "
                         "default"));
-    EXPECT_TRUE(log.Any("(Orvo) an answer of the backend: configs[2]: expected a record (an object), found \"odd\"; "
+    EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: configs[2]: expected a record (an object), found \"odd\"; "
                         "it is left out"));
-    EXPECT_TRUE(log.Any("(Orvo) an answer of the backend: is_debug: expected true or false, found \"yes\""));
+    EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: is_debug: expected true or false, found \"yes\""));
 
     const auto user = Utilities::ReadReported<OrvoSDK::DataModels::UserResponse>(answer, "an answer of the backend");
     EXPECT_EQ(user.compliance_content.ok_text, "OK");
-    EXPECT_TRUE(log.Any("(Orvo) an answer of the backend: compliance_content.header: expected text, found 5"));
+    EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: compliance_content.header: expected text, found 5"));
 }
 
 // The local backend reads bodies with the same records and checks their kinds itself: there the
@@ -191,8 +191,8 @@ TEST_F(StoredRecordsReadTest, TheSettingsAssetsFieldsOfTheWrongKindAreNamedAndKe
         EXPECT_EQ(OrvoSDK::OrvoSettings::ConnectTimeoutSeconds(), c.connect);
         EXPECT_EQ(OrvoSDK::OrvoSettings::RequestTimeoutSeconds(), c.request);
         EXPECT_EQ(OrvoSDK::OrvoSettings::AppSecret(), "");
-        EXPECT_TRUE(log.Any(c.says)) << ::testing::PrintToString(log.lines);
-        EXPECT_FALSE(log.Any("4815162342"));
+        EXPECT_TRUE(log.Contains(c.says)) << ::testing::PrintToString(log.lines);
+        EXPECT_FALSE(log.Contains("4815162342"));
     }
     engine::Resources::SetContentDir({});
     OrvoSDK::OrvoSettings::Reset();
@@ -223,9 +223,9 @@ TEST_F(StoredRecordsReadTest, TheOfflinePromptsTextsOfTheWrongKindAreNamedAndKee
     };
     EXPECT_EQ(textOf("Title"), "No connection");
     EXPECT_EQ(textOf("Message"), "Check the network.");
-    EXPECT_TRUE(log.Any("(Orvo) NetworkOfflinePrompt: title: expected text, found 3; using \"No connection\""))
+    EXPECT_TRUE(log.Contains("(Orvo) NetworkOfflinePrompt: title: expected text, found 3; using \"No connection\""))
         << ::testing::PrintToString(log.lines);
-    EXPECT_TRUE(log.Any("(Orvo) NetworkOfflinePrompt: button: expected text, found false; using \"Retry\""));
+    EXPECT_TRUE(log.Contains("(Orvo) NetworkOfflinePrompt: button: expected text, found false; using \"Retry\""));
 }
 
 } // namespace

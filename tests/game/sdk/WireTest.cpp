@@ -99,7 +99,7 @@ TEST_F(WireTest, TheCommonFieldsComeFromTheDeviceAndTheCountersAdvance) {
     device->facts.utcOffsetError = "no zone";
     sdktest::LogLines log;
     EXPECT_EQ(EventData::CreateEventData().timezone_offset, "");
-    EXPECT_TRUE(log.Any("no zone"));
+    EXPECT_TRUE(log.Contains("no zone"));
 }
 
 TEST_F(WireTest, OffsetsAndDurationsAreWrittenAsDescribed) {
