@@ -132,6 +132,10 @@ public:
         std::sort(perFrame_.begin(), perFrame_.end());
         state.counters["allocs_p99"] = static_cast<double>(perFrame_[(perFrame_.size() - 1) * 99 / 100]);
         state.counters["allocs_max"] = static_cast<double>(perFrame_.back());
+        // the share of frames that allocate at all: the p99 is 0 while it stays under 1 %
+        const auto quiet = std::count(perFrame_.begin(), perFrame_.end(), uint64_t{0});
+        state.counters["allocating_frames_pct"] =
+            100.0 * static_cast<double>(perFrame_.size() - static_cast<size_t>(quiet)) / static_cast<double>(perFrame_.size());
     }
 
 private:

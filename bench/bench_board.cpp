@@ -3,7 +3,10 @@
 // allocations each frame makes.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -134,20 +137,41 @@ std::optional<Main::Scripts::Board::LevelSceneParts> LoadBusyLevel(benchmark::St
 //   Before the pooled task frames, lists and tweens and the cheaper component lookups (release,
 //   median of 5): 135 µs, 1.73 allocations per frame (p99 11, max 213).
 // The first run of a process also counts the pools' growth; later repetitions run on grown pools.
+// state.range(1) = 1: the settings in a file, as the game keeps them (each save is a transaction on
+// it), instead of in memory.
 void BM_BusyLevelFrame(benchmark::State& state) {
     engine::Log::SetConsole(false);
     devices::HeadlessDevice device;
     engine::Engine eng(device);
-    engine::KeyValueStore store = engine::KeyValueStore::InMemory();
+    std::filesystem::path dir;
+    if (state.range(1) == 1) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-board-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            state.SkipWithError("no temporary folder for the settings file");
+            return;
+        }
+        dir = pattern;
+    }
+    engine::KeyValueStore store =
+        dir.empty() ? engine::KeyValueStore::InMemory() : engine::KeyValueStore(dir / "settings.sqlite3");
     engine::Prefs::Use(&store);
     auto parts = LoadBusyLevel(state);
     if (!parts) return;
     eng.RunFrames(30);
     int frame = 0;
-    benchalloc::FrameAllocations allocations;
-    for (auto _ : state) {
+    auto scan = [&] {
         if (frame++ % 30 == 0)
             if (auto* m = parts->matchManager.get()) m->Check(true);
+    };
+    // state.range(0) frames of the same play first: the level's own pools and lists (its sound
+    // sources, particle effects, holders' ring lists) grow to what the play needs.
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        scan();
+        eng.Frame();
+    }
+    benchalloc::FrameAllocations allocations;
+    for (auto _ : state) {
+        scan();
         allocations.Begin();
         eng.Frame();
         allocations.End();
@@ -156,8 +180,17 @@ void BM_BusyLevelFrame(benchmark::State& state) {
     state.counters["holders"] = static_cast<double>(engine::FindObjectsOfType<RingHolder>().size());
     engine::SceneManager::ClearRegistry();
     engine::Prefs::Use(nullptr);
+    if (!dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 }
-BENCHMARK(BM_BusyLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_BusyLevelFrame)
+    ->Args({0, 0})
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 
 // One interface ray cast over the busy level's screen, as every pointer event makes (a press, each
 // move of a drag, a release), with the heap allocations of each.

@@ -95,7 +95,7 @@ void Lifecycle::DeactivateTree(GameObject& root) {
 }
 
 void Lifecycle::DestroyNow(GameObject& go) {
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     Handle<GameObject> self(&go);
     bool wasLive = go.scene_ && go.scene_->live() && go.activeInHierarchy();
     if (wasLive) DeactivateTree(go);
@@ -139,7 +139,7 @@ void Lifecycle::DestroyNow(Component& c) {
         Log::Error("Destroying a Transform is not allowed; destroy its object instead");
         return;
     }
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     c.gameObject_->transform().MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     Handle<Component> self(&c);
     if (Engine::HasCurrent()) detail::CurrentImpl().StopAllRoutines(c);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "EngineTestSupport.h"
 #include "engine/scene/Container.h"
@@ -268,6 +272,52 @@ TEST_F(SceneTest, MessagesByNameArriveOnTheMainThreadBetweenFrames) {
     LogCapture log;
     go.SendMessage("Nobody");
     EXPECT_TRUE(log.Contains("has no receiver"));
+}
+
+} // namespace
+
+namespace {
+
+struct Marker : engine::Component {};
+
+// A list of what a search of the scene found holds while the hierarchy revision has not moved: every
+// change of what the search finds, or of its order, moves it; a move of an object does not.
+TEST_F(SceneTest, TheHierarchyRevisionMovesWithWhatASearchFindsAndNotWithAMove) {
+    GameObject& a = GameObject::Create("A");
+    GameObject& b = GameObject::Create("B");
+    GameObject& child = GameObject::Create("Child", &a.transform());
+    Marker& marker = child.AddComponent<Marker>();
+    engine::GameObject* made = nullptr;
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const std::vector<Change> changes = {
+        {"a move", [&] { a.transform().SetPosition({1.f, 2.f, 3.f}); }, false},
+        {"a turn and a scale", [&] {
+             child.transform().SetLocalScale(glm::vec3(2.f));
+             child.transform().SetRotation(glm::quat(glm::vec3(0.f, 1.f, 0.f)));
+         }, false},
+        {"an object made", [&] { made = &GameObject::Create("Made"); }, true},
+        {"an object copied", [&] { (void)GameObject::Instantiate(child); }, true},
+        {"a component added", [&] { (void)b.AddComponent<Marker>(); }, true},
+        {"a component disabled", [&] { marker.SetEnabled(false); }, true},
+        {"an object hidden", [&] { child.SetActive(false); }, true},
+        {"an object shown", [&] { child.SetActive(true); }, true},
+        {"another parent", [&] { child.transform().SetParent(&b.transform(), true); }, true},
+        {"another sibling place", [&] { a.transform().SetAsLastSibling(); }, true},
+        {"made persistent", [&] { made->DontDestroyOnLoad(); }, true},
+        {"destroyed", [&] { engine::DestroyImmediate(made); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const uint64_t hierarchy = engine::Transform::HierarchyRevision();
+        const uint64_t any = engine::Transform::Revision();
+        c.run();
+        EXPECT_EQ(engine::Transform::HierarchyRevision() != hierarchy, c.moves);
+        EXPECT_NE(engine::Transform::Revision(), any) << "every change moves the revision";
+    }
 }
 
 } // namespace

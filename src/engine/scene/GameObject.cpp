@@ -33,7 +33,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
         scene.roots_.push_back(std::move(go));
     }
     ref.transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     return ref;
 }
 
@@ -102,7 +102,7 @@ GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3&
     ref.transform_->localPosition_ = position;
     ref.transform_->localRotation_ = rotation;
     ref.transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     for (GameObject* g : made)
         for (auto& c : g->components_) c->OnCloned(map);
     ref.SetActive(wantActive);
@@ -119,7 +119,7 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     // the layout pass leaves inactive objects as they are: a shown one is placed again whole
     if (active) transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     bool now = activeInHierarchy();
@@ -134,7 +134,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn c
     c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     if (Lifecycle::Live(*this) && activeInHierarchy()) {
         Lifecycle::Awake(ref);
@@ -174,6 +174,7 @@ void GameObject::DontDestroyOnLoad() {
     auto owned = std::move(*it);
     roots.erase(it);
     target.roots_.push_back(std::move(owned));
+    Transform::BumpHierarchyRevision(); // the persistent scene is searched last
     if (scene_ == impl.building) impl.persistedWhileBuilding.emplace_back(this);
     Lifecycle::PreOrder(*this, [&](GameObject& g) { g.scene_ = &target; });
 }
@@ -215,7 +216,7 @@ Handle<GameObject> Component::gameObjectHandle() const { return Handle<GameObjec
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    Transform::BumpRevision();
+    Transform::BumpHierarchyRevision();
     if (enabled) gameObject_->transform().MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     if (!Lifecycle::Live(*gameObject_) || !gameObject_->activeInHierarchy()) return;
     if (enabled) {

@@ -13,6 +13,7 @@
 namespace engine {
 
 std::atomic<uint64_t> Transform::revision_{0};
+std::atomic<uint64_t> Transform::hierarchyRevision_{0};
 thread_local bool Transform::layingOut_ = false;
 
 Transform::Transform() = default;
@@ -165,7 +166,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     worldDirty_ = false;
     InvalidateWorld();
     MarkLayout(kLayoutSelf | kLayoutAll);
-    BumpRevision();
+    BumpHierarchyRevision();
     bool nowActive = go.activeInHierarchy();
     if (!wasActive && nowActive) Lifecycle::ActivateTree(go);
     else if (wasActive && !nowActive) Lifecycle::DeactivateTree(go);
@@ -208,7 +209,7 @@ void Transform::SetSiblingIndex(int index) {
     auto item = std::move(list[cur]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(item));
-    BumpRevision(); // the drawing order changed
+    BumpHierarchyRevision(); // the drawing order changed
 }
 
 void Transform::SetAsLastSibling() {

@@ -94,6 +94,15 @@ public:
     /// listed for hits stays valid while it has not moved.
     static uint64_t Revision() { return revision_.load(std::memory_order_relaxed); }
     static void BumpRevision() { revision_.store(Revision() + 1, std::memory_order_relaxed); }
+    /// Bumped by every change of what a search of the loaded scenes finds and in which order (an
+    /// object made or destroyed, given another parent, sibling place or scene, shown or hidden, a
+    /// component added, removed, enabled or disabled), but not by a move: a list of found objects
+    /// holds while it has not moved. Each bump is also one of Revision().
+    static uint64_t HierarchyRevision() { return hierarchyRevision_.load(std::memory_order_relaxed); }
+    static void BumpHierarchyRevision() {
+        hierarchyRevision_.store(HierarchyRevision() + 1, std::memory_order_relaxed);
+        BumpRevision();
+    }
 
     // What the interface's layout pass still has to do here (see UILayout::SyncTree).
     enum LayoutFlags : uint8_t {
@@ -128,6 +137,7 @@ private:
     glm::vec2 offeredSize_{-1.f};
     glm::vec2 offeredPivot_{-1.f};
     static std::atomic<uint64_t> revision_;
+    static std::atomic<uint64_t> hierarchyRevision_;
     // set while the layout pass writes positions of its own: those need no second look
     static thread_local bool layingOut_;
 

@@ -1,11 +1,16 @@
 #include "game/board/LevelResume.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Hash.h"
@@ -42,12 +47,178 @@ using Utilities::RingHolderTipsType;
 // holders): a list longer than this is no saved state.
 constexpr size_t kMaxRings = 1000;
 constexpr size_t kMaxTraySlots = 64;
+// About the stored text of a full 12 x 12 board of four-ring holders with its tray.
+constexpr size_t kTextRoom = 12 * 1024;
 
-nlohmann::json HolderJson(const SavedHolder& h) {
-    nlohmann::json rings = nlohmann::json::array();
-    for (MatchColor c : h.rings) rings.push_back(static_cast<int32_t>(c));
-    return {{"name", h.name}, {"rings", std::move(rings)}, {"tips", static_cast<int32_t>(h.tips)}};
+// ---- the stored text ----
+//
+// The stored text is the compact JSON that nlohmann::json's dump() writes for the state: keys in
+// byte order, integers in decimal, the play time in its shortest digits that read back the same
+// (nlohmann's own to_chars), strings escaped as it escapes them. It is written straight from the
+// board into a buffer the component keeps, so that once the buffer has grown a save allocates
+// nothing; SavedLevelStateText tests hold it to the tree's dump byte for byte.
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): what the JSON
+// writer takes as it is.
+bool WellFormedUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+        p += more + 1;
+    }
+    return true;
 }
+
+class StateText {
+public:
+    /// Starts the text of a state in `out` (emptied first, its room kept).
+    StateText(std::string& out, int32_t blasted) : _out(out) {
+        _out.clear();
+        _out += "{\"blasted\":";
+        Int(blasted);
+        _out += ",\"board\":[";
+    }
+
+    void BoardHolder(bool designer, std::string_view name) {
+        Item();
+        _out += designer ? "{\"designer\":true,\"name\":" : "{\"designer\":false,\"name\":";
+        String(name);
+        _out += ",\"rings\":[";
+        _firstRing = true;
+    }
+    void EndBoardHolder(RingHolderTipsType tips, int32_t x, int32_t y) {
+        _out += "],\"tips\":";
+        Int(static_cast<int32_t>(tips));
+        _out += ",\"x\":";
+        Int(x);
+        _out += ",\"y\":";
+        Int(y);
+        _out += '}';
+    }
+    void Tray(std::string_view content, double duration, int32_t holderIndex, int32_t level, int32_t moves,
+              std::string_view name) {
+        _out += "],\"content\":";
+        String(content);
+        _out += ",\"duration\":";
+        Double(duration);
+        _out += ",\"format\":";
+        Int(SavedLevelState::kFormat);
+        _out += ",\"holderIndex\":";
+        Int(holderIndex);
+        _out += ",\"level\":";
+        Int(level);
+        _out += ",\"moves\":";
+        Int(moves);
+        _out += ",\"name\":";
+        String(name);
+        _out += ",\"tray\":[";
+        _firstItem = true;
+    }
+    void TrayHolder(std::string_view name) {
+        Item();
+        _out += "{\"name\":";
+        String(name);
+        _out += ",\"rings\":[";
+        _firstRing = true;
+    }
+    void EndTrayHolder(RingHolderTipsType tips) {
+        _out += "],\"tips\":";
+        Int(static_cast<int32_t>(tips));
+        _out += '}';
+    }
+    void EmptySlot() {
+        Item();
+        _out += "null";
+    }
+    void Ring(MatchColor colour) {
+        if (!_firstRing) _out += ',';
+        _firstRing = false;
+        Int(static_cast<int32_t>(colour));
+    }
+    void End(int32_t tryCount) {
+        _out += "],\"tryCount\":";
+        Int(tryCount);
+        _out += '}';
+    }
+
+private:
+    void Item() {
+        if (!_firstItem) _out += ',';
+        _firstItem = false;
+    }
+    void Int(int64_t value) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        _out.append(digits, static_cast<size_t>(written.ptr - digits));
+    }
+    void Double(double value) {
+        if (!std::isfinite(value)) {
+            _out += "null";
+            return;
+        }
+        std::array<char, 64> digits{};
+        char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+        _out.append(digits.data(), static_cast<size_t>(end - digits.data()));
+    }
+    void String(std::string_view s) {
+        // Text that is not UTF-8 goes through the tree's writer, which refuses it as it always did.
+        if (!WellFormedUtf8(s)) {
+            _out += nlohmann::json(std::string(s)).dump();
+            return;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        _out += '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            switch (c) {
+            case '\b': _out += "\\b"; break;
+            case '\t': _out += "\\t"; break;
+            case '\n': _out += "\\n"; break;
+            case '\f': _out += "\\f"; break;
+            case '\r': _out += "\\r"; break;
+            case '"': _out += "\\\""; break;
+            case '\\': _out += "\\\\"; break;
+            default:
+                if (c <= 0x1F) {
+                    _out += "\\u00";
+                    _out += kHex[c >> 4];
+                    _out += kHex[c & 0xF];
+                } else {
+                    _out += ch;
+                }
+            }
+        }
+        _out += '"';
+    }
+
+    std::string& _out;
+    bool _firstItem = true;
+    bool _firstRing = true;
+};
 
 void ReadHolder(const json::Reader& r, SavedHolder& h) {
     if (!r.IsObject()) r.Expected("a holder (an object with \"rings\" and \"tips\")");
@@ -65,11 +236,25 @@ std::vector<MatchColor> ColoursOf(const RingHolder& holder) {
     return out;
 }
 
-void WriteState(const SavedLevelState& state) {
-    engine::KeyValueStore::Transaction together(engine::Prefs::Current());
-    engine::Prefs::SetString(LevelResume::kStateKey, state.ToJson());
-    // The saved board includes every use charged so far.
-    engine::Prefs::DeleteKey(LevelResume::kChargedUsesKey);
+// The text of a saved state (see StateText).
+void WriteSavedText(const SavedLevelState& state, std::string& out) {
+    StateText text(out, state.blasted);
+    for (const SavedBoardHolder& h : state.board) {
+        text.BoardHolder(h.designer, h.name);
+        for (MatchColor c : h.rings) text.Ring(c);
+        text.EndBoardHolder(h.tips, h.x, h.y);
+    }
+    text.Tray(state.content, state.duration, state.holderIndex, state.level, state.moves, state.name);
+    for (const auto& slot : state.tray) {
+        if (!slot) {
+            text.EmptySlot();
+            continue;
+        }
+        text.TrayHolder(slot->name);
+        for (MatchColor c : slot->rings) text.Ring(c);
+        text.EndTrayHolder(slot->tips);
+    }
+    text.End(state.tryCount);
 }
 
 } // namespace
@@ -77,21 +262,9 @@ void WriteState(const SavedLevelState& state) {
 // ---------------------------------------------------------------- SavedLevelState
 
 std::string SavedLevelState::ToJson() const {
-    nlohmann::json boardJson = nlohmann::json::array();
-    for (const SavedBoardHolder& h : board) {
-        nlohmann::json j = HolderJson(h);
-        j["x"] = h.x;
-        j["y"] = h.y;
-        j["designer"] = h.designer;
-        boardJson.push_back(std::move(j));
-    }
-    nlohmann::json trayJson = nlohmann::json::array();
-    for (const auto& slot : tray) trayJson.push_back(slot ? HolderJson(*slot) : nlohmann::json());
-    const nlohmann::json j = {{"format", kFormat},     {"level", level},     {"name", name},
-                              {"content", content},    {"board", boardJson}, {"tray", trayJson},
-                              {"moves", moves},        {"blasted", blasted}, {"holderIndex", holderIndex},
-                              {"tryCount", tryCount}, {"duration", duration}};
-    return j.dump();
+    std::string out;
+    WriteSavedText(*this, out);
+    return out;
 }
 
 std::string SavedLevelState::BoardDigest() const {
@@ -238,7 +411,11 @@ void LevelResume::OnInject(engine::Container& container) {
     _matchManager = container.Resolve<MatchManager>("LevelResume");
 }
 
-void LevelResume::Start() { StartRoutine(Restore()); }
+void LevelResume::Start() {
+    // room for the text of a full board, so that the saves of play do not grow it
+    if (enabled) _text.reserve(kTextRoom);
+    StartRoutine(Restore());
+}
 
 engine::Routine LevelResume::Restore() {
     if (!resumed) {
@@ -250,13 +427,17 @@ engine::Routine LevelResume::Restore() {
     Build(*resumed);
 }
 
-RingHolder* LevelResume::MakeBoardHolder(const SavedBoardHolder& saved) {
+RingHolder* LevelResume::MakeBoardHolder(const SavedBoardHolder& saved, const char*& why) {
     Grid::FGrid* grid = _fGrid.get();
     RingHolders::RingHolderGenerator* generator = _generator.get();
     engine::Scene* scene = gameObject().scene();
     RingHolder* holderTemplate = generator ? generator->ringHolderTemplate.get() : nullptr;
     Grid::FTile* cell = grid ? grid->GetFTile(saved.x, saved.y) : nullptr;
-    if (!holderTemplate || !scene || !cell) return nullptr;
+    why = !holderTemplate ? "the level has no holder template"
+          : !scene        ? "the resume is not in a scene"
+          : !cell         ? "the board has no such cell"
+                          : nullptr;
+    if (why) return nullptr;
     // The player's holders stand under the board as a placement leaves them; the level's own stand
     // apart, off the pick layer, as the level puts them.
     engine::GameObject& go =
@@ -280,27 +461,57 @@ RingHolder* LevelResume::MakeBoardHolder(const SavedBoardHolder& saved) {
 void LevelResume::Build(const SavedLevelState& state) {
     RingHolders::RingHolderGenerator* generator = _generator.get();
     Input::DragInput* drag = _dragInput.get();
-    for (const SavedBoardHolder& saved : state.board) MakeBoardHolder(saved);
-    if (generator && drag) {
-        const auto& slots = drag->DragSlots();
-        for (size_t i = 0; i < slots.size() && i < state.tray.size(); ++i) {
-            RingHolders::DragSlot* slot = slots[i].get();
-            if (!slot || !state.tray[i]) continue;
-            if (RingHolder* holder = generator->CreateRingHolder(*slot, state.tray[i]->rings, state.tray[i]->tips))
-                if (!state.tray[i]->name.empty()) holder->gameObject().SetName(state.tray[i]->name);
-        }
-        generator->SetHolderIndex(state.holderIndex);
+    // A holder that cannot stand again is left out, and said so: the board goes on without it.
+    auto leftOut = [&state](const SavedHolder& saved, const std::string& where, const char* why) {
+        engine::Log::Error(fmt::format("Level {} ({}): the saved holder \"{}\" {} cannot be built again ({}); the "
+                                       "resumed board goes on without it",
+                                       state.level, state.name, saved.name, where, why));
+    };
+    for (const SavedBoardHolder& saved : state.board) {
+        const char* why = nullptr;
+        if (!MakeBoardHolder(saved, why)) leftOut(saved, fmt::format("on cell ({}, {})", saved.x, saved.y), why);
     }
+    const auto* slots = drag ? &drag->DragSlots() : nullptr;
+    for (size_t i = 0; i < state.tray.size(); ++i) {
+        if (!state.tray[i]) continue;
+        const SavedHolder& saved = *state.tray[i];
+        const std::string where = fmt::format("in tray slot {}", i + 1);
+        RingHolders::DragSlot* slot = slots && i < slots->size() ? (*slots)[i].get() : nullptr;
+        if (!generator || !slot) {
+            leftOut(saved, where, !generator ? "the level has no holder generator" : "the tray has no such slot");
+            continue;
+        }
+        if (RingHolder* holder = generator->CreateRingHolder(*slot, saved.rings, saved.tips)) {
+            if (!saved.name.empty()) holder->gameObject().SetName(saved.name);
+        } else {
+            leftOut(saved, where, "the generator made no holder");
+        }
+    }
+    if (generator && drag) generator->SetHolderIndex(state.holderIndex);
     if (drag) drag->MoveCount = state.moves;
     if (auto* bar = _progressBar.get()) bar->RestoreAmount(static_cast<float>(state.blasted));
     const std::vector<int32_t> charged = ChargedUses();
+    size_t givenBack = 0;
     if (!charged.empty()) {
         // The board these uses changed was never saved: the player gets them back with the board
-        // from before them.
+        // from before them. A use that this game cannot give back (no power-up takes it) stays
+        // noted, and with every later save, rather than being lost.
         engine::KeyValueStore::Transaction together(engine::Prefs::Current());
-        for (int32_t type : charged)
-            if (giveBackUse) giveBackUse(type);
-        engine::Prefs::DeleteKey(kChargedUsesKey);
+        _keptUses.clear();
+        for (int32_t type : charged) {
+            if (giveBackUse && giveBackUse(type))
+                ++givenBack;
+            else
+                _keptUses.push_back(type);
+        }
+        if (_keptUses.empty()) {
+            engine::Prefs::DeleteKey(kChargedUsesKey);
+        } else {
+            engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(_keptUses).dump());
+            engine::Log::Warning(fmt::format("Level {} ({}): {} charged power-up use(s) of type {} cannot be given back "
+                                             "here; they stay noted",
+                                             state.level, state.name, _keptUses.size(), fmt::join(_keptUses, ", ")));
+        }
     }
     _restored = true;
     _savedSignature = Sign();
@@ -310,8 +521,8 @@ void LevelResume::Build(const SavedLevelState& state) {
                                   "{} moves, {} rings blasted{}",
                                   state.level, state.name, state.BoardDigest(), state.board.size(), inTray,
                                   state.moves, state.blasted,
-                                  charged.empty() ? std::string() : fmt::format(", {} power-up uses given back",
-                                                                                charged.size())));
+                                  givenBack == 0 ? std::string() : fmt::format(", {} power-up uses given back",
+                                                                               givenBack)));
 }
 
 LevelResume::Signature LevelResume::Sign() const {
@@ -400,8 +611,72 @@ bool LevelResume::SaveNow() {
     return true;
 }
 
+void LevelResume::CaptureText(std::string& out) const {
+    // Capture() written as text: the same values in the same order, read straight off the board.
+    const UI::LevelProgressBar* bar = _progressBar.get();
+    StateText text(out, bar ? static_cast<int32_t>(bar->CurrentMergeAmount()) : 0);
+    const RingHolders::RingHolderGenerator* generator = _generator.get();
+    if (const Grid::FGrid* grid = _fGrid.get()) {
+        for (const auto& cell : grid->FGridSoTiles()) {
+            const RingHolder* holder = cell ? cell->PlacedRingHolder() : nullptr;
+            if (!holder) continue;
+            const bool designer = !generator || std::none_of(generator->RingHolders().begin(),
+                                                             generator->RingHolders().end(),
+                                                             [holder](const auto& g) { return g.get() == holder; });
+            text.BoardHolder(designer, holder->gameObject().name());
+            for (const auto& ring : holder->Rings)
+                if (const Ring* r = ring.get()) text.Ring(r->Color);
+            text.EndBoardHolder(holder->Tips().HolderTips, cell->XIndex, cell->YIndex);
+        }
+    }
+    const Input::DragInput* drag = _dragInput.get();
+    text.Tray(content, CV::Velk::Analytics::AnalyticsManager::LevelDuration(), generator ? generator->HolderIndex() : 0,
+              level, drag ? drag->MoveCount : 0, name);
+    if (drag) {
+        for (const auto& slot : drag->DragSlots()) {
+            const RingHolders::DragSlot* d = slot.get();
+            const auto* holder = d && !d->IsEmpty ? dynamic_cast<const RingHolder*>(d->PlacedDragObj()) : nullptr;
+            if (!holder) {
+                text.EmptySlot();
+                continue;
+            }
+            text.TrayHolder(holder->gameObject().name());
+            for (const auto& ring : holder->Rings)
+                if (const Ring* r = ring.get()) text.Ring(r->Color);
+            text.EndTrayHolder(holder->Tips().HolderTips);
+        }
+    }
+    text.End(TryCount());
+}
+
+int32_t LevelResume::TryCount() const {
+    // A stored setting, looked up under a key made anew at each look: read again only once a
+    // setting may have changed.
+    const uint64_t now = engine::KeyValueStore::Revision();
+    if (now != _tryCountRevision) {
+        _tryCount = CV::Velk::Analytics::AnalyticsManager::LevelTryCount();
+        _tryCountRevision = now;
+    }
+    return _tryCount;
+}
+
 void LevelResume::WriteSettled() {
-    WriteState(Capture());
+    CaptureText(_text);
+    {
+        engine::KeyValueStore::Transaction together(engine::Prefs::Current());
+        engine::Prefs::SetString(kStateKey, _text);
+        // The saved board includes every use charged so far; only those that could not be given
+        // back at the resume stay noted.
+        // (a delete only when there is something to delete: a group's write on a settings file
+        // notes its key, which allocates for a key this long)
+        if (_keptUses.empty()) {
+            if (engine::Prefs::HasKey(kChargedUsesKey)) engine::Prefs::DeleteKey(kChargedUsesKey);
+        } else {
+            engine::Prefs::SetString(kChargedUsesKey, nlohmann::json(_keptUses).dump());
+        }
+    }
+    // these writes leave the try count as it was
+    if (_tryCountRevision != 0) _tryCountRevision = engine::KeyValueStore::Revision();
     _savedSignature = Sign();
     ++_saves;
 }

@@ -12,7 +12,9 @@
 // afresh.
 //
 // A power-up use charged after the last saved state (its count went down, the board it changed
-// was never saved) is noted with the charge; resuming the older board gives the use back.
+// was never saved) is noted with the charge; resuming the older board gives the use back (a use no
+// power-up of the game takes back stays noted). A saved holder that cannot be built again is left
+// out with an error naming it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -134,9 +136,10 @@ public:
     static void NoteChargedUse(int32_t powerUpType);
     /// The power-up uses noted since the last saved state.
     static std::vector<int32_t> ChargedUses();
-    /// Gives back the uses noted since the saved state (the power-ups' counts are raised through
-    /// this hook, set by the power-ups) and forgets the notes.
-    static inline void (*giveBackUse)(int32_t powerUpType) = nullptr;
+    /// Gives back a use noted since the saved state (the power-ups' counts are raised through this
+    /// hook, set by the power-ups); false when no power-up of the game takes it back. Notes of
+    /// uses given back are dropped, the others stay.
+    static inline bool (*giveBackUse)(int32_t powerUpType) = nullptr;
     /// The remote switch: true unless the remote settings say "False".
     static bool Enabled();
 
@@ -166,9 +169,14 @@ protected:
 private:
     engine::Routine Restore();
     void Build(const SavedLevelState& state);
-    RingHolders::RingHolder* MakeBoardHolder(const SavedBoardHolder& saved);
+    /// The holder built again on its cell; null, with `why` set, when it cannot be.
+    RingHolders::RingHolder* MakeBoardHolder(const SavedBoardHolder& saved, const char*& why);
     /// Writes the state of a board known to be settled.
     void WriteSettled();
+    /// The stored text of Capture(), written into `out` without building the state.
+    void CaptureText(std::string& out) const;
+    /// The try of the level's analytics records (AnalyticsManager::LevelTryCount).
+    int32_t TryCount() const;
     /// What changes with every move, refill, blast or hammer blow (cheap to compare each frame).
     struct Signature {
         int64_t scans = 0;
@@ -180,6 +188,13 @@ private:
     bool _restored = false;
     std::optional<Signature> _savedSignature;
     int32_t _saves = 0;
+    /// The text of the last save; kept so that its room is reused.
+    std::string _text;
+    /// Charged uses the resume could not give back: they stay noted with every later save.
+    std::vector<int32_t> _keptUses;
+    mutable int32_t _tryCount = 0;
+    /// The settings' revision the try count was read at (0: never read; the revision never is 0).
+    mutable uint64_t _tryCountRevision = 0;
 };
 
 inline const engine::ProcessReset kLevelResumeReset{"level resume", [] { LevelResume::pendingStart.reset(); }};

@@ -1,10 +1,14 @@
 #include "game/powerups/NewPowerUpCard.h"
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 #include <glm/vec3.hpp>
 
+#include "engine/base/ProcessState.h"
+#include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
@@ -58,25 +62,40 @@ std::string NewPowerUpCard::WhatItDoes(PowerUpType type) {
     return "";
 }
 
+namespace {
+// What each shipped level unlocks, in play order (tutorial levels first), each level file read once
+// for a content folder and its level lists, and only as far as a question needed: shipped content
+// does not change while the game runs, and every tap on a locked button asks again.
+struct UnlockTable {
+    std::filesystem::path content;
+    std::vector<std::string> levels;
+    std::vector<std::vector<int32_t>> unlocks; // of the first unlocks.size() levels
+};
+std::optional<UnlockTable> unlockTable;
+const engine::ProcessReset kUnlockTableReset{"power-up unlock levels", [] { unlockTable.reset(); }};
+
+UnlockTable& UnlocksOf(const shell::LevelNames& names) {
+    std::filesystem::path content = engine::Resources::ContentDir();
+    std::vector<std::string> levels = names.tutorialLevels;
+    levels.insert(levels.end(), names.gameLevels.begin(), names.gameLevels.end());
+    if (!unlockTable || unlockTable->content != content || unlockTable->levels != levels)
+        unlockTable = UnlockTable{std::move(content), std::move(levels), {}};
+    return *unlockTable;
+}
+} // namespace
+
 std::optional<int32_t> NewPowerUpCard::UnlockLevel(PowerUpType type) {
     const std::optional<shell::LevelNames> names = shell::ShippedLevels();
     if (!names) return std::nullopt;
     const auto wanted = static_cast<int32_t>(type);
-    auto unlocks = [wanted](const std::string& name) {
-        const std::optional<Managers::LevelContent> content = Managers::LevelContent::Load(name);
-        if (!content) return false;
-        for (int32_t value : content->powerUpUnlocks)
-            if (value == wanted) return true;
-        return false;
-    };
-    int32_t number = 0;
-    for (const std::string& name : names->tutorialLevels) {
-        ++number;
-        if (unlocks(name)) return number;
-    }
-    for (const std::string& name : names->gameLevels) {
-        ++number;
-        if (unlocks(name)) return number;
+    UnlockTable& table = UnlocksOf(*names);
+    for (size_t i = 0; i < table.levels.size(); ++i) {
+        if (i == table.unlocks.size()) {
+            const std::optional<Managers::LevelContent> content = Managers::LevelContent::Load(table.levels[i]);
+            table.unlocks.push_back(content ? content->powerUpUnlocks : std::vector<int32_t>{});
+        }
+        for (int32_t value : table.unlocks[i])
+            if (value == wanted) return static_cast<int32_t>(i) + 1;
     }
     return std::nullopt;
 }

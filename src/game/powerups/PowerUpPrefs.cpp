@@ -61,8 +61,9 @@ namespace {
 // Resuming a saved board gives back the uses charged after it.
 [[maybe_unused]] const bool kGivesBackUses = [] {
     Board::LevelResume::giveBackUse = [](int32_t type) {
-        if (type >= 0 && type <= static_cast<int32_t>(PowerUpType::MoveSwap))
-            PowerUpPrefs::IncreasePowerUpCount(static_cast<PowerUpType>(type));
+        if (type < 0 || type > static_cast<int32_t>(PowerUpType::MoveSwap)) return false;
+        PowerUpPrefs::IncreasePowerUpCount(static_cast<PowerUpType>(type));
+        return true;
     };
     return true;
 }();

@@ -325,6 +325,26 @@ int32_t SecondChance::FreeCells() const {
     return free;
 }
 
+bool SecondChance::SeenCellStillFree() const {
+    const Grid::FGrid* grid = _fGrid.get();
+    if (!grid || _freeCell >= grid->FGridSoTiles().size()) return false;
+    const auto& cell = grid->FGridSoTiles()[_freeCell];
+    return cell && cell->IsActive && cell->IsEmpty();
+}
+
+bool SecondChance::NoFreeCell() const {
+    const Grid::FGrid* grid = _fGrid.get();
+    if (!grid) return true;
+    const auto& cells = grid->FGridSoTiles();
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (const auto& cell = cells[i]; cell && cell->IsActive && cell->IsEmpty()) {
+            _freeCell = i;
+            return false;
+        }
+    _freeCell = cells.size();
+    return true;
+}
+
 void SecondChance::LayOut(float cardIn, float dimAlpha) {
     const bool still = shell::ViewSettings::ReduceMotion();
     if (engine::Image* d = dim.get()) {
@@ -380,7 +400,9 @@ void SecondChance::Update() {
     case Phase::Idle:
         // A full board at rest that no resolution brought here: a board saved while the offer
         // showed and built again when the level resumed. It gets the failure check it never had.
-        if (level && !level->HasEnded() && BoardAtRest() && FreeCells() == 0) {
+        // A cell seen free stays free until something is put on it: while it is, one look at it
+        // answers, and the board is counted again only once it has been taken and all is still.
+        if (level && !level->HasEnded() && !SeenCellStillFree() && BoardAtRest() && NoFreeCell()) {
             if (!TakeOver(*level)) level->FailLevel();
         }
         break;

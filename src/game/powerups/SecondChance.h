@@ -10,6 +10,7 @@
 // The offer is made only when it can save the level (the hammer unlocked and held, affordable or
 // paid by a video that can be shown now) and the remote switch (SecondChanceRemote) is on;
 // otherwise the level fails at once.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -102,6 +103,10 @@ private:
     /// Back to the card when the board is still full, or the failure when nothing is left to offer.
     void OfferAgainOrFail();
     int32_t FreeCells() const;
+    /// FreeCells() == 0; notes the first free cell it finds.
+    bool NoFreeCell() const;
+    /// The cell NoFreeCell() last found free is free still.
+    bool SeenCellStillFree() const;
     /// No chain, sweep or hammered holder is under way, and the level is being played.
     bool BoardAtRest() const;
     void LayOut(float cardIn, float dimAlpha);
@@ -116,6 +121,8 @@ private:
     float _elapsed = 0.f;
     float _cardHeight = 0.f;
     bool _wired = false;
+    /// The last cell NoFreeCell() found free (an index into the board's cells; past them: none).
+    mutable size_t _freeCell = 0;
 };
 
 } // namespace Main::Scripts::UI::PowerUpUIs

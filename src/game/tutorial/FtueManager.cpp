@@ -283,6 +283,20 @@ void FtueManager::LateUpdate() {
     PlaceCaptions();
 }
 
+const std::vector<engine::Handle<RingHolders::RingHolder>>& FtueManager::HoldersInScene() {
+    // The holders a search of the scene finds, in its order, kept while the hierarchy holds (no
+    // holder made, destroyed, moved to another parent, shown or hidden): the caption asks every frame.
+    const uint64_t hierarchy = engine::Transform::HierarchyRevision();
+    if (!_holdersFound || hierarchy != _holdersRevision) {
+        _holders.clear();
+        for (RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>())
+            _holders.emplace_back(holder);
+        _holdersRevision = hierarchy;
+        _holdersFound = true;
+    }
+    return _holders;
+}
+
 void FtueManager::PlaceCaptions() {
     engine::Camera* cam = engine::Camera::main();
     const float screenWidth = cam ? static_cast<float>(cam->pixelWidth()) : 0.f;
@@ -309,8 +323,9 @@ void FtueManager::PlaceCaptions() {
     glm::vec3 cap(0.f);
     bool capShown = false;
     if (guiding)
-        for (const RingHolders::RingHolder* holder : engine::FindObjectsOfType<RingHolders::RingHolder>()) {
-            if (!holder->IsPlaced()) continue;
+        for (const engine::Handle<RingHolders::RingHolder>& handle : HoldersInScene()) {
+            const RingHolders::RingHolder* holder = handle.get();
+            if (!holder || !holder->IsPlaced()) continue;
             const RingHolders::RingHolderTips& tips = holder->Tips();
             if (!tips.StartClose() && !tips.EndClose()) continue;
             const float t = tips.StartClose() ? 0.f : 1.f;

@@ -3,6 +3,7 @@
 // holder can be picked up, the blocked cells (the board's corners) hold bare occupants and are
 // dimmed, and a hand loops from that slot to the arrow over the board's centre. A holder standing
 // on the centre cell (1, 1) ends it: everything is restored and the level goes on normally.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class PlaceableDragObject;
 } // namespace Main::Scripts::Grid
 namespace Main::Scripts::Input {
 class DragInput;
+}
+namespace Main::Scripts::RingHolders {
+class RingHolder;
 }
 
 namespace Main::Scripts::Ftue {
@@ -88,6 +92,8 @@ protected:
 
 private:
     void PlaceCaptions();
+    /// The ring holders of the loaded scenes, in the order a search finds them.
+    const std::vector<engine::Handle<RingHolders::RingHolder>>& HoldersInScene();
     engine::Routine TutorialSequence();
     engine::Routine HandLoop();
     engine::Routine ArrowBob(engine::Handle<engine::RectTransform> picture);
@@ -109,6 +115,9 @@ private:
     /// The default guide's arrow picture, which bobs while guiding.
     engine::Handle<engine::RectTransform> _arrowPicture;
     float _sinceDone = 0.f;
+    std::vector<engine::Handle<RingHolders::RingHolder>> _holders;
+    uint64_t _holdersRevision = 0;
+    bool _holdersFound = false;
 };
 
 } // namespace Main::Scripts::Ftue

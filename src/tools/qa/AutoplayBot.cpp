@@ -256,6 +256,40 @@ bool SameHolder(const std::optional<HolderView>& a, const std::optional<HolderVi
     return !a || (a->rings == b->rings && a->tips == b->tips && a->pickPoint == b->pickPoint);
 }
 
+// Where every ring in sight is, in the order a search of the scene finds them. The rings are kept
+// from frame to frame: the scene is searched again only once the hierarchy has changed (a ring
+// taken from its pool or given back, moved to another holder, an object made or destroyed), and
+// their places are read again only once anything has moved.
+class RingsInSight {
+public:
+    const std::vector<glm::vec3>& Places() {
+        const uint64_t hierarchy = engine::Transform::HierarchyRevision();
+        if (!_found || hierarchy != _hierarchy) {
+            _rings.clear();
+            for (Ring* ring : engine::FindObjectsOfType<Ring>()) _rings.emplace_back(ring);
+            _hierarchy = hierarchy;
+            _found = true;
+            _read = false;
+        }
+        const uint64_t poses = engine::Transform::Revision();
+        if (!_read || poses != _poses) {
+            _places.clear();
+            // nothing was destroyed since the search: every handle holds
+            for (const engine::Handle<Ring>& ring : _rings)
+                if (const Ring* r = ring.get()) _places.push_back(r->transform().position());
+            _poses = poses;
+            _read = true;
+        }
+        return _places;
+    }
+
+private:
+    std::vector<engine::Handle<Ring>> _rings;
+    std::vector<glm::vec3> _places;
+    uint64_t _hierarchy = 0, _poses = 0;
+    bool _found = false, _read = false;
+};
+
 // The picture the bot watches: the holders on the board and in the tray (their rings, caps and
 // where they stand), where every ring in sight is (a ring sliding along its holder or jumping to
 // the next one is moved frame by frame, not by a tween) and the bar's numbers.
@@ -264,10 +298,8 @@ struct Picture {
     LevelView level;
     std::vector<glm::vec3> rings;
 
-    static Picture Of(const Session& session) {
-        Picture p{ReadBoard(session.parts()), ReadLevel(session.parts()), {}};
-        for (const Ring* ring : engine::FindObjectsOfType<Ring>()) p.rings.push_back(ring->transform().position());
-        return p;
+    static Picture Of(const Session& session, RingsInSight& rings) {
+        return Picture{ReadBoard(session.parts()), ReadLevel(session.parts()), rings.Places()};
     }
 
     bool operator==(const Picture& o) const {
@@ -291,6 +323,7 @@ bool WaitUntilStill(Session& session, double stillSeconds, double maxSeconds) {
     const int needed = std::max(2, session.FramesFor(stillSeconds));
     const int maxFrames = std::max(1, session.FramesFor(maxSeconds));
     std::optional<Picture> last;
+    RingsInSight rings;
     int still = 0;
     for (int i = 0; i < maxFrames; ++i) {
         session.engine().Frame();
@@ -300,7 +333,7 @@ bool WaitUntilStill(Session& session, double stillSeconds, double maxSeconds) {
             last.reset();
             continue;
         }
-        Picture now = Picture::Of(session);
+        Picture now = Picture::Of(session, rings);
         still = last && *last == now ? still + 1 : 0;
         last = std::move(now);
         if (still >= needed) return true;

@@ -5,6 +5,8 @@
 // first start's colour-blind offer, and reduced motion keeping the coins still.
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "game/powerups/NewPowerUpCard.h"
 #include "game/powerups/PowerUpLooks.h"
 #include "game/shell/ColorBlindOffer.h"
+#include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/MoneyIconGroup.h"
 #include "e2e/support/ScenarioReading.h"
@@ -79,6 +82,23 @@ TEST(PolishTest, AnUnlockedPowerUpIsIntroducedByACardThatGoesByItself) {
     const ScenarioResult closed = Play(R"({"level": "Level1", "prefs": {"GainInitialPrize": 0, "CurrentLevel": 3},
         "steps": [{"wait": 0.5}, {"tapUI": "GotItButton"}, {"frames": 2}, {"snapshot": "closed"}]})");
     EXPECT_EQ(TextOf(Snapshot(closed, "closed"), "NewPowerUpCard/Panel/Name"), "");
+}
+
+// The level files are read once for the answers; other level lists give their own.
+TEST(PolishTest, TheUnlockLevelFollowsTheLevelListsItIsAskedOf) {
+    using CV::Velk::GameSettings;
+    using CV::Velk::SceneManagement::SceneLoadSettingsSO;
+    const auto shipped = GameSettings::SelectedSceneLoadSettings();
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 5);
+    GameSettings::SetSelectedSceneLoadSettings(std::make_shared<SceneLoadSettingsSO>(SceneLoadSettingsSO::FromJson(
+        {{"tutorialLevels", nlohmann::json::array()}, {"gameLevels", {"Level3", "Level1"}}})));
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 1);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Hammer), 2);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Refresh), std::nullopt);
+    GameSettings::SetSelectedSceneLoadSettings(shipped);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::MoveSwap), 5);
+    EXPECT_EQ(NewPowerUpCard::UnlockLevel(PowerUpType::Refresh), 4);
 }
 
 TEST(PolishTest, ATapOnALockedPowerUpSaysAtWhichLevelItUnlocks) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@
 #include "game/board/LevelResume.h"
 #include "game/board/MatchManager.h"
 #include "game/board/RingHolder.h"
+#include "game/board/RingHolderGenerator.h"
 #include "game/powerups/HammerUI.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "tools/qa/AutoplayBot.h"
@@ -332,6 +334,90 @@ TEST_F(ResumeTest, AStateThatDoesNotReadStartsTheLevelAfreshWithOneLoggedLine) {
         EXPECT_THAT(lines[0], HasSubstr(c.why));
         EXPECT_THAT(lines[0], HasSubstr("the level starts afresh"));
     }
+}
+
+// What a save stores is the compact JSON of the state it holds, whichever way it was written: the
+// text read back and written again from the state comes out byte for byte the same.
+TEST_F(ResumeTest, EachSaveStoresTheCompactTextOfTheStateItHolds) {
+    auto s = Start();
+    for (int i = 0; i < 4 && ReadLevel(s->parts()).state == "playing"; ++i) {
+        ASSERT_TRUE(Drag(*s));
+        ASSERT_TRUE(s->Settle(60.0)) << s->BusyReason();
+        s->engine().RunFrames(2);
+        const std::string stored = engine::Prefs::GetString(LevelResume::kStateKey);
+        const std::optional<SavedLevelState> state = Stored();
+        ASSERT_TRUE(state) << stored;
+        EXPECT_EQ(state->ToJson(), stored);
+        EXPECT_EQ(nlohmann::json::parse(stored).dump(), stored);
+        EXPECT_EQ(Seen(*state), Seen(Resume(*s).Capture()));
+    }
+}
+
+// A saved holder that cannot stand again (here: the level lost its holder template before the
+// board was built) is left out with an error that names it and where it stood.
+TEST_F(ResumeTest, AHolderThatCannotBeBuiltAgainIsLeftOutWithAnErrorNamingIt) {
+    std::optional<SavedLevelState> saved;
+    {
+        auto first = Start();
+        PlaySettled(*first, 2);
+        saved = Stored();
+        ASSERT_TRUE(saved);
+    }
+    std::vector<std::string> errors;
+    const int id = engine::Log::Subscribe([&errors](const std::string& text, const std::string&, engine::LogKind kind) {
+        if (kind == engine::LogKind::Error) errors.push_back(text);
+    });
+    SessionOptions options;
+    options.dataDir = dir;
+    options.seed = static_cast<int32_t>(seed);
+    Session second(options);
+    ASSERT_TRUE(second.LoadLevel(kLevel, [] { return Main::Scripts::Managers::LevelContent::Load(kLevel); }));
+    second.parts().generator->ringHolderTemplate = nullptr;
+    second.engine().RunFrames(10);
+    engine::Log::Unsubscribe(id);
+    ASSERT_TRUE(Resume(second).Resumed());
+    std::string all;
+    for (const std::string& e : errors) all += e + "\n";
+    ASSERT_FALSE(saved->board.empty());
+    for (const auto& h : saved->board)
+        EXPECT_THAT(all, HasSubstr(fmt::format("the saved holder \"{}\" on cell ({}, {}) cannot be built again "
+                                               "(the level has no holder template)",
+                                               h.name, h.x, h.y)));
+    for (size_t i = 0; i < saved->tray.size(); ++i)
+        if (saved->tray[i])
+            EXPECT_THAT(all, HasSubstr(fmt::format("the saved holder \"{}\" in tray slot {} cannot be built again",
+                                                   saved->tray[i]->name, i + 1)));
+}
+
+// A charged use that no power-up of the game takes back (a type it does not have, or no power-ups
+// at all) is not forgotten at the resume: it stays noted, through later saves too, while the uses
+// the game can give back are given back.
+TEST_F(ResumeTest, ChargedUsesThatCannotBeGivenBackStayNoted) {
+    {
+        auto first = Start({}, {{"HammerCount", 0}});
+        PlaySettled(*first, 2);
+        LevelResume::NoteChargedUse(0); // a hammer
+        LevelResume::NoteChargedUse(7); // no power-up of this game
+        ASSERT_EQ(LevelResume::ChargedUses(), (std::vector<int32_t>{0, 7}));
+    }
+    {
+        auto second = Start();
+        ASSERT_TRUE(Resume(*second).Resumed());
+        EXPECT_EQ(engine::Prefs::GetInt("HammerCount"), 1) << "the hammer is given back";
+        EXPECT_EQ(LevelResume::ChargedUses(), std::vector<int32_t>{7});
+        PlaySettled(*second, 1);
+        EXPECT_EQ(LevelResume::ChargedUses(), std::vector<int32_t>{7}) << "a later save keeps the note";
+        LevelResume::NoteChargedUse(1);
+    }
+    // Without power-ups to take them back, every note stays.
+    const auto hook = LevelResume::giveBackUse;
+    LevelResume::giveBackUse = nullptr;
+    {
+        auto third = Start();
+        ASSERT_TRUE(Resume(*third).Resumed());
+        EXPECT_EQ(LevelResume::ChargedUses(), (std::vector<int32_t>{7, 1}));
+    }
+    LevelResume::giveBackUse = hook;
 }
 
 } // namespace
