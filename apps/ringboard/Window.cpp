@@ -92,6 +92,23 @@ private:
     std::filesystem::path path_;
 };
 
+// While a picture's run keeps its files in a temporary folder (no data directory named), they are
+// written without being flushed to the disk: the folder goes when the picture is written.
+class ThrowawayFiles {
+public:
+    explicit ThrowawayFiles(bool on) : on_(on && engine::Files::Durable()) {
+        if (on_) engine::Files::SetDurable(false);
+    }
+    ~ThrowawayFiles() {
+        if (on_) engine::Files::SetDurable(true);
+    }
+    ThrowawayFiles(const ThrowawayFiles&) = delete;
+    ThrowawayFiles& operator=(const ThrowawayFiles&) = delete;
+
+private:
+    bool on_;
+};
+
 // Draws the frame of a headless run (the scenario runner's engine) through the offscreen renderer
 // at the end of one chosen frame: the renderer reads only the loaded scenes, so it can draw any
 // engine's world. The interface layout is brought up to date first, as the frame's own end would.
@@ -147,6 +164,7 @@ int ShootGame(const ScreenshotOptions& options) {
     }
     std::unique_ptr<devices::DesktopDevice> device = OffscreenDevice(options);
     if (!device) return 1;
+    const ThrowawayFiles throwaway(options.dataDir.empty());
     // A picture never touches the player's data unless a directory is named.
     std::optional<TempDir> temp;
     std::optional<engine::KeyValueStore> memory;
@@ -225,6 +243,7 @@ int ShootScenario(const ScreenshotOptions& options) {
     std::unique_ptr<devices::DesktopDevice> device = OffscreenDevice(options);
     if (!device) return 1;
 
+    const ThrowawayFiles throwaway(options.dataDir.empty()); // the runner's own temporary folder
     Main::Scripts::QA::ScenarioOptions run;
     run.seed = options.seed;
     run.step = options.step;

@@ -25,6 +25,7 @@ protected:
     }
     void TearDown() override {
         detail::SetFilesWriteFaultAfter(std::nullopt);
+        Files::SetDurable(true);
         Log::Unsubscribe(_logId);
         fs::remove_all(dir);
     }
@@ -83,6 +84,25 @@ TEST_F(FilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     detail::SetFilesWriteFaultAfter(std::nullopt);
     EXPECT_TRUE(Files::WriteAllText(file, replacement));
     EXPECT_EQ(Files::ReadAllText(file), replacement);
+}
+
+// Writes that are not flushed to the disk (a throwaway folder's) still land whole or not at all.
+TEST_F(FilesTest, WritesLeftUnflushedStillReplaceTheOldFileWhole) {
+    EXPECT_TRUE(Files::Durable()) << "flushed unless asked otherwise";
+    Files::SetDurable(false);
+    fs::path file = dir / "queue";
+    const std::string old = R"({"queue":[]})", replacement(1000, 'n');
+    ASSERT_TRUE(Files::WriteAllText(file, old));
+    EXPECT_EQ(Files::ReadAllText(file), old);
+
+    detail::SetFilesWriteFaultAfter(replacement.size() / 2);
+    EXPECT_FALSE(Files::WriteAllText(file, replacement));
+    EXPECT_EQ(Files::ReadAllText(file), old);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"queue"});
+    detail::SetFilesWriteFaultAfter(std::nullopt);
+    ASSERT_TRUE(Files::WriteAllText(file, replacement));
+    EXPECT_EQ(Files::ReadAllText(file), replacement);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"queue"});
 }
 
 TEST_F(FilesTest, AFailedFirstWriteLeavesNoFile) {

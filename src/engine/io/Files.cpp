@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 // -1: no fault; otherwise the byte count after which temp-file writes fail.
 std::atomic<long long> g_faultAfter{-1};
 std::atomic<unsigned> g_tempCounter{0};
+std::atomic<bool> g_durable{true};
 
 std::string ErrnoText(int err) {
     return std::strerror(err);
@@ -86,10 +87,11 @@ bool Files::WriteAllText(const fs::path& path, std::string_view text) {
         return false;
     }
     if (int err = WriteAll(fd, text)) return fail("write", err, fd);
-    if (::fsync(fd) != 0) return fail("flush", errno, fd);
+    const bool durable = g_durable.load();
+    if (durable && ::fsync(fd) != 0) return fail("flush", errno, fd);
     if (::close(fd) != 0) return fail("close", errno, -1);
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno, -1);
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     return true;
 }
 
@@ -129,6 +131,14 @@ std::optional<std::string> Files::ReadAllText(const fs::path& path) {
 bool Files::Exists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+void Files::SetDurable(bool durable) {
+    g_durable.store(durable);
+}
+
+bool Files::Durable() {
+    return g_durable.load();
 }
 
 bool Files::Delete(const fs::path& path) {

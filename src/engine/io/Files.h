@@ -25,6 +25,13 @@ public:
 
     /// Removes the file; true if it was there and is gone. Failures other than absence are logged.
     static bool Delete(const std::filesystem::path& path);
+
+    /// Whether WriteAllText flushes a file (and its folder) to the disk before the rename; on by
+    /// default. A run whose files are thrown away when it ends (a picture taken with a temporary data
+    /// folder) turns it off: readers still see the old file or the new one, never half of either;
+    /// only a crash of the machine could lose a write, and nothing would read it again anyway.
+    static void SetDurable(bool durable);
+    static bool Durable();
 };
 
 namespace detail {
