@@ -165,7 +165,7 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
                     r.kind = "event";
                     r.appId = kApp;
                     r.deviceId = "device-" + std::to_string(t);
-                    r.userId = "u-1";
+                    r.userId = fmt::format("u-{:016x}", t); // as in the body: a player a thread
                     r.sessionId = 1700000000000;
                     r.order = order;
                     r.creationDate = 1700000000000 + order;

@@ -1,12 +1,15 @@
 // The PostgreSQL store: one table of records (the body as sent, and again as jsonb, beside the
 // fields the page and the API look up by: app, device, user, session, kind, level, time), a
-// unique key that keeps a record once, and the page's summaries. Two connections: the writer's
-// (statements prepared once; a batch of records, whatever its size, is one statement and one
-// transaction, with the summaries, answered after it committed) and the readers'. A connection that broke is
-// opened again by itself at the next use (at most four tries a second); meanwhile writes answer Unavailable
-// and reads throw StoreUnavailable.
+// unique key that keeps a record once, and the page's summaries. Writers commit batches side by
+// side, each on a connection of its own (statements prepared once; a batch of records, whatever its
+// size, is one transaction of two round trips with its summaries, answered after it committed);
+// the readers have a connection of their own. A connection that broke is opened again by itself at
+// the next use (at most four tries a second); meanwhile writes answer Unavailable and reads throw
+// StoreUnavailable.
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <random>
 #include <unordered_map>
 
@@ -29,7 +32,9 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // Schema steps by version; the table ringboard_schema holds the version a database is at.
 // 2 keeps the dashboard's summaries per app and day (see the SQLite store), built from the
 //   records held.
-constexpr int kSchemaVersion = 2;
+// 3 keeps the summaries that every batch adds to a row per writer (the column `writer`), so that
+//   writers committing side by side never wait for each other's rows; readers add them up.
+constexpr int kSchemaVersion = 3;
 constexpr const char* kMigrations[kSchemaVersion] = {R"sql(
 CREATE TABLE records (
   id bigserial PRIMARY KEY,
@@ -106,91 +111,133 @@ CREATE INDEX users_last ON users (last_ms);
 CREATE TABLE cohorts (app_id text NOT NULL, day bigint NOT NULL, users bigint NOT NULL, d1 bigint NOT NULL,
   d7 bigint NOT NULL, PRIMARY KEY (app_id, day));
 CREATE INDEX cohorts_day ON cohorts (day);
+)sql",
+                                                     R"sql(
+ALTER TABLE counters ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE counters DROP CONSTRAINT counters_pkey, ADD PRIMARY KEY (name, writer);
+ALTER TABLE kind_counts ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE kind_counts DROP CONSTRAINT kind_counts_pkey, ADD PRIMARY KEY (kind, writer);
+ALTER TABLE funnel ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE funnel DROP CONSTRAINT funnel_pkey, ADD PRIMARY KEY (level, writer);
+ALTER TABLE day_kinds ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_kinds DROP CONSTRAINT day_kinds_pkey, ADD PRIMARY KEY (app_id, day, kind, writer);
+ALTER TABLE day_events ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_events DROP CONSTRAINT day_events_pkey, ADD PRIMARY KEY (app_id, day, name, writer);
+ALTER TABLE day_levels ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE day_levels DROP CONSTRAINT day_levels_pkey, ADD PRIMARY KEY (app_id, day, level, writer);
+ALTER TABLE cohorts ADD COLUMN IF NOT EXISTS writer smallint NOT NULL DEFAULT 0;
+ALTER TABLE cohorts DROP CONSTRAINT cohorts_pkey, ADD PRIMARY KEY (app_id, day, writer);
 )sql"};
 
-// The dashboard's statements, prepared on the writer's connection.
-constexpr std::pair<const char*, const char*> kDashboardStatements[] = {
-    {"starter", "INSERT INTO level_players (app_id, level, user_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
-    {"find_user", "SELECT first_day, d1, d7 FROM users WHERE app_id = $1 AND user_id = $2"},
-    {"put_user", R"sql(
+// The writer's statements, prepared once on each of its connections. A statement of a batch takes
+// all its rows at once (arrays, an element a row) in key order, so that writers committing side by
+// side take their rows' locks in one order.
+enum WriterStatement : int {
+    kLockPlayers,
+    kIngest,
+    kFindUsers,
+    kKinds,
+    kSessions,
+    kFunnel,
+    kCounter,
+    kStarters,
+    kPutUsers,
+    kDayKinds,
+    kDayEvents,
+    kDayLevels,
+    kCohorts,
+    kHeld,
+    kDevice,
+    kWriterStatements
+};
+constexpr std::pair<const char*, const char*> kStatements[kWriterStatements] = {
+    // the batch's players, one at a time until the commit, so that what a batch reads of a
+    // player's row (first day, returns) no other batch changes meanwhile, whichever writer or
+    // backend process writes it
+    {"lock_players", "SELECT pg_advisory_xact_lock(7263403, k) FROM (SELECT DISTINCT hashtext(a || E'\\n' || u) AS k "
+                     "FROM unnest($1::text[], $2::text[]) AS t(a, u) ORDER BY k) AS s"},
+    // the records; a repeat of a stored one is left out by the unique key
+    {"ingest", R"sql(
+INSERT INTO records (kind, app_id, device_id, user_id, session_id, ord, creation_date, received_ms, level, signature,
+                     body, data)
+SELECT k, a, d, u, s, o, c, r, l, g, b, CASE WHEN j THEN b::jsonb END
+FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[], $7::bigint[], $8::bigint[],
+            $9::text[], $10::text[], $11::text[], $12::boolean[]) AS t(k, a, d, u, s, o, c, r, l, g, b, j)
+ON CONFLICT ON CONSTRAINT records_once DO NOTHING
+RETURNING id, app_id, kind, device_id, ord, creation_date)sql"},
+    {"find_users", "SELECT x.app_id, x.user_id, x.first_day, x.d1, x.d7 FROM users x "
+                   "JOIN unnest($1::text[], $2::text[]) AS t(a, u) ON x.app_id = t.a AND x.user_id = t.u"},
+    {"kinds", "INSERT INTO kind_counts AS x SELECT *, $3::smallint FROM unnest($1::text[], $2::bigint[]) "
+              "ON CONFLICT (kind, writer) DO UPDATE SET n = x.n + excluded.n"},
+    {"sessions", R"sql(
+INSERT INTO sessions AS x (user_id, session_id, records, first_ms, last_ms, last_id, reported, duration, session_num)
+SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[], $7::boolean[],
+                     $8::double precision[], $9::bigint[])
+ON CONFLICT (user_id, session_id) DO UPDATE SET
+  records = x.records + excluded.records,
+  first_ms = LEAST(x.first_ms, excluded.first_ms),
+  last_ms = GREATEST(x.last_ms, excluded.last_ms),
+  last_id = GREATEST(x.last_id, excluded.last_id),
+  reported = x.reported OR excluded.reported,
+  duration = GREATEST(x.duration, excluded.duration),
+  session_num = GREATEST(x.session_num, excluded.session_num))sql"},
+    {"funnel", R"sql(
+INSERT INTO funnel AS x (level, starts, completes, fails, duration_sum, duration_n, writer)
+SELECT *, $7::smallint FROM unnest($1::text[], $2::bigint[], $3::bigint[], $4::bigint[], $5::double precision[],
+                                   $6::bigint[])
+ON CONFLICT (level, writer) DO UPDATE SET starts = x.starts + excluded.starts, completes = x.completes + excluded.completes,
+  fails = x.fails + excluded.fails, duration_sum = x.duration_sum + excluded.duration_sum,
+  duration_n = x.duration_n + excluded.duration_n)sql"},
+    {"counter", "INSERT INTO counters AS x (name, value, writer) VALUES ($1, $2::bigint, $3::smallint) "
+                "ON CONFLICT (name, writer) DO UPDATE SET value = x.value + excluded.value"},
+    // marks the players' first starts of levels; each not marked before counts as a player of the
+    // level on its day
+    {"starters", R"sql(
+WITH t AS (SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::bigint[]) AS t(a, l, u, d)),
+marked AS (
+  INSERT INTO level_players (app_id, level, user_id) SELECT a, l, u FROM t ON CONFLICT DO NOTHING
+  RETURNING app_id, level, user_id)
+INSERT INTO day_levels AS x
+SELECT t.a, t.d, t.l, COUNT(*), 0, 0, 0, 0, 0, 0, 0, $5::smallint
+FROM marked JOIN t ON t.a = marked.app_id AND t.l = marked.level AND t.u = marked.user_id
+GROUP BY t.a, t.d, t.l ORDER BY t.a COLLATE "C", t.d, t.l COLLATE "C"
+ON CONFLICT (app_id, day, level, writer) DO UPDATE SET players = x.players + excluded.players)sql"},
+    {"put_users", R"sql(
 INSERT INTO users AS x (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records)
-VALUES ($1, $2, $3, $4, $5, $6, $7, $8)
+SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::boolean[], $5::boolean[], $6::bigint[], $7::bigint[],
+                     $8::bigint[])
 ON CONFLICT (app_id, user_id) DO UPDATE SET d1 = x.d1 OR excluded.d1, d7 = x.d7 OR excluded.d7,
   first_ms = LEAST(x.first_ms, excluded.first_ms), last_ms = GREATEST(x.last_ms, excluded.last_ms),
   records = x.records + excluded.records)sql"},
-    {"day_kind", "INSERT INTO day_kinds AS x VALUES ($1, $2, $3, $4) "
-                 "ON CONFLICT (app_id, day, kind) DO UPDATE SET n = x.n + excluded.n"},
-    {"day_event", "INSERT INTO day_events AS x VALUES ($1, $2, $3, $4) "
-                  "ON CONFLICT (app_id, day, name) DO UPDATE SET n = x.n + excluded.n"},
-    {"day_level", R"sql(
-INSERT INTO day_levels AS x VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)
-ON CONFLICT (app_id, day, level) DO UPDATE SET players = x.players + excluded.players,
+    {"day_kinds", "INSERT INTO day_kinds AS x SELECT *, $5::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], "
+                  "$4::bigint[]) ON CONFLICT (app_id, day, kind, writer) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_events", "INSERT INTO day_events AS x SELECT *, $5::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], "
+                   "$4::bigint[]) ON CONFLICT (app_id, day, name, writer) DO UPDATE SET n = x.n + excluded.n"},
+    {"day_levels", R"sql(
+INSERT INTO day_levels AS x
+SELECT *, $12::smallint FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[], $5::bigint[], $6::bigint[],
+                                    $7::bigint[], $8::bigint[], $9::bigint[], $10::double precision[], $11::bigint[])
+ON CONFLICT (app_id, day, level, writer) DO UPDATE SET players = x.players + excluded.players,
   starts = x.starts + excluded.starts, completes = x.completes + excluded.completes, fails = x.fails + excluded.fails,
   win_tries = x.win_tries + excluded.win_tries, wins_with_tries = x.wins_with_tries + excluded.wins_with_tries,
   duration_sum = x.duration_sum + excluded.duration_sum, duration_n = x.duration_n + excluded.duration_n)sql"},
-    {"cohort", "INSERT INTO cohorts AS x VALUES ($1, $2, $3, $4, $5) ON CONFLICT (app_id, day) DO UPDATE SET "
-               "users = x.users + excluded.users, d1 = x.d1 + excluded.d1, d7 = x.d7 + excluded.d7"},
-};
-
-// A batch of records in one statement, which is its own transaction: the records, and the page's
-// summaries of those that were new. Repeats of stored records are left out by the unique key;
-// $17 is the number of repeats within the batch itself, which the caller left out already.
-constexpr const char* kIngest = R"sql(
-WITH input AS (
-  SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[], $7::bigint[],
-                       $8::bigint[], $9::text[], $10::text[], $11::text[], $12::boolean[], $13::bigint[],
-                       $14::double precision[], $15::text[], $16::double precision[], $18::boolean[])
-    AS t(k, a, d, u, s, o, c, r, l, g, b, obj, num, dur, typ, ldur, j)
-), ins AS (
-  INSERT INTO records (kind, app_id, device_id, user_id, session_id, ord, creation_date, received_ms, level, signature,
-                       body, data)
-  SELECT k, a, d, u, s, o, c, r, l, g, b, CASE WHEN j THEN b::jsonb END FROM input
-  ON CONFLICT ON CONSTRAINT records_once DO NOTHING
-  RETURNING id, app_id, kind, device_id, ord, creation_date
-), new AS (
-  SELECT ins.id, input.* FROM ins JOIN input
-    ON input.a = ins.app_id AND input.k = ins.kind AND input.d = ins.device_id AND input.o = ins.ord
-   AND input.c = ins.creation_date
-), kinds AS (
-  INSERT INTO kind_counts AS x SELECT k, COUNT(*) FROM new GROUP BY k
-  ON CONFLICT (kind) DO UPDATE SET n = x.n + excluded.n
-), sessions AS (
-  INSERT INTO sessions AS x (user_id, session_id, records, first_ms, last_ms, last_id, reported, duration, session_num)
-  SELECT u, s, COUNT(*), MIN(r), MAX(r), MAX(id), bool_or(k = 'session'), MAX(dur) FILTER (WHERE k = 'session'), MAX(num)
-  FROM new WHERE s <> 0 AND obj GROUP BY u, s
-  ON CONFLICT (user_id, session_id) DO UPDATE SET
-    records = x.records + excluded.records,
-    first_ms = LEAST(x.first_ms, excluded.first_ms),
-    last_ms = GREATEST(x.last_ms, excluded.last_ms),
-    last_id = GREATEST(x.last_id, excluded.last_id),
-    reported = x.reported OR excluded.reported,
-    duration = GREATEST(x.duration, excluded.duration),
-    session_num = GREATEST(x.session_num, excluded.session_num)
-), funnel AS (
-  INSERT INTO funnel AS x (level, starts, completes, fails, duration_sum, duration_n)
-  SELECT COALESCE(l, ''), COUNT(*) FILTER (WHERE typ = 'start'), COUNT(*) FILTER (WHERE typ = 'complete'),
-         COUNT(*) FILTER (WHERE typ = 'fail'), COALESCE(SUM(ldur) FILTER (WHERE typ IN ('complete', 'fail')), 0),
-         COUNT(ldur) FILTER (WHERE typ IN ('complete', 'fail'))
-  FROM new WHERE k = 'progression' AND obj GROUP BY COALESCE(l, '')
-  ON CONFLICT (level) DO UPDATE SET starts = x.starts + excluded.starts, completes = x.completes + excluded.completes,
-    fails = x.fails + excluded.fails, duration_sum = x.duration_sum + excluded.duration_sum,
-    duration_n = x.duration_n + excluded.duration_n
-), repeats AS (
-  UPDATE counters SET value = value + $17::bigint + (SELECT COUNT(*) FROM input) - (SELECT COUNT(*) FROM ins)
-  WHERE name = 'repeats' AND $17::bigint + (SELECT COUNT(*) FROM input) - (SELECT COUNT(*) FROM ins) > 0
-)
-SELECT id, app_id, kind, device_id, ord, creation_date FROM ins)sql";
-
-constexpr const char* kDevice = R"sql(
+    {"cohorts", "INSERT INTO cohorts AS x SELECT *, $6::smallint FROM unnest($1::text[], $2::bigint[], $3::bigint[], "
+                "$4::bigint[], $5::bigint[]) ON CONFLICT (app_id, day, writer) DO UPDATE SET users = x.users + excluded.users, "
+                "d1 = x.d1 + excluded.d1, d7 = x.d7 + excluded.d7"},
+    {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 AND ord = $4 "
+             "AND creation_date = $5"},
+    {"device", R"sql(
 WITH created AS (
   INSERT INTO devices (app_id, device_id, user_id, created_ms) VALUES ($1, $2, $3, $4)
   ON CONFLICT DO NOTHING RETURNING user_id
 ), counted AS (
-  UPDATE counters SET value = value + 1 WHERE name = 'devices' AND EXISTS (SELECT 1 FROM created)
+  INSERT INTO counters AS x (name, value, writer) SELECT 'devices', 1, $5::smallint WHERE EXISTS (SELECT 1 FROM created)
+  ON CONFLICT (name, writer) DO UPDATE SET value = x.value + 1
 )
 SELECT user_id, true FROM created
 UNION ALL
-SELECT user_id, false FROM devices WHERE app_id = $1 AND device_id = $2 AND NOT EXISTS (SELECT 1 FROM created))sql";
+SELECT user_id, false FROM devices WHERE app_id = $1 AND device_id = $2 AND NOT EXISTS (SELECT 1 FROM created))sql"},
+};
 
 constexpr const char* kColumns =
     "id, kind, app_id, user_id, session_id, ord, received_ms, signature, body, device_id, creation_date";
@@ -201,11 +248,6 @@ std::string PgText(std::string s) {
     for (size_t at = s.find('\0'); at != std::string::npos; at = s.find('\0', at + 3))
         s.replace(at, 1, "\xEF\xBF\xBD");
     return s;
-}
-
-// A record's key as the table holds it.
-RecordKey PgKey(const StoredRecord& r) {
-    return {PgText(r.appId), PgText(r.kind), PgText(r.deviceId), r.order, r.creationDate};
 }
 
 // A PostgreSQL array literal, built element by element.
@@ -237,12 +279,11 @@ public:
         Next();
         text_ += v ? "t" : "f";
     }
-    const char* c_str() {
-        if (!closed_) {
-            text_ += '}';
-            closed_ = true;
-        }
-        return text_.c_str();
+    /// The literal, closed; the builder starts empty again.
+    std::string Take() {
+        std::string out = std::move(text_) + '}';
+        text_ = "{";
+        return out;
     }
 
 private:
@@ -250,7 +291,6 @@ private:
         if (text_.size() > 1) text_ += ',';
     }
     std::string text_ = "{";
-    bool closed_ = false;
 };
 
 std::string NewUserId() {
@@ -259,74 +299,6 @@ std::string NewUserId() {
 }
 
 void Quiet(void*, const char*) {}
-
-// One connection that opens itself again after it broke.
-class Connection {
-public:
-    explicit Connection(std::string conninfo, std::vector<std::pair<const char*, const char*>> prepared = {})
-        : conninfo_(std::move(conninfo)), prepared_(std::move(prepared)) {}
-    ~Connection() { PQfinish(conn_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    /// Open (again) when needed; false and the reason when the server cannot be reached now.
-    bool Ensure(std::string& error) {
-        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
-        if (Clock::now() < nextTry_) {
-            error = lastError_;
-            return false;
-        }
-        PQfinish(conn_);
-        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-        const char* values[] = {"3", "ringboard-backend", conninfo_.c_str(), nullptr};
-        conn_ = PQconnectdbParams(keys, values, 1);
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return Broke(error);
-        PQsetNoticeProcessor(conn_, &Quiet, nullptr);
-        for (const auto& [name, sql] : prepared_) {
-            Result r(PQprepare(conn_, name, sql, 0, nullptr));
-            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return Broke(error);
-        }
-        return true;
-    }
-    /// Call after a failed statement: whether the connection itself broke (the server went away).
-    bool Lost() {
-        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return false;
-        lastError_ = Error();
-        nextTry_ = Clock::now() + std::chrono::milliseconds(250);
-        return true;
-    }
-    std::string Error() const {
-        std::string e = conn_ ? PQerrorMessage(conn_) : "out of memory";
-        while (!e.empty() && (e.back() == '\n' || e.back() == ' '))
-            e.pop_back();
-        return Scrubbed(e, conninfo_);
-    }
-    PGconn* get() { return conn_; }
-
-    Result Exec(const char* sql) { return Result(PQexec(conn_, sql)); }
-    Result Prepared(const char* name, std::initializer_list<const char*> params) {
-        std::vector<const char*> v(params);
-        return Result(PQexecPrepared(conn_, name, static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0));
-    }
-    Result Params(const char* sql, const std::vector<const char*>& params) {
-        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
-                                   nullptr, nullptr, 0));
-    }
-
-private:
-    bool Broke(std::string& error) {
-        lastError_ = error = Error();
-        PQfinish(conn_);
-        conn_ = nullptr;
-        nextTry_ = Clock::now() + std::chrono::milliseconds(250);
-        return false;
-    }
-    std::string conninfo_;
-    std::vector<std::pair<const char*, const char*>> prepared_;
-    PGconn* conn_ = nullptr;
-    Clock::time_point nextTry_{};
-    std::string lastError_;
-};
 
 bool Ok(const Result& r) {
     ExecStatusType s = PQresultStatus(r.get());
@@ -340,180 +312,356 @@ std::string TextAt(const Result& r, int row, int col) {
     return std::string(PQgetvalue(r.get(), row, col), static_cast<size_t>(PQgetlength(r.get(), row, col)));
 }
 
-// The dashboard's summaries, written row by row on a connection inside its open transaction: by
-// the prepared statements on the writer's, by their text while a schema is migrated.
-class PgDashboard final : public DashboardSink {
-public:
-    /// `prepared`: the writer's connection, whose statements are prepared; its rows that need no
-    /// answer wait for CommitWrites, which sends them with the commit in one round trip.
-    PgDashboard(Connection& c, bool prepared) : c_(c), prepared_(prepared) {}
-    std::string error;
+/// One statement of a pipeline: one of the writer's (`statement`), else `text`.
+struct Query {
+    int statement = -1;
+    const char* text = nullptr;
+    std::vector<std::string> params;
+};
 
-    /// Sends the rows that waited and COMMIT as one pipeline; false (and `failed`, the first
-    /// failing result, if any came back) when one of them failed.
-    bool CommitWrites(Result& failed) {
-        PGconn* c = c_.get();
-        if (PQenterPipelineMode(c) != 1) return false;
-        size_t sent = 0;
-        bool ok = true;
-        for (const auto& [statement, params] : waiting_) {
-            std::vector<const char*> values;
-            for (const std::string& p : params)
-                values.push_back(p.c_str());
-            if (!PQsendQueryPrepared(c, kDashboardStatements[statement].first, static_cast<int>(values.size()),
-                                     values.data(), nullptr, nullptr, 0)) {
-                ok = false;
-                break;
+// Whether the server can be reached, shared by a store's connections: after an opening failed none
+// tries again for 250 ms; once one opened, all may.
+struct Reachability {
+    std::mutex mutex;
+    Clock::time_point nextTry{};
+    std::string lastError;
+};
+
+// One connection that opens itself again after it broke.
+class Connection {
+public:
+    explicit Connection(std::string conninfo, std::shared_ptr<Reachability> reach = std::make_shared<Reachability>(),
+                        bool writer = false)
+        : conninfo_(std::move(conninfo)), writer_(writer), reach_(std::move(reach)) {}
+    ~Connection() { PQfinish(conn_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// Open (again) when needed; false and the reason when the server cannot be reached now.
+    bool Ensure(std::string& error) {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return true;
+        {
+            std::lock_guard lock(reach_->mutex);
+            if (Clock::now() < reach_->nextTry) {
+                error = reach_->lastError;
+                return false;
             }
+        }
+        PQfinish(conn_);
+        cached_.clear();
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"3", "ringboard-backend", conninfo_.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keys, values, 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return Broke(error);
+        PQsetNoticeProcessor(conn_, &Quiet, nullptr);
+        if (writer_)
+            for (const auto& [name, sql] : kStatements) {
+                Result r(PQprepare(conn_, name, sql, 0, nullptr));
+                if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return Broke(error);
+            }
+        std::lock_guard lock(reach_->mutex);
+        reach_->nextTry = {}; // the server is back: the other connections need not wait
+        return true;
+    }
+    /// Call after a failed statement: whether the connection itself broke (the server went away).
+    /// The next use opens it again at once, since a server that restarted is back already (each
+    /// writer finds its own connection broken at its next batch); an opening that fails waits.
+    bool Lost() {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return false;
+        std::lock_guard lock(reach_->mutex);
+        reach_->lastError = Error();
+        return true;
+    }
+    std::string Error() const {
+        std::string e = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        while (!e.empty() && (e.back() == '\n' || e.back() == ' '))
+            e.pop_back();
+        return Scrubbed(e, conninfo_);
+    }
+
+    Result Exec(const char* sql) { return Result(PQexec(conn_, sql)); }
+    Result Prepared(WriterStatement statement, std::initializer_list<const char*> params) {
+        std::vector<const char*> v(params);
+        return Result(PQexecPrepared(conn_, kStatements[statement].first, static_cast<int>(v.size()), v.data(),
+                                     nullptr, nullptr, 0));
+    }
+    Result Params(const char* sql, const std::vector<const char*>& params) {
+        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
+                                   nullptr, nullptr, 0));
+    }
+    /// Runs `sql`, prepared on this connection at its first use (and again after it was reopened).
+    Result Cached(const std::string& sql, const std::vector<const char*>& params) {
+        auto it = cached_.find(sql);
+        if (it == cached_.end()) {
+            std::string name = "read_" + std::to_string(cached_.size());
+            Result prepared(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            if (!Ok(prepared)) return prepared;
+            it = cached_.emplace(sql, std::move(name)).first;
+        }
+        return Result(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), params.data(),
+                                     nullptr, nullptr, 0));
+    }
+    /// Sends the statements as one pipeline (one round trip) and returns each one's result in
+    /// order: null where none came (the connection broke), PGRES_PIPELINE_ABORTED after a failed
+    /// one. The writer's statements run prepared; `prepared` false sends their text (a connection
+    /// that has not prepared them).
+    std::vector<Result> Pipeline(const std::vector<Query>& queries, bool prepared = true) {
+        std::vector<Result> out(queries.size());
+        if (PQenterPipelineMode(conn_) != 1) return out;
+        size_t sent = 0;
+        for (const Query& q : queries) {
+            std::vector<const char*> values;
+            for (const std::string& p : q.params)
+                values.push_back(p.c_str());
+            int n = static_cast<int>(values.size());
+            int ok = q.statement < 0 ? PQsendQueryParams(conn_, q.text, n, nullptr, values.data(), nullptr, nullptr, 0)
+                     : prepared      ? PQsendQueryPrepared(conn_, kStatements[q.statement].first, n, values.data(),
+                                                           nullptr, nullptr, 0)
+                                : PQsendQueryParams(conn_, kStatements[q.statement].second, n, nullptr, values.data(),
+                                                    nullptr, nullptr, 0);
+            if (!ok) break;
             ++sent;
         }
-        if (ok && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) ++sent;
-        else ok = false;
-        PQpipelineSync(c);
+        if (PQpipelineSync(conn_) != 1) sent = 0;
         for (size_t i = 0; i < sent; ++i) {
-            PGresult* r = PQgetResult(c);
-            if (!r) {
-                ok = false;
-                break;
-            }
-            ExecStatusType st = PQresultStatus(r);
-            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-                if (ok && st != PGRES_PIPELINE_ABORTED) failed = Result(r);
-                else PQclear(r);
-                ok = false;
-            } else {
-                PQclear(r);
-            }
-            while (PGresult* rest = PQgetResult(c)) // the end of this statement's results
+            PGresult* r = PQgetResult(conn_);
+            if (!r) break;
+            out[i] = Result(r);
+            while (PGresult* rest = PQgetResult(conn_)) // to the end of this statement's results
                 PQclear(rest);
         }
-        // the end of the pipeline
-        for (PGresult* r = PQgetResult(c); r; r = PQgetResult(c)) {
+        for (PGresult* r = PQgetResult(conn_); r; r = PQgetResult(conn_)) { // to the end of the pipeline
             bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
             PQclear(r);
             if (sync) break;
         }
-        PQexitPipelineMode(c);
-        waiting_.clear();
-        return ok;
+        PQexitPipelineMode(conn_);
+        return out;
     }
 
-    bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
-        Result r = Run(0, {app, level, user});
-        if (!r) return false;
-        fresh = std::string_view(PQcmdTuples(r.get())) == "1";
+private:
+    bool Broke(std::string& error) {
+        error = Error();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        std::lock_guard lock(reach_->mutex);
+        reach_->lastError = error;
+        reach_->nextTry = Clock::now() + std::chrono::milliseconds(250);
+        return false;
+    }
+    std::string conninfo_;
+    bool writer_;
+    PGconn* conn_ = nullptr;
+    std::map<std::string, std::string> cached_; // a read's text: its prepared statement's name
+    std::shared_ptr<Reachability> reach_;
+};
+
+/// The first result of a pipeline that failed of itself (not aborted after another), if any.
+const PGresult* FirstFailure(const std::vector<Result>& results) {
+    for (const Result& r : results)
+        if (r && !Ok(r) && PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED) return r.get();
+    return nullptr;
+}
+
+bool AllOk(const std::vector<Result>& results) {
+    return std::all_of(results.begin(), results.end(), [](const Result& r) { return r && Ok(r); });
+}
+
+std::vector<StoredRecord> RecordsOf(const Result& r) {
+    std::vector<StoredRecord> out;
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        StoredRecord x;
+        x.id = IntAt(r, row, 0);
+        x.kind = TextAt(r, row, 1);
+        x.appId = TextAt(r, row, 2);
+        x.userId = TextAt(r, row, 3);
+        x.sessionId = IntAt(r, row, 4);
+        x.order = IntAt(r, row, 5);
+        x.receivedMs = IntAt(r, row, 6);
+        x.signature = TextAt(r, row, 7);
+        x.body = TextAt(r, row, 8);
+        x.deviceId = TextAt(r, row, 9);
+        x.creationDate = IntAt(r, row, 10);
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+// The rows of one statement, an array a column.
+struct Rows {
+    explicit Rows(size_t columns) : columns(columns) {}
+    std::vector<ArrayText> columns;
+    size_t n = 0;
+    ArrayText& operator[](size_t i) { return columns[i]; }
+    /// The statement with these rows (and the parameters after them), if there are any.
+    void AddTo(std::vector<Query>& queries, WriterStatement statement, std::vector<std::string> after = {}) {
+        if (n == 0) return;
+        Query q{statement, nullptr, {}};
+        for (ArrayText& c : columns)
+            q.params.push_back(c.Take());
+        q.params.insert(q.params.end(), after.begin(), after.end());
+        queries.push_back(std::move(q));
+    }
+};
+
+// What the page's summaries take from a batch: a statement a table, for the batch's own players'
+// rows (`players`) or rows other batches add to too (`shared`, the writer's own rows of them).
+void SummaryQueries(const SummaryDelta& d, const std::string& writer, std::vector<Query>& players,
+                    std::vector<Query>& shared) {
+    Rows kinds(2), sessions(9), funnel(6);
+    for (const auto& [kind, n] : d.kinds) {
+        kinds[0].Text(kind), kinds[1].Int(n);
+        ++kinds.n;
+    }
+    for (const auto& [key, s] : d.sessions) {
+        sessions[0].Text(key.first), sessions[1].Int(key.second), sessions[2].Int(s.records);
+        sessions[3].Int(s.firstMs), sessions[4].Int(s.lastMs), sessions[5].Int(s.lastId);
+        sessions[6].Bool(s.reported), sessions[7].Real(s.duration), sessions[8].Int(s.sessionNum);
+        ++sessions.n;
+    }
+    for (const auto& [level, l] : d.levels) {
+        funnel[0].Text(level), funnel[1].Int(l.starts), funnel[2].Int(l.completes), funnel[3].Int(l.fails);
+        funnel[4].Real(l.durationSum), funnel[5].Int(l.durationN);
+        ++funnel.n;
+    }
+    sessions.AddTo(players, kSessions);
+    kinds.AddTo(shared, kKinds, {writer});
+    funnel.AddTo(shared, kFunnel, {writer});
+    if (d.repeats > 0) shared.push_back({kCounter, nullptr, {"repeats", std::to_string(d.repeats), writer}});
+}
+
+// The dashboard's summaries of a batch, gathered into a statement a table (Queries). The players'
+// rows were read with the batch (`known`), or are read when asked while a schema is migrated.
+class PgDashboard final : public DashboardSink {
+public:
+    PgDashboard(Connection& c, std::string writer, const std::map<UserKey, UserState>* known)
+        : c_(c), writer_(std::move(writer)), known_(known) {}
+    std::string error;
+
+    /// The statements of the rows gathered so far, in the order every writer takes its locks in.
+    /// `players`: the rows of the batch's own players; `shared`: rows other batches add to too.
+    void Queries(std::vector<Query>& players, std::vector<Query>& shared) {
+        users_.AddTo(players, kPutUsers);
+        starters_.AddTo(shared, kStarters, {writer_});
+        kinds_.AddTo(shared, kDayKinds, {writer_});
+        events_.AddTo(shared, kDayEvents, {writer_});
+        levels_.AddTo(shared, kDayLevels, {writer_});
+        cohorts_.AddTo(shared, kCohorts, {writer_});
+    }
+
+    bool AddStarters(const std::vector<Starter>& starters) override {
+        for (const Starter& s : starters) {
+            starters_[0].Text(s.app), starters_[1].Text(s.level), starters_[2].Text(s.user), starters_[3].Int(s.day);
+            ++starters_.n;
+        }
         return true;
     }
-    bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) override {
-        Result r = Run(1, {app, user});
-        if (!r) return false;
-        if (PQntuples(r.get()) == 1)
-            out = UserState{IntAt(r, 0, 0), TextAt(r, 0, 1) == "t", TextAt(r, 0, 2) == "t"};
+    bool FindUsers(const std::vector<UserKey>& users, std::map<UserKey, UserState>& out) override {
+        if (known_) {
+            for (const UserKey& key : users)
+                if (auto it = known_->find(key); it != known_->end()) out.insert(*it);
+            return true;
+        }
+        ArrayText apps, ids;
+        for (const auto& [app, user] : users)
+            apps.Text(app), ids.Text(user);
+        std::string a = apps.Take(), u = ids.Take();
+        Result r = c_.Params(kStatements[kFindUsers].second, {a.c_str(), u.c_str()});
+        if (!Ok(r)) {
+            error = c_.Error();
+            return false;
+        }
+        ReadUsers(r, out);
         return true;
     }
     bool PutUser(const std::string& app, const std::string& user, const UserState& st, int64_t firstMs,
                  int64_t lastMs, int64_t records) override {
-        return Write(2, {app, user, std::to_string(st.firstDay), st.d1 ? "t" : "f", st.d7 ? "t" : "f",
-                          std::to_string(firstMs), std::to_string(lastMs), std::to_string(records)});
+        users_[0].Text(app), users_[1].Text(user), users_[2].Int(st.firstDay), users_[3].Bool(st.d1);
+        users_[4].Bool(st.d7), users_[5].Int(firstMs), users_[6].Int(lastMs), users_[7].Int(records);
+        ++users_.n;
+        return true;
     }
     bool AddDayKind(const std::string& app, Day day, const std::string& kind, int64_t n) override {
-        return Write(3, {app, std::to_string(day), kind, std::to_string(n)});
+        kinds_[0].Text(app), kinds_[1].Int(day), kinds_[2].Text(kind), kinds_[3].Int(n);
+        ++kinds_.n;
+        return true;
     }
     bool AddDayEvent(const std::string& app, Day day, const std::string& name, int64_t n) override {
-        return Write(4, {app, std::to_string(day), name, std::to_string(n)});
+        events_[0].Text(app), events_[1].Int(day), events_[2].Text(name), events_[3].Int(n);
+        ++events_.n;
+        return true;
     }
     bool AddDayLevel(const std::string& app, Day day, const LevelStats& l) override {
-        return Write(5, {app, std::to_string(day), l.level, std::to_string(l.players), std::to_string(l.starts),
-                          std::to_string(l.completes), std::to_string(l.fails), std::to_string(l.winTries),
-                          std::to_string(l.winsWithTries), fmt::format("{}", l.durationSum),
-                          std::to_string(l.durationN)});
+        levels_[0].Text(app), levels_[1].Int(day), levels_[2].Text(l.level), levels_[3].Int(l.players);
+        levels_[4].Int(l.starts), levels_[5].Int(l.completes), levels_[6].Int(l.fails), levels_[7].Int(l.winTries);
+        levels_[8].Int(l.winsWithTries), levels_[9].Real(l.durationSum), levels_[10].Int(l.durationN);
+        ++levels_.n;
+        return true;
     }
     bool AddCohort(const std::string& app, const Cohort& co) override {
-        return Write(6, {app, std::to_string(co.day), std::to_string(co.users), std::to_string(co.d1),
-                          std::to_string(co.d7)});
+        cohorts_[0].Text(app), cohorts_[1].Int(co.day), cohorts_[2].Int(co.users), cohorts_[3].Int(co.d1);
+        cohorts_[4].Int(co.d7);
+        ++cohorts_.n;
+        return true;
+    }
+
+    /// The players' rows of a find_users result.
+    static void ReadUsers(const Result& r, std::map<UserKey, UserState>& out) {
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            out[{TextAt(r, row, 0), TextAt(r, row, 1)}] =
+                UserState{IntAt(r, row, 2), TextAt(r, row, 3) == "t", TextAt(r, row, 4) == "t"};
     }
 
 private:
-    // A row that needs no answer: kept for CommitWrites on the writer's connection, else run now.
-    bool Write(int statement, std::vector<std::string> params) {
-        if (!prepared_) return Run(statement, std::move(params)) != nullptr;
-        for (std::string& p : params)
-            p = PgText(std::move(p));
-        waiting_.emplace_back(statement, std::move(params));
-        return true;
-    }
-    // The statement's result, or null (and the reason kept) when it failed.
-    Result Run(int statement, std::vector<std::string> params) {
-        std::vector<const char*> values;
-        for (std::string& p : params) {
-            p = PgText(std::move(p));
-            values.push_back(p.c_str());
-        }
-        const auto& [name, sql] = kDashboardStatements[statement];
-        int n = static_cast<int>(values.size());
-        Result r(prepared_ ? PQexecPrepared(c_.get(), name, n, values.data(), nullptr, nullptr, 0)
-                           : PQexecParams(c_.get(), sql, n, nullptr, values.data(), nullptr, nullptr, 0));
-        ExecStatusType st = PQresultStatus(r.get());
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
-        error = c_.Error();
-        last_ = std::move(r);
-        return nullptr;
-    }
     Connection& c_;
-    bool prepared_;
-    std::vector<std::pair<int, std::vector<std::string>>> waiting_;
-
-public:
-    Result last_; // the failed statement's result
+    std::string writer_; // the writer whose rows of the shared summaries these are
+    const std::map<UserKey, UserState>* known_;
+    Rows starters_{4}, users_{8}, kinds_{4}, events_{4}, levels_{11}, cohorts_{5};
 };
 
 // The dashboard's summaries of the records a database held before it kept them, a part at a time.
 bool BuildDashboard(Connection& c, std::string& why) {
-    PgDashboard sink(c, false);
+    const std::string select = fmt::format("SELECT {} FROM records WHERE id > $1 ORDER BY id LIMIT 1000", kColumns);
     for (int64_t after = 0;;) {
         std::string from = std::to_string(after);
-        Result r = c.Params(
-            "SELECT id, kind, app_id, user_id, session_id, ord, received_ms, signature, body, device_id, creation_date "
-            "FROM records WHERE id > $1 ORDER BY id LIMIT 1000",
-            {from.c_str()});
+        Result r = c.Params(select.c_str(), {from.c_str()});
         if (!Ok(r)) {
             why = c.Error();
             return false;
         }
-        if (PQntuples(r.get()) == 0) return true;
-        std::vector<StoredRecord> part;
-        for (int row = 0; row < PQntuples(r.get()); ++row) {
-            StoredRecord x;
-            x.id = IntAt(r, row, 0);
-            x.kind = TextAt(r, row, 1);
-            x.appId = TextAt(r, row, 2);
-            x.userId = TextAt(r, row, 3);
-            x.receivedMs = IntAt(r, row, 6);
-            x.body = TextAt(r, row, 8);
-            x.creationDate = IntAt(r, row, 10);
-            x.facts = RecordFacts::Of(x.body);
-            part.push_back(std::move(x));
-        }
+        std::vector<StoredRecord> part = RecordsOf(r);
+        if (part.empty()) return true;
         std::vector<const StoredRecord*> fresh;
-        for (const StoredRecord& x : part)
+        for (StoredRecord& x : part) {
+            x.facts = RecordFacts::Of(x.body);
             fresh.push_back(&x);
+        }
         after = part.back().id;
+        PgDashboard sink(c, "0", nullptr);
         if (!WriteDashboard(fresh, sink)) {
             why = sink.error;
+            return false;
+        }
+        std::vector<Query> writes, shared;
+        sink.Queries(writes, shared);
+        writes.insert(writes.end(), std::make_move_iterator(shared.begin()), std::make_move_iterator(shared.end()));
+        if (!AllOk(c.Pipeline(writes, false))) {
+            why = c.Error();
             return false;
         }
     }
 }
 
-class PostgresStore final : public Store {
+// How many writers commit batches side by side, each on a connection of its own.
+constexpr size_t kWriters = 4;
+
+class PostgresStore final : public BatchedStore {
 public:
     static std::unique_ptr<Store> Open(const std::string& conninfo, std::string& error);
     ~PostgresStore() override {
         if (commit_) commit_->Stop();
     }
 
-    Added Add(StoredRecord record) override;
-    DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) override;
     std::optional<std::string> KnownUser(const std::string& appId, const std::string& deviceId) override;
     std::vector<StoredRecord> Records(const std::string& kind, const std::string& userId, int limit) override;
     std::vector<StoredRecord> AllRecords() override;
@@ -534,28 +682,28 @@ public:
 
 private:
     explicit PostgresStore(std::string conninfo)
-        : conninfo_(conninfo),
-          writer_(conninfo, WriterStatements()),
-          reader_(conninfo) {}
-
-    static std::vector<std::pair<const char*, const char*>> WriterStatements() {
-        std::vector<std::pair<const char*, const char*>> all = {
-            {"ingest", kIngest},
-            {"held", "SELECT id FROM records WHERE app_id = $1 AND kind = $2 AND device_id = $3 "
-                     "AND ord = $4 AND creation_date = $5"},
-            {"device", kDevice}};
-        all.insert(all.end(), std::begin(kDashboardStatements), std::end(kDashboardStatements));
-        return all;
+        : conninfo_(conninfo), reach_(std::make_shared<Reachability>()), reader_(conninfo, reach_) {
+        for (size_t i = 0; i < kWriters; ++i)
+            writers_.push_back(std::make_unique<Lane>(conninfo, reach_, i));
     }
-    enum class Written { Ok, Lost, LostAtCommit, Refused };
-    void WriteBatch(std::vector<WriteOp*>& batch);
-    Written WriteRecords(std::vector<WriteOp*>& records);
+    /// One writer: its connection and its rows of the shared summaries.
+    struct Lane {
+        Lane(const std::string& conninfo, std::shared_ptr<Reachability> reach, size_t index)
+            : conn(conninfo, std::move(reach), true), id(std::to_string(index)) {}
+        Connection conn;
+        std::string id;
+    };
+    enum class Written { Ok, Lost, LostAtCommit, Retry, Refused };
+    void Write(WriteOp& op) override { commit_->Run(op); }
+    void WriteBatch(Lane& lane, std::vector<WriteOp*>& batch);
+    Written WriteRecords(Lane& lane, std::vector<WriteOp*>& records);
     /// A read; throws StoreUnavailable when the server cannot be reached or the query fails.
     Result Read(const std::string& sql, const std::vector<std::string>& params = {});
     int64_t Counter(const char* name);
 
     std::string conninfo_;
-    Connection writer_;
+    std::shared_ptr<Reachability> reach_;
+    std::vector<std::unique_ptr<Lane>> writers_;
     Connection reader_;
     std::mutex readMutex_;
     std::unique_ptr<GroupCommit> commit_;
@@ -586,34 +734,55 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
         return failed(fmt::format(
             "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
             kSchemaVersion));
-    for (int step = version; step < kSchemaVersion; ++step) {
+    for (int step = version; step < kSchemaVersion; ++step)
         if (!Ok(setup.Exec(kMigrations[step])))
             return failed(fmt::format("migrating to schema version {}: {}", step + 1, setup.Error()));
-        if (step == 1 && !BuildDashboard(setup, why))
-            return failed(fmt::format("migrating to schema version {}: {}", step + 1, why));
-    }
+    // the dashboard's summaries, new in version 2, are built once the schema is the program's
+    if (version < 2 && !BuildDashboard(setup, why))
+        return failed(fmt::format("migrating to schema version 2: {}", why));
     if (version < kSchemaVersion) {
         std::string set = fmt::format(
             "DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
         if (!Ok(setup.Exec(set.c_str()))) return failed(setup.Error());
     }
     if (!Ok(setup.Exec("COMMIT"))) return failed(setup.Error());
-    if (!store->writer_.Ensure(why) || !store->reader_.Ensure(why)) {
+    if (!store->reader_.Ensure(why)) {
         error = fmt::format("cannot reach the store {}: {}", where, why);
         return nullptr;
     }
+    for (auto& w : store->writers_)
+        if (!w->conn.Ensure(why)) {
+            error = fmt::format("cannot reach the store {}: {}", where, why);
+            return nullptr;
+        }
+    // at most 256 records a batch: a batch holds a lock per player until it commits
     PostgresStore* s = store.get();
-    store->commit_ = std::make_unique<GroupCommit>([s](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+    store->commit_ = std::make_unique<GroupCommit>(
+        [s](size_t writer, std::vector<WriteOp*>& b) { s->WriteBatch(*s->writers_[writer], b); }, 256, kWriters);
     return store;
 }
 
-void PostgresStore::WriteBatch(std::vector<WriteOp*>& batch) {
+void PostgresStore::WriteBatch(Lane& lane, std::vector<WriteOp*>& batch) {
+    Connection& c = lane.conn;
     std::vector<WriteOp*> records, devices;
     for (WriteOp* op : batch)
         (op->type == WriteOp::Type::Record ? records : devices).push_back(op);
+    // the looked-up fields as the table holds them, so that a record's key is the table's
+    for (WriteOp* op : records) {
+        StoredRecord& x = op->record;
+        for (std::string* text : {&x.kind, &x.appId, &x.deviceId, &x.userId, &x.facts->level, &x.facts->type})
+            *text = PgText(std::move(*text));
+    }
+    auto write = [&](std::vector<WriteOp*>& ops) {
+        Written w = WriteRecords(lane, ops);
+        // a deadlock or a serialization failure rolled the batch back: it is sent again
+        for (int again = 0; again < 3 && w == Written::Retry; ++again)
+            w = WriteRecords(lane, ops);
+        return w;
+    };
     if (!records.empty()) {
-        Written w = WriteRecords(records);
-        if (w == Written::Lost) w = WriteRecords(records); // nothing was sent: once more on a new connection
+        Written w = write(records);
+        if (w == Written::Lost) w = write(records); // nothing was committed: once more on a new connection
         if (w != Written::Ok)
             for (WriteOp* op : records)
                 op->added = {};
@@ -622,7 +791,7 @@ void PostgresStore::WriteBatch(std::vector<WriteOp*>& batch) {
         if (w == Written::Refused && records.size() > 1) {
             for (WriteOp* op : records) {
                 std::vector<WriteOp*> one{op};
-                Written alone = WriteRecords(one);
+                Written alone = write(one);
                 if (alone != Written::Ok) op->added = {};
                 if (alone == Written::Refused) op->added.outcome = Outcome::Refused;
             }
@@ -633,80 +802,100 @@ void PostgresStore::WriteBatch(std::vector<WriteOp*>& batch) {
     for (WriteOp* op : devices) {
         op->user.reset();
         std::string why;
-        if (!writer_.Ensure(why)) continue;
+        if (!c.Ensure(why)) continue;
         std::string now = std::to_string(op->nowMs), user = NewUserId();
         std::string app = PgText(op->appId), device = PgText(op->deviceId);
-        Result r = writer_.Prepared("device", {app.c_str(), device.c_str(), user.c_str(), now.c_str()});
+        Result r = c.Prepared(kDevice, {app.c_str(), device.c_str(), user.c_str(), now.c_str(), lane.id.c_str()});
         if (!Ok(r) || PQntuples(r.get()) != 1) {
-            writer_.Lost();
+            c.Lost();
             continue;
         }
         op->user = DeviceUser{TextAt(r, 0, 0), TextAt(r, 0, 1) == "t"};
     }
 }
 
-PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& records) {
+// A batch is two round trips: BEGIN, the records and the players' rows they need; then the
+// summaries and COMMIT. It is answered after the commit.
+PostgresStore::Written PostgresStore::WriteRecords(Lane& lane, std::vector<WriteOp*>& records) {
+    Connection& c = lane.conn;
     std::string why;
-    if (!writer_.Ensure(why)) return Written::Lost;
-    // The statement is its own transaction: once sent, whether it took is unknown if the
-    // connection breaks, so nothing is answered as stored and it is not sent again here (the
-    // senders' own retries are repeats, which is safe).
-    auto fail = [&](const Result& result) {
-        // no answer at all (the pipeline could not be entered or a query not sent) is a passing fault
-        if (writer_.Lost() || !result.get()) return Written::LostAtCommit;
-        // a deadlock or a serialization failure (class 40) passes: the senders try again later
-        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-        return state && std::string_view(state).starts_with("40") ? Written::LostAtCommit : Written::Refused;
+    if (!c.Ensure(why)) return Written::Lost;
+    // What a failed round trip means. Before COMMIT was sent, a connection that broke committed
+    // nothing; after, whether the batch took is unknown, so nothing is answered as stored and it
+    // is not sent again here (the senders' own retries are repeats, which is safe). No answer at
+    // all is a passing fault.
+    auto failed = [&](const std::vector<Result>& results, bool committing) {
+        if (c.Lost()) return committing ? Written::LostAtCommit : Written::Lost;
+        Result ignored = c.Exec("ROLLBACK");
+        const PGresult* bad = FirstFailure(results);
+        if (!bad) return Written::LostAtCommit;
+        // a deadlock or a serialization failure (class 40) rolled back: the batch can be sent again
+        const char* state = PQresultErrorField(bad, PG_DIAG_SQLSTATE);
+        return state && std::string_view(state).starts_with("40") ? Written::Retry : Written::Refused;
     };
 
     // A record twice in the batch is sent once; the second is a repeat of the first.
-    ArrayText k, a, d, u, s, o, c, r, l, g, b, obj, num, dur, typ, ldur, json;
     std::map<RecordKey, WriteOp*> first;
     int64_t twice = 0;
-    for (WriteOp* op : records) {
+    for (WriteOp* op : records)
+        if (!first.emplace(KeyOf(op->record), op).second) ++twice;
+    Rows in(12);
+    std::set<DashboardSink::UserKey> players;
+    for (const auto& [key, op] : first) {
         const StoredRecord& x = op->record;
-        if (!first.emplace(PgKey(x), op).second) {
-            ++twice;
-            continue;
-        }
         const RecordFacts& f = *x.facts;
-        k.Text(x.kind), a.Text(x.appId), d.Text(x.deviceId), u.Text(x.userId), s.Int(x.sessionId),
-            o.Int(x.order);
-        c.Int(x.creationDate), r.Int(x.receivedMs), g.Text(x.signature), b.Text(x.body);
+        in[0].Text(x.kind), in[1].Text(x.appId), in[2].Text(x.deviceId), in[3].Text(x.userId);
+        in[4].Int(x.sessionId), in[5].Int(x.order), in[6].Int(x.creationDate), in[7].Int(x.receivedMs);
         if (x.kind == "progression" && f.hasLevel)
-            l.Text(f.level);
+            in[8].Text(f.level);
         else
-            l.Null();
-        obj.Bool(f.object), num.Int(f.sessionNum), dur.Real(f.duration), typ.Text(f.type),
-            ldur.Real(f.levelDuration);
-        json.Bool(x.body.find("\\u0000") == std::string::npos);
+            in[8].Null();
+        in[9].Text(x.signature), in[10].Text(x.body), in[11].Bool(x.body.find("\\u0000") == std::string::npos);
+        ++in.n;
+        if (!x.userId.empty()) players.insert({x.appId, x.userId});
     }
-    std::string twiceText = std::to_string(twice);
-    // The records, their summaries and the dashboard's are one transaction.
-    if (Result begin = writer_.Exec("BEGIN"); !Ok(begin)) return writer_.Lost() ? Written::Lost : fail(begin);
-    auto rollback = [&](const Result& failed) {
-        Written w = fail(failed);
-        if (w != Written::LostAtCommit || !writer_.Lost()) Result ignored = writer_.Exec("ROLLBACK");
-        return w;
-    };
-    Result ins = writer_.Prepared("ingest", {k.c_str(), a.c_str(), d.c_str(), u.c_str(), s.c_str(), o.c_str(),
-                                             c.c_str(), r.c_str(), l.c_str(), g.c_str(), b.c_str(),
-                                             obj.c_str(), num.c_str(), dur.c_str(), typ.c_str(), ldur.c_str(),
-                                             twiceText.c_str(), json.c_str()});
-    if (!Ok(ins)) return rollback(ins);
+    Rows who(2);
+    for (const auto& [app, user] : players) {
+        who[0].Text(app), who[1].Text(user);
+        ++who.n;
+    }
+    std::vector<Query> reads{{-1, "BEGIN", {}}};
+    std::string apps = who[0].Take(), ids = who[1].Take();
+    if (who.n) reads.push_back({kLockPlayers, nullptr, {apps, ids}});
+    in.AddTo(reads, kIngest);
+    if (who.n) reads.push_back({kFindUsers, nullptr, {apps, ids}});
+    std::vector<Result> read = c.Pipeline(reads);
+    if (!AllOk(read)) return failed(read, false);
+    const Result& ins = read[who.n ? 2 : 1];
     std::map<RecordKey, int64_t> stored;
     for (int row = 0; row < PQntuples(ins.get()); ++row)
         stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4),
                 IntAt(ins, row, 5)}] = IntAt(ins, row, 0);
+    std::map<DashboardSink::UserKey, DashboardSink::UserState> known;
+    if (who.n) PgDashboard::ReadUsers(read.back(), known);
+
+    SummaryDelta delta;
+    delta.repeats = twice + static_cast<int64_t>(first.size() - stored.size());
     std::vector<const StoredRecord*> fresh;
-    for (WriteOp* op : records)
-        if (RecordKey key = PgKey(op->record); stored.contains(key) && first[key] == op) fresh.push_back(&op->record);
-    PgDashboard dashboard(writer_, true);
-    if (!WriteDashboard(fresh, dashboard)) return rollback(dashboard.last_);
-    if (Result failed; !dashboard.CommitWrites(failed)) return rollback(failed);
+    for (const auto& [key, op] : first)
+        if (auto it = stored.find(key); it != stored.end()) {
+            delta.Add(op->record, it->second);
+            fresh.push_back(&op->record);
+        }
+    PgDashboard dashboard(c, lane.id, &known);
+    std::vector<Query> writes;
+    std::vector<Query> shared;
+    SummaryQueries(delta, lane.id, writes, shared);
+    if (!WriteDashboard(fresh, dashboard)) return failed({}, false);
+    dashboard.Queries(writes, shared);
+    // the rows other writers update too go last, so that their locks are held the shortest
+    writes.insert(writes.end(), std::make_move_iterator(shared.begin()), std::make_move_iterator(shared.end()));
+    writes.push_back({-1, "COMMIT", {}});
+    if (std::vector<Result> done = c.Pipeline(writes); !AllOk(done)) return failed(done, true);
+
     std::map<RecordKey, int64_t> held; // repeats: the row they repeat
     for (WriteOp* op : records) {
-        RecordKey key = PgKey(op->record);
+        RecordKey key = KeyOf(op->record);
         auto it = stored.find(key);
         if (it != stored.end() && first[key] == op) {
             op->added = {it->second, Outcome::Stored};
@@ -720,9 +909,7 @@ PostgresStore::Written PostgresStore::WriteRecords(std::vector<WriteOp*>& record
         else {
             const StoredRecord& x = op->record;
             std::string ord = std::to_string(x.order), date = std::to_string(x.creationDate);
-            std::string app = PgText(x.appId), kind = PgText(x.kind), device = PgText(x.deviceId);
-            Result q = writer_.Prepared(
-                "held", {app.c_str(), kind.c_str(), device.c_str(), ord.c_str(), date.c_str()});
+            Result q = c.Prepared(kHeld, {x.appId.c_str(), x.kind.c_str(), x.deviceId.c_str(), ord.c_str(), date.c_str()});
             // stored and counted already; only the row's number is missing
             if (Ok(q) && PQntuples(q.get()) == 1) id = held[key] = IntAt(q, 0, 0);
         }
@@ -740,33 +927,12 @@ Result PostgresStore::Read(const std::string& sql, const std::vector<std::string
     std::vector<const char*> values;
     for (const std::string& t : texts)
         values.push_back(t.c_str());
-    Result r = reader_.Params(sql.c_str(), values);
+    Result r = reader_.Cached(sql, values);
     if (!Ok(r)) {
         reader_.Lost();
         throw StoreUnavailable("the store cannot be read: " + reader_.Error());
     }
     return r;
-}
-
-Store::Added PostgresStore::Add(StoredRecord record) {
-    if (!record.facts) record.facts = RecordFacts::Of(record.body);
-    WriteOp op;
-    op.record = std::move(record);
-    commit_->Run(op);
-    return op.added;
-}
-
-Store::DeviceUser PostgresStore::UserForDevice(const std::string& appId, const std::string& deviceId,
-                                               int64_t nowMs) {
-    if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
-    WriteOp op;
-    op.type = WriteOp::Type::Device;
-    op.appId = appId;
-    op.deviceId = deviceId;
-    op.nowMs = nowMs;
-    commit_->Run(op);
-    if (!op.user) throw StoreUnavailable("the store cannot write the device");
-    return *op.user;
 }
 
 std::optional<std::string> PostgresStore::KnownUser(const std::string& appId, const std::string& deviceId) {
@@ -775,28 +941,6 @@ std::optional<std::string> PostgresStore::KnownUser(const std::string& appId, co
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return TextAt(r, 0, 0);
 }
-
-namespace {
-std::vector<StoredRecord> RecordsOf(const Result& r) {
-    std::vector<StoredRecord> out;
-    for (int row = 0; row < PQntuples(r.get()); ++row) {
-        StoredRecord x;
-        x.id = IntAt(r, row, 0);
-        x.kind = TextAt(r, row, 1);
-        x.appId = TextAt(r, row, 2);
-        x.userId = TextAt(r, row, 3);
-        x.sessionId = IntAt(r, row, 4);
-        x.order = IntAt(r, row, 5);
-        x.receivedMs = IntAt(r, row, 6);
-        x.signature = TextAt(r, row, 7);
-        x.body = TextAt(r, row, 8);
-        x.deviceId = TextAt(r, row, 9);
-        x.creationDate = IntAt(r, row, 10);
-        out.push_back(std::move(x));
-    }
-    return out;
-}
-} // namespace
 
 std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const std::string& userId,
                                                  int limit) {
@@ -822,7 +966,7 @@ std::vector<StoredRecord> PostgresStore::AllRecords() {
 
 std::map<std::string, int64_t> PostgresStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT kind, n FROM kind_counts");
+    Result r = Read("SELECT kind, SUM(n) FROM kind_counts GROUP BY kind");
     std::map<std::string, int64_t> out;
     for (int row = 0; row < PQntuples(r.get()); ++row)
         out[TextAt(r, row, 0)] = IntAt(r, row, 1);
@@ -831,8 +975,8 @@ std::map<std::string, int64_t> PostgresStore::CountsByKind() {
 
 int64_t PostgresStore::Counter(const char* name) {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT value FROM counters WHERE name = $1", {name});
-    return PQntuples(r.get()) ? IntAt(r, 0, 0) : 0;
+    Result r = Read("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name = $1", {name});
+    return IntAt(r, 0, 0);
 }
 
 std::vector<SessionRow> PostgresStore::Sessions(int limit) {
@@ -860,8 +1004,9 @@ std::vector<LevelFunnel> PostgresStore::Funnel() {
     std::lock_guard lock(readMutex_);
     // the level order of the SQLite store: by the number a level's name starts with, then by name
     Result r = Read(
-        "SELECT level, starts, completes, fails, CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
-        "FROM funnel ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
+        "SELECT level, SUM(starts), SUM(completes), SUM(fails), "
+        "CASE WHEN SUM(duration_n) > 0 THEN SUM(duration_sum) / SUM(duration_n) END "
+        "FROM funnel GROUP BY level ORDER BY COALESCE(substring(level FROM '^\\s*([+-]?[0-9]{1,18})')::bigint, 0), level");
     std::vector<LevelFunnel> out;
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         LevelFunnel f;

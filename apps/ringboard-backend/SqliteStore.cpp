@@ -71,6 +71,34 @@ private:
     int last_ = SQLITE_OK;
 };
 
+// A statement of a connection's, prepared on its first use and kept for the next; reset when
+// the read is done, so that no read holds on to the log's snapshot after it.
+class ReadStatement {
+public:
+    ReadStatement(std::map<std::string, Statement>& prepared, sqlite3* db, const std::string& sql) {
+        auto [it, fresh] = prepared.try_emplace(sql);
+        if (fresh || !it->second.ok()) it->second = Statement(db, sql);
+        s_ = &it->second;
+    }
+    ~ReadStatement() { s_->Reset(); }
+    ReadStatement(const ReadStatement&) = delete;
+    ReadStatement& operator=(const ReadStatement&) = delete;
+    template <class T> ReadStatement& Bind(int i, const T& value) {
+        s_->Bind(i, value);
+        return *this;
+    }
+    bool Step() { return s_->Step(); }
+    bool Done() const { return s_->Done(); }
+    std::string Text(int col) const { return s_->Text(col); }
+    int64_t Int(int col) const { return s_->Int(col); }
+    bool IsNull(int col) const { return s_->IsNull(col); }
+    double Real(int col) const { return s_->Real(col); }
+    const Statement& statement() const { return *s_; }
+
+private:
+    Statement* s_ = nullptr;
+};
+
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -228,18 +256,29 @@ ON CONFLICT(app_id, day, level) DO UPDATE SET players = players + excluded.playe
         return starter_.ok() && findUser_.ok() && putUser_.ok() && dayKind_.ok() && dayEvent_.ok() && dayLevel_.ok() &&
                cohort_.ok();
     }
-    bool AddStarter(const std::string& app, const std::string& level, const std::string& user, bool& fresh) override {
-        if (!starter_.Reset().Bind(1, app).Bind(2, level).Bind(3, user).Run()) return false;
-        fresh = sqlite3_changes(db_) > 0;
+    bool AddStarters(const std::vector<Starter>& starters) override {
+        std::map<std::tuple<std::string, Day, std::string>, int64_t> players;
+        for (const Starter& s : starters) {
+            if (!starter_.Reset().Bind(1, s.app).Bind(2, s.level).Bind(3, s.user).Run()) return false;
+            if (sqlite3_changes(db_) > 0) ++players[{s.app, s.day, s.level}];
+        }
+        for (const auto& [key, n] : players) {
+            LevelStats l;
+            l.level = std::get<2>(key);
+            l.players = n;
+            if (!AddDayLevel(std::get<0>(key), std::get<1>(key), l)) return false;
+        }
         return true;
     }
-    bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) override {
-        findUser_.Reset().Bind(1, app).Bind(2, user);
-        if (findUser_.Step())
-            out = UserState{findUser_.Int(0), findUser_.Int(1) != 0, findUser_.Int(2) != 0};
-        else if (!findUser_.Done())
-            return false;
-        findUser_.Reset();
+    bool FindUsers(const std::vector<UserKey>& users, std::map<UserKey, UserState>& out) override {
+        for (const UserKey& key : users) {
+            findUser_.Reset().Bind(1, key.first).Bind(2, key.second);
+            if (findUser_.Step())
+                out[key] = UserState{findUser_.Int(0), findUser_.Int(1) != 0, findUser_.Int(2) != 0};
+            else if (!findUser_.Done())
+                return false;
+            findUser_.Reset();
+        }
         return true;
     }
     bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
@@ -338,13 +377,11 @@ bool BuildDashboard(sqlite3* db, std::string& why) {
     }
 }
 
-class SqliteStore final : public Store {
+class SqliteStore final : public BatchedStore {
 public:
     static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
     ~SqliteStore() override;
 
-    Added Add(StoredRecord record) override;
-    DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) override;
     std::optional<std::string> KnownUser(const std::string& appId, const std::string& deviceId) override;
     std::vector<StoredRecord> Records(const std::string& kind, const std::string& userId, int limit) override;
     std::vector<StoredRecord> AllRecords() override;
@@ -366,6 +403,7 @@ public:
 private:
     SqliteStore(std::string path, sqlite3* writer, sqlite3* reader, sqlite3* checkpointer);
     bool PrepareWriter();
+    void Write(WriteOp& op) override { commit_->Run(op); }
     void WriteBatch(std::vector<WriteOp*>& batch);
     bool WriteAll(std::vector<WriteOp*>& batch);
     int64_t Counter(const char* name);
@@ -377,6 +415,7 @@ private:
     sqlite3* reader_ = nullptr;
     sqlite3* checkpointer_ = nullptr;
     std::mutex readMutex_;
+    std::map<std::string, Statement> readerStatements_; // the readers' statements, prepared once each
     // the writer's statements, prepared once
     Statement insert_, held_, deviceInsert_, deviceSelect_, kindCount_, session_, level_, counter_;
     std::unique_ptr<SqliteDashboard> dashboard_;
@@ -452,7 +491,7 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
     sqlite3_wal_hook(db, &SqliteStore::OnWal, store.get());
     store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
     store->commit_ = std::make_unique<GroupCommit>(
-        [s = store.get()](std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+        [s = store.get()](size_t, std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
     return store;
 }
 
@@ -467,6 +506,7 @@ SqliteStore::~SqliteStore() {
     insert_ = {}, held_ = {}, deviceInsert_ = {}, deviceSelect_ = {};
     kindCount_ = {}, session_ = {}, level_ = {}, counter_ = {};
     dashboard_.reset();
+    readerStatements_.clear();
     sqlite3_close(checkpointer_);
     sqlite3_close(reader_);
     sqlite3_close(writer_);
@@ -562,6 +602,15 @@ void SqliteStore::WriteBatch(std::vector<WriteOp*>& batch) {
     }
 }
 
+namespace {
+// The faults of one statement's own data: a constraint (a trigger's or a column's), a text or a
+// value SQLite will not hold.
+bool RefusesTheRecord(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
+}
+} // namespace
+
 bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     std::string why;
     if (!Exec(writer_, "BEGIN IMMEDIATE", why)) return false;
@@ -600,7 +649,15 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
             .Bind(8, r.body)
             .Bind(9, r.deviceId)
             .Bind(10, r.creationDate);
-        if (!insert_.Run()) return fail();
+        if (!insert_.Run()) {
+            // SQLite undid this statement alone and the batch's transaction goes on: the record
+            // itself is refused, answered so alone, and the rest of the batch is stored. Any other
+            // fault fails the whole batch (every sender tries again later).
+            if (sqlite3_get_autocommit(writer_) || !RefusesTheRecord(sqlite3_errcode(writer_))) return fail();
+            insert_.Reset();
+            op->added = {0, Outcome::Refused};
+            continue;
+        }
         if (sqlite3_changes(writer_) > 0) {
             op->added = {sqlite3_last_insert_rowid(writer_), Outcome::Stored};
             delta.Add(r, op->added.id);
@@ -642,27 +699,6 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     return true;
 }
 
-Store::Added SqliteStore::Add(StoredRecord record) {
-    if (!record.facts) record.facts = RecordFacts::Of(record.body);
-    WriteOp op;
-    op.record = std::move(record);
-    commit_->Run(op);
-    return op.added;
-}
-
-Store::DeviceUser SqliteStore::UserForDevice(const std::string& appId, const std::string& deviceId,
-                                             int64_t nowMs) {
-    if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
-    WriteOp op;
-    op.type = WriteOp::Type::Device;
-    op.appId = appId;
-    op.deviceId = deviceId;
-    op.nowMs = nowMs;
-    commit_->Run(op);
-    if (!op.user) throw StoreUnavailable("the store cannot write the device");
-    return *op.user;
-}
-
 namespace {
 [[noreturn]] void ReadFailed(sqlite3* db) {
     throw StoreUnavailable(std::string("the store cannot be read: ") + sqlite3_errmsg(db));
@@ -671,7 +707,7 @@ namespace {
 
 std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, const std::string& deviceId) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
+    ReadStatement s(readerStatements_, reader_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
     s.Bind(1, appId).Bind(2, deviceId);
     if (s.Step()) return s.Text(0);
     if (!s.Done()) ReadFailed(reader_);
@@ -686,30 +722,30 @@ std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const st
                         : kind.empty()                 ? "WHERE user_id = ?2"
                         : userId.empty()               ? "WHERE kind = ?1"
                                                        : "WHERE kind = ?1 AND user_id = ?2";
-    Statement s(reader_, fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT ?3", kColumns, where));
+    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT ?3", kColumns, where));
     if (!kind.empty()) s.Bind(1, kind);
     if (!userId.empty()) s.Bind(2, userId);
     s.Bind(3, static_cast<int64_t>(limit));
     std::vector<StoredRecord> out;
     while (s.Step())
-        out.push_back(ReadRecord(s));
+        out.push_back(ReadRecord(s.statement()));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
 
 std::vector<StoredRecord> SqliteStore::AllRecords() {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, fmt::format("SELECT {} FROM records ORDER BY id", kColumns));
+    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT {} FROM records ORDER BY id", kColumns));
     std::vector<StoredRecord> out;
     while (s.Step())
-        out.push_back(ReadRecord(s));
+        out.push_back(ReadRecord(s.statement()));
     if (!s.Done()) ReadFailed(reader_);
     return out;
 }
 
 std::map<std::string, int64_t> SqliteStore::CountsByKind() {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT kind, n FROM kind_counts");
+    ReadStatement s(readerStatements_, reader_, "SELECT kind, n FROM kind_counts");
     std::map<std::string, int64_t> out;
     while (s.Step())
         out[s.Text(0)] = s.Int(1);
@@ -719,7 +755,7 @@ std::map<std::string, int64_t> SqliteStore::CountsByKind() {
 
 int64_t SqliteStore::Counter(const char* name) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT value FROM counters WHERE name = ?");
+    ReadStatement s(readerStatements_, reader_, "SELECT value FROM counters WHERE name = ?");
     s.Bind(1, std::string(name));
     if (s.Step()) return s.Int(0);
     if (!s.Done()) ReadFailed(reader_);
@@ -758,7 +794,7 @@ std::vector<SessionRow> SqliteStore::Sessions(int limit) {
 
 std::vector<LevelFunnel> SqliteStore::Funnel() {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT level, starts, completes, fails, "
+    ReadStatement s(readerStatements_, reader_, "SELECT level, starts, completes, fails, "
                          "CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
                          "FROM funnel ORDER BY CAST(level AS INTEGER), level");
     std::vector<LevelFunnel> out;
@@ -777,7 +813,7 @@ std::vector<LevelFunnel> SqliteStore::Funnel() {
 
 std::vector<std::string> SqliteStore::Apps() {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
+    ReadStatement s(readerStatements_, reader_, "SELECT DISTINCT app_id FROM day_kinds ORDER BY app_id");
     std::vector<std::string> out;
     while (s.Step())
         out.push_back(s.Text(0));
@@ -790,7 +826,7 @@ constexpr const char* kInRange = "(?1 = '' OR app_id = ?1) AND day BETWEEN ?2 AN
 
 std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
+    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
                                      "ORDER BY day, kind", kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
     std::vector<DayCount> out;
@@ -802,7 +838,7 @@ std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
 
 std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, fmt::format(
+    ReadStatement s(readerStatements_, reader_, fmt::format(
                              "SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
                              "SUM(wins_with_tries), TOTAL(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
                              "GROUP BY level ORDER BY CAST(level AS INTEGER), level", kInRange));
@@ -827,7 +863,7 @@ std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
 
 std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const DashboardRange& range, int limit) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
+    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
                                      "ORDER BY total DESC, name LIMIT ?4", kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
     std::vector<std::pair<std::string, int64_t>> out;
@@ -839,7 +875,7 @@ std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const Dashb
 
 std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
+    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
                                      "GROUP BY day ORDER BY day", kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
     std::vector<Cohort> out;
@@ -851,7 +887,7 @@ std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
 
 std::vector<UserRow> SqliteStore::Users(const DashboardRange& range, int limit) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_, "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+    ReadStatement s(readerStatements_, reader_, "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
                          "WHERE (?1 = '' OR app_id = ?1) AND last_ms >= ?2 AND first_day <= ?3 "
                          "ORDER BY last_ms DESC LIMIT ?4");
     s.Bind(1, range.appId).Bind(2, range.from * kDayMs).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));

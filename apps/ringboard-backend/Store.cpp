@@ -164,8 +164,31 @@ void SummaryDelta::Add(const StoredRecord& r, int64_t id) {
 
 // ---------------------------------------------------------------- group commit
 
-GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch)
-    : write_(std::move(write)), most_(mostPerBatch), thread_([this] { Loop(); }) {}
+Store::Added BatchedStore::Add(StoredRecord record) {
+    if (!record.facts) record.facts = RecordFacts::Of(record.body);
+    WriteOp op;
+    op.record = std::move(record);
+    Write(op);
+    return op.added;
+}
+
+Store::DeviceUser BatchedStore::UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) {
+    if (std::optional<std::string> known = KnownUser(appId, deviceId)) return {*known, false};
+    WriteOp op;
+    op.type = WriteOp::Type::Device;
+    op.appId = appId;
+    op.deviceId = deviceId;
+    op.nowMs = nowMs;
+    Write(op);
+    if (!op.user) throw StoreUnavailable("the store cannot write the device");
+    return *op.user;
+}
+
+GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch, size_t writers)
+    : write_(std::move(write)), most_(mostPerBatch) {
+    for (size_t w = 0; w < writers; ++w)
+        threads_.emplace_back([this, w] { Loop(w); });
+}
 
 GroupCommit::~GroupCommit() {
     Stop();
@@ -190,11 +213,12 @@ void GroupCommit::Stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
-void GroupCommit::Loop() {
+void GroupCommit::Loop(size_t writer) {
     std::vector<WriteOp*> batch;
     for (;;) {
         {
@@ -206,7 +230,7 @@ void GroupCommit::Loop() {
                 waiting_.pop_front();
             }
         }
-        write_(batch);
+        write_(writer, batch);
         ++batches_;
         writes_ += static_cast<int64_t>(batch.size());
         for (WriteOp* op : batch)
@@ -275,26 +299,25 @@ bool WriteDashboard(const std::vector<const StoredRecord*>& fresh, DashboardSink
             ++l.durationN;
         }
     }
-    for (const auto& [key, day] : starters) {
-        const auto& [app, level, user] = key;
-        bool first = false;
-        if (!sink.AddStarter(app, level, user, first)) return false;
-        if (first) {
-            LevelStats& l = levels[{app, day, level}];
-            l.level = level;
-            ++l.players;
-        }
-    }
+    std::vector<DashboardSink::Starter> firstStarts;
+    for (const auto& [key, day] : starters)
+        firstStarts.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), day});
+    if (!firstStarts.empty() && !sink.AddStarters(firstStarts)) return false;
+    std::vector<DashboardSink::UserKey> keys;
+    for (const auto& [key, seen] : users)
+        keys.push_back(key);
+    std::map<DashboardSink::UserKey, DashboardSink::UserState> known;
+    if (!keys.empty() && !sink.FindUsers(keys, known)) return false;
     std::map<std::pair<std::string, Day>, Cohort> cohorts;
     for (const auto& [key, seen] : users) {
-        std::optional<DashboardSink::UserState> known;
-        if (!sink.FindUser(key.first, key.second, known)) return false;
-        DashboardSink::UserState now = known.value_or(DashboardSink::UserState{seen.firstDay, false, false});
+        auto was = known.find(key);
+        bool fresh = was == known.end();
+        DashboardSink::UserState now = fresh ? DashboardSink::UserState{seen.firstDay, false, false} : was->second;
         bool d1 = !now.d1 && seen.days.contains(now.firstDay + 1);
         bool d7 = !now.d7 && seen.days.contains(now.firstDay + 7);
         Cohort& c = cohorts[{key.first, now.firstDay}];
         c.day = now.firstDay;
-        if (!known) ++c.users;
+        if (fresh) ++c.users;
         c.d1 += d1;
         c.d7 += d7;
         now.d1 = now.d1 || d1;

@@ -5,11 +5,12 @@
 // PostgreSQL server. A record is kept once: a repeat (same app, kind, device, order and creation
 // date) is taken as a success, counted and not stored again.
 //
-// Writes go through one writer that commits the requests waiting at that moment as one
-// transaction (group commit); a write returns only once its transaction is durable. Readers (the
-// status page, the API) use a connection of their own and never wait for the writer, and what the
-// page shows is kept as summaries updated in the same transaction as the records, so its cost does
-// not grow with the records stored. Safe to use from the server's threads.
+// Writes go through writers (SQLite's one, PostgreSQL's four side by side) that each commit the
+// requests waiting at that moment as one transaction (group commit); a write returns only once its
+// transaction is durable. Readers (the status page, the API) use a connection of their own and
+// never wait for the writers, and what the page shows is kept as summaries updated in the same
+// transaction as the records, so its cost does not grow with the records stored. Safe to use from
+// the server's threads.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "Store.h"
 
@@ -53,19 +54,27 @@ struct SummaryDelta {
     void Add(const StoredRecord& r, int64_t id);
 };
 
-/// Where a store keeps the dashboard's summaries, one row at a time, inside the transaction of
-/// the batch whose records they summarise. Each call is false when the database failed.
+/// Where a store keeps the dashboard's summaries, inside the transaction of the batch whose records
+/// they summarise. Each call is false when the database failed. A call takes every row of its kind
+/// in the batch at once, so that a store can send them in one statement.
 class DashboardSink {
 public:
     struct UserState {
         Day firstDay = 0;
         bool d1 = false, d7 = false;
     };
+    using UserKey = std::pair<std::string, std::string>; // app, user
+    /// A player's first start of a level in the batch (the day of the earliest).
+    struct Starter {
+        std::string app, level, user;
+        Day day = 0;
+    };
     virtual ~DashboardSink() = default;
-    /// Marks that the player started the level; `fresh` tells whether it is the first time.
-    virtual bool AddStarter(const std::string& app, const std::string& level, const std::string& user,
-                            bool& fresh) = 0;
-    virtual bool FindUser(const std::string& app, const std::string& user, std::optional<UserState>& out) = 0;
+    /// Marks that the players started the levels; each start not marked before counts as a player
+    /// of that level on its day.
+    virtual bool AddStarters(const std::vector<Starter>& starters) = 0;
+    /// The known state of those of the players that have a row.
+    virtual bool FindUsers(const std::vector<UserKey>& users, std::map<UserKey, UserState>& out) = 0;
     /// Creates the player's row, or merges into it: the flags are or-ed, the times widened, the
     /// records added; an existing first day stays.
     virtual bool PutUser(const std::string& app, const std::string& user, const UserState& state, int64_t firstMs,
@@ -79,21 +88,24 @@ public:
 /// Adds newly stored records (their facts read) to the dashboard's summaries.
 bool WriteDashboard(const std::vector<const StoredRecord*>& fresh, DashboardSink& sink);
 
-/// One writer thread: Run hands an operation over and returns when the batch that held it has been
-/// written (or has failed). The operations that wait while a batch is written form the next batch.
+/// Writer threads sharing one queue: Run hands an operation over and returns when the batch that
+/// held it has been written (or has failed). A writer that is free takes everything that waits
+/// (up to `mostPerBatch`) as its next batch, so that what arrives while the others write waits for
+/// no batch but its own.
 class GroupCommit {
 public:
-    /// Writes a batch as one transaction and sets every operation's result.
-    using WriteBatch = std::function<void(std::vector<WriteOp*>&)>;
-    GroupCommit(WriteBatch write, size_t mostPerBatch);
+    /// Writes a batch as one transaction on writer `writer` (0 … writers-1) and sets every
+    /// operation's result.
+    using WriteBatch = std::function<void(size_t writer, std::vector<WriteOp*>&)>;
+    GroupCommit(WriteBatch write, size_t mostPerBatch, size_t writers = 1);
     ~GroupCommit();
     void Run(WriteOp& op);
-    /// Writes what waits, then ends the thread; later operations fail as unavailable.
+    /// Writes what waits, then ends the threads; later operations fail as unavailable.
     void Stop();
     Store::WriterFigures Figures() const { return {batches_.load(), writes_.load()}; }
 
 private:
-    void Loop();
+    void Loop(size_t writer);
     WriteBatch write_;
     size_t most_;
     std::mutex mutex_;
@@ -101,7 +113,18 @@ private:
     std::deque<WriteOp*> waiting_;
     bool stopping_ = false;
     std::atomic<int64_t> batches_{0}, writes_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
+};
+
+/// A store whose writes go through group commits: what both stores' Add and UserForDevice share.
+class BatchedStore : public Store {
+public:
+    Added Add(StoredRecord record) final;
+    DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) final;
+
+protected:
+    /// Hands the write to the writers; returns once its batch was written or failed.
+    virtual void Write(WriteOp& op) = 0;
 };
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string& error);

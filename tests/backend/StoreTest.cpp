@@ -58,6 +58,43 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
+// Another client of the database holds the records' table for writing, so that the store's writer
+// waits at its next batch (readers may still read) until Release.
+class WriterHold {
+public:
+    WriterHold(bool postgres, const std::string& location) {
+        if (postgres) {
+            pg_ = PQconnectdb(location.c_str());
+            PGresult* r = PQexec(pg_, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
+            held_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        } else {
+            held_ = sqlite3_open(location.c_str(), &db_) == SQLITE_OK &&
+                    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+    }
+    ~WriterHold() { Release(); }
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+    bool held() const { return held_; }
+    void Release() {
+        if (pg_) {
+            PQclear(PQexec(pg_, "COMMIT"));
+            PQfinish(pg_);
+        } else if (db_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+        }
+        pg_ = nullptr;
+        db_ = nullptr;
+    }
+
+private:
+    PGconn* pg_ = nullptr;
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
 TEST_P(StoreTest, KeepsEveryRowAndEachDevicesUserAcrossARestart) {
     const std::string location = Location("s");
     std::string userA;
@@ -257,6 +294,31 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
     EXPECT_LT(w.batches, w.writes); // writers that waited together were committed together
 }
 
+// Batches written side by side that hold records of the same new player count the player once.
+TEST_P(StoreTest, APlayerWhoseRecordsArriveTogetherIsCountedOnceAmongTheNewPlayers) {
+    auto store = Open(Location("player"));
+    ASSERT_TRUE(store);
+    constexpr int kThreads = 16, kEach = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                StoredRecord r = Record("event", "one-player", 1, i, {{"type", "tap"}});
+                r.deviceId = "device-" + std::to_string(t);
+                EXPECT_TRUE(store->Add(r).ok());
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const DashboardRange all{"", 0, 100000};
+    std::vector<Cohort> cohorts = store->Cohorts(all);
+    ASSERT_EQ(cohorts.size(), 1u);
+    EXPECT_EQ(cohorts[0].users, 1);
+    std::vector<UserRow> users = store->Users(all, 10);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].records, kThreads * kEach);
+}
+
 TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsBatch) {
     auto store = Open(Location("nul"));
     ASSERT_TRUE(store);
@@ -279,26 +341,63 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     EXPECT_EQ(found, 1);
 }
 
+// A record the database will not take (here a rule of the database's own refuses one body) is
+// refused alone; the others of its batch are stored.
+TEST_P(StoreTest, ARecordTheDatabaseRefusesIsRefusedAloneAndTheRestOfItsBatchIsStored) {
+    const std::string location = Location("refused");
+    auto store = Open(location);
+    ASSERT_TRUE(store);
+    if (postgres()) {
+        ASSERT_TRUE(PostgresServer::Exec(location, R"sql(
+CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$;
+CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE '%poison%')
+  EXECUTE FUNCTION refuse())sql"));
+    } else {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.body LIKE '%poison%' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    WriterHold hold(postgres(), location); // so that the writes below wait and form one batch
+    ASSERT_TRUE(hold.held());
+    // the first four hold every writer the store has; the six after them wait together
+    constexpr int kHolding = 4, kRecords = 10, kPoisoned = 7;
+    std::vector<Store::Outcome> outcomes(kRecords);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRecords; ++i) {
+        threads.emplace_back([&, i] {
+            StoredRecord r = Record("event", "u" + std::to_string(i), 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}});
+            outcomes[size_t(i)] = store->Add(r).outcome;
+        });
+        if (i < kHolding) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    hold.Release();
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kRecords; ++i)
+        EXPECT_EQ(outcomes[size_t(i)], i == kPoisoned ? Store::Outcome::Refused : Store::Outcome::Stored) << i;
+    EXPECT_EQ(store->AllRecords().size(), size_t{kRecords - 1});
+    EXPECT_EQ(store->CountsByKind()["event"], kRecords - 1);
+    Store::WriterFigures w = store->Writer();
+    EXPECT_GE(w.writes - w.batches, kRecords - kHolding - 1); // the six were one batch
+    // sent again, the refused one is refused again and the others are repeats
+    EXPECT_EQ(store->Add(Record("event", "u7", 1, kPoisoned, {{"type", "poison"}})).outcome, Store::Outcome::Refused);
+    EXPECT_TRUE(store->Add(Record("event", "u8", 1, 8, {{"type", "plain"}})).repeat());
+}
+
 TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
     const std::string location = Location("held");
     auto store = Open(location);
     ASSERT_TRUE(store);
     store->Add(Record("progression", "u", 1, 1, {{"type", "start"}, {"level", "1"}}));
     store->UserForDevice(kApp, "device-1", 1);
-    // Another client of the database holds the records' table for writing, so the store's writer
-    // waits at its next batch (readers may still read).
-    sqlite3* db = nullptr;
-    PGconn* pg = nullptr;
-    if (postgres()) {
-        pg = PQconnectdb(location.c_str());
-        ASSERT_EQ(PQstatus(pg), CONNECTION_OK);
-        PGresult* r = PQexec(pg, "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE");
-        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK);
-        PQclear(r);
-    } else {
-        ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
+    WriterHold hold(postgres(), location);
+    ASSERT_TRUE(hold.held());
     std::atomic<bool> written{false};
     std::thread writer([&] {
         store->Add(Record("progression", "u", 1, 2, {{"type", "complete"}, {"level", "1"}}));
@@ -314,13 +413,7 @@ TEST_P(StoreTest, ThePagesReadsDoNotWaitForAWriterThatIsHeldUp) {
     EXPECT_EQ(store->Repeats(), 0);
     EXPECT_TRUE(store->KnownUser(kApp, "device-1"));
     EXPECT_FALSE(written);
-    if (pg) {
-        PQclear(PQexec(pg, "COMMIT"));
-        PQfinish(pg);
-    } else {
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    hold.Release();
     writer.join();
     EXPECT_TRUE(written);
     EXPECT_EQ(store->Funnel()[0].completes, 1);
@@ -347,7 +440,8 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
     std::string error;
     auto store = Store::Open(path, error);
     ASSERT_TRUE(store) << error;
-    // about 40 MB of records; the log stays far shorter
+    // about 40 MB of records; the log stays far shorter, while the page reads all along (a read
+    // that kept its snapshot after it ended would keep the log from starting again)
     std::vector<std::thread> threads;
     for (int t = 0; t < 64; ++t)
         threads.emplace_back([&, t] {
@@ -357,8 +451,18 @@ TEST_F(BackendTest, TheSqliteLogIsCopiedBackIntoTheFileWhileWritesGoOn) {
                 store->Add(r);
             }
         });
+    std::atomic<bool> written{false};
+    std::thread reader([&] {
+        while (!written) {
+            store->Repeats();
+            store->KnownUser(kApp, "device-1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     for (std::thread& t : threads)
         t.join();
+    written = true;
+    reader.join();
     EXPECT_EQ(store->CountsByKind()["event"], 64 * 80);
     EXPECT_GT(std::filesystem::file_size(path), 30u << 20);
     EXPECT_LT(std::filesystem::file_size(path + "-wal"), 34u << 20); // restarted by 32 MB at the latest
