@@ -311,17 +311,17 @@ SdkState DebugTools::ReadSdk() {
     SdkState s;
     s.initStarted = OrvoSDK::Orvo::IsInitStarted();
     s.initialised = OrvoSDK::Orvo::IsInit();
-    s.consentSet = OrvoSDK::Orvo::isConsentSet;
-    s.complianceRequired = OrvoSDK::Orvo::isComplianceRequired;
-    s.queued = RequestQueueSystem::requestQueue.size();
-    s.failed = RequestQueueSystem::failedRequestQueue.size();
+    s.consentSet = OrvoSDK::Orvo::IsConsentSet();
+    s.complianceRequired = OrvoSDK::Orvo::IsComplianceRequired();
+    s.queued = RequestQueueSystem::requestQueue().size();
+    s.failed = RequestQueueSystem::failedRequestQueue().size();
     constexpr size_t kShown = 5;
-    for (auto it = RequestQueueSystem::requestQueue.rbegin();
-         it != RequestQueueSystem::requestQueue.rend() && s.lastRequests.size() < kShown; ++it)
+    for (auto it = RequestQueueSystem::requestQueue().rbegin();
+         it != RequestQueueSystem::requestQueue().rend() && s.lastRequests.size() < kShown; ++it)
         s.lastRequests.push_back(fmt::format("{} {} (tries {})",
                                              OrvoSDK::DataModels::OrvoRequest::NameOf(it->requestType),
                                              OrvoSDK::DataModels::OrvoRequest::PathOf(it->requestType), it->tryCount));
-    for (const auto& c : OrvoSDK::RemoteConfigs::remoteConfigData) s.remoteSettings.emplace_back(c.key, c.value);
+    for (const auto& c : OrvoSDK::RemoteConfigs::remoteConfigData()) s.remoteSettings.emplace_back(c.key, c.value);
     return s;
 }
 

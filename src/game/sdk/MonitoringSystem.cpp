@@ -12,6 +12,7 @@
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/datamodels/Responses.h"
 
 namespace OrvoSDK {
 
@@ -19,12 +20,6 @@ namespace {
 double RoundTenth(double v) {
     return std::nearbyint(v * 10.0) / 10.0;
 } // ties to even
-
-struct FPSData {
-    double fps = 0;
-    void WriteJson(engine::json::RecordWriter& w) const { w.Field("fps", fps); }
-    void ReadJson(const nlohmann::json& j) { engine::json::Read(j, "fps", fps); }
-};
 } // namespace
 
 std::string MonitoringSystem::ReportedKey(const std::string& level) {
@@ -32,8 +27,9 @@ std::string MonitoringSystem::ReportedKey(const std::string& level) {
 }
 
 void MonitoringSystem::ResetSystem() {
-    isRecordFPSOn = false;
-    fpsRecords = {};
+    MonitoringState& m = Sdk().monitoring;
+    m.isRecordFPSOn = false;
+    m.fpsRecords = {};
 }
 
 std::optional<double> MonitoringSystem::Sample() {
@@ -46,31 +42,34 @@ std::optional<double> MonitoringSystem::Sample() {
 }
 
 void MonitoringSystem::StartFPSCheckSystem() {
-    if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
-    nextFpsRecordTime = static_cast<float>(ProgressionTracker::GameClock()) + FpsRecordPeriod;
-    isRecordFPSOn = true;
+    MonitoringState& m = Sdk().monitoring;
+    if (std::optional<double> sample = Sample()) m.fpsRecords.push_back(*sample);
+    m.nextFpsRecordTime = static_cast<float>(ProgressionTracker::GameClock()) + FpsRecordPeriod;
+    m.isRecordFPSOn = true;
 }
 
 void MonitoringSystem::RecordFPS() {
-    if (!isRecordFPSOn) return;
-    if (static_cast<float>(ProgressionTracker::GameClock()) > nextFpsRecordTime) {
+    MonitoringState& m = Sdk().monitoring;
+    if (!m.isRecordFPSOn) return;
+    if (static_cast<float>(ProgressionTracker::GameClock()) > m.nextFpsRecordTime) {
         // from the previous due time: a late frame is followed by catch-up samples
-        nextFpsRecordTime += FpsRecordPeriod;
-        if (std::optional<double> sample = Sample()) fpsRecords.push_back(*sample);
+        m.nextFpsRecordTime += FpsRecordPeriod;
+        if (std::optional<double> sample = Sample()) m.fpsRecords.push_back(*sample);
     }
 }
 
 void MonitoringSystem::ReportLowAverageFPSIfNeeded() {
-    if (fpsRecords.empty()) return;
-    isRecordFPSOn = false;
-    const double sum = std::accumulate(fpsRecords.begin(), fpsRecords.end(), 0.0);
-    const double average = RoundTenth(sum / static_cast<double>(fpsRecords.size()));
+    MonitoringState& m = Sdk().monitoring;
+    if (m.fpsRecords.empty()) return;
+    m.isRecordFPSOn = false;
+    const double sum = std::accumulate(m.fpsRecords.begin(), m.fpsRecords.end(), 0.0);
+    const double average = RoundTenth(sum / static_cast<double>(m.fpsRecords.size()));
     const std::string key = ReportedKey(ProgressionTracker::GetPlayerLevel());
     if (average >= kLowAverage || engine::Prefs::HasKey(key)) {
         ResetSystem();
         return;
     }
-    FPSData data;
+    DataModels::FPSData data;
     data.fps = RoundTenth(average);
     OrvoBase::MonitoringData("low_avg_fps", ToJsonText(data));
     engine::Prefs::SetInt(key, 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/ProcessState.h"
+#include "game/sdk/SdkState.h"
 
 namespace OrvoSDK {
 
@@ -15,9 +15,10 @@ public:
     static constexpr float FpsRecordPeriod = 2.f;
     static constexpr double kLowAverage = 30.0;
 
-    static inline bool isRecordFPSOn = false;
-    static inline float nextFpsRecordTime = 0.f;
-    static inline std::vector<double> fpsRecords;
+    // The sampling of the current engine's SDK (SdkState.h).
+    static bool isRecordFPSOn() { return Sdk().monitoring.isRecordFPSOn; }
+    static float nextFpsRecordTime() { return Sdk().monitoring.nextFpsRecordTime; }
+    static const std::vector<double>& fpsRecords() { return Sdk().monitoring.fpsRecords; }
 
     static void ResetSystem();
     static void StartFPSCheckSystem();
@@ -31,8 +32,5 @@ public:
     /// "low_avg_fps_" + level + "_reported".
     static std::string ReportedKey(const std::string& level);
 };
-
-inline const engine::ProcessReset kMonitoringSystemReset{"fps monitoring",
-                                                         [] { MonitoringSystem::ResetSystem(); }};
 
 } // namespace OrvoSDK

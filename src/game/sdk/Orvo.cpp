@@ -27,14 +27,23 @@ namespace OrvoSDK {
 using namespace DataModels;
 
 Orvo* Orvo::Instance() {
-    if (Orvo* cached = instance_.get(); cached && !cached->_duplicate) return cached;
+    OrvoState& state = Sdk().orvo;
+    // the host is only ever an Orvo (TakeCharge)
+    if (auto* cached = static_cast<Orvo*>(state.host.get()); cached && !cached->_duplicate) return cached;
     for (Orvo* o : engine::FindObjectsOfType<Orvo>()) {
         if (o->_duplicate) continue;
-        instance_ = engine::Handle<Orvo>(o);
+        o->TakeCharge();
         return o;
     }
-    instance_ = {};
+    state.host = {};
     return nullptr;
+}
+
+void Orvo::TakeCharge() {
+    OrvoState& state = Sdk().orvo;
+    state.host = engine::Handle<engine::Component>(this);
+    state.networkCheck = isNetworkCheckActive;
+    state.logMode = isLogModeActive;
 }
 
 // ---------------------------------------------------------------- hooks
@@ -50,6 +59,7 @@ void Orvo::Awake() {
         return;
     }
     if (!gameObject().transform().parent()) gameObject().DontDestroyOnLoad();
+    TakeCharge();
     OrvoBase::Environment = environment;
 }
 
@@ -91,10 +101,10 @@ void Orvo::OnApplicationFocus(bool hasFocus) {
             ProgressionTracker::IsLevelPlaying = true;
         }
         RequestQueueSystem::RebuildQueue();
-        RequestQueueSystem::processQueues = true;
+        RequestQueueSystem::processQueues() = true;
         return;
     }
-    RequestQueueSystem::processQueues = false;
+    RequestQueueSystem::processQueues() = false;
     ProgressionTracker::HandlePausedTime();
     if (IsInit()) {
         SendSessionData();
@@ -112,10 +122,11 @@ void Orvo::OnApplicationQuit() {
 // ---------------------------------------------------------------- start-up
 
 void Orvo::Init() {
-    if (initStarted_) return;
-    initStarted_ = true;
+    OrvoState& state = Sdk().orvo;
+    if (state.initStarted) return;
+    state.initStarted = true;
     if (OrvoBase::AppID().empty()) {
-        abandoned_ = true;
+        state.abandoned = true;
         engine::Log::Error("(Orvo) APP ID empty");
         return;
     }
@@ -129,11 +140,11 @@ engine::Routine Orvo::StartUp() {
         while (!Utilities::IsConnected()) co_await engine::NextFrame{};
     }
     UserRequest();
-    co_await engine::WaitUntil{[] { return OrvoNetwork::isUserRequestDone; }};
+    co_await engine::WaitUntil{[] { return Sdk().network.isUserRequestDone; }};
     OrvoAndroidPlugin::Init();
-    bool handshake = OrvoNetwork::isUserRequestSuccess && OrvoBase::_UserResponse.has_value();
+    bool handshake = Sdk().network.isUserRequestSuccess && OrvoBase::StoredUserResponse().has_value();
     if (handshake) {
-        UserResponse user = *OrvoBase::_UserResponse;
+        UserResponse user = *OrvoBase::StoredUserResponse();
         if (isEnableCompliancePrompt && IsComplianceRequired(user)) {
             OrvoLogger::Log("Show Consent Dialog");
             OrvoBase::ShowConsentDialog(user.compliance_content);
@@ -141,14 +152,14 @@ engine::Routine Orvo::StartUp() {
         }
         OrvoMediationHandler::SendComplianceAcceptedCallbacks();
         InitRequest(user);
-        co_await engine::WaitUntil{[] { return OrvoNetwork::isInitRequestDone; }};
-        handshake = OrvoNetwork::isInitRequestSuccess && OrvoBase::_InitResponse.has_value();
+        co_await engine::WaitUntil{[] { return Sdk().network.isInitRequestDone; }};
+        handshake = Sdk().network.isInitRequestSuccess && OrvoBase::StoredInitResponse().has_value();
         if (handshake) {
             co_await engine::NextFrame{};
-            InitResponse init = *OrvoBase::_InitResponse;
+            InitResponse init = *OrvoBase::StoredInitResponse();
             OrvoNetwork::SetupOpenResponse(init, user);
             OpenRequest(init, user);
-            co_await engine::WaitWhile{[] { return OrvoNetwork::isOpenRequestProcessing; }};
+            co_await engine::WaitWhile{[] { return Sdk().network.isOpenRequestProcessing; }};
             co_await engine::NextFrame{};
             co_await engine::NextFrame{};
         }
@@ -165,7 +176,7 @@ engine::Routine Orvo::StartUp() {
         RemoteConfigs::SetRemoteConfigsFromLocal();
         co_await engine::NextFrame{};
     }
-    init_ = true;
+    Sdk().orvo.init = true;
     if (OnInitialized) OnInitialized();
 }
 
@@ -183,7 +194,7 @@ bool Orvo::IsComplianceRequired(const std::optional<UserResponse>& userResponse)
     if (!userResponse) return false;
     const std::string& header = userResponse->compliance_content.header;
     if (header.empty() || header == "null") return false;
-    isComplianceRequired = true;
+    Sdk().orvo.complianceRequired = true;
     return true;
 }
 
@@ -208,17 +219,18 @@ void Orvo::InitRequest(const UserResponse& userResponse) {
 }
 
 void Orvo::OpenRequest(const InitResponse& initResponse, const UserResponse& userResponse) {
-    OrvoNetwork::isOpenRequestProcessing = true;
+    Sdk().network.isOpenRequestProcessing = true;
     OpenData data = OpenData::CreateOpenData(OrvoBase::CurrentSession().start_time, initResponse, userResponse);
     StartRoutine(OrvoNetwork::DirectPost(OrvoRequest(OrvoRequest::RequestType::OPEN, data)));
 }
 
 engine::Routine Orvo::OpenRequestLoop() {
     while (true) {
-        if (OrvoBase::_InitResponse && OrvoBase::_UserResponse) OpenRequest(*OrvoBase::_InitResponse, *OrvoBase::_UserResponse);
+        const SessionState& answers = Sdk().session;
+        if (answers.initResponse && answers.userResponse) OpenRequest(*answers.initResponse, *answers.userResponse);
         co_await engine::WaitForSecondsRealtime{2.f};
-        co_await engine::WaitWhile{[] { return OrvoNetwork::isOpenRequestProcessing; }};
-        if (OrvoNetwork::isOpenRequestSuccess) co_return;
+        co_await engine::WaitWhile{[] { return Sdk().network.isOpenRequestProcessing; }};
+        if (Sdk().network.isOpenRequestSuccess) co_return;
     }
 }
 
@@ -236,20 +248,33 @@ void Orvo::SendSessionData() {
 void Orvo::SuccessResponse(const std::string& jsonResponse) {
     OrvoLogger::Log("Post Success");
     OrvoLogger::Log(jsonResponse);
-    RequestQueueSystem::processQueues = true;
+    RequestQueueSystem::processQueues() = true;
+}
+
+void Orvo::FailedRequest(OrvoRequest failed) {
+    OrvoLogger::Log("Post Error");
+    RequestQueueSystem::processQueues() = true;
+    RequestQueueSystem::TryAddFailedRequest(std::move(failed));
 }
 
 void Orvo::FailedRequest(const std::string& jsonResponse) {
-    OrvoLogger::Log("Post Error");
-    RequestQueueSystem::processQueues = true;
     if (auto j = engine::json::ParseObject(jsonResponse)) {
-        RequestQueueSystem::TryAddFailedRequest(Utilities::ReadReported<OrvoRequest>(*j, "a failed request"));
+        FailedRequest(Utilities::ReadReported<OrvoRequest>(*j, "a failed request"));
+        return;
     }
+    OrvoLogger::Log("Post Error");
+    RequestQueueSystem::processQueues() = true;
+}
+
+bool Orvo::TakeFailedPost(const OrvoRequest& failed) {
+    if (_duplicate) return false;
+    FailedRequest(failed);
+    return true;
 }
 
 void Orvo::OnConsentPopUpCallBack(const std::string& callbackNumber) {
-    const ComplianceContent content =
-        OrvoBase::_UserResponse ? OrvoBase::_UserResponse->compliance_content : ComplianceContent{};
+    const std::optional<UserResponse>& user = OrvoBase::StoredUserResponse();
+    const ComplianceContent content = user ? user->compliance_content : ComplianceContent{};
     if (callbackNumber == "tos") {
         OrvoAndroidPlugin::OpenWebPage(content.tos_url);
         OrvoBase::ShowConsentDialog(content);
@@ -262,9 +287,9 @@ void Orvo::OnConsentPopUpCallBack(const std::string& callbackNumber) {
 }
 
 void Orvo::SetConsentStatus(const std::string& status) {
-    OrvoBase::ConsentStatus = status;
+    OrvoBase::ConsentStatus() = status;
     if (OnSetConsentStatus) OnSetConsentStatus(IDFAUtilities::GetType(status));
-    isConsentSet = true;
+    Sdk().orvo.consentSet = true;
 }
 
 void Orvo::ShowAlertCallBack() {
@@ -336,7 +361,7 @@ std::string Orvo::ErrorReportKey(const std::string& kind, const std::string& mes
 void Orvo::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogKind type) {
     if (type != engine::LogKind::Error && type != engine::LogKind::Exception) return;
     // a report made while reporting (a failing store, say) is not reported again
-    static bool reporting = false;
+    static thread_local bool reporting = false;
     if (reporting || !engine::Engine::HasCurrent()) return;
     reporting = true;
     const std::string kind = type == engine::LogKind::Error ? "error" : "exception";
@@ -370,42 +395,19 @@ std::string Orvo::NetworkBusyReason() {
     if (IsInitStarted() && !IsInit() && !IsInitAbandoned()) add("the SDK's start-up is under way");
     if (int n = engine::Engine::HasCurrent() ? engine::Http::InFlight() : 0; n > 0)
         add(std::to_string(n) + " transfers in flight");
-    if (OrvoNetwork::directCallsInFlight > 0) add("a start-up call is in flight");
+    const SdkState& sdk = Sdk();
+    if (sdk.network.directCallsInFlight > 0) add("a start-up call is in flight");
     if (int n = OrvoController::PendingPosts(); n > 0) add(std::to_string(n) + " queued posts await their answer");
-    if (IsInit() && OrvoNetwork::isOpenRequestSuccess && RequestQueueSystem::processQueues &&
-        !RequestQueueSystem::requestQueue.empty())
-        add(std::to_string(RequestQueueSystem::requestQueue.size()) + " requests wait to be sent");
+    if (IsInit() && sdk.network.isOpenRequestSuccess && sdk.queue.processQueues && !sdk.queue.requestQueue.empty())
+        add(std::to_string(sdk.queue.requestQueue.size()) + " requests wait to be sent");
     return why;
 }
 
-void Orvo::ResetStatics() {
-    initStarted_ = false;
-    init_ = false;
-    abandoned_ = false;
-    isConsentSet = false;
-    isComplianceRequired = false;
-    instance_ = {};
-}
-
 void ResetSdkState() {
-    ResetSdkRunState();
-    OrvoSettings::Reset();
-}
-
-void ResetSdkRunState() {
-    Orvo::ResetStatics();
+    if (engine::Engine::HasCurrent()) Sdk() = SdkState{};
+    ResetSdkProcessState();
     ProgressionTracker::Reset();
-    MonitoringSystem::ResetSystem();
-    OrvoBase::Reset();
-    OrvoNetwork::Reset();
-    RequestQueueSystem::Reset();
-    OrvoAndroidPlugin::Reset();
-    OrvoController::ForgetPending();
-    OrvoMediationHandler::Reset();
-    AdConfigs::Reset();
-    RemoteConfigs::Clear();
-    RemoteConfigs::ClearRemoteContainer();
-    RemoteConfigs::OnRemoteConfigLoaded = nullptr;
+    OrvoSettings::Reset();
     Utilities::clockForTests = nullptr;
 }
 

@@ -8,8 +8,8 @@
 
 #include "engine/scene/Component.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/schedule/Routine.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/IDFAStatus.h"
 #include "game/sdk/datamodels/LevelEvent.h"
@@ -34,12 +34,14 @@ public:
 
     /// The component; if none is cached, the first one found among the loaded scenes' objects.
     static Orvo* Instance();
-    static bool IsInitStarted() { return initStarted_; }
-    static bool IsInit() { return init_; }
+    static bool IsInitStarted() { return Sdk().orvo.initStarted; }
+    static bool IsInit() { return Sdk().orvo.init; }
     /// Start-up was begun and given up for the run (no application id): it will never finish.
-    static bool IsInitAbandoned() { return abandoned_; }
-    static inline bool isConsentSet = false;
-    static inline bool isComplianceRequired = false;
+    static bool IsInitAbandoned() { return Sdk().orvo.abandoned; }
+    /// The bridge has reported a consent status.
+    static bool IsConsentSet() { return Sdk().orvo.consentSet; }
+    /// The user answer asked for the consent dialog.
+    static bool IsComplianceRequired() { return Sdk().orvo.complianceRequired; }
 
     /// Start-up entry: once per run; abandoned (for the run) without an application id.
     void Init();
@@ -57,7 +59,14 @@ public:
 
     // bridge callbacks
     void SuccessResponse(const std::string& jsonResponse);
+    /// A failed post as the bridge reports it: the request itself (its kind, user and attempts as
+    /// it was sent), offered to the failed list.
+    void FailedRequest(DataModels::OrvoRequest failed);
+    /// The same from a bridge that reports by name: the request's JSON form, read first.
     void FailedRequest(const std::string& jsonResponse);
+    /// Takes a bridge's failure report unless this is a duplicate component (which takes no
+    /// callbacks); whether it was taken.
+    bool TakeFailedPost(const DataModels::OrvoRequest& failed);
     void OnConsentPopUpCallBack(const std::string& callbackNumber);
     void SetConsentStatus(const std::string& status);
     void ShowAlertCallBack();
@@ -94,9 +103,6 @@ public:
     /// queued post awaiting its callback, a request the queue would send now); empty at rest.
     static std::string NetworkBusyReason();
 
-    /// Forgets the process-wide start-up state (tests, a restart in the same process).
-    static void ResetStatics();
-
 protected:
     void Awake() override;
     void Start() override;
@@ -113,19 +119,14 @@ private:
     bool _duplicate = false;
     int _logSubscription = 0;
     bool isComplianceAccepted = false;
-    static inline bool initStarted_ = false;
-    static inline bool init_ = false;
-    static inline bool abandoned_ = false;
-    static inline engine::Handle<Orvo> instance_;
+
+    /// This component becomes the SDK's: its sequences host, its settings in the SDK's state.
+    void TakeCharge();
 };
 
-/// Resets every piece of the SDK's process-wide state: flags, answers, session, queues, bridge,
-/// settings and stored remote configuration in memory (not the files or the stored counters).
+/// Forgets the SDK's state in memory (not the files or the stored counters): the current engine's
+/// when one runs (a new engine starts with a fresh one anyway), the one outside every engine, the
+/// deployment settings (application id, secret, base URL, time-outs) and the test clock.
 void ResetSdkState();
-/// The same but the deployment settings (application id, secret, base URL, time-outs), which a
-/// program sets once for its whole run.
-void ResetSdkRunState();
-
-inline const engine::ProcessReset kSdkStateReset{"sdk", [] { ResetSdkRunState(); }};
 
 } // namespace OrvoSDK

@@ -1,58 +1,52 @@
 #include "game/sdk/OrvoAndroidPlugin.h"
 
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/bridge/OrvoController.h"
 
 namespace OrvoSDK {
 
-std::shared_ptr<OrvoController> OrvoAndroidPlugin::orvoController;
-
 void OrvoAndroidPlugin::Init() {
     try {
-        Orvo* orvo = Orvo::Instance();
-        if (!orvo) throw std::runtime_error("no SDK component to report to");
-        orvoController = OrvoController::create(orvo->gameObjectHandle());
+        engine::Component* host = Sdk().orvo.host.get();
+        if (!host) throw std::runtime_error("no SDK component to report to");
+        orvoController() = OrvoController::create(host->gameObjectHandle());
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("(Orvo) the platform bridge could not be created: ") + e.what());
     }
 }
 
 std::string OrvoAndroidPlugin::IDFA() {
-    if (!orvoController) return {};
-    if (idfa.empty()) idfa = orvoController->FetchAdId();
-    OrvoLogger::Log("IDFA " + idfa);
-    return idfa;
+    BridgeState& bridge = Sdk().bridge;
+    if (!bridge.controller) return {};
+    if (bridge.idfa.empty()) bridge.idfa = bridge.controller->FetchAdId();
+    OrvoLogger::Log("IDFA " + bridge.idfa);
+    return bridge.idfa;
 }
 
 std::string OrvoAndroidPlugin::BuildNo() {
-    if (!orvoController) return {};
-    if (buildNo.empty()) buildNo = orvoController->getBuildNumber();
-    return buildNo;
+    BridgeState& bridge = Sdk().bridge;
+    if (!bridge.controller) return {};
+    if (bridge.buildNo.empty()) bridge.buildNo = bridge.controller->getBuildNumber();
+    return bridge.buildNo;
 }
 
 void OrvoAndroidPlugin::ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
                                          const std::string& pp, const std::string& ok) {
-    if (orvoController) orvoController->ShowConsentPopUp(title, message, tos, pp, ok);
+    if (const auto& controller = orvoController()) controller->ShowConsentPopUp(title, message, tos, pp, ok);
 }
 
 void OrvoAndroidPlugin::OpenWebPage(const std::string& url) {
-    if (!orvoController) return;
+    const auto& controller = orvoController();
+    if (!controller) return;
     OrvoLogger::Log("Try Open Web Page");
-    orvoController->OpenWebPage(url);
+    controller->OpenWebPage(url);
 }
 
-void OrvoAndroidPlugin::OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
-                                 const std::string& auth, int32_t tryCount, int64_t lastTryTS) {
-    if (orvoController) orvoController->OrvoPost(url, body, gameID, auth, tryCount, lastTryTS);
-}
-
-void OrvoAndroidPlugin::Reset() {
-    orvoController.reset();
-    idfa.clear();
-    buildNo.clear();
+void OrvoAndroidPlugin::OrvoPost(DataModels::OrvoRequest request, const std::string& gameID, const std::string& auth) {
+    if (const auto& controller = orvoController()) controller->OrvoPost(std::move(request), gameID, auth);
 }
 
 } // namespace OrvoSDK

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "game/sdk/SdkState.h"
+#include "game/sdk/datamodels/OrvoRequest.h"
+
 namespace OrvoSDK {
 
 class OrvoController;
@@ -19,14 +22,12 @@ public:
     static void ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
                                  const std::string& pp, const std::string& ok);
     static void OpenWebPage(const std::string& url);
-    static void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
-                         const std::string& auth, int32_t tryCount, int64_t lastTryTS);
+    /// A queued post of the request (its URL, body and attempts), with the application id and the
+    /// body's signature.
+    static void OrvoPost(DataModels::OrvoRequest request, const std::string& gameID, const std::string& auth);
 
-    static std::shared_ptr<OrvoController> orvoController;
-    static inline std::string idfa;
-    static inline std::string buildNo;
-
-    static void Reset();
+    /// The bridge of the current engine's SDK, once created.
+    static std::shared_ptr<OrvoController>& orvoController() { return Sdk().bridge.controller; }
 };
 
 } // namespace OrvoSDK

@@ -3,7 +3,6 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "game/sdk/MonitoringSystem.h"
-#include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
@@ -18,8 +17,9 @@ const std::string& OrvoBase::AppID() { return OrvoSettings::AppID(); }
 const std::string& OrvoBase::AppSecret() { return OrvoSettings::AppSecret(); }
 
 SessionData& OrvoBase::CurrentSession() {
-    if (!currentSession_) currentSession_ = SessionData::CreateSessionData();
-    return *currentSession_;
+    std::optional<SessionData>& session = Sdk().session.currentSession;
+    if (!session) session = SessionData::CreateSessionData();
+    return *session;
 }
 
 int64_t OrvoBase::Order() {
@@ -41,7 +41,8 @@ void OrvoBase::ShowConsentDialog(const ComplianceContent& c) {
 namespace {
 // Every builder but Transaction's and the progression's warns while start-up has not finished.
 void WarnIfNotInit() {
-    if (!Orvo::IsInit() && !Orvo::IsInitAbandoned()) engine::Log::Warning("Orvo SDK isn't init!");
+    const OrvoState& state = Sdk().orvo;
+    if (!state.init && !state.abandoned) engine::Log::Warning("Orvo SDK isn't init!");
 }
 } // namespace
 
@@ -164,14 +165,6 @@ void OrvoBase::HandleMonitoringData(LevelEvent eventType) {
     case LevelEvent::None: break;
     }
     throw InvalidLevelEvent(eventType);
-}
-
-void OrvoBase::Reset() {
-    Environment = OrvoEnvironment::Development;
-    ConsentStatus = "NotDetermined";
-    _InitResponse.reset();
-    _UserResponse.reset();
-    currentSession_.reset();
 }
 
 } // namespace OrvoSDK

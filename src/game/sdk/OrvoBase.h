@@ -1,10 +1,11 @@
 #pragma once
-// The SDK's process-wide state: identity, environment, consent, the last answers of the backend,
-// the open session and the two stored counters.
+// The SDK's identity, environment, consent, the last answers of the backend, the open session (in
+// the current engine's SDK state) and the two stored counters.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/CustomData.h"
 #include "game/sdk/datamodels/LevelEvent.h"
@@ -27,14 +28,16 @@ public:
 
     /// The environment of every record (the records' own variable, initially Development).
     static inline OrvoEnvironment& Environment = DataModels::recordEnvironment;
-    static inline std::string ConsentStatus = "NotDetermined";
-    static inline std::optional<DataModels::InitResponse> _InitResponse;
-    static inline std::optional<DataModels::UserResponse> _UserResponse;
+    /// "NotDetermined" until the bridge reports one.
+    static std::string& ConsentStatus() { return Sdk().session.consentStatus; }
+    /// The last init and user answers of the backend, once they came.
+    static std::optional<DataModels::InitResponse>& StoredInitResponse() { return Sdk().session.initResponse; }
+    static std::optional<DataModels::UserResponse>& StoredUserResponse() { return Sdk().session.userResponse; }
 
     /// The open session, created on first read.
     static DataModels::SessionData& CurrentSession();
-    static void SetCurrentSession(DataModels::SessionData session) { currentSession_ = std::move(session); }
-    static bool HasCurrentSession() { return currentSession_.has_value(); }
+    static void SetCurrentSession(DataModels::SessionData session) { Sdk().session.currentSession = std::move(session); }
+    static bool HasCurrentSession() { return Sdk().session.currentSession.has_value(); }
 
     /// The stored "ORVO_ORDER" (1 if absent); stores it plus one.
     static int64_t Order();
@@ -66,11 +69,6 @@ public:
     /// Starts or ends the level's frame-rate sampling.
     static void HandleMonitoringData(LevelEvent eventType);
 
-    /// Forgets the process-wide state (tests, a restart in the same process).
-    static void Reset();
-
-private:
-    static inline std::optional<DataModels::SessionData> currentSession_;
 };
 
 } // namespace OrvoSDK

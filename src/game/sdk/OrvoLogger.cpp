@@ -4,13 +4,13 @@
 
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
-#include "game/sdk/Orvo.h"
+#include "game/sdk/SdkState.h"
 
 namespace OrvoSDK {
 
 void OrvoLogger::Log(std::string_view text) {
-    Orvo* orvo = Orvo::Instance();
-    if (orvo && orvo->isLogModeActive) engine::Log::Info(text);
+    const OrvoState& sdk = Sdk().orvo;
+    if (sdk.host && sdk.logMode) engine::Log::Info(text);
 }
 
 void OrvoLogger::LogWarning(std::string_view text) { engine::Log::Error(text); }

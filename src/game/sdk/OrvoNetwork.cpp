@@ -9,7 +9,6 @@
 #include "engine/base/Log.h"
 #include "engine/schedule/Time.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
-#include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
@@ -128,13 +127,13 @@ engine::Task<HttpResponse> OrvoNetwork::SendWebRequest(const OrvoRequest& orvoRe
     };
     request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
     request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
-    ++directCallsInFlight;
+    ++Sdk().network.directCallsInFlight;
     // The start-up bounds its wait in game time; on a fixed-step device game time would otherwise
     // run far ahead of the transfer. Held to real time until the answer is in.
     engine::Time::HoldToRealTime();
     engine::Task<HttpResponse> transfer = engine::Http::Post(std::move(request));
     transfer.ContinueWith([] {
-        --directCallsInFlight;
+        --Sdk().network.directCallsInFlight;
         engine::Time::ReleaseRealTime();
     });
     return transfer;
@@ -147,11 +146,11 @@ engine::Routine OrvoNetwork::PostWithUserResponse(BaseData data) {
     std::optional<UserResponse> answer =
         ReadCallAnswer<UserResponse>(transfer.Result(), "user", "User Request Success");
     if (answer) {
-        OrvoBase::_UserResponse = *answer;
+        OrvoBase::StoredUserResponse() = *answer;
         OrvoLogger::PrintUserResponse(*answer);
-        isUserRequestSuccess = true;
+        Sdk().network.isUserRequestSuccess = true;
     }
-    isUserRequestDone = true;
+    Sdk().network.isUserRequestDone = true;
     OrvoLogger::Log("Init Request Complete");
 }
 
@@ -162,16 +161,16 @@ engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
     std::optional<InitResponse> answer =
         ReadCallAnswer<InitResponse>(transfer.Result(), "init", "Init Request Success");
     if (answer) {
-        OrvoBase::_InitResponse = *answer;
+        OrvoBase::StoredInitResponse() = *answer;
         OrvoLogger::PrintInitResponse(*answer);
-        isInitRequestSuccess = true;
+        Sdk().network.isInitRequestSuccess = true;
     }
-    isInitRequestDone = true;
+    Sdk().network.isInitRequestDone = true;
     OrvoLogger::Log("Init Request Complete");
 }
 
 engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
-    isOpenRequestProcessing = true;
+    Sdk().network.isOpenRequestProcessing = true;
     if (orvoRequest.tryCount < std::numeric_limits<int32_t>::max()) orvoRequest.tryCount += 1;
     orvoRequest.lastTryTS = Utilities::Timestamp();
     engine::Task<HttpResponse> transfer = SendWebRequest(orvoRequest);
@@ -179,9 +178,10 @@ engine::Routine OrvoNetwork::DirectPost(OrvoRequest orvoRequest) {
     HttpResponse r = transfer.Result();
     LogResult(r);
     // only a 2xx answer is an open session on the backend (a redirect is not followed)
-    isOpenRequestSuccess = OrvoController::Delivered(r);
+    NetworkState& network = Sdk().network;
+    network.isOpenRequestSuccess = OrvoController::Delivered(r);
     OrvoLogger::Log("(Orvo) Open Status Code: " + std::to_string(r.status));
-    isOpenRequestProcessing = false;
+    network.isOpenRequestProcessing = false;
     co_await engine::NextFrame{};
 }
 
@@ -194,17 +194,16 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
     // A record made before the user answer arrived (offline, or in an earlier run whose handshake
     // failed) carries no user id. Nothing is sent before the open call has succeeded, so the user
     // answer is known by now: the record takes its user id instead of being lost.
-    if (orvoRequest.userId.empty() && OrvoBase::_UserResponse && !OrvoBase::_UserResponse->user_id.empty())
-        StampUserId(orvoRequest, OrvoBase::_UserResponse->user_id);
+    if (const std::optional<UserResponse>& user = OrvoBase::StoredUserResponse();
+        orvoRequest.userId.empty() && user && !user->user_id.empty())
+        StampUserId(orvoRequest, user->user_id);
     if (orvoRequest.userId.empty()) co_return;
-    Orvo* orvo = Orvo::Instance();
-    if (orvo && orvo->isNetworkCheckActive && !Utilities::IsConnected()) {
+    if (const OrvoState& sdk = Sdk().orvo; sdk.host && sdk.networkCheck && !Utilities::IsConnected()) {
         ShowNetworkOfflineDialog();
         while (!Utilities::IsConnected()) co_await engine::NextFrame{};
     }
-    OrvoAndroidPlugin::OrvoPost(orvoRequest.url, orvoRequest.data, OrvoBase::AppID(),
-                                Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret()), orvoRequest.tryCount,
-                                orvoRequest.lastTryTS);
+    const std::string signature = Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret());
+    OrvoAndroidPlugin::OrvoPost(std::move(orvoRequest), OrvoBase::AppID(), signature);
     co_await engine::NextFrame{};
 }
 
@@ -215,21 +214,15 @@ void OrvoNetwork::SetupOpenResponse(const InitResponse& initResponse, const User
 }
 
 void OrvoNetwork::ShowNetworkOfflineDialog() {
-    if (engine::GameObject* prompt = networkOfflinePrompt.get()) {
+    SdkState& sdk = Sdk();
+    if (engine::GameObject* prompt = sdk.network.networkOfflinePrompt.get()) {
         prompt->SetActive(true);
         return;
     }
-    Orvo* orvo = Orvo::Instance();
-    if (!orvo) return;
-    engine::GameObject* prompt = NetworkOfflinePrompt::Create(orvo->transform());
-    if (prompt) networkOfflinePrompt = engine::Handle<engine::GameObject>(prompt);
-}
-
-void OrvoNetwork::Reset() {
-    isInitRequestDone = isInitRequestSuccess = isOpenRequestSuccess = false;
-    isOpenRequestProcessing = isUserRequestDone = isUserRequestSuccess = false;
-    networkOfflinePrompt = {};
-    directCallsInFlight = 0;
+    engine::Component* host = sdk.orvo.host.get();
+    if (!host) return;
+    engine::GameObject* prompt = NetworkOfflinePrompt::Create(host->transform());
+    if (prompt) sdk.network.networkOfflinePrompt = engine::Handle<engine::GameObject>(prompt);
 }
 
 } // namespace OrvoSDK

@@ -10,6 +10,7 @@
 #include "engine/base/Object.h"
 #include "engine/schedule/Routine.h"
 #include "engine/schedule/Task.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 #include "game/sdk/datamodels/Responses.h"
@@ -22,16 +23,15 @@ namespace OrvoSDK {
 
 class OrvoNetwork {
 public:
-    static inline bool isInitRequestDone = false;
-    static inline bool isInitRequestSuccess = false;
-    static inline bool isOpenRequestSuccess = false;
-    static inline bool isOpenRequestProcessing = false;
-    static inline bool isUserRequestDone = false;
-    static inline bool isUserRequestSuccess = false;
+    // How far the start-up calls have come (the current engine's SDK state).
+    static bool isInitRequestDone() { return Sdk().network.isInitRequestDone; }
+    static bool isInitRequestSuccess() { return Sdk().network.isInitRequestSuccess; }
+    static bool isOpenRequestSuccess() { return Sdk().network.isOpenRequestSuccess; }
+    static bool isOpenRequestProcessing() { return Sdk().network.isOpenRequestProcessing; }
+    static bool isUserRequestDone() { return Sdk().network.isUserRequestDone; }
+    static bool isUserRequestSuccess() { return Sdk().network.isUserRequestSuccess; }
     /// The offline prompt, once created.
-    static inline engine::Handle<engine::GameObject> networkOfflinePrompt;
-    /// Direct calls whose transfer has not finished.
-    static inline int directCallsInFlight = 0;
+    static engine::Handle<engine::GameObject> networkOfflinePrompt() { return Sdk().network.networkOfflinePrompt; }
 
     /// The longest text the SDK takes from an answer into every record it makes (a user id, a
     /// country code, an A/B test id, a user tag are short); an answer with a longer one is
@@ -61,7 +61,6 @@ public:
     /// Writes the user id into a request's body whose user_id is empty, and into the request.
     static void StampUserId(DataModels::OrvoRequest& request, const std::string& userId);
 
-    static void Reset();
 };
 
 } // namespace OrvoSDK

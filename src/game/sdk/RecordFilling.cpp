@@ -19,7 +19,8 @@ namespace OrvoSDK::DataModels {
 void BaseData::CreateBaseData(int64_t sessionID) {
     creation_date = Utilities::Timestamp();
     session_id = sessionID;
-    if (OrvoBase::_InitResponse && OrvoBase::_UserResponse) SetResponseData(*OrvoBase::_InitResponse, *OrvoBase::_UserResponse);
+    if (OrvoBase::StoredInitResponse() && OrvoBase::StoredUserResponse())
+        SetResponseData(*OrvoBase::StoredInitResponse(), *OrvoBase::StoredUserResponse());
     idfa = OrvoAndroidPlugin::IDFA();
     build_no = OrvoAndroidPlugin::BuildNo();
     idfv = engine::SystemInfo::deviceUniqueIdentifier();
@@ -38,7 +39,7 @@ void BaseData::CreateBaseData(int64_t sessionID) {
     if (std::optional<int> offset = engine::SystemInfo::UtcOffsetSeconds(&error)) timezone_offset = Utilities::OffsetText(*offset);
     else engine::Log::Error("(Orvo) time zone: " + error);
     order = OrvoBase::Order();
-    consent_status = OrvoBase::ConsentStatus;
+    consent_status = OrvoBase::ConsentStatus();
 }
 
 void BaseData::TrySetIdfaAndBuildNo() {

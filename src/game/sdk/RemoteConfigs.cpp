@@ -105,7 +105,7 @@ std::string ParseRecord(std::string_view text, nlohmann::json& out) {
 } // namespace detail
 
 void RemoteConfigs::SetRemoteConfigData(std::vector<DataModels::RemoteConfigData> configs) {
-    remoteConfigData = std::move(configs);
+    remoteConfigData() = std::move(configs);
 }
 
 bool RemoteConfigs::SetRemoteConfigDataFromJson(const nlohmann::json& list) {
@@ -115,12 +115,12 @@ bool RemoteConfigs::SetRemoteConfigDataFromJson(const nlohmann::json& list) {
     };
     std::vector<DataModels::RemoteConfigData> configs;
     if (std::string error = DataModels::ReadRemoteConfigList(list, configs); !error.empty()) return fail(error);
-    remoteConfigData = std::move(configs);
+    remoteConfigData() = std::move(configs);
     return true;
 }
 
 const DataModels::RemoteConfigData* RemoteConfigs::Find(std::string_view key) {
-    for (const DataModels::RemoteConfigData& entry : remoteConfigData)
+    for (const DataModels::RemoteConfigData& entry : remoteConfigData())
         if (entry.key == key) return &entry;
     return nullptr;
 }

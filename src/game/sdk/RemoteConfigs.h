@@ -1,7 +1,8 @@
 #pragma once
 // The remote settings in effect: key and text-value pairs from the backend, and their typed
 // look-ups. Until a configuration is applied the list is empty and every look-up falls back, so
-// the game runs on its default values alone. Main thread only.
+// the game runs on its default values alone. The list is the current engine's SDK's (SdkState.h).
+// Main thread only.
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/JsonRecord.h"
-#include "engine/base/ProcessState.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/RecordRead.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
@@ -45,7 +46,7 @@ concept RemoteValueType = std::same_as<T, bool> || std::same_as<T, int32_t> || s
 class RemoteConfigs {
 public:
     /// The list in effect; replaced as a whole, never merged.
-    static inline std::vector<DataModels::RemoteConfigData> remoteConfigData;
+    static std::vector<DataModels::RemoteConfigData>& remoteConfigData() { return Sdk().remote.remoteConfigData; }
 
     /// Replaces the list in effect.
     static void SetRemoteConfigData(std::vector<DataModels::RemoteConfigData> configs);
@@ -53,7 +54,7 @@ public:
     /// text is taken as its text form: JSON for numbers, records and lists, "True"/"False" for
     /// booleans. A malformed list is logged and leaves the list in effect unchanged.
     static bool SetRemoteConfigDataFromJson(const nlohmann::json& list);
-    static void Clear() { remoteConfigData.clear(); }
+    static void Clear() { remoteConfigData().clear(); }
 
     // ---- the stored init answer ("ORVO_REMOTE_DATA" in the data directory)
 
@@ -70,8 +71,8 @@ public:
     static const DataModels::InitResponse* RemoteContainer();
     static void ClearRemoteContainer();
     /// Invoked each time configs are applied.
-    static inline std::function<void()> OnRemoteConfigLoaded;
-    static bool HasConfigs() { return !remoteConfigData.empty(); }
+    static std::function<void()>& OnRemoteConfigLoaded() { return Sdk().remote.onRemoteConfigLoaded; }
+    static bool HasConfigs() { return !remoteConfigData().empty(); }
 
     /// The first entry with exactly this key (case-sensitive), or null.
     static const DataModels::RemoteConfigData* Find(std::string_view key);
@@ -117,7 +118,5 @@ public:
         return true;
     }
 };
-
-inline const engine::ProcessReset kRemoteConfigsReset{"remote configs", [] { RemoteConfigs::Clear(); }};
 
 } // namespace OrvoSDK

@@ -13,10 +13,7 @@
 namespace OrvoSDK {
 
 namespace {
-std::optional<DataModels::InitResponse>& Container() {
-    static std::optional<DataModels::InitResponse> c;
-    return c;
-}
+std::optional<DataModels::InitResponse>& Container() { return Sdk().remote.container; }
 } // namespace
 
 void RemoteConfigs::TryGetLocalRemoteContainer() {
@@ -43,13 +40,15 @@ void RemoteConfigs::TrySetLocalRemoteContainer(const DataModels::InitResponse& r
 
 void RemoteConfigs::SetRemoteConfigs(const DataModels::InitResponse& resp) {
     OrvoLogger::Log("(Orvo RCDATA str) " + ToJsonText(resp));
-    remoteConfigData = resp.configs;
-    if (OnRemoteConfigLoaded) OnRemoteConfigLoaded();
+    RemoteState& remote = Sdk().remote;
+    remote.remoteConfigData = resp.configs;
+    if (remote.onRemoteConfigLoaded) remote.onRemoteConfigLoaded();
 }
 
 void RemoteConfigs::SetRemoteConfigsFromLocal() {
-    if (Container()) remoteConfigData = Container()->configs;
-    if (OnRemoteConfigLoaded) OnRemoteConfigLoaded();
+    RemoteState& remote = Sdk().remote;
+    if (remote.container) remote.remoteConfigData = remote.container->configs;
+    if (remote.onRemoteConfigLoaded) remote.onRemoteConfigLoaded();
 }
 
 const DataModels::InitResponse* RemoteConfigs::RemoteContainer() { return Container() ? &*Container() : nullptr; }

@@ -6,7 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "game/sdk/Orvo.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Component.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/Utilities.h"
@@ -15,28 +16,29 @@
 namespace OrvoSDK {
 using DataModels::OrvoRequest;
 
-void QueueData::ReadJson(const nlohmann::json& j) { DataModels::ReadRecords(j, "queue", queue); }
-void QueueData::WriteJson(engine::json::RecordWriter& w) const { DataModels::WriteRecords(w, "queue", queue); }
-
-size_t RequestQueueSystem::KeptCount() { return saved_.size() + failedRequestQueue.size() + requestQueue.size(); }
+size_t RequestQueueSystem::KeptCount() {
+    const QueueState& q = Sdk().queue;
+    return q.saved.size() + q.failedRequestQueue.size() + q.requestQueue.size();
+}
 
 void RequestQueueSystem::MakeRoom(size_t room) {
+    QueueState& q = Sdk().queue;
     size_t over = KeptCount() + room > kMaxKeptRequests ? KeptCount() + room - kMaxKeptRequests : 0;
     if (over == 0) return;
-    if (dropped_ == 0)
+    if (q.dropped == 0)
         engine::Log::Warning(fmt::format("(Orvo) {} unsent records are kept: the oldest are dropped from now on",
                                          kMaxKeptRequests));
-    dropped_ += over;
+    q.dropped += over;
     // oldest first: what the last save wrote, then the failed list, then the waiting queue
     auto drop = [&over](auto& list) {
         const size_t n = std::min(over, list.size());
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n));
         over -= n;
     };
-    drop(saved_);
-    drop(failedRequestQueue);
-    drop(requestQueue);
-    changed_ = true;
+    drop(q.saved);
+    drop(q.failedRequestQueue);
+    drop(q.requestQueue);
+    q.changed = true;
 }
 
 void RequestQueueSystem::AddToQueue(OrvoRequest orvoRequest) { Enqueue(std::move(orvoRequest), true); }
@@ -44,44 +46,48 @@ void RequestQueueSystem::AddToQueue(OrvoRequest orvoRequest) { Enqueue(std::move
 void RequestQueueSystem::Enqueue(OrvoRequest orvoRequest, bool made) {
     OrvoLogger::Log("Add To Queue " + OrvoRequest::NameOf(orvoRequest.requestType));
     MakeRoom(1);
-    Queued.Invoke(orvoRequest);
-    if (made) unjournaled_.push_back(orvoRequest);
-    requestQueue.push_back(std::move(orvoRequest));
-    changed_ = true;
+    QueueState& q = Sdk().queue;
+    q.queued.Invoke(orvoRequest);
+    if (made) q.unjournaled.push_back(orvoRequest);
+    q.requestQueue.push_back(std::move(orvoRequest));
+    q.changed = true;
 }
 
 bool RequestQueueSystem::TryAddFailedRequest(OrvoRequest orvoRequest) {
-    if (static_cast<int>(failedRequestQueue.size()) >= MAX_FAILED_COUNT) {
-        OrvoLogger::Log("Failed Queue size -> " + std::to_string(failedRequestQueue.size()));
+    QueueState& q = Sdk().queue;
+    if (static_cast<int>(q.failedRequestQueue.size()) >= MAX_FAILED_COUNT) {
+        OrvoLogger::Log("Failed Queue size -> " + std::to_string(q.failedRequestQueue.size()));
         return false;
     }
     MakeRoom(1);
-    failedRequestQueue.push_back(std::move(orvoRequest));
-    changed_ = true;
+    q.failedRequestQueue.push_back(std::move(orvoRequest));
+    q.changed = true;
     return true;
 }
 
 void RequestQueueSystem::ProcessQueues(bool force) {
-    if (!Orvo::IsInit() || !OrvoNetwork::isOpenRequestSuccess || !(force || processQueues)) return;
-    Orvo* orvo = Orvo::Instance();
-    if (!orvo) return;
+    SdkState& sdk = Sdk();
+    QueueState& q = sdk.queue;
+    if (!sdk.orvo.init || !sdk.network.isOpenRequestSuccess || !(force || q.processQueues)) return;
+    engine::Component* host = sdk.orvo.host.get();
+    if (!host) return;
     // nothing leaves the device before it is in the file
-    if (!requestQueue.empty() && !unjournaled_.empty()) WriteNow();
-    while (!requestQueue.empty()) {
-        OrvoRequest next = std::move(requestQueue.front());
-        requestQueue.pop_front();
-        changed_ = true;
-        orvo->StartRoutine(OrvoNetwork::Post(std::move(next)));
+    if (!q.requestQueue.empty() && !q.unjournaled.empty()) WriteNow();
+    while (!q.requestQueue.empty()) {
+        OrvoRequest next = std::move(q.requestQueue.front());
+        q.requestQueue.pop_front();
+        q.changed = true;
+        host->StartRoutine(OrvoNetwork::Post(std::move(next)));
         if (!force) break;
     }
     int64_t now = Utilities::Timestamp();
-    for (size_t i = failedRequestQueue.size(); i-- > 0;) {
-        OrvoRequest& r = failedRequestQueue[i];
+    for (size_t i = q.failedRequestQueue.size(); i-- > 0;) {
+        OrvoRequest& r = q.failedRequestQueue[i];
         // a last try in the future (the clock was set back) counts from now, so it is retried
         if (r.lastTryTS > now) r.lastTryTS = now;
         if (MillisecondsSince(r.lastTryTS, now) > BackOffMilliseconds(r.tryCount)) {
             OrvoRequest released = r;
-            failedRequestQueue.erase(failedRequestQueue.begin() + static_cast<std::ptrdiff_t>(i));
+            q.failedRequestQueue.erase(q.failedRequestQueue.begin() + static_cast<std::ptrdiff_t>(i));
             Enqueue(std::move(released), false);
         }
     }
@@ -100,10 +106,11 @@ int64_t RequestQueueSystem::MillisecondsSince(int64_t then, int64_t now) {
 }
 
 std::vector<OrvoRequest> RequestQueueSystem::Pending() {
-    std::vector<OrvoRequest> out = saved_;
-    out.insert(out.end(), failedRequestQueue.begin(), failedRequestQueue.end());
+    const QueueState& q = Sdk().queue;
+    std::vector<OrvoRequest> out = q.saved;
+    out.insert(out.end(), q.failedRequestQueue.begin(), q.failedRequestQueue.end());
     for (OrvoRequest& r : OrvoController::PendingRequests()) out.push_back(std::move(r));
-    out.insert(out.end(), requestQueue.begin(), requestQueue.end());
+    out.insert(out.end(), q.requestQueue.begin(), q.requestQueue.end());
     return out;
 }
 
@@ -113,18 +120,20 @@ void RequestQueueSystem::Write(const std::vector<OrvoRequest>& list, bool log) {
     std::string text = ToJsonText(data);
     Utilities::SaveToFile(QUEUE_DATA_FILE, text);
     if (log) OrvoLogger::Log("QUEUE -> " + text);
-    changed_ = false;
-    lastWrite_ = std::chrono::steady_clock::now();
-    std::vector<OrvoRequest> written = std::move(unjournaled_);
-    unjournaled_.clear();
-    for (const OrvoRequest& r : written) Journaled.Invoke(r);
+    QueueState& q = Sdk().queue;
+    q.changed = false;
+    q.lastWrite = std::chrono::steady_clock::now();
+    std::vector<OrvoRequest> written = std::move(q.unjournaled);
+    q.unjournaled.clear();
+    for (const OrvoRequest& r : written) q.journaled.Invoke(r);
 }
 
 void RequestQueueSystem::PersistIfDue() {
-    if (!changed_ && unjournaled_.empty()) return;
+    const QueueState& q = Sdk().queue;
+    if (!q.changed && q.unjournaled.empty()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (unjournaled_.empty() && lastWrite_ &&
-        now - *lastWrite_ < std::chrono::duration<double>(persistIntervalSeconds))
+    if (q.unjournaled.empty() && q.lastWrite &&
+        now - *q.lastWrite < std::chrono::duration<double>(q.persistIntervalSeconds))
         return;
     WriteNow();
 }
@@ -200,8 +209,9 @@ std::vector<OrvoRequest> RequestQueueSystem::SalvageRequests(std::string_view te
 }
 
 void RequestQueueSystem::ReadFileOnce() {
-    if (fileRead_) return;
-    fileRead_ = true;
+    QueueState& q = Sdk().queue;
+    if (q.fileRead) return;
+    q.fileRead = true;
     std::vector<OrvoRequest> list;
     if (Utilities::IsFileExists(QUEUE_DATA_FILE)) {
         std::optional<QueueData> data;
@@ -216,58 +226,47 @@ void RequestQueueSystem::ReadFileOnce() {
                                              QUEUE_DATA_FILE, list.size()));
         }
     }
-    saved_.insert(saved_.begin(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    q.saved.insert(q.saved.begin(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     MakeRoom(0);
     // records made before the first read of a run are written from now on
-    changed_ = true;
+    q.changed = true;
 }
 
 void RequestQueueSystem::SaveQueues() {
     ReadFileOnce();
-    while (!requestQueue.empty()) {
-        failedRequestQueue.push_back(std::move(requestQueue.front()));
-        requestQueue.pop_front();
+    QueueState& q = Sdk().queue;
+    while (!q.requestQueue.empty()) {
+        q.failedRequestQueue.push_back(std::move(q.requestQueue.front()));
+        q.requestQueue.pop_front();
     }
     // the posts still on their way are written too: if the process ends before they arrive, the
     // next run sends them again
     Write(Pending(), true);
-    saved_.insert(saved_.end(), failedRequestQueue.begin(), failedRequestQueue.end());
-    failedRequestQueue.clear();
+    q.saved.insert(q.saved.end(), q.failedRequestQueue.begin(), q.failedRequestQueue.end());
+    q.failedRequestQueue.clear();
 }
 
 void RequestQueueSystem::RebuildQueue() {
-    // The file is read once per process; later in the run, memory knows better than the file what
+    // The file is read once per SDK; later in the run, memory knows better than the file what
     // is still unanswered (the file may hold posts delivered since it was written).
     ReadFileOnce();
+    QueueState& q = Sdk().queue;
     // What is still on its way (an unanswered post, a request in the queue) is not taken twice; a
     // failure reported after the last save is kept.
     std::unordered_set<std::string> taken;
     for (const OrvoRequest& r : OrvoController::PendingRequests()) taken.insert(r.data);
-    for (const OrvoRequest& r : requestQueue) taken.insert(r.data);
+    for (const OrvoRequest& r : q.requestQueue) taken.insert(r.data);
     std::vector<OrvoRequest> rebuilt;
-    for (OrvoRequest& r : saved_)
+    for (OrvoRequest& r : q.saved)
         if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));
-    for (OrvoRequest& r : failedRequestQueue)
+    for (OrvoRequest& r : q.failedRequestQueue)
         if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));
-    failedRequestQueue = std::move(rebuilt);
-    saved_.clear();
-    for (auto& r : failedRequestQueue) {
+    q.failedRequestQueue = std::move(rebuilt);
+    q.saved.clear();
+    for (auto& r : q.failedRequestQueue) {
         r.ReCreateUrl();
         r.tryCount = 0;
     }
-}
-
-void RequestQueueSystem::Reset() {
-    requestQueue.clear();
-    failedRequestQueue.clear();
-    saved_.clear();
-    processQueues = true;
-    changed_ = false;
-    fileRead_ = false;
-    unjournaled_.clear();
-    dropped_ = 0;
-    lastWrite_.reset();
-    persistIntervalSeconds = kPersistIntervalSeconds;
 }
 
 } // namespace OrvoSDK

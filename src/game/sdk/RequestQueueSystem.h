@@ -12,8 +12,8 @@
 // - an answered post (success or failure) leaves the file at the next write: at the latest
 //   kPersistIntervalSeconds later, at once at a focus loss, and at a quit after the answers that
 //   came in the quit's short wait (Engine::Quit);
-// - the file is read once per process, before anything else touches it; a focus gain later in the
-//   run restores from memory what the focus loss saved and has not been answered since, so it
+// - the file is read once per SDK (each engine has its own), before anything else touches it; a
+//   focus gain later in the run restores from memory what the focus loss saved and has not been answered since, so it
 //   never brings back what this run delivered.
 // A kill can still leave a delivered post in the file (answered in the last interval, or in flight):
 // the next run sends it again and the backend answers a record it holds as a success.
@@ -24,14 +24,16 @@
 #include <vector>
 
 #include "engine/base/Event.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
 namespace OrvoSDK {
 
 struct QueueData {
     std::vector<DataModels::OrvoRequest> queue;
-    void ReadJson(const nlohmann::json& j);
-    void WriteJson(engine::json::RecordWriter& w) const;
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) { visit("queue", self.queue); }
+    void ReadJson(const nlohmann::json& j) { DataModels::ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { DataModels::WriteFields(*this, w); }
 };
 
 class RequestQueueSystem {
@@ -42,20 +44,21 @@ public:
     /// that never reaches the backend keeps its latest records, not every record it ever made.
     static constexpr size_t kMaxKeptRequests = 1000;
     /// The longest a change waits to reach the file, in real seconds.
-    static constexpr double kPersistIntervalSeconds = 1.0;
-    /// The interval in effect (tests shorten it).
-    static inline double persistIntervalSeconds = kPersistIntervalSeconds;
+    static constexpr double kPersistIntervalSeconds = QueueState::kPersistIntervalSeconds;
 
-    static inline std::deque<DataModels::OrvoRequest> requestQueue;
-    static inline std::vector<DataModels::OrvoRequest> failedRequestQueue;
-    static inline bool processQueues = true;
+    // The queue of the current engine's SDK (SdkState.h).
+    /// The interval in effect (tests shorten it).
+    static double& persistIntervalSeconds() { return Sdk().queue.persistIntervalSeconds; }
+    static std::deque<DataModels::OrvoRequest>& requestQueue() { return Sdk().queue.requestQueue; }
+    static std::vector<DataModels::OrvoRequest>& failedRequestQueue() { return Sdk().queue.failedRequestQueue; }
+    static bool& processQueues() { return Sdk().queue.processQueues; }
 
     /// A request was queued (QA trace).
-    static inline engine::Event<const DataModels::OrvoRequest&> Queued;
+    static engine::Event<const DataModels::OrvoRequest&>& Queued() { return Sdk().queue.queued; }
     /// A record this run made has reached the file (QA trace: from here on no kill loses it).
-    static inline engine::Event<const DataModels::OrvoRequest&> Journaled;
+    static engine::Event<const DataModels::OrvoRequest&>& Journaled() { return Sdk().queue.journaled; }
     /// The bridge answered a queued post: the request and the HTTP status (0: no answer).
-    static inline engine::Event<const DataModels::OrvoRequest&, long> Sent;
+    static engine::Event<const DataModels::OrvoRequest&, long>& Sent() { return Sdk().queue.sent; }
 
     /// A record made now: queued, and written to the file before it can be sent.
     static void AddToQueue(DataModels::OrvoRequest orvoRequest);
@@ -73,7 +76,7 @@ public:
     static void RebuildQueue();
 
     /// Something the journal holds changed.
-    static void MarkChanged() { changed_ = true; }
+    static void MarkChanged() { Sdk().queue.changed = true; }
     /// Writes the journal when a record was made since the last write, or when it changed and the
     /// last write is persistIntervalSeconds old.
     static void PersistIfDue();
@@ -87,9 +90,8 @@ public:
     /// reads, at the top of the text or one level down.
     static std::vector<DataModels::OrvoRequest> SalvageRequests(std::string_view text);
 
-    static void Reset();
     /// Requests dropped this run because kMaxKeptRequests were already kept.
-    static size_t DroppedCount() { return dropped_; }
+    static size_t DroppedCount() { return Sdk().queue.dropped; }
 
 private:
     static size_t KeptCount();
@@ -97,18 +99,10 @@ private:
     static void MakeRoom(size_t room);
     static void Write(const std::vector<DataModels::OrvoRequest>& list, bool log);
     static void Enqueue(DataModels::OrvoRequest orvoRequest, bool made);
-    /// Once per process, before the file is first written or restored: what the last run left
-    /// (every request that reads, also from a file that does not read whole) goes before saved_.
+    /// Once per SDK (engine), before the file is first written or restored: what the last run
+    /// left (every request that reads, also from a file that does not read whole) goes before the
+    /// saved requests.
     static void ReadFileOnce();
-
-    // requests written at the last focus loss and not read back yet (they live in the file only)
-    static inline std::vector<DataModels::OrvoRequest> saved_;
-    static inline bool changed_ = false;
-    static inline bool fileRead_ = false;
-    // records made and not written yet
-    static inline std::vector<DataModels::OrvoRequest> unjournaled_;
-    static inline size_t dropped_ = 0;
-    static inline std::optional<std::chrono::steady_clock::time_point> lastWrite_;
 };
 
 } // namespace OrvoSDK

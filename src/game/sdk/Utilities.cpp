@@ -10,10 +10,16 @@
 #include "engine/base/Format.h"
 #include "engine/net/Hmac.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 
 namespace OrvoSDK {
+
+namespace {
+// A test's clock stands for the one wall clock of the process, whatever engine runs.
+const engine::ProcessReset kTestClockReset{"sdk test clock", [] { Utilities::clockForTests = nullptr; }};
+} // namespace
 
 namespace detail {
 void ReportConvertError(const std::string& message) {

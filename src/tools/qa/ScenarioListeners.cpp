@@ -173,7 +173,7 @@ json ScenarioRun::AnalyticsValueJson(const CV::Velk::Analytics::EventValue& valu
 
 void ScenarioRun::ListenToSdk() {
     using OrvoSDK::RequestQueueSystem;
-    sdkListeners_.push_back(RequestQueueSystem::Queued.Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
+    sdkListeners_.push_back(RequestQueueSystem::Queued().Add([this](const OrvoSDK::DataModels::OrvoRequest& r) {
         json e = Event("sdk");
         e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
         json body = json::parse(r.data, nullptr, false);
@@ -181,7 +181,7 @@ void ScenarioRun::ListenToSdk() {
         events_.push_back(std::move(e));
     }));
     sdkListeners_.push_back(
-        RequestQueueSystem::Sent.Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
+        RequestQueueSystem::Sent().Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
             json e = Event("sdkSent");
             e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
             e["status"] = status;

@@ -86,7 +86,7 @@ Session::Session(const SessionOptions& options) : step_(options.step) {
     // the SDK's request file (from then on no kill loses it), for tools that check what arrived.
     if (const char* trace = std::getenv("RINGBOARD_SDK_TRACE"); trace && *trace) {
         const std::string file = trace;
-        journalTrace_ = OrvoSDK::RequestQueueSystem::Journaled.Add([file](const OrvoSDK::DataModels::OrvoRequest& r) {
+        journalTrace_ = OrvoSDK::RequestQueueSystem::Journaled().Add([file](const OrvoSDK::DataModels::OrvoRequest& r) {
             const std::optional<nlohmann::json> body = engine::json::ParseObject(r.data);
             nlohmann::json line = {{"kind", OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType)}};
             for (const char* field : {"order", "creation_date", "session_num", "idfv"})

@@ -100,7 +100,7 @@ protected:
         go.AddComponent<OrvoSDK::Orvo>(OrvoSDK::Orvo{});
         session->engine().SetFocus(true);
         EXPECT_TRUE(RunRealUntil(*session, [] { return OrvoSDK::Orvo::IsInit(); }));
-        EXPECT_TRUE(OrvoSDK::OrvoNetwork::isOpenRequestSuccess);
+        EXPECT_TRUE(OrvoSDK::OrvoNetwork::isOpenRequestSuccess());
         for (const auto& so2 : CV::Velk::RemoteManager::GameRemoteInfoSos())
             if (so2) so2->LoadRemoteValues();
         return session;

@@ -136,7 +136,7 @@ TEST(ReadabilityTest, TheConsentDialogsButtonsAreAtLeast44Points) {
     ScenarioOptions options;
     options.afterSteps = [&targets] {
         // without an application id the start-up stops before it makes the bridge
-        if (!OrvoSDK::OrvoAndroidPlugin::orvoController) OrvoSDK::OrvoAndroidPlugin::Init();
+        if (!OrvoSDK::OrvoAndroidPlugin::orvoController()) OrvoSDK::OrvoAndroidPlugin::Init();
         OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to run the game.", "Terms",
                                                      "Privacy", "OK");
         targets = ShownTargets();

@@ -77,7 +77,7 @@ TEST_F(SdkBackendTest, TheHandshakeAndTheSessionReachARealServerSignedAndTheNext
     UseBackend(backend);
     AddOrvo();
     ASSERT_TRUE(RunRealUntil([] { return Orvo::IsInit(); }));
-    EXPECT_TRUE(OrvoNetwork::isOpenRequestSuccess);
+    EXPECT_TRUE(OrvoNetwork::isOpenRequestSuccess());
     EXPECT_EQ(RemoteConfigs::Get<int32_t>("level_frequency"), 9);
 
     engine->SetFocus(false);
@@ -101,7 +101,7 @@ TEST_F(SdkBackendTest, TheHandshakeAndTheSessionReachARealServerSignedAndTheNext
     OrvoSettings::SetBaseUrl("http://127.0.0.1:1/new/v2");
     AddOrvo();
     ASSERT_TRUE(RunRealUntil([] { return Orvo::IsInit(); }));
-    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
+    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess());
     EXPECT_EQ(RemoteConfigs::Get<int32_t>("level_frequency"), 9);
     EXPECT_EQ(OrvoBase::CurrentSession().session_num, 1);
 }
@@ -118,7 +118,7 @@ TEST_F(SdkBackendTest, ABackendThatNeverAnswersTimesOutAsAConnectionError) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_TRUE(log.Contains("Request Result ConnectionError"));
     EXPECT_EQ(backend.Calls().size(), 1u);
-    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
+    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess());
 }
 
 TEST_F(SdkBackendTest, AGameOfTwoLevelsReachesTheServerInOrderSignedAndWhole) {

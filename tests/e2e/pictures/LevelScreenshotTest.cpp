@@ -492,7 +492,7 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
 // of the game's card colour with rounded corners, the game's green on its OK button.
 TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
     Load(Level({}, {{R, B}, {G}, {O}}));
-    OrvoSDK::OrvoAndroidPlugin::orvoController = OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
+    OrvoSDK::OrvoAndroidPlugin::orvoController() = OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
     OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to make the game better.", "Terms of use",
                                                  "Privacy policy", "OK");
     eng->RunFrames(2);
@@ -509,7 +509,6 @@ TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
     ASSERT_NE(ok, nullptr);
     const glm::vec2 okAt = ok->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center() + glm::vec2(100.f, 0.f);
     EXPECT_TRUE(Exactly(PixelAt(pic, okAt), look.green, 6)) << "the game's green";
-    OrvoSDK::OrvoAndroidPlugin::Reset();
 }
 
 // The level's end: the result screen dims the board and shows its card; the card's button loads

@@ -467,8 +467,8 @@ TEST_F(DebugToolsTest, TheSdkSectionShowsItsQueuesAndRemoteSettings) {
     OrvoSDK::DataModels::OrvoRequest request;
     request.requestType = OrvoSDK::DataModels::OrvoRequest::RequestType::PROGRESSION;
     request.tryCount = 2;
-    OrvoSDK::RequestQueueSystem::requestQueue.push_back(request);
-    OrvoSDK::RequestQueueSystem::failedRequestQueue.push_back(request);
+    OrvoSDK::RequestQueueSystem::requestQueue().push_back(request);
+    OrvoSDK::RequestQueueSystem::failedRequestQueue().push_back(request);
     OrvoSDK::RemoteConfigs::SetRemoteConfigData({{"level_remote", "{}"}, {"ads_on", "true"}});
     const CV::Velk::Debug::SdkState s = DebugTools::ReadSdk();
     EXPECT_EQ(s.queued, 1u);
@@ -480,7 +480,6 @@ TEST_F(DebugToolsTest, TheSdkSectionShowsItsQueuesAndRemoteSettings) {
     CV::Velk::Debug::DrawDebugPanel(tools(), ui);
     EXPECT_TRUE(ui.ShowsText("queue 1, failed 1"));
     EXPECT_TRUE(ui.ShowsText("ads_on = true"));
-    OrvoSDK::RequestQueueSystem::Reset();
     OrvoSDK::RemoteConfigs::Clear();
 }
 

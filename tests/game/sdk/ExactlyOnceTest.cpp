@@ -142,12 +142,12 @@ TEST_F(ExactlyOnceTest, ARedirectIsNoDeliveryAndIsSaidOnce) {
     Orvo::SendCustomEvent("one", std::string("1"));
     Orvo::SendCustomEvent("two", std::string("2"));
     engine->RunFrames(5);
-    EXPECT_EQ(RequestQueueSystem::failedRequestQueue.size(), 2u) << "kept for a retry, not dropped";
+    EXPECT_EQ(RequestQueueSystem::failedRequestQueue().size(), 2u) << "kept for a retry, not dropped";
     EXPECT_EQ(log.Count("which is no delivery"), 1);
     // the backend takes them once it answers 200, after their back-off
     clock += 2001;
     engine->RunFrames(5);
-    EXPECT_TRUE(RequestQueueSystem::failedRequestQueue.empty());
+    EXPECT_TRUE(RequestQueueSystem::failedRequestQueue().empty());
     EXPECT_EQ(Deliveries("/data/event").size(), 2u);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ExactlyOnceTest, AnOpenCallAnsweredWithARedirectSendsNothing) {
     device->AddHttpAnswer("/new/v2/open", {engine::HttpResult::Success, 307, "", ""});
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
-    EXPECT_FALSE(OrvoNetwork::isOpenRequestSuccess);
+    EXPECT_FALSE(OrvoNetwork::isOpenRequestSuccess());
 }
 
 TEST_F(ExactlyOnceTest, AnAnswerWithATextLongerThanARecordTakesIsAFailedCall) {
@@ -181,8 +181,8 @@ TEST_F(ExactlyOnceTest, AnAnswerWithATextLongerThanARecordTakesIsAFailedCall) {
         LogLines log;
         AddOrvo();
         ASSERT_TRUE(RunUntilInit());
-        EXPECT_EQ(OrvoNetwork::isUserRequestSuccess, c.userOk) << c.user.substr(0, 40);
-        EXPECT_EQ(OrvoNetwork::isInitRequestSuccess, c.initOk) << c.init.substr(0, 40);
+        EXPECT_EQ(OrvoNetwork::isUserRequestSuccess(), c.userOk) << c.user.substr(0, 40);
+        EXPECT_EQ(OrvoNetwork::isInitRequestSuccess(), c.initOk) << c.init.substr(0, 40);
         EXPECT_EQ(log.Contains("answer is refused"), !(c.userOk && c.initOk));
         // whatever was refused never reaches a record
         EXPECT_LE(OrvoBase::CurrentSession().user_id.size(), OrvoNetwork::kMaxCopiedTextBytes);
@@ -248,7 +248,7 @@ TEST_F(ExactlyOnceTest, AZeroLengthFrameIsNoFrameRateSample) {
     device->SetStep(0); // the level starts on a frame of no length
     engine->Frame();
     Orvo::SendProgressionData(LevelEvent::Start);
-    EXPECT_TRUE(MonitoringSystem::fpsRecords.empty());
+    EXPECT_TRUE(MonitoringSystem::fpsRecords().empty());
     device->SetStep(1.0 / 60.0);
     engine->RunFrames(60); // shorter than a sampling period
     Orvo::SendProgressionData(LevelEvent::Fail);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
+#include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
 #include "engine/net/Hmac.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
@@ -57,7 +58,7 @@ TEST_F(OrvoLifecycleTest, TheHandshakeSendsUserInitAndOpenInOrderSignedWithTheSe
     EXPECT_EQ(open["user_id"], "user-7");
     EXPECT_EQ(open["ab_test_id"], "ab-1");
     EXPECT_EQ(open["update_ab"], false);
-    EXPECT_TRUE(OrvoNetwork::isOpenRequestSuccess);
+    EXPECT_TRUE(OrvoNetwork::isOpenRequestSuccess());
     // the init answer is applied and stored
     EXPECT_EQ(RemoteConfigs::Get<int32_t>("level_frequency"), 7);
     auto stored = engine::Files::ReadAllText(dir / "ORVO_REMOTE_DATA");
@@ -69,11 +70,11 @@ TEST_F(OrvoLifecycleTest, TheHandshakeSendsUserInitAndOpenInOrderSignedWithTheSe
 TEST_F(OrvoLifecycleTest, ConsentWithTermsTwiceThenOkOpensTwoLinksAndShowsTheDialogThreeTimes) {
     AnswerHandshake(UserAnswer("Your privacy"));
     AddOrvo(/*compliance=*/true);
-    ASSERT_TRUE(engine->RunUntil([] { return OrvoAndroidPlugin::orvoController &&
-                                             OrvoAndroidPlugin::orvoController->consentDialog(); }, 60));
+    ASSERT_TRUE(engine->RunUntil([] { return OrvoAndroidPlugin::orvoController() &&
+                                             OrvoAndroidPlugin::orvoController()->consentDialog(); }, 60));
     for (const char* choice : {"TermsButton", "TermsButton", "OkButton"}) {
         engine->RunFrames(2);
-        auto* dialog = OrvoAndroidPlugin::orvoController->consentDialog().get();
+        auto* dialog = OrvoAndroidPlugin::orvoController()->consentDialog().get();
         ASSERT_TRUE(dialog);
         auto* title = Find(*dialog, "Title");
         ASSERT_TRUE(title);
@@ -85,16 +86,16 @@ TEST_F(OrvoLifecycleTest, ConsentWithTermsTwiceThenOkOpensTwoLinksAndShowsTheDia
     }
     ASSERT_TRUE(RunUntilInit());
     EXPECT_EQ(device->openedUrls, (std::vector<std::string>{"https://example.test/tos", "https://example.test/tos"}));
-    EXPECT_EQ(OrvoAndroidPlugin::orvoController->consentShown(), 3);
+    EXPECT_EQ(OrvoAndroidPlugin::orvoController()->consentShown(), 3);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/user", "/open/init", "/open"}));
-    EXPECT_TRUE(Orvo::isComplianceRequired);
+    EXPECT_TRUE(Orvo::IsComplianceRequired());
 }
 
 TEST_F(OrvoLifecycleTest, AHeaderOfNullSkipsTheDialog) {
     AnswerHandshake(UserAnswer("null"));
     AddOrvo(true);
     ASSERT_TRUE(RunUntilInit());
-    EXPECT_FALSE(OrvoAndroidPlugin::orvoController->consentDialog());
+    EXPECT_FALSE(OrvoAndroidPlugin::orvoController()->consentDialog());
     EXPECT_EQ(Paths().size(), 3u);
 }
 
@@ -102,7 +103,7 @@ TEST_F(OrvoLifecycleTest, AFailedUserCallFinishesStartUpOnTheStoredConfiguration
     engine::Files::WriteAllText(dir / "ORVO_REMOTE_DATA", InitAnswer("11"));
     device->AddHttpAnswer("/user", {engine::HttpResult::ProtocolError, 503, "busy", "HTTP/1.1 503"});
     int loaded = 0;
-    RemoteConfigs::OnRemoteConfigLoaded = [&] { ++loaded; };
+    RemoteConfigs::OnRemoteConfigLoaded() = [&] { ++loaded; };
     LogLines log;
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
@@ -111,7 +112,7 @@ TEST_F(OrvoLifecycleTest, AFailedUserCallFinishesStartUpOnTheStoredConfiguration
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(log.Contains("Request Result ProtocolError"));
     EXPECT_TRUE(log.Contains("Request Code 503"));
-    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
+    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess());
     // nothing leaves the device in this run; the session goes to the queue file at focus loss
     engine->SetFocus(false);
     engine->RunFrames(3);
@@ -125,8 +126,8 @@ TEST_F(OrvoLifecycleTest, AnUnreadableOr200EmptyAnswerLeavesTheCallFailed) {
     device->AddHttpAnswer("/user", Ok(""));
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
-    EXPECT_TRUE(OrvoNetwork::isUserRequestDone);
-    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess);
+    EXPECT_TRUE(OrvoNetwork::isUserRequestDone());
+    EXPECT_FALSE(OrvoNetwork::isUserRequestSuccess());
 }
 
 TEST_F(OrvoLifecycleTest, FocusLossSendsTheSessionWithItsDurationRounded) {
@@ -150,7 +151,7 @@ TEST_F(OrvoLifecycleTest, FocusLossSendsTheSessionWithItsDurationRounded) {
     EXPECT_EQ(sessions[0]["build_no"], "1"); // refreshed when reported
     // the file written at focus loss kept the session while its post was on its way; once the
     // post has arrived the journal's next write leaves nothing
-    RequestQueueSystem::persistIntervalSeconds = 0;
+    RequestQueueSystem::persistIntervalSeconds() = 0;
     engine->Frame();
     EXPECT_EQ(*engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE"), "{\"queue\":[]}");
     // focus back: a new session with the next number
@@ -185,8 +186,8 @@ TEST_F(OrvoLifecycleTest, ACorruptStoredAnswerGivesTheDefaultsAndAJsonConvertErr
     EXPECT_EQ(RemoteConfigs::RemoteContainer(), nullptr);
     EXPECT_FALSE(RemoteConfigs::HasConfigs());
     EXPECT_EQ(RemoteConfigs::GetWithDefaultValue<int32_t>("level_frequency", 3), 3);
-    ASSERT_EQ(RequestQueueSystem::requestQueue.size(), 1u);
-    auto event = nlohmann::json::parse(RequestQueueSystem::requestQueue.front().data);
+    ASSERT_EQ(RequestQueueSystem::requestQueue().size(), 1u);
+    auto event = nlohmann::json::parse(RequestQueueSystem::requestQueue().front().data);
     EXPECT_EQ(event["type"], "json_convert_error");
     EXPECT_NE(event["custom_data"].get<std::string>().find("{\"error\": \"JSON parse error"), std::string::npos);
 }
@@ -240,12 +241,12 @@ TEST_F(OrvoLifecycleTest, CheckInitWarnsBeforeStartUpAndFailsWithoutAComponent) 
     EXPECT_FALSE(Orvo::CheckInit());
     EXPECT_TRUE(log.Contains("Orvo SDK isn't init!"));
     Orvo::SendCustomEvent("x", std::string("{}"));
-    EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
+    EXPECT_TRUE(RequestQueueSystem::requestQueue().empty());
     AnswerHandshake();
     AddOrvo();
     EXPECT_TRUE(Orvo::CheckInit()); // warns, but the record is still built
     Orvo::SendCustomEvent("x", std::string("{}"));
-    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u);
+    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 1u);
 }
 
 TEST_F(OrvoLifecycleTest, OfflineTheStartUpShowsThePromptAndWaitsForTheNetwork) {
@@ -254,7 +255,7 @@ TEST_F(OrvoLifecycleTest, OfflineTheStartUpShowsThePromptAndWaitsForTheNetwork) 
     auto& orvo = AddOrvo(false, /*networkCheck=*/true);
     engine->RunFrames(10);
     EXPECT_TRUE(device->httpRequests.empty());
-    engine::GameObject* prompt = OrvoNetwork::networkOfflinePrompt.get();
+    engine::GameObject* prompt = OrvoNetwork::networkOfflinePrompt().get();
     ASSERT_TRUE(prompt);
     EXPECT_TRUE(prompt->activeInHierarchy());
     EXPECT_EQ(prompt->transform().parent(), &orvo.transform());
@@ -274,8 +275,8 @@ TEST_F(OrvoLifecycleTest, TheBridgeReportsAFailedPostWithTheWholeRequest) {
     ASSERT_TRUE(RunUntilInit());
     Orvo::SendCustomEvent("hammer_clicked", DataModels::CustomData{});
     engine->RunFrames(5);
-    ASSERT_EQ(RequestQueueSystem::failedRequestQueue.size(), 1u);
-    const auto& failed = RequestQueueSystem::failedRequestQueue[0];
+    ASSERT_EQ(RequestQueueSystem::failedRequestQueue().size(), 1u);
+    const auto& failed = RequestQueueSystem::failedRequestQueue()[0];
     EXPECT_EQ(failed.requestType, DataModels::OrvoRequest::RequestType::EVENT);
     EXPECT_EQ(failed.userId, "user-7");
     EXPECT_EQ(failed.tryCount, 1);
@@ -283,12 +284,52 @@ TEST_F(OrvoLifecycleTest, TheBridgeReportsAFailedPostWithTheWholeRequest) {
     EXPECT_EQ(OrvoController::PendingPosts(), 0);
 }
 
+// The bridge hands back the very request it was given: its kind and user are not read again from
+// the URL or the body. A request made before a base URL was set has no URL; it keeps its kind, so
+// the next start sends it to its own endpoint.
+TEST_F(OrvoLifecycleTest, AFailedPostComesBackAsTheRequestItWasGiven) {
+    device->AddHttpAnswer("/data/session", {engine::HttpResult::ProtocolError, 500, "", "HTTP/1.1 500"});
+    auto& go = engine::GameObject::Create("Orvo");
+    Orvo prototype;
+    prototype.initManually = true;
+    go.AddComponent<Orvo>(prototype);
+    auto bridge = OrvoController::create(engine::Handle<engine::GameObject>(&go));
+    struct Case {
+        const char* url;
+        DataModels::OrvoRequest::RequestType type;
+    };
+    const Case cases[] = {
+        {"", DataModels::OrvoRequest::RequestType::EVENT},
+        {"https://backend.test/new/v2/data/session", DataModels::OrvoRequest::RequestType::TRANSACTION},
+    };
+    for (const Case& c : cases) {
+        RequestQueueSystem::failedRequestQueue().clear();
+        DataModels::OrvoRequest request;
+        request.url = c.url;
+        request.requestType = c.type;
+        request.data = R"({"user_id":"someone-else","type":"x"})";
+        request.userId = "user-7";
+        request.tryCount = 2;
+        request.lastTryTS = 12345;
+        bridge->OrvoPost(request, kAppId, "signature");
+        ASSERT_TRUE(engine->RunUntil([] { return !RequestQueueSystem::failedRequestQueue().empty(); }, 10)) << c.url;
+        const DataModels::OrvoRequest& failed = RequestQueueSystem::failedRequestQueue()[0];
+        EXPECT_EQ(failed.requestType, c.type) << c.url;
+        EXPECT_EQ(failed.userId, "user-7") << c.url;
+        EXPECT_EQ(failed.url, c.url);
+        EXPECT_EQ(failed.data, request.data);
+        EXPECT_EQ(failed.tryCount, 2);
+        EXPECT_EQ(failed.lastTryTS, 12345);
+        EXPECT_EQ(OrvoController::PendingPosts(), 0);
+    }
+}
+
 TEST_F(OrvoLifecycleTest, MediationHooksAndLinksAndConsentStatus) {
     bool tracking = false, collection = false;
     OrvoMediationHandler::SendComplianceAcceptedCallbacks(); // no social SDK: nothing
-    OrvoMediationHandler::isSocialSdkInitialized = [] { return true; };
-    OrvoMediationHandler::setAdvertiserTracking = [&](bool on) { tracking = on; };
-    OrvoMediationHandler::setAdvertiserIdCollection = [&](bool on) { collection = on; };
+    OrvoMediationHandler::isSocialSdkInitialized() = [] { return true; };
+    OrvoMediationHandler::setAdvertiserTracking() = [&](bool on) { tracking = on; };
+    OrvoMediationHandler::setAdvertiserIdCollection() = [&](bool on) { collection = on; };
     OrvoMediationHandler::SendComplianceAcceptedCallbacks();
     EXPECT_TRUE(tracking && collection);
 
@@ -303,26 +344,90 @@ TEST_F(OrvoLifecycleTest, MediationHooksAndLinksAndConsentStatus) {
     orvo.OnSetConsentStatus = [&](IDFAStatus s) { seen = s; };
     orvo.gameObject().SendMessage("SetConsentStatus", "Denied");
     EXPECT_EQ(seen, IDFAStatus::Denied);
-    EXPECT_EQ(OrvoBase::ConsentStatus, "Denied");
-    EXPECT_TRUE(Orvo::isConsentSet);
+    EXPECT_EQ(OrvoBase::ConsentStatus(), "Denied");
+    EXPECT_TRUE(Orvo::IsConsentSet());
     EXPECT_EQ(IDFAUtilities::GetType("whatever"), IDFAStatus::NotDetermined);
 }
 
 TEST_F(OrvoLifecycleTest, TheLoggerWritesOnlyWhileTheLogModeIsOnButWarningsAlways) {
     LogLines log;
     OrvoLogger::Log("before any component");
-    auto& orvo = AddOrvo();
-    orvo.isLogModeActive = false;
+    // the log mode is the setting of the component in charge
+    auto& quiet = engine::GameObject::Create("Orvo");
+    Orvo prototype;
+    prototype.initManually = true;
+    prototype.isLogModeActive = false;
+    quiet.AddComponent<Orvo>(prototype);
     OrvoLogger::Log("quiet line");
     OrvoLogger::LogWarning("loud line");
-    orvo.isLogModeActive = true;
+    engine::Destroy(&quiet);
+    engine->Frame();
+    OrvoLogger::Log("line without a component");
+    prototype.isLogModeActive = true;
+    engine::GameObject::Create("Orvo").AddComponent<Orvo>(prototype);
     OrvoLogger::Log("spoken line");
     EXPECT_FALSE(log.Contains("before any component"));
     EXPECT_FALSE(log.Contains("quiet line"));
+    EXPECT_FALSE(log.Contains("line without a component"));
     EXPECT_TRUE(log.Contains("spoken line"));
     ASSERT_TRUE(log.Contains("loud line"));
     for (auto& [kind, text] : log.lines)
         if (text == "loud line") EXPECT_EQ(kind, engine::LogKind::Error);
+}
+
+} // namespace
+
+namespace {
+
+// The SDK's state belongs to its engine: the next engine starts a fresh SDK without any reset,
+// and reads from the files what the last one left.
+TEST_F(OrvoLifecycleTest, ANewEngineIsAFreshSdkWithoutAnyReset) {
+    AnswerHandshake();
+    AddOrvo();
+    ASSERT_TRUE(RunUntilInit());
+    ASSERT_TRUE(OrvoNetwork::isOpenRequestSuccess());
+    ASSERT_TRUE(RemoteConfigs::HasConfigs());
+    ASSERT_TRUE(OrvoAndroidPlugin::orvoController());
+    RequestQueueSystem::processQueues() = false;
+    Orvo::SendCustomEvent("left_behind", std::string("{}"));
+    ASSERT_EQ(RequestQueueSystem::requestQueue().size(), 1u);
+    engine->Frame(); // the record reaches the file
+
+    StopEngine();
+    StartEngine(); // no ResetSdkState, no process reset
+    EXPECT_FALSE(Orvo::IsInitStarted());
+    EXPECT_FALSE(Orvo::IsInit());
+    EXPECT_EQ(Orvo::Instance(), nullptr);
+    EXPECT_FALSE(OrvoNetwork::isUserRequestDone());
+    EXPECT_FALSE(OrvoNetwork::isOpenRequestSuccess());
+    EXPECT_FALSE(RemoteConfigs::HasConfigs());
+    EXPECT_FALSE(OrvoAndroidPlugin::orvoController());
+    EXPECT_TRUE(RequestQueueSystem::requestQueue().empty());
+    EXPECT_TRUE(RequestQueueSystem::processQueues());
+    EXPECT_EQ(OrvoController::PendingPosts(), 0);
+
+    AnswerHandshake();
+    AddOrvo();
+    ASSERT_TRUE(RunUntilInit());
+    engine->RunFrames(5);
+    ASSERT_EQ(Bodies("/data/event").size(), 1u) << "the new SDK sends what the last one kept";
+    EXPECT_EQ(Bodies("/data/event")[0]["type"], "left_behind");
+}
+
+// Without an engine the SDK's state is one of its own: a tool that reads remote settings runs no
+// engine; an engine never sees it, and the process reset forgets it.
+TEST_F(OrvoLifecycleTest, TheStateOutsideEnginesIsNoEnginesAndTheProcessResetForgetsIt) {
+    StopEngine();
+    RemoteConfigs::SetRemoteConfigData({{"outside", "1"}});
+    StartEngine();
+    EXPECT_FALSE(RemoteConfigs::HasConfigs());
+    RemoteConfigs::SetRemoteConfigData({{"inside", "2"}});
+    StopEngine();
+    ASSERT_NE(RemoteConfigs::Find("outside"), nullptr);
+    EXPECT_EQ(RemoteConfigs::Find("inside"), nullptr);
+    engine::ResetProcessState();
+    EXPECT_FALSE(RemoteConfigs::HasConfigs());
+    StartEngine();
 }
 
 } // namespace

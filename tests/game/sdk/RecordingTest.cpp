@@ -27,7 +27,7 @@ protected:
     /// The queued records of a kind, oldest first, as JSON.
     static std::vector<nlohmann::json> Queued(OrvoRequest::RequestType type) {
         std::vector<nlohmann::json> out;
-        for (const auto& r : RequestQueueSystem::requestQueue)
+        for (const auto& r : RequestQueueSystem::requestQueue())
             if (r.requestType == type) out.push_back(nlohmann::json::parse(r.data));
         return out;
     }
@@ -145,7 +145,7 @@ TEST_F(RecordingTest, ALowFrameRateIsReportedOncePerPlayerLevel) {
     engine->Frame();
     Orvo::SendProgressionData(LevelEvent::Start);
     engine->RunFrames(100); // 5 s: samples at 0, 2 and 4 s
-    EXPECT_EQ(MonitoringSystem::fpsRecords.size(), 3u);
+    EXPECT_EQ(MonitoringSystem::fpsRecords().size(), 3u);
     Orvo::SendProgressionData(LevelEvent::Fail);
     auto reports = Queued(OrvoRequest::RequestType::MONITORING);
     ASSERT_EQ(reports.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(RecordingTest, NoSampleIsTakenWhileTheTimeScaleIsZero) {
     Orvo::SendProgressionData(LevelEvent::Start);
     engine::Time::SetTimeScale(0);
     engine->RunFrames(600);
-    EXPECT_EQ(MonitoringSystem::fpsRecords.size(), 1u);
+    EXPECT_EQ(MonitoringSystem::fpsRecords().size(), 1u);
     engine::Time::SetTimeScale(1);
 }
 
@@ -281,14 +281,14 @@ TEST_F(RecordingTest, OneRequestPerFrameAForcedPassSendsAllAndTheFailedListIsBou
     for (int i = 0; i < 3; ++i)
         RequestQueueSystem::AddToQueue(Request(i));
     engine->Frame();
-    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 2u);
+    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 2u);
     engine->Frame();
-    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u);
+    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 1u);
     for (int i = 0; i < 10; ++i)
         RequestQueueSystem::AddToQueue(Request(10 + i));
     const int pending = OrvoController::PendingPosts();
     RequestQueueSystem::ForceProcessQueue();
-    EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
+    EXPECT_TRUE(RequestQueueSystem::requestQueue().empty());
     EXPECT_EQ(OrvoController::PendingPosts(), pending + 11) << "all in the same pass";
     engine->RunFrames(3);
     EXPECT_EQ(device->httpRequests.size(), before + 13);
@@ -307,18 +307,18 @@ TEST_F(RecordingTest, AFailedRequestIsReleasedAfterItsBackOffAndSentByALaterPass
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
     engine->Frame();
-    RequestQueueSystem::processQueues = false;
+    RequestQueueSystem::processQueues() = false;
     RequestQueueSystem::TryAddFailedRequest(Request(1, 3, now));
     now += 8'000; // not strictly more than 8 s
     RequestQueueSystem::ProcessQueues(true);
-    EXPECT_EQ(RequestQueueSystem::failedRequestQueue.size(), 1u);
+    EXPECT_EQ(RequestQueueSystem::failedRequestQueue().size(), 1u);
     now += 1;
     RequestQueueSystem::ProcessQueues(true);
-    EXPECT_TRUE(RequestQueueSystem::failedRequestQueue.empty());
-    EXPECT_EQ(RequestQueueSystem::requestQueue.size(), 1u)
+    EXPECT_TRUE(RequestQueueSystem::failedRequestQueue().empty());
+    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 1u)
         << "released, not sent by the pass that released it";
     RequestQueueSystem::ProcessQueues(true);
-    EXPECT_TRUE(RequestQueueSystem::requestQueue.empty());
+    EXPECT_TRUE(RequestQueueSystem::requestQueue().empty());
 }
 
 TEST_F(RecordingTest, OneHundredFiftyRecordsMadeOfflineAreSavedWholeAndSentByTheNextRun) {
@@ -386,7 +386,7 @@ TEST_F(RecordingTest, TheFileFollowsTheQueueBetweenFocusLossesWithinASecond) {
     device->AddHttpAnswer("/user", {engine::HttpResult::ConnectionError, 0, "", "Could not connect"});
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
-    RequestQueueSystem::persistIntervalSeconds = 0;
+    RequestQueueSystem::persistIntervalSeconds() = 0;
     Orvo::SendCustomEvent("kept", std::string("1"));
     engine->Frame();
     std::optional<QueueData> file;
@@ -396,9 +396,9 @@ TEST_F(RecordingTest, TheFileFollowsTheQueueBetweenFocusLossesWithinASecond) {
     engine->SetFocus(false);
     engine->SetFocus(true);
     int kept = 0;
-    for (const auto& r : RequestQueueSystem::failedRequestQueue)
+    for (const auto& r : RequestQueueSystem::failedRequestQueue())
         kept += r.data.find("\"kept\"") != std::string::npos;
-    for (const auto& r : RequestQueueSystem::requestQueue)
+    for (const auto& r : RequestQueueSystem::requestQueue())
         kept += r.data.find("\"kept\"") != std::string::npos;
     EXPECT_EQ(kept, 1);
 }
@@ -411,8 +411,8 @@ TEST_F(RecordingTest, RestoredRequestsGoToTheCurrentBaseUrl) {
     engine::Files::WriteAllText(dir / RequestQueueSystem::QUEUE_DATA_FILE, ToJsonText(data));
     AnswerHandshake();
     AddOrvo();
-    ASSERT_EQ(RequestQueueSystem::failedRequestQueue.size(), 1u);
-    EXPECT_EQ(RequestQueueSystem::failedRequestQueue[0].url, std::string(kBase) + "/data/event");
+    ASSERT_EQ(RequestQueueSystem::failedRequestQueue().size(), 1u);
+    EXPECT_EQ(RequestQueueSystem::failedRequestQueue()[0].url, std::string(kBase) + "/data/event");
     ASSERT_TRUE(RunUntilInit());
     engine->RunFrames(5);
     EXPECT_EQ(Bodies("/data/event").size(), 1u);

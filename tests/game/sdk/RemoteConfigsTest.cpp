@@ -167,7 +167,7 @@ TEST_F(RemoteConfigsTest, TheScenarioListReplacesTheSettingsOrIsRefusedWhole) {
         Warnings w;
         EXPECT_FALSE(RemoteConfigs::SetRemoteConfigDataFromJson(nlohmann::json::parse(bad))) << bad;
         EXPECT_EQ(w.errors.size(), 1u) << bad;
-        EXPECT_EQ(RemoteConfigs::remoteConfigData.size(), 4u) << bad; // nothing lost
+        EXPECT_EQ(RemoteConfigs::remoteConfigData().size(), 4u) << bad; // nothing lost
     }
 }
 

@@ -109,8 +109,8 @@ TEST_F(StoredRecordsReadTest, AStoredQueueThatDoesNotParseIsKeptAsideAndItsReada
     const std::string damaged = R"({"queue": [{"url": "u", "data": "{}", "requestType": 5}, {"url")";
     Store(damaged);
     OrvoSDK::RequestQueueSystem::RebuildQueue();
-    ASSERT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue.size(), 1u);
-    EXPECT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue[0].requestType,
+    ASSERT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue().size(), 1u);
+    EXPECT_EQ(OrvoSDK::RequestQueueSystem::failedRequestQueue()[0].requestType,
               OrvoSDK::DataModels::OrvoRequest::RequestType::EVENT);
     OrvoSDK::RequestQueueSystem::SaveQueues();
     EXPECT_EQ(engine::Files::ReadAllText(dir / "ORVA_REQUEST_QUEUE.unreadable"), damaged);

@@ -5,9 +5,9 @@
 #include "engine/device/DeviceInfo.h"
 #include "engine/scene/GameObject.h"
 #include "engine/net/Http.h"
-#include "engine/io/JsonRecord.h"
 #include "engine/base/Log.h"
 #include "engine/schedule/MainThread.h"
+#include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
@@ -18,45 +18,41 @@ namespace OrvoSDK {
 
 namespace {
 
-struct PendingPost {
-    uint64_t id;
-    DataModels::OrvoRequest request;
-};
-std::vector<PendingPost>& Pending() {
-    static std::vector<PendingPost> posts;
-    return posts;
-}
-uint64_t& NextPostId() {
-    static uint64_t id = 0;
-    return id;
-}
+using PendingPost = BridgeState::PendingPost;
+std::vector<PendingPost>& Pending() { return Sdk().bridge.pending; }
 
-// The kind of a request from the last part of its URL's path ("/data/session" is SESSION).
-DataModels::OrvoRequest::RequestType KindOf(const std::string& url) {
-    std::string path = url.substr(0, url.find_first_of("?#"));
-    std::string last = path.substr(path.find_last_of('/') + 1);
-    return DataModels::OrvoRequest::GetTypeWithName(last);
-}
-
-std::string UserOf(const std::string& body) {
-    std::string user;
-    if (auto j = engine::json::ParseObject(body)) engine::json::Read(*j, "user_id", user);
-    return user;
-}
-
-// Delivers one callback by name on the main thread; the post counts as pending until then.
-void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target, const char* method,
-            std::string argument) {
-    engine::MainThread::Post([id, status, target, method, argument = std::move(argument)] {
+// Delivers the answer of a post on the main thread; the post counts as pending until then. A
+// success is the by-name message with the answer text; a failure hands the request to the SDK
+// component (not a duplicate) on the object.
+void Answer(uint64_t id, long status, engine::Handle<engine::GameObject> target, bool delivered, std::string text) {
+    engine::MainThread::Post([id, status, target, delivered, text = std::move(text)] {
         auto& pending = Pending();
         auto it = std::find_if(pending.begin(), pending.end(), [id](const PendingPost& p) { return p.id == id; });
-        if (it == pending.end()) return; // forgotten with the process state it belonged to
+        if (it == pending.end()) return; // forgotten with the SDK state it belonged to
         DataModels::OrvoRequest request = std::move(it->request);
         pending.erase(it);
         RequestQueueSystem::MarkChanged();
-        RequestQueueSystem::Sent.Invoke(request, status);
-        if (engine::GameObject* g = target.get()) g->SendMessage(method, argument);
-        else engine::Log::Error(std::string("SendMessage ") + method + ": the receiving object is gone");
+        RequestQueueSystem::Sent().Invoke(request, status);
+        const char* method = delivered ? "SuccessResponse" : "FailedRequest";
+        engine::GameObject* g = target.get();
+        if (!g) {
+            engine::Log::Error(std::string("SendMessage ") + method + ": the receiving object is gone");
+            return;
+        }
+        if (delivered) {
+            g->SendMessage(method, text);
+            return;
+        }
+        bool taken = false;
+        for (Orvo* orvo : g->GetComponents<Orvo>()) {
+            try {
+                if (orvo->TakeFailedPost(request)) taken = true;
+            } catch (const std::exception& e) {
+                engine::Log::Exception(e.what());
+                taken = true;
+            }
+        }
+        if (!taken) engine::Log::Error("SendMessage FailedRequest has no receiver!");
     });
 }
 
@@ -68,8 +64,9 @@ bool OrvoController::Delivered(const engine::HttpResponse& r) {
 
 void OrvoController::NoteNotDelivered(long status) {
     // a redirect (never followed) or another answer outside 2xx: nothing says a record arrived
-    if (saidNotDelivered_) return;
-    saidNotDelivered_ = true;
+    bool& said = Sdk().bridge.saidNotDelivered;
+    if (said) return;
+    said = true;
     engine::Log::Warning("(Orvo) the backend answered " + std::to_string(status) +
                          ", which is no delivery: the records are kept and sent again later (said once)");
 }
@@ -88,11 +85,6 @@ std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
     std::vector<DataModels::OrvoRequest> out;
     for (const PendingPost& p : Pending()) out.push_back(p.request);
     return out;
-}
-
-void OrvoController::ForgetPending() {
-    Pending().clear();
-    saidNotDelivered_ = false;
 }
 
 void OrvoController::OpenWebPage(const std::string& url) { engine::Application::OpenURL(url); }
@@ -133,41 +125,35 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
     dialog_ = self;
 }
 
-void OrvoController::OrvoPost(const std::string& url, const std::string& body, const std::string& gameID,
-                              const std::string& auth, int32_t tryCount, int64_t lastTryTS) {
+void OrvoController::OrvoPost(DataModels::OrvoRequest posted, const std::string& gameID, const std::string& auth) {
     engine::HttpRequest request;
-    request.url = url;
-    request.body = body;
+    request.url = posted.url;
+    request.body = posted.data;
     request.headers = {{"Content-Type", "application/json"}, {"x-authorization", auth}, {"x-app-id", gameID}};
     request.connectTimeoutSeconds = OrvoSettings::ConnectTimeoutSeconds();
     request.timeoutSeconds = OrvoSettings::RequestTimeoutSeconds();
-    DataModels::OrvoRequest failed;
-    failed.url = url;
-    failed.data = body;
-    failed.tryCount = tryCount;
-    failed.lastTryTS = lastTryTS;
-    failed.userId = UserOf(body);
-    failed.requestType = KindOf(url);
-    const uint64_t id = ++NextPostId();
-    Pending().push_back({id, failed});
+    const bool nowhere = posted.url.empty();
+    const uint64_t id = ++Sdk().bridge.lastPostId;
+    // the request stays pending, and in the journal, until its answer is delivered
+    Pending().push_back({id, std::move(posted)});
     RequestQueueSystem::MarkChanged();
     engine::Handle<engine::GameObject> target = target_;
-    if (url.empty()) {
+    if (nowhere) {
         // nowhere to send it: a failure, reported like any other
-        Answer(id, 0, target, "FailedRequest", ToJsonText(failed));
+        Answer(id, 0, target, false, {});
         return;
     }
     engine::Task<engine::HttpResponse> transfer = engine::Http::Post(std::move(request));
     std::weak_ptr<engine::detail::TaskState<engine::HttpResponse>> state = transfer.State();
-    transfer.ContinueWith([id, state, target, failed] {
+    transfer.ContinueWith([id, state, target] {
         engine::HttpResponse r;
         if (auto s = state.lock(); s && s->value) r = *s->value;
         if (Delivered(r)) {
-            Answer(id, r.status, target, "SuccessResponse", r.body);
+            Answer(id, r.status, target, true, r.body);
             return;
         }
         if (r.result == engine::HttpResult::Success) NoteNotDelivered(r.status);
-        Answer(id, r.status, target, "FailedRequest", ToJsonText(failed));
+        Answer(id, r.status, target, false, {});
     });
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The platform bridge on the desktop and headless devices, with the calls and callbacks the SDK
-// expects of it. It reports back by by-name messages to the callback object, delivered on the
-// main thread: SuccessResponse / FailedRequest for each queued post (exactly one of the two),
-// OnConsentPopUpCallBack with "tos", "pp" or "ok" for the consent dialog.
+// expects of it. It reports back to the SDK component on the callback object, on the main thread:
+// for each queued post exactly one of SuccessResponse (a by-name message with the answer text) and
+// FailedRequest (with the request itself); OnConsentPopUpCallBack with "tos", "pp" or "ok" (by name)
+// for the consent dialog.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
 #include "engine/net/Http.h"
@@ -34,25 +36,21 @@ public:
                           const std::string& pp, const std::string& ok);
     /// The device's URL opener.
     void OpenWebPage(const std::string& url);
-    /// A POST with the three headers of the direct calls and the bridge's own time-outs. A 2xx
-    /// status answers SuccessResponse with the answer text; anything else (a redirect included)
-    /// FailedRequest with the JSON form of the request (all six fields; kind and user from the
-    /// URL and the body).
-    void OrvoPost(const std::string& url, const std::string& body, const std::string& gameID, const std::string& auth,
-                  int32_t tryCount, int64_t lastTryTS);
+    /// A POST of the request's body to its URL with the three headers of the direct calls and the
+    /// bridge's own time-outs. A 2xx status answers SuccessResponse with the answer text; anything
+    /// else (a redirect, no URL at all) hands the request itself, as it was given, to the SDK
+    /// component's FailedRequest.
+    void OrvoPost(DataModels::OrvoRequest request, const std::string& gameID, const std::string& auth);
 
     /// Only an answer with a 2xx status says that the backend took a record.
     static bool Delivered(const engine::HttpResponse& response);
-    /// Logs, once per process state, that an answer outside 2xx was taken as a failure.
+    /// Logs, once per SDK, that an answer outside 2xx was taken as a failure.
     static void NoteNotDelivered(long status);
 
-    /// Posts whose callback has not been delivered yet (across every bridge of the process).
+    /// Posts whose callback has not been delivered yet (across every bridge of the current engine's SDK).
     static int PendingPosts();
-    /// Those posts in the JSON form of requests (as a failure would report them), oldest first.
+    /// The requests of those posts (as a failure would report them), oldest first.
     static std::vector<DataModels::OrvoRequest> PendingRequests();
-    /// Forgets the pending posts (a new process state; their answers, if any, are ignored) and
-    /// that a non-delivery was said.
-    static void ForgetPending();
     /// How many times the consent dialog has been shown.
     int consentShown() const { return consentShown_; }
     /// The dialog now on screen, if any.
@@ -62,7 +60,6 @@ private:
     engine::Handle<engine::GameObject> target_;
     engine::Handle<engine::GameObject> dialog_;
     int consentShown_ = 0;
-    static inline bool saidNotDelivered_ = false;
 };
 
 } // namespace OrvoSDK

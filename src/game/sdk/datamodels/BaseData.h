@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/JsonRecord.h"
+#include "game/sdk/datamodels/RecordFields.h"
 #include "game/sdk/datamodels/OrvoEnvironment.h"
 #include "game/sdk/datamodels/Responses.h"
 
@@ -58,8 +59,37 @@ public:
     /// Refreshes idfa and build_no from the bridge.
     void TrySetIdfaAndBuildNo();
 
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        visit("platform", self.platform);
+        visit("environment", self.environment);
+        visit("creation_date", self.creation_date);
+        visit("session_id", self.session_id);
+        visit("session_num", self.session_num);
+        visit("real_time_since_start_up", self.real_time_since_start_up);
+        visit("user_id", self.user_id);
+        visit("is_debug", self.is_debug);
+        visit("idfa", self.idfa);
+        visit("idfv", self.idfv);
+        visit("ab_test_id", self.ab_test_id);
+        visit("user_tag", self.user_tag);
+        visit("user_labels", self.user_labels);
+        visit("country_code", self.country_code);
+        visit("bundle_id", self.bundle_id);
+        visit("app_version", self.app_version);
+        visit("build_no", self.build_no);
+        visit("device_model", self.device_model);
+        visit("os_version", self.os_version);
+        visit("sdk_version", self.sdk_version);
+        visit("engine_version", self.engine_version);
+        visit("lang", self.lang);
+        visit("timezone_offset", self.timezone_offset);
+        visit("connection_type", self.connection_type);
+        visit("consent_status", self.consent_status);
+        visit("order", self.order);
+        visit("api", self.api);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 
 protected:
     /// Common fields from the current session, then its session number.
@@ -80,16 +110,26 @@ public:
     /// The duration rule on its own, for a span in milliseconds.
     static double DurationOf(int64_t milliseconds);
 
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("start_time", self.start_time);
+        visit("end_time", self.end_time);
+        visit("duration", self.duration);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class InitData : public BaseData {
 public:
     bool is_first_open = false;
     void CreateInitData(int64_t sessionID);
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("is_first_open", self.is_first_open);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class OpenData : public BaseData {
@@ -97,8 +137,13 @@ public:
     bool is_first_open = true;
     bool update_ab = true;
     static OpenData CreateOpenData(int64_t sessionID, const InitResponse& initResponse, const UserResponse& userResponse);
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("is_first_open", self.is_first_open);
+        visit("update_ab", self.update_ab);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class ProgressionData : public BaseData {
@@ -110,8 +155,16 @@ public:
     std::string custom_data;
     ProgressionData();
     static ProgressionData CreateProgressionData();
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("type", self.type);
+        visit("level", self.level);
+        visit("level_try_count", self.level_try_count);
+        visit("level_duration", self.level_duration);
+        visit("custom_data", self.custom_data);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class EventData : public BaseData {
@@ -121,8 +174,14 @@ public:
     std::string custom_data;
     EventData();
     static EventData CreateEventData();
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("type", self.type);
+        visit("level", self.level);
+        visit("custom_data", self.custom_data);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class RevenueData : public BaseData {
@@ -133,8 +192,15 @@ public:
     std::string custom_data;
     RevenueData();
     static RevenueData CreateRevenueData();
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("type", self.type);
+        visit("level", self.level);
+        visit("rev_data", self.rev_data);
+        visit("custom_data", self.custom_data);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class TransactionData : public BaseData {
@@ -146,8 +212,16 @@ public:
     std::string level;
     TransactionData();
     static TransactionData CreateTransactionData(std::string type, int64_t amount, int64_t final_amount, std::string source);
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("type", self.type);
+        visit("amount", self.amount);
+        visit("final_amount", self.final_amount);
+        visit("source", self.source);
+        visit("level", self.level);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 /// Generic over its payload; the SDK uses it with text.
@@ -161,16 +235,29 @@ public:
     T log_data{};
     MonitoringData();
     static MonitoringData CreateMonitoringData();
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("type", self.type);
+        visit("battery_level", self.battery_level);
+        visit("battery_status", self.battery_status);
+        visit("lowPowerModeEnabled", self.lowPowerModeEnabled);
+        visit("level", self.level);
+        visit("log_data", self.log_data);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 class MmpData : public BaseData {
 public:
     std::string mmp_user_id;
     static MmpData CreateMmpData(std::string mmpUserId);
-    void WriteJson(engine::json::RecordWriter& w) const;
-    void ReadJson(const nlohmann::json& j);
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        BaseData::Fields(self, visit);
+        visit("mmp_user_id", self.mmp_user_id);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
 /// The stored player level text ("Orvo_Player_Game_Level", "1" if absent).

@@ -1,7 +1,5 @@
 #include "game/sdk/datamodels/OrvoRequest.h"
 
-#include "game/sdk/datamodels/RecordRead.h"
-
 #include <cctype>
 
 namespace OrvoSDK::DataModels {
@@ -45,24 +43,6 @@ OrvoRequest::RequestType OrvoRequest::GetTypeWithName(std::string_view name) {
     for (const Kind& k : kKinds)
         if (upper == k.name && k.type != RequestType::TEST) return k.type;
     return RequestType::OPEN;
-}
-
-void OrvoRequest::ReadJson(const nlohmann::json& j) {
-    Read(j, "url", url);
-    Read(j, "data", data);
-    Read(j, "tryCount", tryCount);
-    Read(j, "lastTryTS", lastTryTS);
-    Read(j, "userId", userId);
-    Read(j, "requestType", requestType);
-}
-
-void OrvoRequest::WriteJson(engine::json::RecordWriter& w) const {
-    w.Field("url", url);
-    w.Field("data", data);
-    w.Field("tryCount", tryCount);
-    w.Field("lastTryTS", lastTryTS);
-    w.Field("userId", userId);
-    w.Field("requestType", requestType);
 }
 
 } // namespace OrvoSDK::DataModels

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/JsonRecord.h"
+#include "game/sdk/datamodels/RecordFields.h"
 
 namespace OrvoSDK::DataModels {
 
@@ -55,8 +56,16 @@ public:
     static RequestType GetTypeWithName(std::string_view name);
     static std::string NameOf(RequestType type);
 
-    void ReadJson(const nlohmann::json& j);
-    void WriteJson(engine::json::RecordWriter& w) const;
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        visit("url", self.url);
+        visit("data", self.data);
+        visit("tryCount", self.tryCount);
+        visit("lastTryTS", self.lastTryTS);
+        visit("userId", self.userId);
+        visit("requestType", self.requestType);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 
 private:
     void Set(RequestType type, std::string body, std::string user);

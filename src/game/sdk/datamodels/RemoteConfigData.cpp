@@ -6,16 +6,6 @@
 
 namespace OrvoSDK::DataModels {
 
-void RemoteConfigData::ReadJson(const nlohmann::json& j) {
-    Read(j, "key", key);
-    Read(j, "value", value);
-}
-
-void RemoteConfigData::WriteJson(engine::json::RecordWriter& w) const {
-    w.Field("key", key);
-    w.Field("value", value);
-}
-
 std::string ReadRemoteConfigList(const nlohmann::json& list, std::vector<RemoteConfigData>& out) {
     if (!list.is_array()) return "expected a list of {\"key\": …, \"value\": …} entries";
     std::vector<RemoteConfigData> configs;

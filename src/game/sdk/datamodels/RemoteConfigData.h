@@ -1,14 +1,13 @@
 #pragma once
-// One remote setting, the JSON-record concept the SDK's records follow, and the settings list as
-// tools write it by hand. Part of the SDK's wire records (target ringboard_sdk_wire): no SDK
-// runtime state.
-#include <concepts>
+// One remote setting, and the settings list as tools write it by hand. Part of the SDK's wire
+// records (target ringboard_sdk_wire): no SDK runtime state.
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/io/JsonRecord.h"
+#include "game/sdk/datamodels/RecordFields.h"
 
 namespace OrvoSDK {
 
@@ -18,8 +17,12 @@ struct RemoteConfigData {
     std::string key;
     std::string value;
 
-    void ReadJson(const nlohmann::json& j);
-    void WriteJson(engine::json::RecordWriter& w) const;
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        visit("key", self.key);
+        visit("value", self.value);
+    }
+    void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
+    void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
     bool operator==(const RemoteConfigData&) const = default;
 };
 struct InitResponse;
@@ -30,21 +33,5 @@ struct InitResponse;
 /// success; `out` is only replaced on success.
 std::string ReadRemoteConfigList(const nlohmann::json& list, std::vector<RemoteConfigData>& out);
 } // namespace DataModels
-
-/// A record in the JSON form of records: ReadJson fills the fields it finds by name, WriteJson
-/// writes every field in declaration order.
-template <class T>
-concept JsonRecordType = std::default_initializable<T> &&
-    requires(T& t, const T& c, const nlohmann::json& j, engine::json::RecordWriter& w) {
-    t.ReadJson(j);
-    c.WriteJson(w);
-};
-
-/// The compact JSON text of a record.
-template <JsonRecordType T> std::string ToJsonText(const T& record) {
-    engine::json::RecordWriter w;
-    record.WriteJson(w);
-    return w.Str();
-}
 
 } // namespace OrvoSDK

@@ -1,0 +1,31 @@
+#include "game/sdk/SdkState.h"
+
+#include "engine/base/ProcessState.h"
+#include "game/sdk/bridge/OrvoController.h"
+
+namespace OrvoSDK {
+
+namespace {
+// The SDK outside every engine: remote settings or records read by a tool or a test that runs no
+// engine. Process-wide because no engine owns it, so the process reset clears it.
+SdkState& OutsideEngines() {
+    static SdkState state;
+    return state;
+}
+} // namespace
+
+SdkState& Sdk() {
+    if (!engine::Engine::HasCurrent()) return OutsideEngines();
+    return engine::Engine::Current().Module<SdkModule>().state;
+}
+
+void ResetSdkProcessState() {
+    OutsideEngines() = SdkState{};
+    DataModels::recordEnvironment = OrvoEnvironment::Development;
+}
+
+namespace {
+const engine::ProcessReset kSdkProcessReset{"sdk outside engines", [] { ResetSdkProcessState(); }};
+} // namespace
+
+} // namespace OrvoSDK
