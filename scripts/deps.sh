@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  clang-16 libclang-rt-16-dev lld-16 cmake ninja-build pkg-config
+  clang-16 libclang-rt-16-dev lld-16 clang-format-16 cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core fonts-quicksand
   libgl-dev libegl-dev libgl1-mesa-dri libstb-dev zlib1g-dev libcli11-dev libfmt-dev
