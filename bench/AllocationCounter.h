@@ -135,7 +135,8 @@ public:
         // the share of frames that allocate at all: the p99 is 0 while it stays under 1 %
         const auto quiet = std::count(perFrame_.begin(), perFrame_.end(), uint64_t{0});
         state.counters["allocating_frames_pct"] =
-            100.0 * static_cast<double>(perFrame_.size() - static_cast<size_t>(quiet)) / static_cast<double>(perFrame_.size());
+            100.0 * static_cast<double>(perFrame_.size() - static_cast<size_t>(quiet)) /
+            static_cast<double>(perFrame_.size());
     }
 
 private:

@@ -30,8 +30,7 @@ nlohmann::json BusyLevel() {
     const char* colors[] = {"Red", "Green", "Blue"};
     nlohmann::json level = {{"board", {{"width", 6}, {"height", 6}}},
                             {"levelColors", {"Red", "Green", "Blue"}},
-                            {"levelData",
-                             {{"BlastAmountToBeat", 9999}, {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
+                            {"levelData", {{"BlastAmountToBeat", 9999}, {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
     nlohmann::json preplaced = nlohmann::json::array();
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
@@ -48,7 +47,8 @@ nlohmann::json BusyLevel() {
 // Loads the busy board and places the last holder: resolution starts.
 void StartBusyBoard(Session& session) {
     const nlohmann::json level = BusyLevel();
-    session.LoadLevel("Busy", [level] { return Main::Scripts::Managers::LevelContent::FromJson(level, "busy level"); });
+    session.LoadLevel("Busy",
+                      [level] { return Main::Scripts::Managers::LevelContent::FromJson(level, "busy level"); });
     session.engine().Frame();
     session.WaitForSetUp();
     const Main::Scripts::QA::BoardView board = Main::Scripts::QA::ReadBoard(session.parts());
@@ -85,7 +85,8 @@ void BM_BusyLevelFrame(benchmark::State& state) {
         session.engine().Frame();
         const auto t1 = std::chrono::steady_clock::now();
         allocations.End();
-        if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     if (!micros.empty()) {
         std::nth_element(micros.begin(), micros.begin() + static_cast<long>(micros.size() / 2), micros.end());
@@ -114,7 +115,8 @@ void BM_AutoplayLevels(benchmark::State& state) {
         won += outcome.result == "success" ? 1 : 0;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["levels_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["levels_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["won"] = static_cast<double>(won);
 }

@@ -21,8 +21,8 @@
 
 #include "Server.h"
 #include "backend/PostgresServer.h"
-#include "engine/net/Hmac.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/net/Hmac.h"
 
 namespace {
 
@@ -135,8 +135,7 @@ void ServerIngest(benchmark::State& state, const std::string& store) {
         state.counters["p99_ms"] = Percentile(all, 0.99);
         state.counters["failed"] = static_cast<double>(failures.load());
         Store::WriterFigures w = server->store().Writer();
-        state.counters["per_batch"] =
-            w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
+        state.counters["per_batch"] = w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
         server->Stop();
     }
     engine::Prefs::Use(nullptr);
@@ -188,8 +187,7 @@ void StoreAdd(benchmark::State& state, const std::string& store) {
         state.counters["p50_ms"] = Percentile(all, 0.50);
         state.counters["p99_ms"] = Percentile(all, 0.99);
         Store::WriterFigures w = s->Writer();
-        state.counters["per_batch"] =
-            w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
+        state.counters["per_batch"] = w.batches ? static_cast<double>(w.writes) / static_cast<double>(w.batches) : 0;
     }
 }
 
@@ -205,12 +203,11 @@ void RawSqlite(benchmark::State& state, int perCommit, const char* sync) {
         sqlite3_exec(db, fmt::format("PRAGMA journal_mode=WAL; PRAGMA synchronous={}", sync).c_str(), nullptr,
                      nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(
-            db,
-            "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body, "
-            "device_id, creation_date) VALUES ('event', ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING",
-            -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body, "
+                           "device_id, creation_date) VALUES ('event', ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING",
+                           -1, &insert, nullptr);
         int64_t rows = 0;
         Clock::time_point start = Clock::now(), end = start + kRun;
         const std::string user = "u-0000000000000001", device = "device-1", app = kApp;
@@ -307,8 +304,7 @@ void DiskSync(benchmark::State& state) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string page(4096, 'x');
     for (auto _ : state) {
-        if (::write(fd, page.data(), page.size()) < 0 || ::fdatasync(fd) != 0)
-            state.SkipWithError("cannot sync");
+        if (::write(fd, page.data(), page.size()) < 0 || ::fdatasync(fd) != 0) state.SkipWithError("cannot sync");
     }
     ::close(fd);
     std::filesystem::remove(path);
@@ -325,22 +321,10 @@ BENCHMARK_CAPTURE(ServerIngest, sqlite, std::string("sqlite"))->Apply(ClientCoun
 BENCHMARK_CAPTURE(ServerIngest, postgresql, std::string("postgresql"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(StoreAdd, sqlite, std::string("sqlite"))->Apply(ClientCounts);
 BENCHMARK_CAPTURE(StoreAdd, postgresql, std::string("postgresql"))->Apply(ClientCounts);
-BENCHMARK_CAPTURE(RawSqlite, batched_256_full, 256, "FULL")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, batched_32_full, 32, "FULL")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, one_commit_full, 1, "FULL")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(RawSqlite, one_commit_normal, 1, "NORMAL")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, batched_256_full, 256, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, batched_32_full, 32, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, one_commit_full, 1, "FULL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(RawSqlite, one_commit_normal, 1, "NORMAL")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, batched_256, 256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, batched_32, 32)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(RawPostgres, one_commit, 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -14,14 +14,12 @@
 #include <unistd.h>
 
 #include "Server.h"
-#include "engine/net/Hmac.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/net/Hmac.h"
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t n, void*) {
-    return size * n;
-}
+size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 void KeptAlive(benchmark::State& state, bool preflight) {
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
@@ -79,8 +77,7 @@ void KeptAlive(benchmark::State& state, bool preflight) {
             auto started = std::chrono::steady_clock::now();
             CURLcode code = curl_easy_perform(curl);
             micros.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
-                    .count());
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
             curl_slist_free_all(headers);
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             if (code != CURLE_OK || status != (preflight ? 204 : 200)) {
@@ -99,12 +96,8 @@ void KeptAlive(benchmark::State& state, bool preflight) {
     std::filesystem::remove_all(dir);
     engine::Prefs::Use(nullptr);
 }
-void BM_BackendKeptAlivePost(benchmark::State& state) {
-    KeptAlive(state, false);
-}
-void BM_BackendKeptAlivePreflight(benchmark::State& state) {
-    KeptAlive(state, true);
-}
+void BM_BackendKeptAlivePost(benchmark::State& state) { KeptAlive(state, false); }
+void BM_BackendKeptAlivePreflight(benchmark::State& state) { KeptAlive(state, true); }
 BENCHMARK(BM_BackendKeptAlivePost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BackendKeptAlivePreflight)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -15,21 +15,21 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/FGrid.h"
 #include "game/board/FGridSo.h"
 #include "game/board/LevelContent.h"
-#include "game/level/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
 #include "game/framework/RingPooler.h"
+#include "game/level/LevelScene.h"
 #include "game/progress/StoredKeys.h"
 
 #include "AllocationCounter.h"
@@ -76,9 +76,9 @@ void BM_Scan(benchmark::State& state, int width, int height, int pattern) {
     state.SetComplexityN(width * height);
     state.counters["cells"] = width * height;
     state.counters["chains"] = static_cast<double>(chains);
-    state.counters["ns_per_cell"] = benchmark::Counter(static_cast<double>(width * height),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(width * height),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     engine::Prefs::Use(nullptr);
 }
 
@@ -91,8 +91,20 @@ void BM_ScanNoMatch(benchmark::State& state) {
     BM_Scan(state, side, static_cast<int>(state.range(1)), 1);
 }
 // 9, 100, 1,000 and 10,000 cells.
-BENCHMARK(BM_ScanOneChain)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanNoMatch)->Args({3, 3})->Args({10, 10})->Args({40, 25})->Args({100, 100})->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanOneChain)
+    ->Args({3, 3})
+    ->Args({10, 10})
+    ->Args({40, 25})
+    ->Args({100, 100})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanNoMatch)
+    ->Args({3, 3})
+    ->Args({10, 10})
+    ->Args({40, 25})
+    ->Args({100, 100})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // The busy level: a 7 × 7 board with two thirds of its cells holding holders of three colours.
 // Null (and the benchmark skipped) when the content is refused.
@@ -102,8 +114,11 @@ std::optional<Main::Scripts::Board::LevelSceneParts> LoadBusyLevel(benchmark::St
     nlohmann::json level = {{"board", {{"width", 7}, {"height", 7}}},
                             {"levelColors", {"Red", "Green", "Blue"}},
                             {"levelData",
-                             {{"BlastAmountToBeat", 9999}, {"FieldColorPercentage", 40}, {"ClosedTipPercentage", 0},
-                              {"MinRingAmount", 2}, {"MaxRingAmount", 4}}}};
+                             {{"BlastAmountToBeat", 9999},
+                              {"FieldColorPercentage", 40},
+                              {"ClosedTipPercentage", 0},
+                              {"MinRingAmount", 2},
+                              {"MaxRingAmount", 4}}}};
     const char* names[] = {"Red", "Green", "Blue"};
     nlohmann::json preplaced = nlohmann::json::array();
     for (int y = 0; y < 7; ++y)
@@ -111,7 +126,8 @@ std::optional<Main::Scripts::Board::LevelSceneParts> LoadBusyLevel(benchmark::St
             if ((x + 2 * y) % 3 == 0) continue; // a third stays free
             nlohmann::json colors = nlohmann::json::array();
             const int n = 2 + (x * 5 + y * 3) % 3;
-            for (int i = 0; i < n; ++i) colors.push_back(names[(x + y + i / 2) % 3]);
+            for (int i = 0; i < n; ++i)
+                colors.push_back(names[(x + y + i / 2) % 3]);
             preplaced.push_back({{"cell", {x, y}}, {"colors", colors}});
         }
     level["preplaced"] = preplaced;
@@ -152,8 +168,8 @@ void BM_BusyLevelFrame(benchmark::State& state) {
         }
         dir = pattern;
     }
-    engine::KeyValueStore store =
-        dir.empty() ? engine::KeyValueStore::InMemory() : engine::KeyValueStore(dir / "settings.sqlite3");
+    engine::KeyValueStore store = dir.empty() ? engine::KeyValueStore::InMemory()
+                                              : engine::KeyValueStore(dir / "settings.sqlite3");
     engine::Prefs::Use(&store);
     auto parts = LoadBusyLevel(state);
     if (!parts) return;
@@ -185,12 +201,7 @@ void BM_BusyLevelFrame(benchmark::State& state) {
         std::filesystem::remove_all(dir, ec);
     }
 }
-BENCHMARK(BM_BusyLevelFrame)
-    ->Args({0, 0})
-    ->Args({3000, 0})
-    ->Args({3000, 1})
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(3000);
+BENCHMARK(BM_BusyLevelFrame)->Args({0, 0})->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // One interface ray cast over the busy level's screen, as every pointer event makes (a press, each
 // move of a drag, a release), with the heap allocations of each.

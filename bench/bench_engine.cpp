@@ -6,8 +6,8 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -22,9 +22,11 @@ void BM_EmptyFrame1000Objects(benchmark::State& state) {
     engine::Log::SetConsole(false);
     devices::HeadlessDevice device;
     engine::Engine eng(device);
-    for (int i = 0; i < 1000; ++i) engine::GameObject::Create("o").AddComponent<Idle>();
+    for (int i = 0; i < 1000; ++i)
+        engine::GameObject::Create("o").AddComponent<Idle>();
     eng.RunFrames(3);
-    for (auto _ : state) eng.Frame();
+    for (auto _ : state)
+        eng.Frame();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EmptyFrame1000Objects)->Unit(benchmark::kMicrosecond);
@@ -33,10 +35,12 @@ BENCHMARK(BM_EmptyFrame1000Objects)->Unit(benchmark::kMicrosecond);
 void BM_RegisterLevelScenes(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back("GameScene" + std::to_string(i + 1));
+    for (int i = 0; i < count; ++i)
+        names.push_back("GameScene" + std::to_string(i + 1));
     for (auto _ : state) {
         engine::SceneManager::ClearRegistry();
-        for (const std::string& name : names) engine::SceneManager::Register(name, {});
+        for (const std::string& name : names)
+            engine::SceneManager::Register(name, {});
         benchmark::DoNotOptimize(engine::SceneManager::IndexOf(names.back()));
     }
     engine::SceneManager::ClearRegistry();
@@ -70,7 +74,8 @@ void BM_MixedFrame1000Objects(benchmark::State& state) {
         if (i % 16 == 0) go.AddComponent<Stepper>();
     }
     eng.RunFrames(3);
-    for (auto _ : state) eng.Frame();
+    for (auto _ : state)
+        eng.Frame();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MixedFrame1000Objects)->Unit(benchmark::kMicrosecond);

@@ -7,8 +7,8 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/board/Ring.h"
 #include "game/framework/RingPooler.h"
@@ -22,9 +22,8 @@ void BM_RingSpawnAndReturn(benchmark::State& state) {
     auto& ringTemplate =
         engine::Templates::Create("Red Ring").AddComponent<Ring>(Main::Scripts::Utilities::MatchColor::Red);
     const int poolSize = static_cast<int>(state.range(0));
-    auto& pooler =
-        engine::GameObject::Create("Ring Pooler")
-            .AddComponent<RingPooler>(std::vector<RingPooler::Pool>{{"Red", &ringTemplate, poolSize}});
+    auto& pooler = engine::GameObject::Create("Ring Pooler")
+                       .AddComponent<RingPooler>(std::vector<RingPooler::Pool>{{"Red", &ringTemplate, poolSize}});
     // A board's worth of other objects around, so the pooler is not alone in the scene.
     auto& holder = engine::GameObject::Create("Holder");
     auto& ringParent = engine::GameObject::Create("Rings", &holder.transform());

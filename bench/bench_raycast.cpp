@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 
 namespace {

@@ -15,13 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/world/Camera.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 #include "game/analytics/RemoteManager.h"
@@ -31,9 +31,9 @@
 #include "AllocationCounter.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
-#include "support/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/GlRenderer.h"
+#include "support/DemoScene.h"
 #endif
 
 namespace {
@@ -58,8 +58,7 @@ void TimeDrawnFrames(benchmark::State& state, engine::Engine& eng, devices::Desk
     }
     allocations.Report(state);
     const auto stats = device.renderer().stats();
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["fps_goal"] = 60;
     state.counters["meshes"] = stats.meshDraws;
     state.counters["drawCalls"] = stats.drawCalls;
@@ -107,8 +106,7 @@ void EmptyFrame(benchmark::State& state) {
         eng.Frame();
         device->Finish();
     }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(EmptyFrame)
     ->ArgNames({"samples", "filter"})
@@ -162,8 +160,7 @@ void BusyLevel(benchmark::State& state) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;
     }
-    std::optional<Main::Scripts::Managers::LevelContent> level =
-        Main::Scripts::Managers::LevelContent::Load("Level5");
+    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
     if (!level || !level->board) {
         state.SkipWithError("content/levels/Level5.json could not be read");
         return;
@@ -178,8 +175,7 @@ void BusyLevel(benchmark::State& state) {
         if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
     for (size_t i = 0; i + 2 < cells.size(); ++i) {
         const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
-        level->preplaced.push_back(
-            {cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
     }
 
     engine::Log::SetConsole(false);
@@ -220,9 +216,7 @@ BENCHMARK(BusyLevel)
 
 #else
 
-void BusyBoard(benchmark::State& state) {
-    state.SkipWithError("built without the desktop device");
-}
+void BusyBoard(benchmark::State& state) { state.SkipWithError("built without the desktop device"); }
 BENCHMARK(BusyBoard);
 
 #endif

@@ -9,8 +9,8 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShortcuts.h"
@@ -24,12 +24,8 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -73,8 +69,7 @@ void BM_Update10000TransformMoves(benchmark::State& state) {
     auto& parent = engine::GameObject::Create("board").transform();
     for (int i = 0; i < kTweens; ++i) {
         auto& t = engine::GameObject::Create("ring", &parent).transform();
-        engine::TweenMove(t, {static_cast<float>(i % 100), 1.0f, 0.0f}, 2.0f)
-            .SetLoops(-1, engine::LoopType::Yoyo);
+        engine::TweenMove(t, {static_cast<float>(i % 100), 1.0f, 0.0f}, 2.0f).SetLoops(-1, engine::LoopType::Yoyo);
     }
     RunFrames(state, eng);
 }

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();
         }
         for (const auto& holder : level->preplaced)
-            if (holder.colors.empty() ||
-                holder.colors.size() > Main::Scripts::Managers::LevelContent::kMaxPreplacedRings)
+            if (holder.colors.empty() || holder.colors.size() > Main::Scripts::Managers::LevelContent::kMaxPreplacedRings)
                 __builtin_trap();
     }
     return 0;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/io/JsonReader.h"
 #include "engine/base/ProcessState.h"
+#include "engine/io/JsonReader.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/analytics/PowerUpsRemote.h"
+#include "game/analytics/PrizeRemote.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/UserJourneySystemSettings.h"
-#include "game/analytics/LevelRemote.h"
-#include "game/analytics/PrizeRemote.h"
 #include "game/sdk/RemoteConfigs.h"
 
 namespace {

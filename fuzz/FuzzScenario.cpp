@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Main::Scripts::QA::ScenarioOptions options;
     options.settleLimitSeconds = 5.0;
     options.step = 1.0 / 30.0;
-    const Main::Scripts::QA::ScenarioResult result =
-        Main::Scripts::QA::ScenarioRunner::Run(*scenario, options);
+    const Main::Scripts::QA::ScenarioResult result = Main::Scripts::QA::ScenarioRunner::Run(*scenario, options);
     (void)result.Text();
     return 0;
 }

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)OrvoSDK::ToJsonText(*init);
     }
     if (std::optional<nlohmann::json> j = engine::json::ParseObject(answer.body)) {
-        const auto failed =
-            OrvoSDK::Utilities::ReadReported<OrvoSDK::DataModels::OrvoRequest>(*j, "a failed request");
+        const auto failed = OrvoSDK::Utilities::ReadReported<OrvoSDK::DataModels::OrvoRequest>(*j, "a failed request");
         (void)OrvoSDK::ToJsonText(failed);
     }
     return 0;

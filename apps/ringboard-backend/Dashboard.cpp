@@ -36,8 +36,8 @@ std::vector<FunnelRow> FunnelOf(const std::vector<LevelStats>& levels) {
         if (l.completes + l.fails > 0)
             r.winRate = static_cast<double>(l.completes) / static_cast<double>(l.completes + l.fails);
         if (i + 1 < levels.size() && l.players > 0)
-            r.dropOff = std::max(0.0, 1.0 - static_cast<double>(levels[i + 1].players) /
-                                                static_cast<double>(l.players));
+            r.dropOff =
+                std::max(0.0, 1.0 - static_cast<double>(levels[i + 1].players) / static_cast<double>(l.players));
         if (l.durationN > 0) r.meanDuration = l.durationSum / static_cast<double>(l.durationN);
         out.push_back(std::move(r));
     }
@@ -104,9 +104,7 @@ DashboardQuery DashboardQuery::Read(const std::string& app, const std::string& d
 
 namespace {
 
-std::string Percent(std::optional<double> share) {
-    return share ? fmt::format("{:.0f}%", *share * 100) : "–";
-}
+std::string Percent(std::optional<double> share) { return share ? fmt::format("{:.0f}%", *share * 100) : "–"; }
 
 // The query of a page link: the filters in force, with some replaced.
 std::string Link(const DashboardQuery& q, const std::map<std::string, std::string>& change) {
@@ -147,10 +145,9 @@ std::string Filters(Store& store, const DashboardQuery& q) {
     h += "<form method=\"get\" action=\"/\">";
     if (!q.range.appId.empty())
         h += fmt::format("<input type=\"hidden\" name=\"app\" value=\"{}\">", HtmlEscape(q.range.appId));
-    h += fmt::format(
-        "<label>from <input type=\"date\" name=\"from\" value=\"{}\"></label> "
-        "<label>to <input type=\"date\" name=\"to\" value=\"{}\"></label> <button>show</button></form>",
-        DayText(q.range.from), DayText(q.range.to));
+    h += fmt::format("<label>from <input type=\"date\" name=\"from\" value=\"{}\"></label> "
+                     "<label>to <input type=\"date\" name=\"to\" value=\"{}\"></label> <button>show</button></form>",
+                     DayText(q.range.from), DayText(q.range.to));
     h += "</nav>";
     return h;
 }
@@ -175,11 +172,10 @@ std::string FunnelSection(const std::vector<FunnelRow>& rows) {
     std::string h = "<h2>Level funnel</h2>";
     if (rows.empty()) return h + "<div class=\"muted\">No level was started in this range.</div>";
     bool one = std::any_of(rows.begin(), rows.end(), [](const FunnelRow& r) { return r.level == "1"; });
-    h +=
-        "<div class=\"sub\">Players who started each level, as a share of those who started level " +
-        HtmlEscape(one ? std::string("1") : rows.front().level) +
-        "; attempts per win from the try count of each win; drop-off: the players who did not start the next "
-        "level.</div>";
+    h += "<div class=\"sub\">Players who started each level, as a share of those who started level " +
+         HtmlEscape(one ? std::string("1") : rows.front().level) +
+         "; attempts per win from the try count of each win; drop-off: the players who did not start the next "
+         "level.</div>";
     const int rowH = 22, label = 70, barW = kWidth - label - 170;
     int height = rowH * static_cast<int>(rows.size()) + 8;
     h += fmt::format("<div class=\"chart-box\"><svg class=\"chart\" id=\"chart-funnel\" width=\"{}\" "
@@ -192,12 +188,10 @@ std::string FunnelSection(const std::vector<FunnelRow>& rows) {
         int w = std::max(1, static_cast<int>(std::lround(std::min(r.share, 1.0) * barW)));
         h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">level {}</text>", label - 6, y + 15,
                          HtmlEscape(r.level));
-        h += fmt::format(
-            "<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>level {}: {} "
-            "players ({})</title></rect>",
-            label, y + 2, w, rowH - 6, HtmlEscape(r.level), r.players, Percent(r.share));
-        h += fmt::format("<text x=\"{}\" y=\"{}\">{} · {}{}</text>", label + w + 6, y + 15, r.players,
-                         Percent(r.share),
+        h += fmt::format("<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>level {}: {} "
+                         "players ({})</title></rect>",
+                         label, y + 2, w, rowH - 6, HtmlEscape(r.level), r.players, Percent(r.share));
+        h += fmt::format("<text x=\"{}\" y=\"{}\">{} · {}{}</text>", label + w + 6, y + 15, r.players, Percent(r.share),
                          r.attemptsPerWin ? fmt::format(" · {:.1f} tries/win", *r.attemptsPerWin) : "");
     }
     h += "</svg></div>";
@@ -205,13 +199,12 @@ std::string FunnelSection(const std::vector<FunnelRow>& rows) {
          "1</th><th>drop-off</th><th>starts</th>"
          "<th>wins</th><th>fails</th><th>win rate</th><th>attempts per win</th><th>mean duration</th></tr>";
     for (const FunnelRow& r : rows)
-        h += fmt::format(
-            "<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
-            "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
-            "<td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-            HtmlEscape(r.level), r.players, Percent(r.share), Percent(r.dropOff), r.starts, r.completes,
-            r.fails, Percent(r.winRate), r.attemptsPerWin ? fmt::format("{:.2f}", *r.attemptsPerWin) : "–",
-            r.meanDuration ? fmt::format("{:.1f} s", *r.meanDuration) : "–");
+        h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
+                         "<td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td>"
+                         "<td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
+                         HtmlEscape(r.level), r.players, Percent(r.share), Percent(r.dropOff), r.starts, r.completes,
+                         r.fails, Percent(r.winRate), r.attemptsPerWin ? fmt::format("{:.2f}", *r.attemptsPerWin) : "–",
+                         r.meanDuration ? fmt::format("{:.1f} s", *r.meanDuration) : "–");
     return h + "</table>";
 }
 
@@ -249,16 +242,14 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
         double x = left + slot * i;
         // records on the left scale, sessions on their own on the right
         auto y = [&](int64_t n, int64_t of) {
-            return top + plotH -
-                   static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(of);
+            return top + plotH - static_cast<double>(plotH) * static_cast<double>(n) / static_cast<double>(of);
         };
         int64_t n = records.contains(d) ? records[d] : 0, s = sessions.contains(d) ? sessions[d] : 0;
         if (n > 0)
-            h += fmt::format(
-                "<rect class=\"bar records\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
-                "<title>{}: {} records, {} sessions</title></rect>",
-                x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most), DayText(d),
-                n, s);
+            h += fmt::format("<rect class=\"bar records\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
+                             "<title>{}: {} records, {} sessions</title></rect>",
+                             x + slot * 0.1, y(n, most), std::max(1.0, slot * 0.8), top + plotH - y(n, most),
+                             DayText(d), n, s);
         line += fmt::format("{}{:.1f},{:.1f}", line.empty() ? "" : " ", x + slot / 2, y(s, mostSessions));
         if (s > 0)
             dots += fmt::format("<circle class=\"session-dot\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3\"/>",
@@ -266,9 +257,8 @@ std::string ActivitySection(const std::vector<DayCount>& counts, const Dashboard
     }
     h += dots;
     h += fmt::format("<polyline class=\"sessions\" points=\"{}\"/>", line);
-    h +=
-        fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
-                    kWidth - 12, top + 10, mostSessions);
+    h += fmt::format("<text class=\"sessions-scale\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{} sessions</text>",
+                     kWidth - 12, top + 10, mostSessions);
     h += DayLabels(left, slot, days, top + plotH + 18, [&](int i) { return DayText(from + i); });
     h += "</svg></div><div class=\"legend\"><span class=\"key records\"></span>records <span class=\"key "
          "sessions\"></span>"
@@ -297,25 +287,22 @@ std::string RetentionSection(const std::vector<RetentionRow>& rows) {
         for (auto [share, cls, dx] : {std::tuple{r.d1, "d1", 0.08}, std::tuple{r.d7, "d7", 0.5}}) {
             if (!share) continue;
             double hgt = std::max(1.0, plotH * *share);
-            h += fmt::format(
-                "<rect class=\"bar {}\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
-                "<title>{} {}: {}</title></rect>",
-                cls, x + slot * dx, top + plotH - hgt, w, hgt, DayText(r.day),
-                cls == std::string("d1") ? "D1" : "D7", Percent(share));
+            h += fmt::format("<rect class=\"bar {}\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\">"
+                             "<title>{} {}: {}</title></rect>",
+                             cls, x + slot * dx, top + plotH - hgt, w, hgt, DayText(r.day),
+                             cls == std::string("d1") ? "D1" : "D7", Percent(share));
         }
     }
     if (std::none_of(rows.begin(), rows.end(), [](const RetentionRow& r) { return r.d1.has_value(); }))
         h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">no return day has come yet</text>",
                          left + (kWidth - left) / 2, top + plotH / 2);
-    h += DayLabels(left, slot, n, top + plotH + 18,
-                   [&](int i) { return DayText(rows[static_cast<size_t>(i)].day); });
+    h += DayLabels(left, slot, n, top + plotH + 18, [&](int i) { return DayText(rows[static_cast<size_t>(i)].day); });
     h += "</svg></div><div class=\"legend\"><span class=\"key d1\"></span>D1 <span class=\"key "
          "d7\"></span>D7</div>";
     h += "<table id=\"retention\"><tr><th>first day</th><th>players</th><th>D1</th><th>D7</th></tr>";
     for (const RetentionRow& r : rows)
-        h += fmt::format(
-            "<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
-            DayText(r.day), r.users, Percent(r.d1), Percent(r.d7));
+        h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td><td class=\"n\">{}</td></tr>",
+                         DayText(r.day), r.users, Percent(r.d1), Percent(r.d7));
     return h + "</table>";
 }
 
@@ -336,12 +323,10 @@ std::string EventsSection(const std::vector<std::pair<std::string, int64_t>>& ev
         int y = 4 + rowH * static_cast<int>(i);
         int w = std::max(1, static_cast<int>(barW * n / most));
         std::string shown = name.size() > 32 ? name.substr(0, 31) + "…" : name;
-        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>", label - 6, y + 14,
-                         HtmlEscape(shown));
-        h += fmt::format(
-            "<rect class=\"bar event\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>{}: {}"
-            "</title></rect><text x=\"{}\" y=\"{}\">{}</text>",
-            label, y + 2, w, rowH - 6, HtmlEscape(name), n, label + w + 6, y + 14, n);
+        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>", label - 6, y + 14, HtmlEscape(shown));
+        h += fmt::format("<rect class=\"bar event\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"3\"><title>{}: {}"
+                         "</title></rect><text x=\"{}\" y=\"{}\">{}</text>",
+                         label, y + 2, w, rowH - 6, HtmlEscape(name), n, label + w + 6, y + 14, n);
     }
     return h + "</svg></div>";
 }
@@ -352,21 +337,19 @@ std::string UsersSection(const std::vector<UserRow>& users, const DashboardQuery
     h += "<table id=\"players\"><tr><th>player</th><th>app</th><th>first day</th><th>last "
          "seen</th><th>records</th></tr>";
     for (const UserRow& u : users)
-        h += fmt::format(
-            "<tr><td><a class=\"user\" href=\"{}#timeline\"><code>{}</code></a></td><td>{}</td><td>{}</td>"
-            "<td>{}</td><td class=\"n\">{}</td></tr>",
-            Link(q, {{"user", u.userId}}), HtmlEscape(u.userId), HtmlEscape(u.appId), DayText(u.firstDay),
-            TimeText(u.lastMs), u.records);
+        h += fmt::format("<tr><td><a class=\"user\" href=\"{}#timeline\"><code>{}</code></a></td><td>{}</td><td>{}</td>"
+                         "<td>{}</td><td class=\"n\">{}</td></tr>",
+                         Link(q, {{"user", u.userId}}), HtmlEscape(u.userId), HtmlEscape(u.appId),
+                         DayText(u.firstDay), TimeText(u.lastMs), u.records);
     return h + "</table>";
 }
 
 std::string TimelineSection(Store& store, const DashboardQuery& q) {
     std::string h = fmt::format("<h2 id=\"timeline\">Timeline of <code>{}</code></h2>", HtmlEscape(q.user));
     std::vector<StoredRecord> records = store.Records("", q.user, 200);
-    h += fmt::format(
-        "<div class=\"sub\"><a href=\"{}\">close</a> · JSON: <a href=\"/api/records?user={}&amp;limit=200\">"
-        "/api/records?user={}&amp;limit=200</a></div>",
-        Link(q, {{"user", ""}}), UrlEncode(q.user), HtmlEscape(q.user));
+    h += fmt::format("<div class=\"sub\"><a href=\"{}\">close</a> · JSON: <a href=\"/api/records?user={}&amp;limit=200\">"
+                     "/api/records?user={}&amp;limit=200</a></div>",
+                     Link(q, {{"user", ""}}), UrlEncode(q.user), HtmlEscape(q.user));
     if (records.empty()) return h + "<div class=\"muted\">No record of this player.</div>";
     std::reverse(records.begin(), records.end()); // oldest first
     const std::vector<std::string> lanes = {"session",    "progression", "event",
@@ -383,11 +366,10 @@ std::string TimelineSection(Store& store, const DashboardQuery& q) {
                      "role=\"img\" aria-label=\"the player's records over time\">",
                      kWidth, height, kWidth, height);
     for (size_t i = 0; i <= lanes.size(); ++i)
-        h += fmt::format(
-            "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><line class=\"lane\" x1=\"{}\" y1=\"{}\" "
-            "x2=\"{}\" y2=\"{}\"/>",
-            left - 8, laneH * static_cast<int>(i) + 18, i < lanes.size() ? lanes[i] : "other", left,
-            laneH * static_cast<int>(i) + 14, kWidth - 10, laneH * static_cast<int>(i) + 14);
+        h += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text><line class=\"lane\" x1=\"{}\" y1=\"{}\" "
+                         "x2=\"{}\" y2=\"{}\"/>",
+                         left - 8, laneH * static_cast<int>(i) + 18, i < lanes.size() ? lanes[i] : "other", left,
+                         laneH * static_cast<int>(i) + 14, kWidth - 10, laneH * static_cast<int>(i) + 14);
     for (const StoredRecord& r : records) {
         double x = left + (kWidth - left - 20) * static_cast<double>(r.receivedMs - first) / span + 5;
         std::string gist = Gist(r);
@@ -396,20 +378,17 @@ std::string TimelineSection(Store& store, const DashboardQuery& q) {
             cls += " " + (gist.starts_with("complete") ? std::string("win")
                           : gist.starts_with("fail")   ? "loss"
                                                        : "start");
-        h += fmt::format(
-            "<circle class=\"dot {}\" cx=\"{:.1f}\" cy=\"{}\" r=\"5\"><title>{} {} {}</title></circle>",
-            HtmlEscape(cls), x, laneH * laneOf(r.kind) + 14, TimeText(r.receivedMs), HtmlEscape(r.kind),
-            HtmlEscape(gist));
+        h += fmt::format("<circle class=\"dot {}\" cx=\"{:.1f}\" cy=\"{}\" r=\"5\"><title>{} {} {}</title></circle>",
+                         HtmlEscape(cls), x, laneH * laneOf(r.kind) + 14, TimeText(r.receivedMs),
+                         HtmlEscape(r.kind), HtmlEscape(gist));
     }
-    h += fmt::format(
-        "<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text></svg></div>",
-        left, height - 6, TimeText(first), kWidth - 10, height - 6, TimeText(last));
-    h += fmt::format("<div class=\"sub\">{} records, newest first</div><div class=\"scroll\">",
-                     records.size());
+    h += fmt::format("<text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text></svg></div>",
+                     left, height - 6, TimeText(first), kWidth - 10, height - 6, TimeText(last));
+    h += fmt::format("<div class=\"sub\">{} records, newest first</div><div class=\"scroll\">", records.size());
     h += "<table id=\"timeline-records\"><tr><th>received</th><th>kind</th><th>what</th></tr>";
     for (auto it = records.rbegin(); it != records.rend(); ++it)
-        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"what\">{}</td></tr>",
-                         TimeText(it->receivedMs), HtmlEscape(it->kind), HtmlEscape(Gist(*it)));
+        h += fmt::format("<tr><td>{}</td><td>{}</td><td class=\"what\">{}</td></tr>", TimeText(it->receivedMs),
+                         HtmlEscape(it->kind), HtmlEscape(Gist(*it)));
     return h + "</table></div>";
 }
 

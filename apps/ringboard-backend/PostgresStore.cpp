@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <random>
+#include <set>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -330,8 +330,8 @@ struct Reachability {
 // One connection that opens itself again after it broke.
 class Connection {
 public:
-    explicit Connection(std::string conninfo, std::shared_ptr<Reachability> reach = std::make_shared<Reachability>(),
-                        bool writer = false)
+    explicit Connection(std::string conninfo,
+                        std::shared_ptr<Reachability> reach = std::make_shared<Reachability>(), bool writer = false)
         : conninfo_(std::move(conninfo)), writer_(writer), reach_(std::move(reach)) {}
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;
@@ -386,8 +386,8 @@ public:
                                      nullptr, nullptr, 0));
     }
     Result Params(const char* sql, const std::vector<const char*>& params) {
-        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
-                                   nullptr, nullptr, 0));
+        return Result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
+                                   nullptr, 0));
     }
     /// Runs `sql`, prepared on this connection at its first use (and again after it was reopened).
     Result Cached(const std::string& sql, const std::vector<const char*>& params) {
@@ -414,11 +414,12 @@ public:
             for (const std::string& p : q.params)
                 values.push_back(p.c_str());
             int n = static_cast<int>(values.size());
-            int ok = q.statement < 0 ? PQsendQueryParams(conn_, q.text, n, nullptr, values.data(), nullptr, nullptr, 0)
-                     : prepared      ? PQsendQueryPrepared(conn_, kStatements[q.statement].first, n, values.data(),
-                                                           nullptr, nullptr, 0)
-                                : PQsendQueryParams(conn_, kStatements[q.statement].second, n, nullptr, values.data(),
-                                                    nullptr, nullptr, 0);
+            int ok = q.statement < 0
+                         ? PQsendQueryParams(conn_, q.text, n, nullptr, values.data(), nullptr, nullptr, 0)
+                     : prepared ? PQsendQueryPrepared(conn_, kStatements[q.statement].first, n, values.data(),
+                                                      nullptr, nullptr, 0)
+                                : PQsendQueryParams(conn_, kStatements[q.statement].second, n, nullptr,
+                                                    values.data(), nullptr, nullptr, 0);
             if (!ok) break;
             ++sent;
         }
@@ -731,9 +732,8 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
     if (!Ok(v)) return failed(setup.Error());
     int version = static_cast<int>(IntAt(v, 0, 0));
     if (version > kSchemaVersion)
-        return failed(fmt::format(
-            "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
-            kSchemaVersion));
+        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
+                                  version, kSchemaVersion));
     for (int step = version; step < kSchemaVersion; ++step)
         if (!Ok(setup.Exec(kMigrations[step])))
             return failed(fmt::format("migrating to schema version {}: {}", step + 1, setup.Error()));
@@ -741,8 +741,8 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& conninfo, std::str
     if (version < 2 && !BuildDashboard(setup, why))
         return failed(fmt::format("migrating to schema version 2: {}", why));
     if (version < kSchemaVersion) {
-        std::string set = fmt::format(
-            "DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
+        std::string set =
+            fmt::format("DELETE FROM ringboard_schema; INSERT INTO ringboard_schema VALUES ({})", kSchemaVersion);
         if (!Ok(setup.Exec(set.c_str()))) return failed(setup.Error());
     }
     if (!Ok(setup.Exec("COMMIT"))) return failed(setup.Error());
@@ -869,8 +869,8 @@ PostgresStore::Written PostgresStore::WriteRecords(Lane& lane, std::vector<Write
     const Result& ins = read[who.n ? 2 : 1];
     std::map<RecordKey, int64_t> stored;
     for (int row = 0; row < PQntuples(ins.get()); ++row)
-        stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4),
-                IntAt(ins, row, 5)}] = IntAt(ins, row, 0);
+        stored[{TextAt(ins, row, 1), TextAt(ins, row, 2), TextAt(ins, row, 3), IntAt(ins, row, 4), IntAt(ins, row, 5)}] =
+            IntAt(ins, row, 0);
     std::map<DashboardSink::UserKey, DashboardSink::UserState> known;
     if (who.n) PgDashboard::ReadUsers(read.back(), known);
 
@@ -909,7 +909,8 @@ PostgresStore::Written PostgresStore::WriteRecords(Lane& lane, std::vector<Write
         else {
             const StoredRecord& x = op->record;
             std::string ord = std::to_string(x.order), date = std::to_string(x.creationDate);
-            Result q = c.Prepared(kHeld, {x.appId.c_str(), x.kind.c_str(), x.deviceId.c_str(), ord.c_str(), date.c_str()});
+            Result q =
+                c.Prepared(kHeld, {x.appId.c_str(), x.kind.c_str(), x.deviceId.c_str(), ord.c_str(), date.c_str()});
             // stored and counted already; only the row's number is missing
             if (Ok(q) && PQntuples(q.get()) == 1) id = held[key] = IntAt(q, 0, 0);
         }
@@ -942,8 +943,7 @@ std::optional<std::string> PostgresStore::KnownUser(const std::string& appId, co
     return TextAt(r, 0, 0);
 }
 
-std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const std::string& userId,
-                                                 int limit) {
+std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const std::string& userId, int limit) {
     std::lock_guard lock(readMutex_);
     std::vector<std::string> params{std::to_string(limit)};
     std::string where;
@@ -955,8 +955,7 @@ std::vector<StoredRecord> PostgresStore::Records(const std::string& kind, const 
         params.push_back(userId);
         where += fmt::format("{} user_id = ${}", where.empty() ? "WHERE" : " AND", params.size());
     }
-    return RecordsOf(
-        Read(fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT $1", kColumns, where), params));
+    return RecordsOf(Read(fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT $1", kColumns, where), params));
 }
 
 std::vector<StoredRecord> PostgresStore::AllRecords() {
@@ -1099,10 +1098,11 @@ std::vector<Cohort> PostgresStore::Cohorts(const DashboardRange& range) {
 
 std::vector<UserRow> PostgresStore::Users(const DashboardRange& range, int limit) {
     std::lock_guard lock(readMutex_);
-    Result r = Read("SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
-                    "WHERE ($1 = '' OR app_id = $1) AND last_ms >= $2::bigint AND first_day <= $3::bigint "
-                    "ORDER BY last_ms DESC LIMIT $4::bigint",
-                    {range.appId, std::to_string(range.from * kDayMs), std::to_string(range.to), std::to_string(limit)});
+    Result r =
+        Read("SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+             "WHERE ($1 = '' OR app_id = $1) AND last_ms >= $2::bigint AND first_day <= $3::bigint "
+             "ORDER BY last_ms DESC LIMIT $4::bigint",
+             {range.appId, std::to_string(range.from * kDayMs), std::to_string(range.to), std::to_string(limit)});
     std::vector<UserRow> out;
     for (int row = 0; row < PQntuples(r.get()); ++row)
         out.push_back({TextAt(r, row, 0), TextAt(r, row, 1), IntAt(r, row, 2), IntAt(r, row, 3), IntAt(r, row, 4),

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/net/Hmac.h"
 #include "engine/io/JsonRecord.h"
+#include "engine/net/Hmac.h"
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 
@@ -20,7 +20,8 @@ const std::vector<Endpoint>& Endpoints() {
             std::string_view path = dm::OrvoRequest::PathOf(kind);
             if (path.empty()) continue;
             std::string name = dm::OrvoRequest::NameOf(kind);
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             out.push_back({kind, std::string(path), name});
         }
         return out;
@@ -39,16 +40,46 @@ namespace {
 // Calls f with a fresh record of the kind's body type.
 template <class F> std::string WithRecord(Kind kind, F&& f) {
     switch (kind) {
-    case Kind::USER: { dm::BaseData r; return f(r); }
-    case Kind::INIT: { dm::InitData r; return f(r); }
-    case Kind::SESSION: { dm::SessionData r; return f(r); }
-    case Kind::OPEN: { dm::OpenData r; return f(r); }
-    case Kind::PROGRESSION: { dm::ProgressionData r; return f(r); }
-    case Kind::EVENT: { dm::EventData r; return f(r); }
-    case Kind::MONITORING: { dm::MonitoringData<std::string> r; return f(r); }
-    case Kind::REVENUE: { dm::RevenueData r; return f(r); }
-    case Kind::TRANSACTION: { dm::TransactionData r; return f(r); }
-    case Kind::MMP: { dm::MmpData r; return f(r); }
+    case Kind::USER: {
+        dm::BaseData r;
+        return f(r);
+    }
+    case Kind::INIT: {
+        dm::InitData r;
+        return f(r);
+    }
+    case Kind::SESSION: {
+        dm::SessionData r;
+        return f(r);
+    }
+    case Kind::OPEN: {
+        dm::OpenData r;
+        return f(r);
+    }
+    case Kind::PROGRESSION: {
+        dm::ProgressionData r;
+        return f(r);
+    }
+    case Kind::EVENT: {
+        dm::EventData r;
+        return f(r);
+    }
+    case Kind::MONITORING: {
+        dm::MonitoringData<std::string> r;
+        return f(r);
+    }
+    case Kind::REVENUE: {
+        dm::RevenueData r;
+        return f(r);
+    }
+    case Kind::TRANSACTION: {
+        dm::TransactionData r;
+        return f(r);
+    }
+    case Kind::MMP: {
+        dm::MmpData r;
+        return f(r);
+    }
     case Kind::TEST: break;
     }
     return "no record for this kind";
@@ -183,8 +214,8 @@ std::string Apps::AddList(std::string_view list) {
     return {};
 }
 
-Verdict CheckRequest(const Apps& apps, const Endpoint& endpoint, std::string_view appId, std::string_view signature,
-                     std::string_view body, size_t maxBodyBytes) {
+Verdict CheckRequest(const Apps& apps, const Endpoint& endpoint, std::string_view appId,
+                     std::string_view signature, std::string_view body, size_t maxBodyBytes) {
     Verdict v;
     auto refuse = [&](int status, std::string reason) {
         v.status = status;

@@ -71,7 +71,7 @@ struct Verdict {
 /// The checks, in order: the body's size (413), the application id (401), the signature, compared
 /// in constant time (401), the body as the endpoint's record (400). The signature is checked
 /// before the body is parsed.
-Verdict CheckRequest(const Apps& apps, const Endpoint& endpoint, std::string_view appId, std::string_view signature,
-                     std::string_view body, size_t maxBodyBytes);
+Verdict CheckRequest(const Apps& apps, const Endpoint& endpoint, std::string_view appId,
+                     std::string_view signature, std::string_view body, size_t maxBodyBytes);
 
 } // namespace ringboard::backend

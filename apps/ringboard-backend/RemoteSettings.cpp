@@ -62,17 +62,21 @@ std::string RemoteSettings::CheckRows(const dm::InitResponse& answer, const std:
     for (const dm::RemoteConfigData& c : answer.configs) {
         if (c.key != "level_remote") continue;
         std::optional<nlohmann::json> j = engine::json::TryParse(c.value);
-        if (!j || !j->is_object()) return "level_remote is not a JSON object: the game keeps its built-in level rows";
+        if (!j || !j->is_object())
+            return "level_remote is not a JSON object: the game keeps its built-in level rows";
         auto list = j->find("LevelDataList");
         if (list == j->end()) return {};
-        if (!list->is_array()) return "level_remote's LevelDataList is not a list: the game keeps its built-in level rows";
+        if (!list->is_array())
+            return "level_remote's LevelDataList is not a list: the game keeps its built-in level rows";
         size_t rows = list->size();
         std::vector<std::string> missing;
         for (const LevelRow& l : levels)
-            if (l.row < 0 || static_cast<size_t>(l.row) >= rows) missing.push_back(l.level + " (row " + std::to_string(l.row) + ")");
+            if (l.row < 0 || static_cast<size_t>(l.row) >= rows)
+                missing.push_back(l.level + " (row " + std::to_string(l.row) + ")");
         if (missing.empty()) return {};
         std::string names;
-        for (size_t i = 0; i < missing.size() && i < 6; ++i) names += (i ? ", " : "") + missing[i];
+        for (size_t i = 0; i < missing.size() && i < 6; ++i)
+            names += (i ? ", " : "") + missing[i];
         if (missing.size() > 6) names += ", …";
         return "level_remote has " + std::to_string(rows) + " rows: " + std::to_string(missing.size()) +
                " levels read a row beyond them and cannot be played: " + names;
@@ -126,9 +130,8 @@ RemoteSettings::InEffect RemoteSettings::Current() {
     current_.error.clear();
     current_.warning = CheckRows(current_.answer, levels_);
     Tell();
-    current_.readMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+    current_.readMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return current_;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include <httplib.h>
 #include <fmt/format.h>
+#include <httplib.h>
 #include <openssl/ssl.h>
 
 #include "Dashboard.h"
@@ -50,7 +50,9 @@ std::string FaultPlan::Add(const std::string& what, const std::string& value) {
     std::string path;
     if (!target.empty()) {
         const Endpoint* e = FindEndpoint(target);
-        if (!e) return fmt::format("--{}: no endpoint '{}' (a path such as /data/event, or a kind such as event)", what, target);
+        if (!e)
+            return fmt::format("--{}: no endpoint '{}' (a path such as /data/event, or a kind such as event)",
+                               what, target);
         path = e->path;
     }
     double v = 0;
@@ -231,7 +233,9 @@ void Server::Routes() {
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        const char* reason = res.status == 413 ? "body too large" : res.status == 404 ? "no such endpoint" : "refused";
+        const char* reason = res.status == 413   ? "body too large"
+                             : res.status == 404 ? "no such endpoint"
+                                                 : "refused";
         res.set_content(std::string(reason) + "\n", "text/plain");
     });
 
@@ -273,8 +277,8 @@ void Server::Routes() {
                 Log(fmt::format("POST {} app={} 500 injected failure (not stored)", route, appId));
                 return;
             }
-            Verdict v = CheckRequest(options_.apps, endpoint, appId, req.get_header_value("x-authorization"), req.body,
-                                     options_.maxBodyBytes);
+            Verdict v = CheckRequest(options_.apps, endpoint, appId, req.get_header_value("x-authorization"),
+                                     req.body, options_.maxBodyBytes);
             if (v.status != 200) {
                 res.status = v.status;
                 res.set_content(v.reason + "\n", "text/plain");
@@ -330,7 +334,8 @@ void Server::Routes() {
             if (added.repeat())
                 Log(fmt::format("POST {} app={} 200 repeat of #{} (not stored again)", route, appId, id));
             else
-                Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId, v.body.order));
+                Log(fmt::format("POST {} app={} 200 stored #{} (user {}, order {})", route, appId, id, userId,
+                                v.body.order));
             if (faults.delayMs > 0)
                 for (int waited = 0; waited < faults.delayMs && !stopping_; waited += 10)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -376,26 +381,31 @@ void Server::Routes() {
             res.set_content(file->content, std::string(file->type));
         });
     }
-    http.Get("/api/summary", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
+    http.Get("/api/summary",
+             [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSummary()); });
     http.Get("/api/sessions", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiSessions(limitOf(req, 50)));
     });
     http.Get("/api/records", [this, json, limitOf](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiRecords(req.get_param_value("kind"), req.get_param_value("user"), limitOf(req, 50)));
     });
-    http.Get("/api/funnel", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiFunnel()); });
+    http.Get("/api/funnel",
+             [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiFunnel()); });
     http.Get("/api/dashboard", [this, json](const httplib::Request& req, httplib::Response& res) {
         json(res, ApiDashboard(QueryOf(req)));
     });
-    http.Get("/api/settings", [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSettings()); });
+    http.Get("/api/settings",
+             [this, json](const httplib::Request&, httplib::Response& res) { json(res, ApiSettings()); });
 }
 
 // ---------------------------------------------------------------- the API
 
 nlohmann::json Server::ApiSummary() {
     nlohmann::json counts = nlohmann::json::object();
-    for (const Endpoint& e : Endpoints()) counts[e.name] = 0;
-    for (const auto& [kind, n] : store_->CountsByKind()) counts[kind] = n;
+    for (const Endpoint& e : Endpoints())
+        counts[e.name] = 0;
+    for (const auto& [kind, n] : store_->CountsByKind())
+        counts[kind] = n;
     nlohmann::json faults = nlohmann::json::object();
     for (const Endpoint& e : Endpoints()) {
         Faults f = options_.faults.For(e.path);
@@ -403,17 +413,24 @@ nlohmann::json Server::ApiSummary() {
             faults[e.path] = {{"fail_rate", f.failRate}, {"delay_ms", f.delayMs}, {"drop_rate", f.dropRate}};
     }
     nlohmann::json apps = nlohmann::json::array();
-    for (const auto& [id, secret] : options_.apps.secrets) apps.push_back(id); // ids only, never a secret
-    return {{"base_url", BaseUrl()}, {"store", store_->Where()}, {"store_engine", store_->Engine()},
-            {"writer", {{"batches", store_->Writer().batches}, {"writes", store_->Writer().writes}}}, {"devices", store_->DeviceCount()},
-            {"records", counts},     {"repeats", store_->Repeats()}, {"apps", apps}, {"faults", faults}};
+    for (const auto& [id, secret] : options_.apps.secrets)
+        apps.push_back(id); // ids only, never a secret
+    return {{"base_url", BaseUrl()},
+            {"store", store_->Where()},
+            {"store_engine", store_->Engine()},
+            {"writer", {{"batches", store_->Writer().batches}, {"writes", store_->Writer().writes}}},
+            {"devices", store_->DeviceCount()},
+            {"records", counts},
+            {"repeats", store_->Repeats()},
+            {"apps", apps},
+            {"faults", faults}};
 }
 
 nlohmann::json Server::ApiSessions(int limit) {
     nlohmann::json out = nlohmann::json::array();
     for (const SessionRow& s : store_->Sessions(limit)) {
-        nlohmann::json j = {{"user_id", s.userId},        {"session_id", s.sessionId}, {"session_num", s.sessionNum},
-                            {"records", s.records},       {"first_ms", s.firstMs},     {"last_ms", s.lastMs},
+        nlohmann::json j = {{"user_id", s.userId},   {"session_id", s.sessionId}, {"session_num", s.sessionNum},
+                            {"records", s.records},  {"first_ms", s.firstMs},     {"last_ms", s.lastMs},
                             {"reported", s.reported}};
         j["duration"] = s.seconds ? nlohmann::json(*s.seconds) : nlohmann::json();
         out.push_back(std::move(j));
@@ -458,17 +475,26 @@ nlohmann::json Server::ApiDashboard(const DashboardQuery& q) {
     nlohmann::json levels = nlohmann::json::array(), activity = nlohmann::json::array(),
                    retention = nlohmann::json::array(), events = nlohmann::json::object();
     for (const FunnelRow& r : FunnelOf(store_->Levels(q.range)))
-        levels.push_back({{"level", r.level}, {"players", r.players}, {"share", r.share}, {"starts", r.starts},
-                          {"completes", r.completes}, {"fails", r.fails}, {"attempts_per_win", number(r.attemptsPerWin)},
-                          {"win_rate", number(r.winRate)}, {"drop_off", number(r.dropOff)},
+        levels.push_back({{"level", r.level},
+                          {"players", r.players},
+                          {"share", r.share},
+                          {"starts", r.starts},
+                          {"completes", r.completes},
+                          {"fails", r.fails},
+                          {"attempts_per_win", number(r.attemptsPerWin)},
+                          {"win_rate", number(r.winRate)},
+                          {"drop_off", number(r.dropOff)},
                           {"mean_duration", number(r.meanDuration)}});
     for (const DayCount& c : store_->Activity(q.range))
         activity.push_back({{"day", DayText(c.day)}, {"kind", c.kind}, {"records", c.n}});
     for (const RetentionRow& r : RetentionOf(store_->Cohorts(q.range), DayOfRecord(0, NowMs())))
-        retention.push_back({{"first_day", DayText(r.day)}, {"players", r.users}, {"d1", number(r.d1)}, {"d7", number(r.d7)}});
-    for (const auto& [name, n] : store_->EventNames(q.range, 100)) events[name] = n;
-    return {{"app", q.range.appId}, {"from", DayText(q.range.from)}, {"to", DayText(q.range.to)}, {"levels", levels},
-            {"activity", activity}, {"retention", retention}, {"events", events}};
+        retention.push_back(
+            {{"first_day", DayText(r.day)}, {"players", r.users}, {"d1", number(r.d1)}, {"d7", number(r.d7)}});
+    for (const auto& [name, n] : store_->EventNames(q.range, 100))
+        events[name] = n;
+    return {{"app", q.range.appId}, {"from", DayText(q.range.from)}, {"to", DayText(q.range.to)},
+            {"levels", levels},     {"activity", activity},          {"retention", retention},
+            {"events", events}};
 }
 
 nlohmann::json Server::ApiSettings() {
@@ -530,8 +556,9 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     h += kStyle;
     h += "</style></head><body>";
     h += "<h1>ringboard backend</h1>";
-    h += fmt::format("<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
-                     HtmlEscape(BaseUrl()), HtmlEscape(store_->Where()), store_->DeviceCount(), TimeText(NowMs()));
+    h += fmt::format(
+        "<div class=\"sub\">SDK base URL <code>{}</code> · store <code>{}</code> · {} devices · refreshed {} UTC</div>",
+        HtmlEscape(BaseUrl()), HtmlEscape(store_->Where()), store_->DeviceCount(), TimeText(NowMs()));
 
     std::map<std::string, int64_t> counts = store_->CountsByKind();
     h += "<div class=\"chips\">";
@@ -544,8 +571,8 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         for (const Endpoint& e : Endpoints()) {
             Faults f = options_.faults.For(e.path);
             if (f.failRate > 0 || f.delayMs > 0 || f.dropRate > 0)
-                h += fmt::format("{} (fail {:.0f}%, delay {} ms, drop {:.0f}%) ", HtmlEscape(e.path), f.failRate * 100,
-                                 f.delayMs, f.dropRate * 100);
+                h += fmt::format("{} (fail {:.0f}%, delay {} ms, drop {:.0f}%) ", HtmlEscape(e.path),
+                                 f.failRate * 100, f.delayMs, f.dropRate * 100);
         }
         h += "</div>";
     }
@@ -555,15 +582,17 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     // sessions
     h += "<h2>Latest sessions</h2><div class=\"sub\">Of every app, whatever the days chosen above.</div>";
     std::vector<SessionRow> sessions = store_->Sessions(20);
-    if (sessions.empty()) h += "<div class=\"muted\">No session yet.</div>";
+    if (sessions.empty())
+        h += "<div class=\"muted\">No session yet.</div>";
     else {
         h += "<table id=\"sessions\"><tr><th>user</th><th>session</th><th>first record</th><th>last record</th><th>records</th><th>length</th></tr>";
         for (const SessionRow& s : sessions)
-            h += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
-                             UserLink(s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–",
-                             TimeText(s.firstMs), TimeText(s.lastMs), s.records,
-                             s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
-                                        : std::string("<span class=\"muted\">open</span>"));
+            h += fmt::format(
+                "<tr><td>{}</td><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td></tr>",
+                UserLink(s.userId), s.sessionNum >= 0 ? std::to_string(s.sessionNum) : "–", TimeText(s.firstMs),
+                TimeText(s.lastMs), s.records,
+                s.reported ? fmt::format("<span class=\"ok\">{:.1f} s</span>", s.seconds.value_or(0))
+                           : std::string("<span class=\"muted\">open</span>"));
         h += "</table>";
     }
 
@@ -574,11 +603,12 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         std::vector<StoredRecord> latest = store_->Records(e.name, "", 5);
         if (latest.empty()) continue;
         any = true;
-        h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>", HtmlEscape(e.name));
+        h += fmt::format("<h3>{}</h3><table><tr><th>#</th><th>received</th><th>user</th><th>order</th><th>what</th></tr>",
+                         HtmlEscape(e.name));
         for (const StoredRecord& r : latest)
-            h += fmt::format("<tr><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
-                             r.id, TimeText(r.receivedMs), UserLink(r.userId), r.order,
-                             HtmlEscape(Gist(r)));
+            h += fmt::format(
+                "<tr><td class=\"n\">{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td><code>{}</code></td></tr>",
+                r.id, TimeText(r.receivedMs), UserLink(r.userId), r.order, HtmlEscape(Gist(r)));
         h += "</table>";
     }
     if (!any) h += "<div class=\"muted\">Nothing received yet.</div>";
@@ -586,12 +616,15 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
     // remote settings
     RemoteSettings::InEffect s = settings_.Current();
     h += "<h2>Remote settings in effect</h2>";
-    h += fmt::format("<div class=\"sub\">{} · read {} UTC · user_tag <code>{}</code> · ab_test_id <code>{}</code> · is_debug {}</div>",
-                     s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + HtmlEscape(s.file) + "</code>",
-                     TimeText(s.readMs), HtmlEscape(s.answer.user_tag), HtmlEscape(s.answer.ab_test_id), s.answer.is_debug ? "true" : "false");
+    h += fmt::format(
+        "<div class=\"sub\">{} · read {} UTC · user_tag <code>{}</code> · ab_test_id <code>{}</code> · is_debug {}</div>",
+        s.file.empty() ? std::string("no settings file (--configs)") : "from <code>" + HtmlEscape(s.file) + "</code>",
+        TimeText(s.readMs), HtmlEscape(s.answer.user_tag), HtmlEscape(s.answer.ab_test_id),
+        s.answer.is_debug ? "true" : "false");
     if (!s.error.empty()) h += "<div class=\"err\">" + HtmlEscape(s.error) + "</div>";
     if (!s.warning.empty()) h += "<div class=\"err\">" + HtmlEscape(s.warning) + "</div>";
-    if (s.answer.configs.empty()) h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
+    if (s.answer.configs.empty())
+        h += "<div class=\"muted\">No setting: the game plays on its built-in values.</div>";
     else {
         h += "<table><tr><th>key</th><th>value</th></tr>";
         for (const dm::RemoteConfigData& c : s.answer.configs)
@@ -600,8 +633,9 @@ std::string Server::StatusPageHtml(const DashboardQuery& query) {
         h += "</table>";
     }
     h += "<h2>JSON for scripts</h2><div class=\"sub\" id=\"api\">";
-    const std::string range = query.days.empty() ? "from=" + DayText(query.range.from) + "&amp;to=" + DayText(query.range.to)
-                                                 : "days=" + query.days;
+    const std::string range = query.days.empty()
+                                  ? "from=" + DayText(query.range.from) + "&amp;to=" + DayText(query.range.to)
+                                  : "days=" + query.days;
     bool first = true;
     for (const std::string& url : {std::string("/api/summary"), std::string("/api/sessions?limit=50"),
                                    std::string("/api/records?kind=event&amp;limit=20"), std::string("/api/funnel"),

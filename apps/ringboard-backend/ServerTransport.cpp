@@ -52,8 +52,7 @@ std::string LocalAddress(int fd, int& port) { return SocketAddress(fd, port, get
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -69,8 +68,7 @@ Head ReadHead(std::string_view head) {
     while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
         size_t from = lineStart + 2;
         size_t end = head.find("\r\n", from);
-        std::string_view line =
-            head.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+        std::string_view line = head.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
         lineStart = end;
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
@@ -89,7 +87,8 @@ Head ReadHead(std::string_view head) {
                 continue;
             }
             h.length = 0;
-            for (char c : value) h.length = h.length * 10 + static_cast<size_t>(c - '0');
+            for (char c : value)
+                h.length = h.length * 10 + static_cast<size_t>(c - '0');
         } else if (EqualsIgnoringCase(name, "Transfer-Encoding") ||
                    (EqualsIgnoringCase(name, "Expect") && EqualsIgnoringCase(value, "100-continue"))) {
             h.lengthKnown = false;
@@ -409,15 +408,14 @@ private:
             return false;
         }
         if (c->tooLarge) {
-            c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1),
-                       stopFlag_);
+            c->SendAll(ShortAnswer(413, "Payload Too Large", "body too large"), now + std::chrono::seconds(1), stopFlag_);
             refused_(*c, 413, "body too large, refused before it was read");
             return false;
         }
         if (now >= c->deadline) {
             if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body) {
-                c->SendAll(ShortAnswer(408, "Request Timeout", "request too slow"),
-                           now + std::chrono::seconds(1), stopFlag_);
+                c->SendAll(ShortAnswer(408, "Request Timeout", "request too slow"), now + std::chrono::seconds(1),
+                           stopFlag_);
                 refused_(*c, 408, c->phase == Connection::Phase::Head ? "headers too slow" : "body too slow");
             }
             return false;
@@ -556,8 +554,7 @@ bool HttpTransport::process_and_close_socket(socket_t sock) {
         int& n = open_[c->address];
         if (n >= limits_.maxConnectionsPerAddress || shutDown_) {
             if (n == 0) open_.erase(c->address);
-            std::string refusal =
-                ShortAnswer(503, "Service Unavailable", "too many connections from your address");
+            std::string refusal = ShortAnswer(503, "Service Unavailable", "too many connections from your address");
             if (!tls_) (void)::send(sock, refusal.data(), refusal.size(), MSG_NOSIGNAL);
             tooMany = true;
         } else {
@@ -612,8 +609,7 @@ void HttpTransport::Serve(std::unique_ptr<Connection> c) {
         if (exchange.method.empty()) exchange.method = "-";
         if (exchange.path.empty()) exchange.path = "-";
         if (stream.timedOut())
-            exchange.note =
-                exchange.method + " " + exchange.path + " 408 body too slow (from " + c->address + ")";
+            exchange.note = exchange.method + " " + exchange.path + " 408 body too slow (from " + c->address + ")";
         onExchange(exchange);
     }
     if (!ok || closed || !sent || closeAfter || stream.failed()) return; // c closes the socket

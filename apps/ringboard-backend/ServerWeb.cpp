@@ -24,8 +24,7 @@ std::string CorsPolicy::Add(std::string_view origin) {
     if (rest.empty()) return "the origin '" + std::string(origin) + "' has no host";
     // A browser's Origin header is scheme, host and port only: anything more never matches.
     for (char c : rest)
-        if (c == '/' || c == '?' || c == '#' || c == '*' || c == ' ' ||
-            std::isupper(static_cast<unsigned char>(c)))
+        if (c == '/' || c == '?' || c == '#' || c == '*' || c == ' ' || std::isupper(static_cast<unsigned char>(c)))
             return "an origin is scheme://host[:port] in lower case without a path, as a browser sends it, "
                    "not '" +
                    std::string(origin) + "'";

@@ -58,8 +58,7 @@ public:
     bool Done() const { return last_ == SQLITE_DONE; }
     std::string Text(int col) const {
         const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t),
-                               static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
                  : std::string();
     }
     int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
@@ -230,10 +229,8 @@ PRAGMA user_version = 3;
 class SqliteDashboard final : public DashboardSink {
 public:
     explicit SqliteDashboard(sqlite3* db)
-        : db_(db),
-          starter_(db, "INSERT OR IGNORE INTO level_players (app_id, level, user_id) VALUES (?, ?, ?)"),
-          findUser_(db, "SELECT first_day, d1, d7 FROM users WHERE app_id = ? AND user_id = ?"),
-          putUser_(db, R"sql(
+        : db_(db), starter_(db, "INSERT OR IGNORE INTO level_players (app_id, level, user_id) VALUES (?, ?, ?)"),
+          findUser_(db, "SELECT first_day, d1, d7 FROM users WHERE app_id = ? AND user_id = ?"), putUser_(db, R"sql(
 INSERT INTO users (app_id, user_id, first_day, d1, d7, first_ms, last_ms, records) VALUES (?, ?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT(app_id, user_id) DO UPDATE SET d1 = MAX(d1, excluded.d1), d7 = MAX(d7, excluded.d7),
   first_ms = MIN(first_ms, excluded.first_ms), last_ms = MAX(last_ms, excluded.last_ms),
@@ -253,8 +250,8 @@ ON CONFLICT(app_id, day, level) DO UPDATE SET players = players + excluded.playe
                       "ON CONFLICT(app_id, day) DO UPDATE SET users = users + excluded.users, "
                       "d1 = d1 + excluded.d1, d7 = d7 + excluded.d7") {}
     bool ok() const {
-        return starter_.ok() && findUser_.ok() && putUser_.ok() && dayKind_.ok() && dayEvent_.ok() && dayLevel_.ok() &&
-               cohort_.ok();
+        return starter_.ok() && findUser_.ok() && putUser_.ok() && dayKind_.ok() && dayEvent_.ok() &&
+               dayLevel_.ok() && cohort_.ok();
     }
     bool AddStarters(const std::vector<Starter>& starters) override {
         std::map<std::tuple<std::string, Day, std::string>, int64_t> players;
@@ -449,9 +446,8 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
         if (s.Step()) version = static_cast<int>(s.Int(0));
     }
     if (version > kSchemaVersion)
-        return failed(fmt::format(
-            "its schema is version {}, newer than this program's {}; use a newer ringboard-backend", version,
-            kSchemaVersion));
+        return failed(fmt::format("its schema is version {}, newer than this program's {}; use a newer ringboard-backend",
+                                  version, kSchemaVersion));
     for (int v = version; v < kSchemaVersion; ++v) {
         if (!Exec(db, "BEGIN IMMEDIATE", why)) return failed(why);
         if (!Exec(db, kMigrations[v], why) || (v == 2 && !BuildDashboard(db, why))) {
@@ -490,8 +486,8 @@ std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& e
     // The writer never checkpoints; the hook tells the checkpointer how long the log has grown.
     sqlite3_wal_hook(db, &SqliteStore::OnWal, store.get());
     store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
-    store->commit_ = std::make_unique<GroupCommit>(
-        [s = store.get()](size_t, std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
+    store->commit_ =
+        std::make_unique<GroupCommit>([s = store.get()](size_t, std::vector<WriteOp*>& b) { s->WriteBatch(b); }, 1024);
     return store;
 }
 
@@ -513,17 +509,14 @@ SqliteStore::~SqliteStore() {
 }
 
 bool SqliteStore::PrepareWriter() {
-    insert_ = Statement(
-        writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
-                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
-    held_ = Statement(writer_,
-                      "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
-                      "AND creation_date = ?");
+    insert_ = Statement(writer_, "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, "
+                                 "body, device_id, creation_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(app_id, kind, device_id, ord, creation_date) DO NOTHING");
+    held_ = Statement(writer_, "SELECT id FROM records WHERE app_id = ? AND kind = ? AND device_id = ? AND ord = ? "
+                               "AND creation_date = ?");
     // OR IGNORE: of two first calls of one device at once, the first row wins for both.
     deviceInsert_ = Statement(
-        writer_,
-        "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
+        writer_, "INSERT OR IGNORE INTO devices (app_id, device_id, user_id, created_ms) VALUES (?, ?, ?, ?)");
     deviceSelect_ = Statement(writer_, "SELECT user_id FROM devices WHERE app_id = ? AND device_id = ?");
     kindCount_ = Statement(writer_, "INSERT INTO kind_counts (kind, n) VALUES (?, ?) "
                                     "ON CONFLICT(kind) DO UPDATE SET n = n + excluded.n");
@@ -547,8 +540,8 @@ ON CONFLICT(level) DO UPDATE SET starts = starts + excluded.starts, completes = 
   duration_n = duration_n + excluded.duration_n)sql");
     counter_ = Statement(writer_, "UPDATE counters SET value = value + ? WHERE name = ?");
     dashboard_ = std::make_unique<SqliteDashboard>(writer_);
-    return dashboard_->ok() && insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() && kindCount_.ok() &&
-           session_.ok() && level_.ok() && counter_.ok();
+    return dashboard_->ok() && insert_.ok() && held_.ok() && deviceInsert_.ok() && deviceSelect_.ok() &&
+           kindCount_.ok() && session_.ok() && level_.ok() && counter_.ok();
 }
 
 int SqliteStore::OnWal(void* self, sqlite3*, const char*, int pages) {
@@ -573,8 +566,7 @@ void SqliteStore::CheckpointLoop() {
         lock.unlock();
         // PASSIVE: copies what no reader still needs and waits for nobody.
         int logged = 0, copied = 0;
-        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
-            SQLITE_OK)
+        if (sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK)
             copied_ = copied;
         lock.lock();
     }
@@ -623,11 +615,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     std::vector<const StoredRecord*> fresh;
     for (WriteOp* op : batch) {
         if (op->type == WriteOp::Type::Device) {
-            deviceInsert_.Reset()
-                .Bind(1, op->appId)
-                .Bind(2, op->deviceId)
-                .Bind(3, NewUserId())
-                .Bind(4, op->nowMs);
+            deviceInsert_.Reset().Bind(1, op->appId).Bind(2, op->deviceId).Bind(3, NewUserId()).Bind(4, op->nowMs);
             if (!deviceInsert_.Run()) return fail();
             bool created = sqlite3_changes(writer_) > 0;
             if (created) ++delta.devices;
@@ -638,17 +626,8 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
             continue;
         }
         const StoredRecord& r = op->record;
-        insert_.Reset()
-            .Bind(1, r.kind)
-            .Bind(2, r.appId)
-            .Bind(3, r.userId)
-            .Bind(4, r.sessionId)
-            .Bind(5, r.order);
-        insert_.Bind(6, r.receivedMs)
-            .Bind(7, r.signature)
-            .Bind(8, r.body)
-            .Bind(9, r.deviceId)
-            .Bind(10, r.creationDate);
+        insert_.Reset().Bind(1, r.kind).Bind(2, r.appId).Bind(3, r.userId).Bind(4, r.sessionId).Bind(5, r.order);
+        insert_.Bind(6, r.receivedMs).Bind(7, r.signature).Bind(8, r.body).Bind(9, r.deviceId).Bind(10, r.creationDate);
         if (!insert_.Run()) {
             // SQLite undid this statement alone and the batch's transaction goes on: the record
             // itself is refused, answered so alone, and the rest of the batch is stored. Any other
@@ -663,12 +642,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
             delta.Add(r, op->added.id);
             fresh.push_back(&r);
         } else {
-            held_.Reset()
-                .Bind(1, r.appId)
-                .Bind(2, r.kind)
-                .Bind(3, r.deviceId)
-                .Bind(4, r.order)
-                .Bind(5, r.creationDate);
+            held_.Reset().Bind(1, r.appId).Bind(2, r.kind).Bind(3, r.deviceId).Bind(4, r.order).Bind(5, r.creationDate);
             if (!held_.Step()) return fail();
             op->added = {held_.Int(0), Outcome::Repeat};
             held_.Reset();
@@ -678,12 +652,7 @@ bool SqliteStore::WriteAll(std::vector<WriteOp*>& batch) {
     for (const auto& [kind, n] : delta.kinds)
         if (!kindCount_.Reset().Bind(1, kind).Bind(2, n).Run()) return fail();
     for (const auto& [key, s] : delta.sessions) {
-        session_.Reset()
-            .Bind(1, key.first)
-            .Bind(2, key.second)
-            .Bind(3, s.records)
-            .Bind(4, s.firstMs)
-            .Bind(5, s.lastMs);
+        session_.Reset().Bind(1, key.first).Bind(2, key.second).Bind(3, s.records).Bind(4, s.firstMs).Bind(5, s.lastMs);
         session_.Bind(6, s.lastId).Bind(7, int64_t{s.reported}).Bind(8, s.duration).Bind(9, s.sessionNum);
         if (!session_.Run()) return fail();
     }
@@ -714,15 +683,15 @@ std::optional<std::string> SqliteStore::KnownUser(const std::string& appId, cons
     return std::nullopt;
 }
 
-std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId,
-                                               int limit) {
+std::vector<StoredRecord> SqliteStore::Records(const std::string& kind, const std::string& userId, int limit) {
     std::lock_guard lock(readMutex_);
     // one query per filter, so that each walks its index from the newest row
     std::string where = kind.empty() && userId.empty() ? ""
                         : kind.empty()                 ? "WHERE user_id = ?2"
                         : userId.empty()               ? "WHERE kind = ?1"
                                                        : "WHERE kind = ?1 AND user_id = ?2";
-    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT ?3", kColumns, where));
+    ReadStatement s(readerStatements_, reader_,
+                    fmt::format("SELECT {} FROM records {} ORDER BY id DESC LIMIT ?3", kColumns, where));
     if (!kind.empty()) s.Bind(1, kind);
     if (!userId.empty()) s.Bind(2, userId);
     s.Bind(3, static_cast<int64_t>(limit));
@@ -762,18 +731,13 @@ int64_t SqliteStore::Counter(const char* name) {
     return 0;
 }
 
-int64_t SqliteStore::DeviceCount() {
-    return Counter("devices");
-}
-int64_t SqliteStore::Repeats() {
-    return Counter("repeats");
-}
+int64_t SqliteStore::DeviceCount() { return Counter("devices"); }
+int64_t SqliteStore::Repeats() { return Counter("repeats"); }
 
 std::vector<SessionRow> SqliteStore::Sessions(int limit) {
     std::lock_guard lock(readMutex_);
-    Statement s(reader_,
-                "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
-                "FROM sessions ORDER BY last_id DESC LIMIT ?");
+    Statement s(reader_, "SELECT user_id, session_id, records, first_ms, last_ms, reported, duration, session_num "
+                         "FROM sessions ORDER BY last_id DESC LIMIT ?");
     s.Bind(1, static_cast<int64_t>(limit));
     std::vector<SessionRow> out;
     while (s.Step()) {
@@ -794,9 +758,10 @@ std::vector<SessionRow> SqliteStore::Sessions(int limit) {
 
 std::vector<LevelFunnel> SqliteStore::Funnel() {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, "SELECT level, starts, completes, fails, "
-                         "CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
-                         "FROM funnel ORDER BY CAST(level AS INTEGER), level");
+    ReadStatement s(readerStatements_, reader_,
+                    "SELECT level, starts, completes, fails, "
+                    "CASE WHEN duration_n > 0 THEN duration_sum / duration_n END "
+                    "FROM funnel ORDER BY CAST(level AS INTEGER), level");
     std::vector<LevelFunnel> out;
     while (s.Step()) {
         LevelFunnel f;
@@ -826,8 +791,10 @@ constexpr const char* kInRange = "(?1 = '' OR app_id = ?1) AND day BETWEEN ?2 AN
 
 std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
-                                     "ORDER BY day, kind", kInRange));
+    ReadStatement s(readerStatements_, reader_,
+                    fmt::format("SELECT day, kind, SUM(n) FROM day_kinds WHERE {} GROUP BY day, kind "
+                                "ORDER BY day, kind",
+                                kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
     std::vector<DayCount> out;
     while (s.Step())
@@ -838,10 +805,11 @@ std::vector<DayCount> SqliteStore::Activity(const DashboardRange& range) {
 
 std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, fmt::format(
-                             "SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
-                             "SUM(wins_with_tries), TOTAL(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
-                             "GROUP BY level ORDER BY CAST(level AS INTEGER), level", kInRange));
+    ReadStatement s(readerStatements_, reader_,
+                    fmt::format("SELECT level, SUM(players), SUM(starts), SUM(completes), SUM(fails), SUM(win_tries), "
+                                "SUM(wins_with_tries), TOTAL(duration_sum), SUM(duration_n) FROM day_levels WHERE {} "
+                                "GROUP BY level ORDER BY CAST(level AS INTEGER), level",
+                                kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
     std::vector<LevelStats> out;
     while (s.Step()) {
@@ -863,8 +831,10 @@ std::vector<LevelStats> SqliteStore::Levels(const DashboardRange& range) {
 
 std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const DashboardRange& range, int limit) {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
-                                     "ORDER BY total DESC, name LIMIT ?4", kInRange));
+    ReadStatement s(readerStatements_, reader_,
+                    fmt::format("SELECT name, SUM(n) AS total FROM day_events WHERE {} GROUP BY name "
+                                "ORDER BY total DESC, name LIMIT ?4",
+                                kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
     std::vector<std::pair<std::string, int64_t>> out;
     while (s.Step())
@@ -875,8 +845,10 @@ std::vector<std::pair<std::string, int64_t>> SqliteStore::EventNames(const Dashb
 
 std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
-                                     "GROUP BY day ORDER BY day", kInRange));
+    ReadStatement s(readerStatements_, reader_,
+                    fmt::format("SELECT day, SUM(users), SUM(d1), SUM(d7) FROM cohorts WHERE {} "
+                                "GROUP BY day ORDER BY day",
+                                kInRange));
     s.Bind(1, range.appId).Bind(2, range.from).Bind(3, range.to);
     std::vector<Cohort> out;
     while (s.Step())
@@ -887,9 +859,10 @@ std::vector<Cohort> SqliteStore::Cohorts(const DashboardRange& range) {
 
 std::vector<UserRow> SqliteStore::Users(const DashboardRange& range, int limit) {
     std::lock_guard lock(readMutex_);
-    ReadStatement s(readerStatements_, reader_, "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
-                         "WHERE (?1 = '' OR app_id = ?1) AND last_ms >= ?2 AND first_day <= ?3 "
-                         "ORDER BY last_ms DESC LIMIT ?4");
+    ReadStatement s(readerStatements_, reader_,
+                    "SELECT app_id, user_id, first_day, first_ms, last_ms, records FROM users "
+                    "WHERE (?1 = '' OR app_id = ?1) AND last_ms >= ?2 AND first_day <= ?3 "
+                    "ORDER BY last_ms DESC LIMIT ?4");
     s.Bind(1, range.appId).Bind(2, range.from * kDayMs).Bind(3, range.to).Bind(4, static_cast<int64_t>(limit));
     std::vector<UserRow> out;
     while (s.Step())

@@ -49,12 +49,10 @@ std::vector<std::string> PasswordsOf(const std::string& location) {
                 add(userinfo.substr(colon + 1));
         }
     }
-    for (size_t at = location.find("password="); at != std::string::npos;
-         at = location.find("password=", at + 1)) {
+    for (size_t at = location.find("password="); at != std::string::npos; at = location.find("password=", at + 1)) {
         size_t start = at + 9;
         size_t end = location.find_first_of("& ", start);
-        add(std::string_view(location).substr(start,
-                                              end == std::string::npos ? std::string::npos : end - start));
+        add(std::string_view(location).substr(start, end == std::string::npos ? std::string::npos : end - start));
     }
     return out;
 }
@@ -64,17 +62,14 @@ std::vector<std::string> PasswordsOf(const std::string& location) {
 std::string Scrubbed(std::string text, const std::string& location) {
     std::vector<std::string> passwords = PasswordsOf(location);
     // longest first, so that a password holding another is replaced whole
-    std::sort(passwords.begin(), passwords.end(),
-              [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(passwords.begin(), passwords.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const std::string& p : passwords)
         for (size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 3))
             text.replace(at, p.size(), "***");
     return text;
 }
 
-std::string Store::Redacted(const std::string& location) {
-    return Scrubbed(location, location);
-}
+std::string Store::Redacted(const std::string& location) { return Scrubbed(location, location); }
 
 std::string Store::DefaultLocation() {
     namespace fs = std::filesystem;
@@ -190,9 +185,7 @@ GroupCommit::GroupCommit(WriteBatch write, size_t mostPerBatch, size_t writers)
         threads_.emplace_back([this, w] { Loop(w); });
 }
 
-GroupCommit::~GroupCommit() {
-    Stop();
-}
+GroupCommit::~GroupCommit() { Stop(); }
 
 void GroupCommit::Run(WriteOp& op) {
     std::future<void> done = op.done.get_future();

@@ -157,15 +157,13 @@ public:
     };
     /// The stable user id of a device of an application, created on first sight. Throws
     /// StoreUnavailable.
-    virtual DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId,
-                                     int64_t nowMs) = 0;
+    virtual DeviceUser UserForDevice(const std::string& appId, const std::string& deviceId, int64_t nowMs) = 0;
 
     // Readers; each throws StoreUnavailable when the database cannot be reached.
     /// The user id of a known device, if any.
     virtual std::optional<std::string> KnownUser(const std::string& appId, const std::string& deviceId) = 0;
     /// Records newest first: of one kind (empty: all), of one user (empty: all), at most `limit`.
-    virtual std::vector<StoredRecord> Records(const std::string& kind, const std::string& userId,
-                                              int limit) = 0;
+    virtual std::vector<StoredRecord> Records(const std::string& kind, const std::string& userId, int limit) = 0;
     /// Records oldest first (by row id). Reads everything: for tests and tools, not the page.
     virtual std::vector<StoredRecord> AllRecords() = 0;
     virtual std::map<std::string, int64_t> CountsByKind() = 0;

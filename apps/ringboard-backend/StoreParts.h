@@ -30,9 +30,7 @@ struct WriteOp {
 
 /// The key that makes two records the same record.
 using RecordKey = std::tuple<std::string, std::string, std::string, int64_t, int64_t>;
-inline RecordKey KeyOf(const StoredRecord& r) {
-    return {r.appId, r.kind, r.deviceId, r.order, r.creationDate};
-}
+inline RecordKey KeyOf(const StoredRecord& r) { return {r.appId, r.kind, r.deviceId, r.order, r.creationDate}; }
 
 /// What one batch adds to the summaries the page reads.
 struct SummaryDelta {

@@ -33,18 +33,18 @@ int main(int argc, char** argv) {
 
     CLI::App app{"A local backend for the game's SDK: it answers the handshake, checks and stores every record once in "
                  "SQLite or PostgreSQL, serves remote settings from a JSON file, and shows what arrived at /.\n"
-                 "Applications are also read from " + std::string(kAppsVariable) +
-                 " (ID:SECRET[,ID:SECRET...]), so that no secret needs to stand on the command line.",
+                 "Applications are also read from " +
+                     std::string(kAppsVariable) +
+                     " (ID:SECRET[,ID:SECRET...]), so that no secret needs to stand on the command line.",
                  "ringboard-backend"};
-    app.add_option("--host", options.host, "Address to listen on (plain http only on a loopback address)")
-        ->capture_default_str();
+    app.add_option("--host", options.host, "Address to listen on (plain http only on a loopback address)")->capture_default_str();
     app.add_option("--port", options.port, "Port; 0 picks a free one (the address is printed)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     app.add_option("--store,--db", options.db,
                    "Where records and devices are kept: a SQLite file (PATH or sqlite:PATH) or a PostgreSQL server "
-                   "(postgresql://USER:PASSWORD@HOST:PORT/DATABASE); also read from " + std::string(kStoreVariable) +
-                   "; default " + Store::DefaultLocation());
+                   "(postgresql://USER:PASSWORD@HOST:PORT/DATABASE); also read from " +
+                       std::string(kStoreVariable) + "; default " + Store::DefaultLocation());
     app.add_option("--configs", options.configs, "JSON file of remote settings, read again when it changes");
     app.add_option("--app", apps, "Application ID:SECRET (repeatable); prefer the environment variable");
     app.add_option("--cert", options.cert, "TLS certificate (PEM) for HTTPS");
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     app.add_option("--drop", drops, "ENDPOINT[=P] or P: store and never answer a share P of requests (repeatable)");
     app.add_option("--seed", options.seed, "Seed of the fault dice (0: random)");
     app.add_flag("--quiet", options.quiet, "No line per request");
-    app.add_option("--header-timeout", options.headerTimeoutMs, "Milliseconds a request's headers may take to arrive (408 after)")
+    app.add_option("--header-timeout", options.headerTimeoutMs,
+                   "Milliseconds a request's headers may take to arrive (408 after)")
         ->check(CLI::Range(100, 600000))
         ->capture_default_str();
     app.add_option("--body-timeout", options.bodyTimeoutMs, "Milliseconds its body may take after them (408 after)")
@@ -70,8 +71,9 @@ int main(int argc, char** argv) {
                    "Connections one client address may keep open (503 beyond)")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
-    app.add_option("--allow-origin", origins,
-                   "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
+    app.add_option(
+        "--allow-origin", origins,
+        "ORIGIN (scheme://host[:port]) whose web pages may call the backend: CORS (repeatable; none by default)");
     app.add_option("--web", options.webDir, "Folder of a built web page, served under /web/");
     app.set_version_flag("--version", std::string("ringboard-backend ") + RINGBOARD_VERSION,
                          "Print the program's name and version and exit");
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     // the option wins over the variable, which keeps a password off the command line
     if (const char* env = std::getenv(kStoreVariable); env && *env && options.db.empty()) options.db = env;
     if (const char* env = std::getenv(kAppsVariable); env && *env)
-        if (std::string error = options.apps.AddList(env); !error.empty()) return fail(std::string(kAppsVariable) + ": " + error);
+        if (std::string error = options.apps.AddList(env); !error.empty())
+            return fail(std::string(kAppsVariable) + ": " + error);
     for (const std::string& a : apps)
         if (std::string error = options.apps.Add(a); !error.empty()) return fail("--app: " + error);
     for (const auto& [what, values] : {std::pair{"fail-rate", &failRates}, {"delay", &delays}, {"drop", &drops}})
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
         if (!in || !j) return fail("--consent: " + consentFile + " is not a JSON object");
         OrvoSDK::DataModels::ComplianceContent consent;
         consent.ReadJson(*j);
-        if (consent.header.empty()) return fail("--consent: the dialog needs a \"header\" (the game shows none without)");
+        if (consent.header.empty())
+            return fail("--consent: the dialog needs a \"header\" (the game shows none without)");
         options.consent = consent;
     }
 
@@ -120,8 +124,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringboard-backend: %s\n", error.c_str());
         return 1;
     }
-    std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s ; store %s\n", server->BaseUrl().c_str(),
-                server->StatusUrl().c_str(), server->store().Where().c_str());
+    std::printf("ringboard-backend: listening; SDK base URL %s ; status page %s ; store %s\n",
+                server->BaseUrl().c_str(), server->StatusUrl().c_str(), server->store().Where().c_str());
     if (!server->WebUrl().empty()) std::printf("ringboard-backend: web page %s\n", server->WebUrl().c_str());
     for (const std::string& origin : options.cors.origins())
         std::printf("ringboard-backend: pages of %s may call it (CORS)\n", origin.c_str());
@@ -129,7 +133,8 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!gStop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server->Stop();
     engine::Prefs::Use(nullptr);
     return 0;

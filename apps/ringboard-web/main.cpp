@@ -14,17 +14,17 @@
 #include "devices/web/WebBridge.h"
 #include "devices/web/WebDevice.h"
 #include "devices/web/WebStorage.h"
-#include "engine/world/Camera.h"
-#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/io/DataDir.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
+#include "engine/world/Camera.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/LevelContent.h"
-#include "game/monetization/AdsSetup.h"
 #include "game/level/LevelScene.h"
 #include "game/level/ShellScenes.h"
+#include "game/monetization/AdsSetup.h"
 #include "tools/qa/Snapshot.h"
 #include "tools/qa/UiView.h"
 
@@ -96,8 +96,7 @@ void ReadConfig() {
         auto it = config.find(field);
         if (it == config.end()) continue;
         if (!it->is_string()) {
-            engine::Log::Warning(std::string("ringboard: config.json: ") + field +
-                                 " is not a text; it is left out");
+            engine::Log::Warning(std::string("ringboard: config.json: ") + field + " is not a text; it is left out");
             continue;
         }
         ::setenv(variable, it->get<std::string>().c_str(), 1);
@@ -108,8 +107,7 @@ void ReadConfig() {
 // cells) with a designer's holder of four rings on all but two cells, the tray full.
 void StartBusyLevel() {
     using Main::Scripts::Utilities::MatchColor;
-    std::optional<Main::Scripts::Managers::LevelContent> level =
-        Main::Scripts::Managers::LevelContent::Load("Level5");
+    std::optional<Main::Scripts::Managers::LevelContent> level = Main::Scripts::Managers::LevelContent::Load("Level5");
     if (!level || !level->board) {
         engine::Log::Error("ringboard: content/levels/Level5.json could not be read");
         return;
@@ -122,16 +120,15 @@ void StartBusyLevel() {
         if (t && t->IsActive) cells.push_back({t->XIndex, t->YIndex});
     for (size_t i = 0; i + 2 < cells.size(); ++i) {
         const MatchColor a = colours[i % 6], b = colours[(i + 1) % 6];
-        level->preplaced.push_back(
-            {cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
+        level->preplaced.push_back({cells[i], {a, b, a, b}, Main::Scripts::Utilities::RingHolderTipsType::BothOpen});
     }
     static engine::KeyValueStore store = engine::KeyValueStore::InMemory();
     engine::Prefs::Use(&store);
     for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
         if (so) so->LoadRemoteValues();
     const Main::Scripts::Managers::LevelContent content = *level;
-    engine::SceneManager::Register(
-        "BusyLevel", [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
+    engine::SceneManager::Register("BusyLevel",
+                                   [content](engine::Scene&) { Main::Scripts::Board::LevelScene::Build(content); });
     Main::Scripts::Board::LevelScene::EnsurePersistentServices();
     engine::SceneManager::LoadScene("BusyLevel");
 }

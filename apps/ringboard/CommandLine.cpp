@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
-#include <set>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 #include <sys/ioctl.h>
@@ -42,8 +42,7 @@ std::optional<double> ParseFiniteNumber(std::string_view text) {
     double value = 0;
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -75,20 +74,18 @@ std::string CheckLevelRange(std::string_view text) {
 std::string CheckStep(std::string_view text) {
     const std::optional<double> value = ParseFiniteNumber(text);
     if (value && *value >= CommandLineLimits::kMinStep && *value <= CommandLineLimits::kMaxStep) return {};
-    return fmt::format(
-        "the frame step is a number of seconds from {} to {} (the default is 1/60, about 0.0167), "
-        "not '{}'",
-        CommandLineLimits::kMinStep, CommandLineLimits::kMaxStep, text);
+    return fmt::format("the frame step is a number of seconds from {} to {} (the default is 1/60, about 0.0167), "
+                       "not '{}'",
+                       CommandLineLimits::kMinStep, CommandLineLimits::kMaxStep, text);
 }
 
-std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
-                            double meanMoves, double framesPerRealSecond, int32_t seed) {
+std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won, double meanMoves,
+                            double framesPerRealSecond, int32_t seed) {
     const std::set<std::pair<int32_t, std::string>> levels(played.begin(), played.end());
-    return fmt::format(
-        "{} attempt{} at {} level{}: {} won, mean {:.1f} moves, {:.0f} simulated frames per real "
-        "second (seed {})",
-        played.size(), played.size() == 1 ? "" : "s", levels.size(), levels.size() == 1 ? "" : "s", won,
-        meanMoves, framesPerRealSecond, seed);
+    return fmt::format("{} attempt{} at {} level{}: {} won, mean {:.1f} moves, {:.0f} simulated frames per real "
+                       "second (seed {})",
+                       played.size(), played.size() == 1 ? "" : "s", levels.size(), levels.size() == 1 ? "" : "s",
+                       won, meanMoves, framesPerRealSecond, seed);
 }
 
 size_t HelpWidth() {
@@ -134,7 +131,8 @@ std::string WrapHelp(std::string_view text, size_t width) {
             if (cut == std::string::npos || cut <= indent) cut = rest.find(' ', width);
             if (cut == std::string::npos) break;
             size_t rowEnd = cut;
-            while (rowEnd > indent && rest[rowEnd - 1] == ' ') --rowEnd;
+            while (rowEnd > indent && rest[rowEnd - 1] == ' ')
+                --rowEnd;
             out.append(rest, 0, rowEnd);
             out += '\n';
             const size_t next = rest.find_first_not_of(' ', cut);
@@ -168,7 +166,8 @@ std::string EnvironmentLines() {
         {"COLUMNS", "the width of this help when the standard output is no terminal"},
     };
     std::string lines;
-    for (const auto& [name, what] : variables) lines += fmt::format("  {:<26}  {}\n", name, what);
+    for (const auto& [name, what] : variables)
+        lines += fmt::format("  {:<26}  {}\n", name, what);
     return lines;
 }
 } // namespace
@@ -192,11 +191,11 @@ std::string HelpFooter() {
 
 void SendLogToErrorStream(bool verbose) {
     engine::Log::SetConsole(false);
-    engine::Log::Subscribe([verbose, told = false](const std::string& text, const std::string&,
-                                                   engine::LogKind kind) mutable {
+    engine::Log::Subscribe([verbose, told = false](const std::string& text, const std::string&, engine::LogKind kind) mutable {
         // A build without an application id is a player's normal case, not an error to show.
         if (kind == engine::LogKind::Error && text == "(Orvo) APP ID empty") {
-            if (!told) std::fprintf(stderr, "%.*s\n", static_cast<int>(kAnalyticsOffLine.size()), kAnalyticsOffLine.data());
+            if (!told)
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(kAnalyticsOffLine.size()), kAnalyticsOffLine.data());
             told = true;
             return;
         }

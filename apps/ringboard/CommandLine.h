@@ -53,8 +53,8 @@ std::string CheckStep(std::string_view text);
 
 /// "5 attempts at 4 levels: 4 won, mean 20.6 moves, 35020 simulated frames per real second (seed 2)".
 /// `played` holds each attempt's level number and content level's name, in order.
-std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won,
-                            double meanMoves, double framesPerRealSecond, int32_t seed);
+std::string AutoplaySummary(const std::vector<std::pair<int32_t, std::string>>& played, int won, double meanMoves,
+                            double framesPerRealSecond, int32_t seed);
 
 /// The exit status of a usage error (an unknown option, a value outside what an option allows, an
 /// option the command does not use).

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "game/analytics/LevelRemote.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
-#include "game/analytics/LevelRemote.h"
 #include "game/shell/LevelOrder.h"
 
 namespace ringboard {

@@ -58,8 +58,8 @@ std::string InPlace(const std::string& shown, const fs::path& path, std::string_
 std::string Replace(const std::string& shown, const fs::path& path, std::string_view bytes) {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    const fs::path temp = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
-                                               gTempCounter.fetch_add(1));
+    const fs::path temp =
+        folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(), gTempCounter.fetch_add(1));
     mode_t mode = 0666; // the umask applies, as for any new file
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;

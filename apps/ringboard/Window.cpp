@@ -14,19 +14,19 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/desktop/DesktopDevice.h"
-#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/io/DataDir.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
 #include "game/debug/DebugTools.h"
-#include "game/monetization/AdsSetup.h"
 #include "game/level/ShellScenes.h"
+#include "game/monetization/AdsSetup.h"
 #include "tools/qa/ScenarioRunner.h"
 #endif
 
@@ -207,7 +207,8 @@ void ReportScenarioErrors(const Main::Scripts::QA::ScenarioResult& result) {
     const auto& events = result.document["events"];
     for (const auto& e : events) {
         const std::string type = e.value("type", "");
-        if (type == "error" || type == "log") std::fprintf(stderr, "ringboard: scenario %s: %s\n", type.c_str(), e.value("text", "").c_str());
+        if (type == "error" || type == "log")
+            std::fprintf(stderr, "ringboard: scenario %s: %s\n", type.c_str(), e.value("text", "").c_str());
     }
 }
 
@@ -230,8 +231,8 @@ int ShootScenario(const ScreenshotOptions& options) {
     std::string error = "the top level is no object";
     std::optional<nlohmann::json> parsed = engine::json::TryParse(*text, &error);
     if (!parsed || !parsed->is_object()) {
-        std::fprintf(stderr, "ringboard: the scenario %s is not a JSON object: %s\n", options.scenario.string().c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "ringboard: the scenario %s is not a JSON object: %s\n",
+                     options.scenario.string().c_str(), error.c_str());
         return 1;
     }
     nlohmann::json scenario = std::move(*parsed);
@@ -256,8 +257,8 @@ int ShootScenario(const ScreenshotOptions& options) {
     }
     const uint64_t last = EndFrame(first);
     const auto debugField = scenario.find("debug");
-    const bool debug =
-        options.debug || (debugField != scenario.end() && debugField->is_boolean() && debugField->get<bool>());
+    const bool debug = options.debug ||
+                       (debugField != scenario.end() && debugField->is_boolean() && debugField->get<bool>());
 
     devices::DesktopDevice* target = device.get();
     engine::Subscription listener = engine::SceneManager::sceneLoaded().Add([target, last, debug](const std::string&) {
@@ -272,7 +273,8 @@ int ShootScenario(const ScreenshotOptions& options) {
         const Main::Scripts::QA::ScenarioResult second = Main::Scripts::QA::ScenarioRunner::Run(scenario, run);
         if (EndFrame(second) != last)
             engine::Log::Warning("ringboard: the scenario ended at another frame the second time; the picture "
-                                 "shows frame " + std::to_string(last));
+                                 "shows frame " +
+                                 std::to_string(last));
         devices::Picture picture;
         taken = device->ReadPicture(picture);
     }
@@ -292,7 +294,8 @@ std::string WindowUnavailableReason() {
         return std::string("the video driver '") + driver + "' shows no window";
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     // A display is named, but SDL may still find no server there and fall back to a driver
     // that draws nowhere.
     std::string error;

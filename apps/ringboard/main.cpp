@@ -29,13 +29,13 @@
 #include "Interrupt.h"
 #include "Output.h"
 #include "Window.h"
+#include "engine/base/Log.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
-#include "game/sdk/OrvoSettings.h"
 #include "game/board/LevelContent.h"
 #include "game/monetization/AdsSetup.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/shell/LevelOrder.h"
 #include "tools/qa/AutoplayBot.h"
 #include "tools/qa/ScenarioRunner.h"
@@ -55,8 +55,7 @@ CLI::Validator Allowed(std::string (*check)(std::string_view)) {
     return CLI::Validator([check](std::string& text) { return check(text); }, "");
 }
 CLI::Validator WholeNumber(int64_t min, int64_t max, std::string what) {
-    return CLI::Validator(
-        [=](std::string& text) { return ringboard::CheckWholeNumber(text, min, max, what); }, "");
+    return CLI::Validator([=](std::string& text) { return ringboard::CheckWholeNumber(text, min, max, what); }, "");
 }
 
 // A usage error: said with the program's name and a pointer to the help, exit status 2.
@@ -107,7 +106,9 @@ struct Common {
             if (o->count() > 0) return true;
         return false;
     }
-    std::optional<int32_t> Seed() const { return Given(seedOptions) ? std::optional<int32_t>(seed) : std::nullopt; }
+    std::optional<int32_t> Seed() const {
+        return Given(seedOptions) ? std::optional<int32_t>(seed) : std::nullopt;
+    }
     std::optional<double> Step() const { return Given(stepOptions) ? std::optional<double>(step) : std::nullopt; }
 };
 
@@ -118,22 +119,20 @@ void AddCommon(CLI::App& app, Common& c) {
         "The persistent data directory (stored settings and the SDK's files). Play uses the player's own "
         "directory when this is not given; autoplay, scenario and screenshot runs use a fresh temporary one, so "
         "they never touch the player's data. Not for simulate (its runs keep nothing)"));
-    c.seedOptions.push_back(app.add_option("--seed", c.seed,
-                                  "Seeds the engine's random source, so a run can be repeated exactly: a whole "
-                                  "number from -2147483648 to 2147483647. Overrides a scenario's own seed")
-                                ->check(WholeNumber(CommandLineLimits::kMinSeed, CommandLineLimits::kMaxSeed,
-                                                    "the seed")));
+    c.seedOptions.push_back(
+        app.add_option("--seed", c.seed,
+                       "Seeds the engine's random source, so a run can be repeated exactly: a whole "
+                       "number from -2147483648 to 2147483647. Overrides a scenario's own seed")
+            ->check(WholeNumber(CommandLineLimits::kMinSeed, CommandLineLimits::kMaxSeed, "the seed")));
     c.stepOptions.push_back(app.add_option("--step", c.step,
-                                  "Fixed frame step of the headless device in seconds, from 0.0001 to 1 (default "
-                                  "1/60). Overrides a scenario's own step. Not for the window (it follows the real "
-                                  "clock)")
-                             ->check(Allowed(ringboard::CheckStep)));
+                                           "Fixed frame step of the headless device in seconds, from 0.0001 to 1 (default "
+                                           "1/60). Overrides a scenario's own step. Not for the window (it follows the real "
+                                           "clock)")
+                                ->check(Allowed(ringboard::CheckStep)));
     app.add_option("--backend", c.backend,
                    "The analytics backend's base URL (its path ends in /new/v2): https, or http on a loopback "
                    "address (127.0.0.1, ::1, localhost) for local development. Overrides RINGBOARD_SDK_BASE_URL")
-        ->check(CLI::Validator(
-            [](std::string& text) { return OrvoSDK::OrvoSettings::CheckBaseUrl(text); },
-            "URL"));
+        ->check(CLI::Validator([](std::string& text) { return OrvoSDK::OrvoSettings::CheckBaseUrl(text); }, "URL"));
     app.add_flag("--verbose", c.verbose,
                  "Also write the engine's and the game's information lines (to the error stream, like every log "
                  "line)");
@@ -213,7 +212,8 @@ int Autoplay(const Common& c, const AutoplayArgs& args) {
         j["meanMoves"] = meanMoves;
         j["framesPerRealSecond"] = framesPerSecond;
         j["attempts"] = nlohmann::ordered_json::array();
-        for (const QA::LevelOutcome& l : played) j["attempts"].push_back(AttemptJson(l));
+        for (const QA::LevelOutcome& l : played)
+            j["attempts"].push_back(AttemptJson(l));
         if (!Emit(args.json, j.dump(2) + "\n")) return 1;
     }
     if (stopped) {
@@ -223,8 +223,8 @@ int Autoplay(const Common& c, const AutoplayArgs& args) {
     // A level that could not be played is a failure of the run, never reported as success.
     for (const auto& l : played) {
         if (l.result != "error") continue;
-        return Fail("level " + l.level + " could not be played: " +
-                    (l.reason.empty() ? std::string("see the errors above") : l.reason));
+        return Fail("level " + l.level +
+                    " could not be played: " + (l.reason.empty() ? std::string("see the errors above") : l.reason));
     }
     return 0;
 }
@@ -347,7 +347,8 @@ int Simulate(const Common& c, const SimulateArgs& args, int32_t levelCount) {
     const std::vector<std::string> outside = QA::BandViolations(report);
     const std::vector<std::string> zero = QA::ZeroBlastViolations(report);
     int unfinished = 0;
-    for (const QA::LevelStats& s : report.levels) unfinished += s.unfinished;
+    for (const QA::LevelStats& s : report.levels)
+        unfinished += s.unfinished;
 
     // The table goes to the standard output unless one of the files does.
     const bool text = args.json != ringboard::kStandardOutput && args.csv != ringboard::kStandardOutput &&
@@ -358,14 +359,17 @@ int Simulate(const Common& c, const SimulateArgs& args, int32_t levelCount) {
                              "lost at zero rings blasted in more than 1 run of 500\n",
                              report.runsPlayed, report.levels.size(), report.realSeconds, report.jobs, report.seed,
                              outside.size(), zero.size());
-        for (const std::string& line : outside) table += "outside its band: " + line + "\n";
-        for (const std::string& line : zero) table += "lost at zero: " + line + "\n";
+        for (const std::string& line : outside)
+            table += "outside its band: " + line + "\n";
+        for (const std::string& line : zero)
+            table += "lost at zero: " + line + "\n";
         if (unfinished > 0) table += fmt::format("{} runs did not finish (timeout, stuck or error)\n", unfinished);
         if (!Print(table)) return 1;
     }
     bool written = true;
     if (!args.plot.empty()) written = Emit(args.plot, QA::DifficultySvg(report)) && written;
-    if (!args.json.empty()) written = Emit(args.json, SimulationJson(report, outside, zero).dump(2) + "\n") && written;
+    if (!args.json.empty())
+        written = Emit(args.json, SimulationJson(report, outside, zero).dump(2) + "\n") && written;
     if (!args.csv.empty()) written = Emit(args.csv, SimulationCsv(report)) && written;
     if (report.stopped) {
         const int total = report.runsPerLevel * static_cast<int>(report.levels.size());
@@ -381,8 +385,7 @@ int Play(const Common& c) {
     // Checked before a window opens: content that lets no level be played would show a board that
     // never fills.
     if (const std::string why = ringboard::WhyNoLevelCanBePlayed(); !why.empty())
-        return Fail("the game cannot start with the content in " + engine::Resources::ContentDir().string() + ": " +
-                    why);
+        return Fail("the game cannot start with the content in " + engine::Resources::ContentDir().string() + ": " + why);
     ringboard::PlayOptions options;
     options.dataDir = c.dataDir;
     options.seed = c.Seed();
@@ -418,11 +421,12 @@ int main(int argc, char** argv) {
     // is lost, and the player must know. Once per process: a run may open its store more than once
     // (each reset of the process state reopens it), and each store says it of itself.
     bool toldNotSaving = false;
-    const engine::Subscription notSaving = engine::KeyValueStore::OnNotSaving->Add([&toldNotSaving](const std::string& line) {
-        if (toldNotSaving) return;
-        toldNotSaving = true;
-        std::fprintf(stderr, "ringboard: %s\n", line.c_str());
-    });
+    const engine::Subscription notSaving =
+        engine::KeyValueStore::OnNotSaving->Add([&toldNotSaving](const std::string& line) {
+            if (toldNotSaving) return;
+            toldNotSaving = true;
+            std::fprintf(stderr, "ringboard: %s\n", line.c_str());
+        });
     CLI::App app{"ringboard: a puzzle of ring holders. Without a command it opens the game's window (a display is "
                  "needed); the commands play headless.",
                  "ringboard"};
@@ -456,7 +460,7 @@ int main(int argc, char** argv) {
     CLI::Option* noEdgeFilterOption = app.add_flag(
         "--no-edge-filter", noEdgeFilter,
         std::string("Leave the edges of the window's or a screenshot's picture drawn without multisampling as they are (no "
-        "smoothing)"));
+                    "smoothing)"));
 
     CLI::App* autoplay = app.add_subcommand(
         "autoplay", "A bot plays real levels on the headless device through the pointer and reports each attempt "
@@ -464,11 +468,11 @@ int main(int argc, char** argv) {
                     "milliseconds) and a summary");
     AddCommon(*autoplay, common);
     AutoplayArgs autoplayArgs;
-    autoplay->add_option("--levels", autoplayArgs.levels,
-                         "How many attempts to play, from 1 to 100000 (default 5): every level played counts once, so "
-                         "a lost level played again counts again")
-        ->check(WholeNumber(CommandLineLimits::kMinAttempts, CommandLineLimits::kMaxAttempts,
-                            "the number of attempts"));
+    autoplay
+        ->add_option("--levels", autoplayArgs.levels,
+                     "How many attempts to play, from 1 to 100000 (default 5): every level played counts once, so "
+                     "a lost level played again counts again")
+        ->check(WholeNumber(CommandLineLimits::kMinAttempts, CommandLineLimits::kMaxAttempts, "the number of attempts"));
     autoplay->add_option("--level", autoplayArgs.level,
                          "Play this content level (content/levels/NAME.json) every time instead of following the "
                          "stored level number");
@@ -485,10 +489,11 @@ int main(int argc, char** argv) {
     scenario->add_option("--out", out, "Write the result to this file instead of the standard output ('-')");
 
     CLI::App* simulate = app.add_subcommand(
-        "simulate", "Balancing: the bot plays every level many times, each run on a fresh engine of its own (one thread per job), and prints "
-                    "per level the win rate, its band (from the level's file), the mean and spread of moves and of "
-                    "rings blasted, and the losses that blasted nothing. The same seed gives the same table for any "
-                    "number of jobs");
+        "simulate",
+        "Balancing: the bot plays every level many times, each run on a fresh engine of its own (one thread per job), and prints "
+        "per level the win rate, its band (from the level's file), the mean and spread of moves and of "
+        "rings blasted, and the losses that blasted nothing. The same seed gives the same table for any "
+        "number of jobs");
     AddCommon(*simulate, common);
     SimulateArgs simulateArgs;
     simulate
@@ -496,12 +501,10 @@ int main(int argc, char** argv) {
                      "Level numbers in play order (tutorials first): one number or a range A..B (default: every "
                      "level of content/GameSettings.json)")
         ->check(Allowed(ringboard::CheckLevelRange));
-    simulate
-        ->add_option("--runs", simulateArgs.runs, "Runs per level, from 1 to 100000 (default 100)")
+    simulate->add_option("--runs", simulateArgs.runs, "Runs per level, from 1 to 100000 (default 100)")
         ->check(WholeNumber(CommandLineLimits::kMinRuns, CommandLineLimits::kMaxRuns, "the number of runs"));
     simulate
-        ->add_option("--jobs", simulateArgs.jobs,
-                     "Runs played at the same time, from 1 to 256 (default: one per core)")
+        ->add_option("--jobs", simulateArgs.jobs, "Runs played at the same time, from 1 to 256 (default: one per core)")
         ->check(WholeNumber(CommandLineLimits::kMinJobs, CommandLineLimits::kMaxJobs, "the number of jobs"));
     simulate->add_option("--plot", simulateArgs.plot,
                          "Also draw the difficulty curve into this SVG file ('-': the standard output, instead of the "
@@ -563,11 +566,13 @@ int main(int argc, char** argv) {
                               "scenario's last frame)");
     const bool draws = command.empty();
     if (msaaOption->count() > 0 && !draws)
-        return Usage(command, "--msaa: " + command + " draws nothing (it plays headless); --msaa is for the window "
-                              "and --screenshot");
+        return Usage(command, "--msaa: " + command +
+                                  " draws nothing (it plays headless); --msaa is for the window "
+                                  "and --screenshot");
     if (noEdgeFilterOption->count() > 0 && !draws)
-        return Usage(command, "--no-edge-filter: " + command + " draws nothing (it plays headless); it is for the "
-                              "window and --screenshot");
+        return Usage(command, "--no-edge-filter: " + command +
+                                  " draws nothing (it plays headless); it is for the "
+                                  "window and --screenshot");
     if (adsOption->count() > 0 && (command == "autoplay" || command == "simulate"))
         return Usage(command, "--ads: the bot always plays without an ad service (it closes no placeholder); --ads "
                               "is for the window, --screenshot and scenario");
@@ -585,7 +590,8 @@ int main(int argc, char** argv) {
         std::string why;
         if (!OrvoSDK::OrvoSettings::SetBaseUrl(common.backend, &why)) return Usage(command, "--backend: " + why);
     }
-    if (shot && screenshot.empty()) return Usage("", "--screenshot: the picture needs a file name ('-': the standard output)");
+    if (shot && screenshot.empty())
+        return Usage("", "--screenshot: the picture needs a file name ('-': the standard output)");
     // Without a scenario the picture is the last frame the game ran, so at least one must run.
     if (shot && framesOption->count() > 0 && shotScenario.empty() && frames < 1)
         return Usage("", "--frames: without --scenario the game runs at least 1 frame before the picture (1 to "
@@ -626,8 +632,7 @@ int main(int argc, char** argv) {
         return Simulate(common, simulateArgs, count);
     }
     if (shot)
-        return Screenshot(common, screenshot,
-                          framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt, shotScenario,
-                          shotDebug);
+        return Screenshot(common, screenshot, framesOption->count() > 0 ? std::optional<int>(frames) : std::nullopt,
+                          shotScenario, shotDebug);
     return Play(common);
 }

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/device/Input.h"
 #include "engine/base/Log.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/device/Input.h"
 
 namespace engine {
 namespace {
@@ -37,7 +37,8 @@ Engine::Engine(Device& device) : device_(device), impl_(std::make_unique<Impl>()
 Engine::~Engine() {
     impl_->Shutdown();
     moduleIndex_.clear();
-    while (!modules_.empty()) modules_.pop_back(); // newest first
+    while (!modules_.empty())
+        modules_.pop_back(); // newest first
     impl_->templates.reset();
     // Newest first; a value that another one's going asks for again is made afresh and goes too.
     while (!locals_.empty()) {
@@ -77,7 +78,8 @@ bool Engine::RunUntil(const std::function<bool()>& condition, int maxFrames) {
 }
 
 void Engine::RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) Frame();
+    for (int i = 0; i < frames; ++i)
+        Frame();
 }
 
 // Each report reaches every component before the next one goes out, as separate broadcasts do.
@@ -107,11 +109,13 @@ void Engine::Quit(double maxWaitSeconds) {
     if (quit_) return;
     quit_ = true;
     if (focused_) SetFocus(false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, maxWaitSeconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, maxWaitSeconds));
     for (;;) {
         impl_->TaskPhase();
         bool held = impl_->queue->HasWork();
-        for (const auto& m : modules_) held = held || m->HoldsQuit();
+        for (const auto& m : modules_)
+            held = held || m->HoldsQuit();
         if (!held || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -142,7 +146,8 @@ void Engine::Impl::Shutdown() {
     shuttingDown = true;
     loads.clear();
     deferredLoads.clear();
-    for (auto& s : loaded) UnloadScene(*s);
+    for (auto& s : loaded)
+        UnloadScene(*s);
     if (persistent) UnloadScene(*persistent);
     for (auto& s : routines) {
         s->running = false;
@@ -161,7 +166,8 @@ void Engine::Impl::Shutdown() {
     loaded.clear();
     persistent.reset();
     active = nullptr;
-    for (auto& list : updating) list.clear();
+    for (auto& list : updating)
+        list.clear();
     MainQueue::Close(*queue);
     std::lock_guard lock(queue->mutex);
     queue->work.clear();

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/device/Device.h"
 #include "engine/base/Event.h"
+#include "engine/device/Device.h"
 #include "engine/schedule/Time.h"
 
 namespace engine {

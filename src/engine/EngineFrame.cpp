@@ -110,7 +110,8 @@ void Engine::Impl::CompactUpdating() {
         if (c) c->inUpdateList_ = false;
         return true;
     };
-    for (auto& list : updating) std::erase_if(list, gone);
+    for (auto& list : updating)
+        std::erase_if(list, gone);
 }
 
 void Engine::Impl::EndOfFrame() {
@@ -120,8 +121,10 @@ void Engine::Impl::EndOfFrame() {
         for (ObjectId id : list) {
             Object* o = detail::Resolve(id);
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) Lifecycle::DestroyNow(*go);
-            else if (auto* c = dynamic_cast<Component*>(o)) Lifecycle::DestroyNow(*c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                Lifecycle::DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                Lifecycle::DestroyNow(*c);
         }
     }
     // LoadScene calls made during the frame, in order; calls made while these load wait for the
@@ -129,7 +132,8 @@ void Engine::Impl::EndOfFrame() {
     if (!deferredLoads.empty()) {
         auto names = std::move(deferredLoads);
         deferredLoads.clear();
-        for (auto& name : names) PerformLoad(name);
+        for (auto& name : names)
+            PerformLoad(name);
     }
     if (!loads.empty()) {
         auto& front = loads.front();

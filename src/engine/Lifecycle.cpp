@@ -1,8 +1,8 @@
 // Component hooks: created, enabled, disabled, destroyed, over single components and object trees.
 #include <algorithm>
 
-#include "engine/scene/Transform.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -50,7 +50,8 @@ void Lifecycle::PreOrder(GameObject& go, const std::function<void(GameObject&)>&
     // children may change while visiting: walk handles
     PooledVector<Handle<GameObject>> kids;
     kids.reserve(go.transform().children_.size());
-    for (auto& k : go.transform().children_) kids.emplace_back(k.get());
+    for (auto& k : go.transform().children_)
+        kids.emplace_back(k.get());
     for (auto& k : kids)
         if (GameObject* g = k.get()) PreOrder(*g, visit);
 }
@@ -65,7 +66,8 @@ void Lifecycle::ActivateTree(GameObject& root) {
         GameObject* g = h.get();
         if (!g || !g->activeInHierarchy()) continue;
         PooledVector<Handle<Component>> comps;
-        for (auto& c : g->components_) comps.emplace_back(c.get());
+        for (auto& c : g->components_)
+            comps.emplace_back(c.get());
         for (auto& hc : comps) {
             Component* c = hc.get();
             if (!c || !g->activeInHierarchy()) continue;
@@ -84,7 +86,8 @@ void Lifecycle::DeactivateTree(GameObject& root) {
         GameObject* g = h.get();
         if (!g) continue;
         PooledVector<Handle<Component>> comps;
-        for (auto& c : g->components_) comps.emplace_back(c.get());
+        for (auto& c : g->components_)
+            comps.emplace_back(c.get());
         for (auto& hc : comps) {
             if (Component* c = hc.get()) {
                 impl.StopAllRoutines(*c);
@@ -100,9 +103,11 @@ void Lifecycle::DestroyNow(GameObject& go) {
     bool wasLive = go.scene_ && go.scene_->live() && go.activeInHierarchy();
     if (wasLive) DeactivateTree(go);
     PooledVector<Handle<Component>> comps;
-    if (self) PreOrder(go, [&](GameObject& g) {
-        for (auto& c : g.components_) comps.emplace_back(c.get());
-    });
+    if (self)
+        PreOrder(go, [&](GameObject& g) {
+            for (auto& c : g.components_)
+                comps.emplace_back(c.get());
+        });
     for (auto& hc : comps) {
         Component* c = hc.get();
         if (!c || c->destroyed_) continue;

@@ -87,7 +87,8 @@ TEST_F(OutputTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 

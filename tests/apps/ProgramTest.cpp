@@ -1,18 +1,18 @@
 // The built program run as a player or a tester runs it: what it prints where, and how it refuses
 // what it cannot do.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
-#include <thread>
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -73,8 +73,8 @@ protected:
     // Runs the program from a fresh working directory with these arguments (shell words), without
     // a content variable unless `env` sets one.
     Ran Run(const std::string& args, const std::string& env = "") {
-        const std::string command = "cd '" + dir.string() + "' && env -u RINGBOARD_CONTENT_DIR " + env +
-                                    " '" + RINGBOARD_PROGRAM + "' " + args + " >out.txt 2>err.txt";
+        const std::string command = "cd '" + dir.string() + "' && env -u RINGBOARD_CONTENT_DIR " + env + " '" +
+                                    RINGBOARD_PROGRAM + "' " + args + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         Ran ran;
         ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -94,9 +94,11 @@ protected:
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::unsetenv("RINGBOARD_CONTENT_DIR");
-        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv{const_cast<char*>(RINGBOARD_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(RINGBOARD_PROGRAM, argv.data());
         ::_exit(127);
@@ -195,8 +197,7 @@ TEST_F(ProgramTest, HelpSaysWhatEachNumberCountsAndWhereContentComesFrom) {
     // Wide enough that no line is broken: the phrases are looked for whole.
     const Ran top = Run("--help", "COLUMNS=1000");
     EXPECT_EQ(top.code, 0);
-    EXPECT_THAT(top.out,
-                HasSubstr("frames the game runs before the picture, from 1 to 100000 (default 120)"));
+    EXPECT_THAT(top.out, HasSubstr("frames the game runs before the picture, from 1 to 100000 (default 120)"));
     EXPECT_THAT(top.out, HasSubstr("frames run after its last step, from 0 to 100000 (default 0)"));
     EXPECT_THAT(top.out, HasSubstr("in seconds, from 0.0001 to 1 (default 1/60)"));
     EXPECT_THAT(top.out, HasSubstr("RINGBOARD_CONTENT_DIR"));
@@ -209,13 +210,12 @@ TEST_F(ProgramTest, HelpSaysWhatEachNumberCountsAndWhereContentComesFrom) {
 
 TEST_F(ProgramTest, WithoutContentTheProgramSaysWhereItLooked) {
     std::ofstream(dir / "not-content.json") << "{}";
-    const Ran ran =
-        Run("autoplay --levels 1", "RINGBOARD_CONTENT_DIR=" + (dir / "not-content.json").string());
+    const Ran ran = Run("autoplay --levels 1", "RINGBOARD_CONTENT_DIR=" + (dir / "not-content.json").string());
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
     EXPECT_THAT(ran.err, HasSubstr("ringboard: no content folder found; looked at:"));
-    EXPECT_THAT(ran.err, HasSubstr("RINGBOARD_CONTENT_DIR: " + (dir / "not-content.json").string() +
-                                   " (is not a folder)"));
+    EXPECT_THAT(ran.err,
+                HasSubstr("RINGBOARD_CONTENT_DIR: " + (dir / "not-content.json").string() + " (is not a folder)"));
 }
 
 TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
@@ -226,15 +226,13 @@ TEST_F(ProgramTest, AnExplicitContentFolderIsTheOneUsed) {
     const std::string marker = "ringboard: content from ";
     const size_t at = where.err.find(marker);
     ASSERT_NE(at, std::string::npos) << where.err;
-    const std::string line =
-        where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
+    const std::string line = where.err.substr(at + marker.size(), where.err.find('\n', at) - at - marker.size());
     const fs::path source = line.substr(0, line.rfind(" ("));
     fs::copy(source, content, fs::copy_options::recursive);
     fs::copy_file(content / "levels" / "Tutorial2.json", content / "levels" / "Tutorial1.json",
                   fs::copy_options::overwrite_existing);
 
-    const Ran ran =
-        Run("autoplay --levels 1 --seed 1 --verbose", "RINGBOARD_CONTENT_DIR=" + content.string());
+    const Ran ran = Run("autoplay --levels 1 --seed 1 --verbose", "RINGBOARD_CONTENT_DIR=" + content.string());
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_THAT(ran.err, HasSubstr(marker + content.string() + " (RINGBOARD_CONTENT_DIR)"));
     // Tutorial2's goal is 24 rings; the shipped Tutorial1 asks for 12.
@@ -289,8 +287,8 @@ TEST_F(ProgramTest, ADataDirectoryThatCannotBeUsedIsRefusedAtOnce) {
     std::ofstream(dir / "file") << "not a directory";
     std::ofstream(dir / "play.json") << R"({"level": "Tutorial1", "steps": [{"wait": 0.1}]})";
     const std::string data = (dir / "file" / "data").string();
-    for (const std::string command : {"autoplay --levels 1 --seed 1", "scenario play.json",
-                                      "--screenshot shot.png --frames 2"}) {
+    for (const std::string command :
+         {"autoplay --levels 1 --seed 1", "scenario play.json", "--screenshot shot.png --frames 2"}) {
         // `timeout` ends a hang (the fault this guards against) with 124.
         const Ran ran = Run("--data-dir '" + data + "' " + command, "SDL_VIDEODRIVER=offscreen timeout -s KILL 60");
         EXPECT_EQ(ran.code, 1) << command << "\n" << ran.err;
@@ -381,8 +379,8 @@ TEST_F(ProgramTest, BothProgramsSayTheirVersion) {
     EXPECT_EQ(game.code, 0);
     EXPECT_THAT(game.out, ::testing::MatchesRegex("ringboard [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"));
     EXPECT_EQ(game.err, "");
-    const std::string backend = "cd '" + dir.string() + "' && '" + RINGBOARD_BACKEND_PROGRAM +
-                                "' --version >out.txt 2>err.txt";
+    const std::string backend =
+        "cd '" + dir.string() + "' && '" + RINGBOARD_BACKEND_PROGRAM + "' --version >out.txt 2>err.txt";
     const int status = std::system(backend.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_EQ(ReadAll(dir / "out.txt"), "ringboard-backend " + game.out.substr(game.out.find(' ') + 1));
@@ -413,8 +411,8 @@ TEST_F(ProgramTest, UsageErrorsExitTwoWithTheProgramsNameAndAHint) {
         {"--step 0.1", "ringboard: --step: the window's game follows the real clock", ""},
         {"scenario play.json --screenshot x.png", "ringboard: --screenshot goes without a command", " scenario"},
         {"--screenshot x.png autoplay", "ringboard: --screenshot goes without a command", " autoplay"},
-        {"simulate --json - --csv -", "ringboard: only one of --plot, --json and --csv can go to the standard output",
-         " simulate"},
+        {"simulate --json - --csv -",
+         "ringboard: only one of --plot, --json and --csv can go to the standard output", " simulate"},
         {"simulate --plot - --json -", "ringboard: only one of --plot, --json and --csv", " simulate"},
         {"simulate --levels 2..31", "ringboard: --levels: levels 2..31 are not among the 30 levels", " simulate"},
     };
@@ -455,7 +453,8 @@ TEST_F(ProgramTest, HelpIsWrappedToTheTerminalNamesTheProgramAndListsEveryVariab
         ASSERT_EQ(ran.code, 0);
         EXPECT_THAT(ran.out, HasSubstr("Usage: ringboard " + command + "[OPTIONS]"));
         EXPECT_THAT(ran.out, Not(HasSubstr(RINGBOARD_PROGRAM)));
-        for (const std::string& line : Lines(ran.out)) EXPECT_LE(line.size(), 64u) << line;
+        for (const std::string& line : Lines(ran.out))
+            EXPECT_LE(line.size(), 64u) << line;
     }
     const Ran narrow = Run("--help", "COLUMNS=64");
     // A broken option's help goes on under its description.
@@ -474,14 +473,16 @@ TEST_F(ProgramTest, HelpIsWrappedToTheTerminalNamesTheProgramAndListsEveryVariab
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(RINGBOARD_SOURCE_DIR) / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             // a browser has no environment (measured inside the tree: the checkout's own folder may be named web)
-            if (fs::relative(entry.path(), RINGBOARD_SOURCE_DIR).string().starts_with("src/devices/web/")) continue;
+            if (fs::relative(entry.path(), RINGBOARD_SOURCE_DIR).string().starts_with("src/devices/web/"))
+                continue;
             const std::string text = ReadAll(entry.path());
             for (std::sregex_iterator m(text.begin(), text.end(), getenv), end; m != end; ++m)
                 read.insert((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
         }
     }
     EXPECT_GE(read.size(), 10u) << "the search finds the program's variables";
-    for (const std::string& variable : read) EXPECT_THAT(environment, HasSubstr(variable));
+    for (const std::string& variable : read)
+        EXPECT_THAT(environment, HasSubstr(variable));
     EXPECT_THAT(narrow.out, HasSubstr("\nEXIT STATUS\n"));
 }
 
@@ -492,7 +493,8 @@ TEST_F(ProgramTest, TheManualPageHasEveryOptionAndVariable) {
     ASSERT_THAT(page, HasSubstr(".TH RINGBOARD 6"));
     auto roff = [](std::string text) {
         std::string out;
-        for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+        for (char c : text)
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
         return out;
     };
     const std::regex option(R"re(^  (?:-h,)?(--[a-z-]+))re");
@@ -559,7 +561,8 @@ TEST_F(ProgramTest, ADashWritesToTheStandardOutput) {
     nlohmann::json again = nlohmann::json::parse(ReadAll(dir / "played.json"))["attempts"];
     nlohmann::json first = played["attempts"];
     for (nlohmann::json* attempts : {&again, &first})
-        for (nlohmann::json& a : *attempts) a.erase("realMilliseconds"); // the real clock's
+        for (nlohmann::json& a : *attempts)
+            a.erase("realMilliseconds"); // the real clock's
     EXPECT_EQ(again, first);
 
     const Ran json = Run("simulate --levels 1..2 --runs 2 --jobs 2 --json -");
@@ -624,7 +627,8 @@ TEST_F(ProgramTest, AWriteThatFailsExitsWithTheReason) {
                                 "' autoplay --levels 1 --seed 1 >/dev/full 2>err.txt";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_THAT(ReadAll(dir / "err.txt"), HasSubstr("ringboard: cannot write the standard output: No space left on device"));
+    EXPECT_THAT(ReadAll(dir / "err.txt"),
+                HasSubstr("ringboard: cannot write the standard output: No space left on device"));
 }
 
 // Ctrl-C or SIGTERM in the middle of a long run: what was played is summed up, the temporary
@@ -639,8 +643,8 @@ TEST_F(ProgramTest, AStoppedAutoplaySumsUpWhatItPlayedAndLeavesNothingBehind) {
     const std::vector<std::string> lines = Lines(ReadAll(dir / "out.txt"));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_THAT(lines.back(), AllOf(HasSubstr(" attempts at "), HasSubstr("(seed 1)")));
-    EXPECT_THAT(ReadAll(dir / "err.txt"), HasSubstr("ringboard: stopped after " + std::to_string(lines.size() - 1) +
-                                                    " of 100000 attempts"));
+    EXPECT_THAT(ReadAll(dir / "err.txt"),
+                HasSubstr("ringboard: stopped after " + std::to_string(lines.size() - 1) + " of 100000 attempts"));
     EXPECT_TRUE(IsEmptyFolder(dir / "tmp"));
 }
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "Protocol.h"
 #include "Server.h"
-#include "engine/net/Hmac.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/net/Hmac.h"
 
 namespace backendtest {
 
@@ -21,12 +21,21 @@ constexpr const char* kApp = "test-app";
 constexpr const char* kSecret = "backend-test-secret";
 
 /// A body as the SDK sends it (the fields that matter here).
-inline nlohmann::json SdkBody(const std::string& userId, int64_t order, nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json j = {{"platform", "android"}, {"environment", "development"}, {"creation_date", 1700000000000},
-                        {"session_id", 1700000000000}, {"session_num", 0}, {"real_time_since_start_up", 1.5},
-                        {"user_id", userId}, {"idfv", "device-1"}, {"user_labels", nlohmann::json::array()},
-                        {"order", order}, {"api", "v2"}};
-    for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+inline nlohmann::json SdkBody(const std::string& userId, int64_t order,
+                              nlohmann::json extra = nlohmann::json::object()) {
+    nlohmann::json j = {{"platform", "android"},
+                        {"environment", "development"},
+                        {"creation_date", 1700000000000},
+                        {"session_id", 1700000000000},
+                        {"session_num", 0},
+                        {"real_time_since_start_up", 1.5},
+                        {"user_id", userId},
+                        {"idfv", "device-1"},
+                        {"user_labels", nlohmann::json::array()},
+                        {"order", order},
+                        {"api", "v2"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        j[it.key()] = it.value();
     return j;
 }
 

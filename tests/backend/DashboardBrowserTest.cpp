@@ -24,8 +24,7 @@ std::string Chromium() {
 }
 
 // Runs the browser headless on `url` with `args`; its standard output.
-std::string RunChromium(const std::filesystem::path& profile, const std::string& args,
-                        const std::string& url) {
+std::string RunChromium(const std::filesystem::path& profile, const std::string& args, const std::string& url) {
     std::string command = "timeout 90 " + Chromium() + " --headless --disable-gpu --no-first-run " +
                           "--hide-scrollbars --user-data-dir='" + profile.string() + "' " +
                           (::geteuid() == 0 ? "--no-sandbox " : "") + args + " '" + url + "' 2>/dev/null";
@@ -67,8 +66,7 @@ void FillWithAGame(Store& store, Day today) {
             for (int round = 0; round < 4; ++round) {
                 ++tries;
                 add("progression",
-                    {{"type", "start"}, {"level", std::to_string(level)}, {"level_try_count", tries}},
-                    at += 5);
+                    {{"type", "start"}, {"level", std::to_string(level)}, {"level_try_count", tries}}, at += 5);
                 if (dice() % 4 == 0) add("event", {{"type", "hammer_clicked"}}, at += 20);
                 if (dice() % 6 == 0) add("event", {{"type", "shuffle_clicked"}}, at += 20);
                 bool win = static_cast<int>(dice() % 10) >= 2 + level;
@@ -130,8 +128,7 @@ TEST_F(DashboardBrowserTest, ChromiumDrawsEveryChartOfAFilledBackendAndItsScreen
 
     // a player's timeline, reached by the link the page gives
     std::smatch link;
-    ASSERT_TRUE(
-        std::regex_search(dom, link, std::regex("<a class=\"user\" href=\"(/\\?[^\"#]*)#timeline\"")));
+    ASSERT_TRUE(std::regex_search(dom, link, std::regex("<a class=\"user\" href=\"(/\\?[^\"#]*)#timeline\"")));
     std::string href = std::regex_replace(link[1].str(), std::regex("&amp;"), "&");
     std::string timeline = RunChromium(dir / "profile", "--dump-dom", base + href);
     EXPECT_GE(Count(Chart(timeline, "chart-timeline"), std::regex("<circle class=\"dot")), 3);

@@ -48,14 +48,11 @@ protected:
         r.body = SdkBody(user, r.order, std::move(extra)).dump();
         return store->Add(r);
     }
-    void Progress(const std::string& user, Day day, const std::string& type, const std::string& level,
-                  int tries) {
-        ASSERT_TRUE(Add(user, day, "progression",
-                        {{"type", type},
-                         {"level", level},
-                         {"level_try_count", tries},
-                         {"level_duration", type == "start" ? 0.0 : 20.0}})
-                        .ok());
+    void Progress(const std::string& user, Day day, const std::string& type, const std::string& level, int tries) {
+        ASSERT_TRUE(
+            Add(user, day, "progression",
+                {{"type", type}, {"level", level}, {"level_try_count", tries}, {"level_duration", type == "start" ? 0.0 : 20.0}})
+                .ok());
     }
     // Three players first seen on day 0; a comes back on day 1, b on day 7.
     void PlayTheGame() {
@@ -180,9 +177,8 @@ TEST_P(DashboardStoreTest, AStoreFromBeforeTheDashboardBuildsItsSummariesFromThe
     PlayTheGame();
     store.reset();
     // back to the schema before the dashboard: its tables gone, the version one lower
-    const char* drop =
-        "DROP TABLE day_kinds; DROP TABLE day_events; DROP TABLE day_levels; DROP TABLE level_players; "
-        "DROP TABLE users; DROP TABLE cohorts;";
+    const char* drop = "DROP TABLE day_kinds; DROP TABLE day_events; DROP TABLE day_levels; DROP TABLE level_players; "
+                       "DROP TABLE users; DROP TABLE cohorts;";
     if (GetParam() == "postgresql") {
         PGconn* c = PQconnectdb(location.c_str());
         ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
@@ -193,8 +189,7 @@ TEST_P(DashboardStoreTest, AStoreFromBeforeTheDashboardBuildsItsSummariesFromThe
     } else {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(location.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, (std::string(drop) + "PRAGMA user_version = 2;").c_str(), nullptr, nullptr,
-                               nullptr),
+        EXPECT_EQ(sqlite3_exec(db, (std::string(drop) + "PRAGMA user_version = 2;").c_str(), nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);

@@ -23,8 +23,8 @@ LevelStats Level(const std::string& name, int64_t players, int64_t completes, in
 }
 
 TEST(DashboardNumbers, TheFunnelIsAShareOfLevelOneWithAttemptsPerWinAndDropOff) {
-    std::vector<FunnelRow> f = FunnelOf({Level("1", 200, 180, 60, 270, 180),
-                                         Level("2", 150, 100, 100, 250, 100), Level("3", 30, 0, 30, 0, 0)});
+    std::vector<FunnelRow> f = FunnelOf(
+        {Level("1", 200, 180, 60, 270, 180), Level("2", 150, 100, 100, 250, 100), Level("3", 30, 0, 30, 0, 0)});
     ASSERT_EQ(f.size(), 3u);
     EXPECT_DOUBLE_EQ(f[0].share, 1.0);
     EXPECT_DOUBLE_EQ(f[1].share, 0.75);
@@ -49,8 +49,7 @@ TEST(DashboardNumbers, WithoutALevelOneTheFirstLevelShownIsTheBase) {
 }
 
 TEST(DashboardNumbers, RetentionIsUnknownUntilItsDayHasCome) {
-    std::vector<RetentionRow> r =
-        RetentionOf({{100, 4, 1, 0}, {106, 10, 5, 0}, {107, 8, 0, 0}, {108, 0, 0, 0}}, 107);
+    std::vector<RetentionRow> r = RetentionOf({{100, 4, 1, 0}, {106, 10, 5, 0}, {107, 8, 0, 0}, {108, 0, 0, 0}}, 107);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_DOUBLE_EQ(*r[0].d1, 0.25);
     EXPECT_DOUBLE_EQ(*r[0].d7, 0.0);
@@ -115,8 +114,7 @@ TEST_F(DashboardPageTest, ThePageDrawsItsChartsKeepsItsPolicyAndLinksEveryApiUrl
     httplib::Result page = c.Get("/?days=7");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
-              "default-src 'none'; style-src 'unsafe-inline'");
+    EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
     const std::string& h = page->body;
     EXPECT_NE(h.find("<meta name=\"viewport\""), std::string::npos);
     for (const char* chart : {"chart-funnel", "chart-activity", "chart-retention", "chart-events"})

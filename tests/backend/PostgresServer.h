@@ -107,8 +107,7 @@ private:
     }
     // As root, PostgreSQL's programs run as nobody.
     bool Run(const std::string& command) const {
-        std::string line =
-            ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
+        std::string line = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
         return std::system(line.c_str()) == 0;
     }
     static int FreePort() {
@@ -127,22 +126,19 @@ private:
     // Stops servers whose process is gone (a test that crashed cannot stop its own).
     void StopOrphans() const {
         std::error_code ec;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
             if (!entry.path().filename().string().starts_with("ringboard-pg-")) continue;
             std::ifstream owner(entry.path() / "owner");
             long pid = 0;
             if (!(owner >> pid) || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0) continue;
-            Run(Bin("pg_ctl") + " -D " + (entry.path() / "data").string() +
-                " -m immediate -w stop > /dev/null 2>&1");
+            Run(Bin("pg_ctl") + " -D " + (entry.path() / "data").string() + " -m immediate -w stop > /dev/null 2>&1");
             std::filesystem::remove_all(entry.path(), ec);
         }
     }
     void Start() {
         bin_ = BinDir();
         if (bin_.empty()) {
-            error_ =
-                "no PostgreSQL server programs under /usr/lib/postgresql (scripts/deps.sh installs them)";
+            error_ = "no PostgreSQL server programs under /usr/lib/postgresql (scripts/deps.sh installs them)";
             return;
         }
         StopOrphans();

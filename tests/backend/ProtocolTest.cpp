@@ -11,10 +11,11 @@ using namespace backendtest;
 
 TEST(ProtocolTest, EveryKindWithAPathHasAnEndpointFoundByPathOrName) {
     std::vector<std::string> paths;
-    for (const Endpoint& e : Endpoints()) paths.push_back(e.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"/user", "/open/init", "/data/session", "/open", "/data/progression",
-                                               "/data/event", "/data/monitoring", "/data/revenue", "/data/transaction",
-                                               "/mmp"}));
+    for (const Endpoint& e : Endpoints())
+        paths.push_back(e.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/user", "/open/init", "/data/session", "/open",
+                                               "/data/progression", "/data/event", "/data/monitoring",
+                                               "/data/revenue", "/data/transaction", "/mmp"}));
     ASSERT_TRUE(FindEndpoint("progression"));
     EXPECT_EQ(FindEndpoint("progression")->path, "/data/progression");
     EXPECT_EQ(FindEndpoint("/open/init")->kind, Kind::INIT);
@@ -27,7 +28,8 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
     engine::Prefs::Use(&prefs);
     Apps apps;
     ASSERT_EQ(apps.Add(std::string(kApp) + ":" + kSecret), "");
-    const std::string event = SdkBody("u-1", 4, {{"type", "hammer_clicked"}, {"level", "3"}, {"custom_data", "{}"}}).dump();
+    const std::string event =
+        SdkBody("u-1", 4, {{"type", "hammer_clicked"}, {"level", "3"}, {"custom_data", "{}"}}).dump();
     struct Case {
         const char* name;
         const char* path;
@@ -47,15 +49,20 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
         {"no signature", "/data/event", kApp, event, "", 401, "no x-authorization"},
         {"other secret", "/data/event", kApp, event, engine::Hmac::Sha256Hex("guess", event), 401, "bad signature"},
         {"body changed after signing", "/data/event", kApp, event + " ", sign(event), 401, "bad signature"},
-        {"upper-case signature", "/data/event", kApp, event, [&] {
+        {"upper-case signature", "/data/event", kApp, event,
+         [&] {
              std::string s = sign(event);
-             for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             for (char& c : s)
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
              return s;
-         }(), 401, "bad signature"},
-        {"not JSON", "/data/event", kApp, "order=1", sign("order=1"), 400, "bad event record: the body is not a JSON object"},
+         }(),
+         401, "bad signature"},
+        {"not JSON", "/data/event", kApp, "order=1", sign("order=1"), 400,
+         "bad event record: the body is not a JSON object"},
         {"a list", "/data/event", kApp, "[1]", sign("[1]"), 400, "bad event record: the body is not a JSON object"},
         {"order as text", "/data/event", kApp, SdkBody("u-1", 4, {{"order", "4"}}).dump(),
-         sign(SdkBody("u-1", 4, {{"order", "4"}}).dump()), 400, "bad event record: \"order\" should be an integer, not text"},
+         sign(SdkBody("u-1", 4, {{"order", "4"}}).dump()), 400,
+         "bad event record: \"order\" should be an integer, not text"},
         {"duration as text", "/data/session", kApp, SdkBody("u-1", 4, {{"duration", "1.2"}}).dump(),
          sign(SdkBody("u-1", 4, {{"duration", "1.2"}}).dump()), 400,
          "bad session record: \"duration\" should be a number, not text"},
@@ -63,8 +70,9 @@ TEST(ProtocolTest, ChecksRefuseWithTheirStatusAndAShortReason) {
          "bad progression record: the body has no \"user_id\""},
         {"user call without device", "/user", kApp, SdkBody("", 1, {{"idfv", ""}}).dump(),
          sign(SdkBody("", 1, {{"idfv", ""}}).dump()), 400, "bad user record: the body has no device id (\"idfv\")"},
-        {"no order", "/data/event", kApp, R"({"user_id":"u-1","session_id":1})", sign(R"({"user_id":"u-1","session_id":1})"),
-         400, "bad event record: the body has no \"order\" or \"session_id\""},
+        {"no order", "/data/event", kApp, R"({"user_id":"u-1","session_id":1})",
+         sign(R"({"user_id":"u-1","session_id":1})"), 400,
+         "bad event record: the body has no \"order\" or \"session_id\""},
         // a body signed for one endpoint and sent to another
         {"event at mmp", "/mmp", kApp, event, sign(event), 400, "bad mmp record: the body has no \"mmp_user_id\""},
         {"event at session", "/data/session", kApp, event, sign(event), 400,
@@ -100,7 +108,8 @@ TEST(ProtocolTest, EveryKindsWholeRecordReadsAtItsOwnEndpointOnly) {
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
     engine::Prefs::Use(&prefs);
     for (const Endpoint& sent : Endpoints()) {
-        std::string body = KindBody(sent.path, sent.kind == Kind::USER || sent.kind == Kind::INIT ? "" : "u-1", 1).dump();
+        std::string body =
+            KindBody(sent.path, sent.kind == Kind::USER || sent.kind == Kind::INIT ? "" : "u-1", 1).dump();
         for (const Endpoint& at : Endpoints()) {
             Body out;
             std::string error = ReadBody(at.kind, body, out);
@@ -132,7 +141,8 @@ TEST(ProtocolTest, ApplicationsAreIdColonSecretAndTheSecretMayHoldColons) {
     EXPECT_EQ(apps.secrets.at("a"), "one");
     EXPECT_EQ(apps.secrets.at("b"), "two:three");
     EXPECT_NE(apps.Add("a:again"), "");
-    for (const char* bad : {"nocolon", ":secret", "id:"}) EXPECT_NE(Apps{}.Add(bad), "") << bad;
+    for (const char* bad : {"nocolon", ":secret", "id:"})
+        EXPECT_NE(Apps{}.Add(bad), "") << bad;
     // a refusal never repeats what was given, so a secret cannot end up in a log
     EXPECT_EQ(Apps{}.Add("id:").find("id:"), std::string::npos);
 }
@@ -151,9 +161,13 @@ TEST(ProtocolTest, FaultsHoldPerEndpointWithThoseOfEveryEndpointAsTheRest) {
     EXPECT_EQ(user.delayMs, 0);
     EXPECT_EQ(plan.For("/data/session").dropRate, 1);
     EXPECT_EQ(plan.For("/data/session").failRate, 0.25);
-    for (auto [what, value] : std::vector<std::pair<const char*, const char*>>{
-             {"fail-rate", "2"}, {"fail-rate", "x"}, {"fail-rate", "/nope=0.5"}, {"delay", "-1"}, {"delay", "1.5"},
-             {"drop", "0.5x"}, {"fail-rate", "nan"}})
+    for (auto [what, value] : std::vector<std::pair<const char*, const char*>>{{"fail-rate", "2"},
+                                                                               {"fail-rate", "x"},
+                                                                               {"fail-rate", "/nope=0.5"},
+                                                                               {"delay", "-1"},
+                                                                               {"delay", "1.5"},
+                                                                               {"drop", "0.5x"},
+                                                                               {"fail-rate", "nan"}})
         EXPECT_NE(FaultPlan{}.Add(what, value), "") << what << " " << value;
 }
 

@@ -25,7 +25,8 @@ TEST(RemoteSettingsFileTest, NumbersBeyondTheDoubleRangeAndDeepNestingAreReporte
     };
     for (const Case& c : cases) {
         OrvoSDK::DataModels::InitResponse answer;
-        EXPECT_THAT(ringboard::backend::RemoteSettings::Parse(c.text, answer), HasSubstr(c.why)) << c.text.substr(0, 40);
+        EXPECT_THAT(ringboard::backend::RemoteSettings::Parse(c.text, answer), HasSubstr(c.why))
+            << c.text.substr(0, 40);
     }
 }
 
@@ -54,8 +55,10 @@ TEST(RemoteSettingsFileTest, SettingsThatLeaveALevelWithoutItsRowAreSaid) {
     };
     for (const Case& c : cases) {
         std::string said = RemoteSettings::CheckRows(answer(c.text), levels);
-        if (*c.said == 0) EXPECT_EQ(said, "") << c.text;
-        else EXPECT_THAT(said, HasSubstr(c.said)) << c.text;
+        if (*c.said == 0)
+            EXPECT_EQ(said, "") << c.text;
+        else
+            EXPECT_THAT(said, HasSubstr(c.said)) << c.text;
     }
 }
 
@@ -80,7 +83,8 @@ TEST(RemoteSettingsFileTest, TheLevelsRowsComeFromTheContentAndALevelWithItsOwnR
     EXPECT_GE(shipped.size(), 20u);
     std::ifstream in(fs::path(RINGBOARD_SOURCE_CONTENT) / "remote" / "LevelRemote.json");
     OrvoSDK::DataModels::InitResponse defaults;
-    defaults.configs.push_back({"level_remote", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    defaults.configs.push_back(
+        {"level_remote", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
     EXPECT_EQ(ringboard::backend::RemoteSettings::CheckRows(defaults, shipped), "");
 }
 

@@ -37,7 +37,8 @@ TEST_F(BackendTest, TheUserCallGivesEachDeviceOneStableUserAndFirstOpenOnlyOnce)
     auto other = nlohmann::json::parse(Post("/user", SdkBody("", 1, {{"idfv", "device-2"}}).dump())->body);
     EXPECT_NE(other["user_id"], user);
     // the user rows carry the user id the backend gave
-    for (const StoredRecord& r : server->store().Records("user", "", 10)) EXPECT_FALSE(r.userId.empty());
+    for (const StoredRecord& r : server->store().Records("user", "", 10))
+        EXPECT_FALSE(r.userId.empty());
 }
 
 TEST_F(BackendTest, RefusedRequestsAreAnsweredWithAReasonAndStoredNowhere) {
@@ -95,7 +96,8 @@ TEST_F(BackendTest, ARepeatedRecordIsAnsweredAsASuccessStoredOnceAndCountedOnThe
 TEST_F(BackendTest, TheInitAnswerCarriesTheSettingsFileAsItIsNowAndKeepsTheLastGoodOne) {
     auto o = DefaultOptions();
     o.configs = (dir / "remote.json").string();
-    WriteFile(o.configs, R"([{"key":"level_frequency","value":3},{"key":"level_remote","value":{"SameColorAmountToBlast":5}}])");
+    WriteFile(o.configs,
+              R"([{"key":"level_frequency","value":3},{"key":"level_remote","value":{"SameColorAmountToBlast":5}}])");
     StartServer(o);
     auto init = [&] {
         auto r = Post("/open/init", SdkBody("", 2, {{"is_first_open", true}}).dump());
@@ -107,7 +109,8 @@ TEST_F(BackendTest, TheInitAnswerCarriesTheSettingsFileAsItIsNowAndKeepsTheLastG
     EXPECT_EQ(first["configs"][0]["value"], "3");
     EXPECT_EQ(first["configs"][1]["value"], R"({"SameColorAmountToBlast":5})");
 
-    WriteFile(o.configs, R"({"configs":[{"key":"level_frequency","value":"4"}],"user_tag":"designers","ab_test_id":"b"})");
+    WriteFile(o.configs,
+              R"({"configs":[{"key":"level_frequency","value":"4"}],"user_tag":"designers","ab_test_id":"b"})");
     auto second = init();
     ASSERT_EQ(second["configs"].size(), 1u);
     EXPECT_EQ(second["configs"][0]["value"], "4");
@@ -137,7 +140,8 @@ TEST_F(BackendTest, InjectedFailuresStoreNothingAndDroppedRequestsAreStoredButNe
     EXPECT_EQ(server->store().Records("session", "", 5).size(), 1u);
 
     auto started = std::chrono::steady_clock::now();
-    auto slow = Post("/data/progression", KindBody("/data/progression", "u", 3, {{"type", "start"}, {"level", "1"}}).dump());
+    auto slow =
+        Post("/data/progression", KindBody("/data/progression", "u", 3, {{"type", "start"}, {"level", "1"}}).dump());
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->status, 200);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(290));
@@ -146,9 +150,18 @@ TEST_F(BackendTest, InjectedFailuresStoreNothingAndDroppedRequestsAreStoredButNe
 
 TEST_F(BackendTest, TheStatusPageShowsWhatArrivedEscapedAndTheApiGivesItAsJson) {
     StartServer();
-    ASSERT_EQ(Post("/data/progression", KindBody("/data/progression", "u-9", 1, {{"type", "start"}, {"level", "4"}}).dump())->status, 200);
-    ASSERT_EQ(Post("/data/progression", KindBody("/data/progression", "u-9", 2, {{"type", "complete"}, {"level", "4"}, {"level_duration", 42.0}}).dump())->status, 200);
-    ASSERT_EQ(Post("/data/event", KindBody("/data/event", "u-9", 3, {{"type", "<script>alert(1)</script>"}}).dump())->status, 200);
+    ASSERT_EQ(Post("/data/progression",
+                   KindBody("/data/progression", "u-9", 1, {{"type", "start"}, {"level", "4"}}).dump())
+                  ->status,
+              200);
+    ASSERT_EQ(Post("/data/progression", KindBody("/data/progression", "u-9", 2,
+                                                 {{"type", "complete"}, {"level", "4"}, {"level_duration", 42.0}})
+                                            .dump())
+                  ->status,
+              200);
+    ASSERT_EQ(
+        Post("/data/event", KindBody("/data/event", "u-9", 3, {{"type", "<script>alert(1)</script>"}}).dump())->status,
+        200);
     auto page = Client().Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);

@@ -75,8 +75,8 @@ public:
                     return answer;
                 }
             }
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+            int left =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
             if (left <= 0) return {};
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, left) <= 0) return {};
@@ -121,9 +121,7 @@ std::string SignedPost(const std::string& path, const std::string& body) {
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-int StatusOf(const std::string& answer) {
-    return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
-}
+int StatusOf(const std::string& answer) { return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0; }
 
 TEST_F(BackendTest, ClientsThatTrickleTheirHeadersDoNotStopAnotherClientsRecord) {
     // default deadlines: the slow clients are still sending when the record is answered
@@ -148,8 +146,7 @@ TEST_F(BackendTest, ClientsThatTrickleTheirHeadersDoNotStopAnotherClientsRecord)
     // the other client is on the same address, so no per-address cap can be what lets it through
     RawClient good(server->port());
     auto started = Clock::now();
-    ASSERT_TRUE(
-        good.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
+    ASSERT_TRUE(good.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
     std::string answer = good.ReadAnswer(std::chrono::seconds(5));
     auto took = Clock::now() - started;
     done = true;
@@ -168,7 +165,8 @@ TEST_F(BackendTest, ARequestThatMissesItsHeaderOrBodyDeadlineIsCutOffWith408) {
     ::testing::internal::CaptureStderr();
     RawClient headers(server->port()), body(server->port()), silent(server->port()), chunks(server->port());
     // a body in chunks is read by a worker, under the same deadline
-    ASSERT_TRUE(chunks.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":"));
+    ASSERT_TRUE(
+        chunks.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":"));
     ASSERT_TRUE(headers.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\n"));
     const std::string record = KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump();
     std::string post = SignedPost("/data/event", record);
@@ -200,8 +198,7 @@ TEST_F(BackendTest, ABodyAnnouncedBeyondTheLimitIsRefusedBeforeItArrives) {
     StartServer();
     RawClient c(server->port());
     auto started = Clock::now();
-    ASSERT_TRUE(
-        c.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000000\r\n\r\n{\"a\":"));
+    ASSERT_TRUE(c.Send("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000000\r\n\r\n{\"a\":"));
     std::string answer = c.ReadAnswer(std::chrono::seconds(5));
     EXPECT_EQ(StatusOf(answer), 413) << answer;
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
@@ -231,8 +228,7 @@ TEST_F(BackendTest, BodiesAfterAContinueOrInChunksAreReadWhole) {
     const std::string head = std::string("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nx-app-id: ") + kApp +
                              "\r\nx-authorization: " + engine::Hmac::Sha256Hex(kSecret, body) + "\r\n";
     RawClient c(server->port());
-    ASSERT_TRUE(
-        c.Send(head + "Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
+    ASSERT_TRUE(c.Send(head + "Expect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"));
     std::string interim = c.ReadAnswer(std::chrono::seconds(5));
     EXPECT_EQ(StatusOf(interim), 100) << interim;
     ASSERT_TRUE(c.Send(body));
@@ -240,17 +236,16 @@ TEST_F(BackendTest, BodiesAfterAContinueOrInChunksAreReadWhole) {
 
     // in chunks, on the same connection, the last one a moment later
     const std::string second = KindBody("/data/event", "u-1", 2, {{"type", "tap"}}).dump();
-    const std::string head2 = std::string("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nx-app-id: ") +
-                              kApp + "\r\nx-authorization: " + engine::Hmac::Sha256Hex(kSecret, second) +
-                              "\r\n";
+    const std::string head2 = std::string("POST /new/v2/data/event HTTP/1.1\r\nHost: x\r\nx-app-id: ") + kApp +
+                              "\r\nx-authorization: " + engine::Hmac::Sha256Hex(kSecret, second) + "\r\n";
     auto hex = [](size_t n) {
         char b[32];
         std::snprintf(b, sizeof b, "%zx", n);
         return std::string(b);
     };
     size_t half = second.size() / 2;
-    ASSERT_TRUE(c.Send(head2 + "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" +
-                       second.substr(0, half) + "\r\n"));
+    ASSERT_TRUE(
+        c.Send(head2 + "Transfer-Encoding: chunked\r\n\r\n" + hex(half) + "\r\n" + second.substr(0, half) + "\r\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(c.Send(hex(second.size() - half) + "\r\n" + second.substr(half) + "\r\n0\r\n\r\n"));
     EXPECT_EQ(StatusOf(c.ReadAnswer(std::chrono::seconds(5))), 200);
@@ -273,8 +268,7 @@ TEST_F(BackendTest, AnAddressKeepsABoundedNumberOfConnectionsAndOthersAreServed)
     EXPECT_NE(refused.find("too many connections"), std::string::npos);
 
     RawClient other(server->port(), "127.0.0.1");
-    ASSERT_TRUE(
-        other.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
+    ASSERT_TRUE(other.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
     EXPECT_EQ(StatusOf(other.ReadAnswer(std::chrono::seconds(5))), 200);
 
     held.pop_back(); // a closed connection frees its place
@@ -294,8 +288,7 @@ TEST_F(BackendTest, PostsOverOneKeptAliveConnectionAreAnsweredAtOnce) {
     std::vector<double> ms;
     for (int i = 1; i <= 60; ++i) {
         auto started = Clock::now();
-        ASSERT_TRUE(
-            c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", i, {{"type", "tap"}}).dump())));
+        ASSERT_TRUE(c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", i, {{"type", "tap"}}).dump())));
         std::string answer = c.ReadAnswer(std::chrono::seconds(5));
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         ASSERT_EQ(StatusOf(answer), 200) << "post " << i << ": " << answer;
@@ -312,13 +305,11 @@ TEST_F(BackendTest, PostsOverOneKeptAliveConnectionAreAnsweredAtOnce) {
 TEST_F(BackendTest, TheAnswerLeavesInOneSendWithItsHeaders) {
     StartServer();
     RawClient c(server->port());
-    ASSERT_TRUE(
-        c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
+    ASSERT_TRUE(c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 1, {{"type", "tap"}}).dump())));
     ASSERT_EQ(StatusOf(c.ReadAnswer(std::chrono::seconds(5))), 200);
     // the first bytes to arrive of the next answer already hold all of it: the body did not wait
     // behind the headers for an acknowledgement
-    ASSERT_TRUE(
-        c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 2, {{"type", "tap"}}).dump())));
+    ASSERT_TRUE(c.Send(SignedPost("/data/event", KindBody("/data/event", "u-1", 2, {{"type", "tap"}}).dump())));
     std::string first = c.ReadFirstChunk(std::chrono::seconds(5));
     EXPECT_EQ(StatusOf(first), 200) << first;
     EXPECT_NE(first.find("{\"status\":\"ok\"}"), std::string::npos) << first;
@@ -351,14 +342,11 @@ TEST_F(BackendTest, EachRequestIsOneLogLineWithItsTimeAndDuration) {
     server->Stop(); // every line is out
     std::string log = ::testing::internal::GetCapturedStderr();
     // POSIX extended expressions
-    const std::string time =
-        "ringboard-backend: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}Z ";
+    const std::string time = "ringboard-backend: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}Z ";
     const std::string took = " [(][0-9]+[.][0-9]{2} ms[)]\n";
-    EXPECT_THAT(
-        log, ::testing::ContainsRegex(
-                 time + "POST /new/v2/data/event app=test-app 200 stored #1 [(]user u-1, order 1[)]" + took));
     EXPECT_THAT(log, ::testing::ContainsRegex(
-                         time + "POST /new/v2/data/event app=test-app 401 bad signature" + took));
+                         time + "POST /new/v2/data/event app=test-app 200 stored #1 [(]user u-1, order 1[)]" + took));
+    EXPECT_THAT(log, ::testing::ContainsRegex(time + "POST /new/v2/data/event app=test-app 401 bad signature" + took));
     EXPECT_THAT(log, ::testing::ContainsRegex(time + "GET /api/summary 200" + took));
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }
@@ -373,8 +361,7 @@ TEST_F(BackendTest, ASettingsFileThatDoesNotReadOrLeavesLevelsWithoutRowsIsSaidI
     EXPECT_THAT(atStart, ::testing::HasSubstr("remote settings " + o.configs + ": level_remote has 1 rows"));
     EXPECT_THAT(atStart, ::testing::HasSubstr("cannot be played"));
     EXPECT_THAT(server->StatusPageHtml(), ::testing::HasSubstr("level_remote has 1 rows"));
-    EXPECT_THAT(server->ApiSettings()["warning"].get<std::string>(),
-                ::testing::HasSubstr("cannot be played"));
+    EXPECT_THAT(server->ApiSettings()["warning"].get<std::string>(), ::testing::HasSubstr("cannot be played"));
 
     ::testing::internal::CaptureStderr();
     WriteFile(o.configs, R"([{"key":"level_remote"}])");
@@ -398,8 +385,7 @@ bool MakeCertificate(const std::filesystem::path& cert, const std::filesystem::p
     X509_gmtime_adj(X509_getm_notAfter(x), 3600);
     X509_set_pubkey(x, pkey);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(x, name);
     bool ok = X509_sign(x, pkey, EVP_sha256()) > 0;
     FILE* c = std::fopen(cert.c_str(), "w");
@@ -428,8 +414,8 @@ TEST_F(BackendTest, HttpsIsServedUnderTheSameDeadlines) {
     for (int i = 1; i <= 3; ++i) {
         const std::string body = KindBody("/data/event", "u-1", i, {{"type", "tap"}}).dump();
         auto r = tls.Post("/new/v2/data/event",
-                          {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}},
-                          body, "application/json");
+                          {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}}, body,
+                          "application/json");
         ASSERT_TRUE(r) << httplib::to_string(r.error());
         EXPECT_EQ(r->status, 200);
     }
@@ -450,10 +436,9 @@ TEST_F(BackendTest, HttpsIsServedUnderTheSameDeadlines) {
 #ifdef RINGBOARD_BACKEND_PROGRAM
 TEST_F(BackendTest, TheProgramExitsWith1OnABusyPort) {
     StartServer();
-    std::string command = "RINGBOARD_BACKEND_APPS=a:b '" + std::string(RINGBOARD_BACKEND_PROGRAM) +
-                          "' --port " + std::to_string(server->port()) + " --db '" +
-                          (dir / "second.sqlite3").string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
-                          (dir / "err.txt").string() + "'";
+    std::string command = "RINGBOARD_BACKEND_APPS=a:b '" + std::string(RINGBOARD_BACKEND_PROGRAM) + "' --port " +
+                          std::to_string(server->port()) + " --db '" + (dir / "second.sqlite3").string() + "' >'" +
+                          (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

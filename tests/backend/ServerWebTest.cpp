@@ -15,8 +15,7 @@ using namespace backendtest;
 constexpr const char* kPage = "http://127.0.0.1:8080";
 
 httplib::Headers Signed(const std::string& body, const std::string& origin) {
-    return {
-        {"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}, {"Origin", origin}};
+    return {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex(kSecret, body)}, {"Origin", origin}};
 }
 
 TEST(CorsPolicyTest, TakesOriginsAsABrowserWritesThem) {
@@ -78,8 +77,7 @@ TEST_F(BackendTest, APageOfAnAllowedOriginGetsItsPreflightAndReadsEveryAnswer) {
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 403);
     EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
-    auto otherPost =
-        c.Post("/new/v2/data/event", Signed(body, "http://evil.example"), body, "application/json");
+    auto otherPost = c.Post("/new/v2/data/event", Signed(body, "http://evil.example"), body, "application/json");
     ASSERT_TRUE(otherPost);
     EXPECT_FALSE(otherPost->has_header("Access-Control-Allow-Origin"));
 }
@@ -107,11 +105,10 @@ TEST(WebFilesTest, EachKindOfFileHasItsType) {
         const char* type;
     };
     for (const Case& c :
-         {Case{"index.html", "text/html; charset=utf-8"},
-          Case{"ringboard.js", "text/javascript; charset=utf-8"}, Case{"ringboard.wasm", "application/wasm"},
-          Case{"ringboard.data", "application/octet-stream"}, Case{"levels.json", "application/json"},
-          Case{"manifest.webmanifest", "application/manifest+json"}, Case{"icon-192.PNG", "image/png"},
-          Case{"README", "application/octet-stream"}})
+         {Case{"index.html", "text/html; charset=utf-8"}, Case{"ringboard.js", "text/javascript; charset=utf-8"},
+          Case{"ringboard.wasm", "application/wasm"}, Case{"ringboard.data", "application/octet-stream"},
+          Case{"levels.json", "application/json"}, Case{"manifest.webmanifest", "application/manifest+json"},
+          Case{"icon-192.PNG", "image/png"}, Case{"README", "application/octet-stream"}})
         EXPECT_EQ(WebFiles::TypeOf(c.file), c.type) << c.file;
 }
 
@@ -141,8 +138,7 @@ TEST_F(BackendTest, TheWebPageIsServedFromItsFolderAndNothingOutsideIt) {
     for (const Case& k :
          {Case{"/web/", "text/html; charset=utf-8"}, Case{"/web/index.html", "text/html; charset=utf-8"},
           Case{"/web/ringboard.js", "text/javascript; charset=utf-8"},
-          Case{"/web/ringboard.wasm", "application/wasm"},
-          Case{"/web/ringboard.data", "application/octet-stream"},
+          Case{"/web/ringboard.wasm", "application/wasm"}, Case{"/web/ringboard.data", "application/octet-stream"},
           Case{"/web/manifest.webmanifest", "application/manifest+json"},
           Case{"/web/icons/icon-192.png", "image/png"}}) {
         auto r = c.Get(k.path);
@@ -169,8 +165,7 @@ TEST_F(BackendTest, TheWebPageIsServedFromItsFolderAndNothingOutsideIt) {
     // the status page keeps its own policy beside the page
     auto status = c.Get("/");
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->get_header_value("Content-Security-Policy"),
-              "default-src 'none'; style-src 'unsafe-inline'");
+    EXPECT_EQ(status->get_header_value("Content-Security-Policy"), "default-src 'none'; style-src 'unsafe-inline'");
 
     std::string error;
     o = DefaultOptions();

@@ -237,8 +237,7 @@ void KillUnderLoadLosesNothingAcknowledged(const std::string& store, const std::
         lost += !stored.contains(a);
     EXPECT_EQ(lost, 0u) << "of " << acknowledged.size() << " acknowledged";
     EXPECT_GE(stored.size(), acknowledged.size());
-    std::cout << "acknowledged " << acknowledged.size() << ", stored " << stored.size() << ", lost " << lost
-              << "\n";
+    std::cout << "acknowledged " << acknowledged.size() << ", stored " << stored.size() << ", lost " << lost << "\n";
     std::ifstream log(dir / "backend.log");
     std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     if (!password.empty()) EXPECT_EQ(logged.find(password), std::string::npos) << logged;

@@ -258,9 +258,8 @@ TEST_P(StoreTest, ManyWritersAtOnceAreCommittedInBatchesAndEachRecordIsKeptOnce)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 // every thread sends its own records, and every fourth of them twice
-                StoredRecord r =
-                    Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
-                           {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
+                StoredRecord r = Record(i % 2 ? "event" : "progression", "u" + std::to_string(t), 1000 + t, i,
+                                        {{"type", "start"}, {"level", std::to_string(i % 3)}, {"session_num", t}});
                 r.deviceId = "device-" + std::to_string(t);
                 Store::Added a = store->Add(r);
                 if (!a.ok() || a.repeat()) ++failed;
@@ -326,8 +325,7 @@ TEST_P(StoreTest, ABodyWithANulCharacterEscapedIsKeptAsSentBesideTheOthersOfItsB
     std::atomic<int> ok{0};
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
-            StoredRecord r =
-                Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
+            StoredRecord r = Record("event", "u", 1, i, {{"type", i == 3 ? std::string("a\0b", 3) : "plain"}});
             if (store->Add(r).outcome == Store::Outcome::Stored) ++ok;
         });
     for (std::thread& t : threads)
@@ -370,7 +368,8 @@ CREATE TRIGGER refuse BEFORE INSERT ON records FOR EACH ROW WHEN (NEW.body LIKE 
     std::vector<std::thread> threads;
     for (int i = 0; i < kRecords; ++i) {
         threads.emplace_back([&, i] {
-            StoredRecord r = Record("event", "u" + std::to_string(i), 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}});
+            StoredRecord r =
+                Record("event", "u" + std::to_string(i), 1, i, {{"type", i == kPoisoned ? "poison" : "plain"}});
             outcomes[size_t(i)] = store->Add(r).outcome;
         });
         if (i < kHolding) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -474,13 +473,12 @@ TEST_F(BackendTest, AnOlderSqliteStoreIsMigratedWithItsRepeatsFoldedAndItsSummar
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     // the layout before records were keyed: the same body stored three times
     const std::string body = SdkBody("u-1", 4, {{"type", "start"}, {"level", "3"}}).dump();
-    std::string sql =
-        "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
-        "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
-        "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
-        "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
-        "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
-        "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
+    std::string sql = "CREATE TABLE records (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, app_id TEXT NOT NULL, "
+                      "user_id TEXT NOT NULL, session_id INTEGER NOT NULL, ord INTEGER NOT NULL, "
+                      "received_ms INTEGER NOT NULL, signature TEXT NOT NULL, body TEXT NOT NULL);"
+                      "CREATE TABLE devices (app_id TEXT NOT NULL, device_id TEXT NOT NULL, user_id TEXT NOT NULL "
+                      "UNIQUE, created_ms INTEGER NOT NULL, PRIMARY KEY (app_id, device_id));"
+                      "INSERT INTO devices VALUES ('test-app', 'device-1', 'u-1', 1);";
     for (int i = 0; i < 3; ++i)
         sql += "INSERT INTO records (kind, app_id, user_id, session_id, ord, received_ms, signature, body) "
                "VALUES "
@@ -520,8 +518,7 @@ TEST_F(BackendTest, AStoreThatCannotBeOpenedSaysWhyAndNeverShowsAPassword) {
     EXPECT_FALSE(Store::Open((dir / "no" / "such" / "folder" / "s.sqlite3").string(), error));
     EXPECT_NE(error.find("cannot open the store"), std::string::npos) << error;
     EXPECT_FALSE(Store::Open("postgresql://ringboard:s3cret-Pw@127.0.0.1:1/db", error));
-    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"),
-              std::string::npos)
+    EXPECT_NE(error.find("cannot reach the store postgresql://ringboard:***@127.0.0.1:1/db"), std::string::npos)
         << error;
     EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
 }
@@ -534,8 +531,7 @@ TEST(StoreLocation, APasswordIsRedactedInEveryFormAndTheDefaultFileLivesInTheSta
     const Case cases[] = {
         {"postgresql://u:pw@host:5432/db", "postgresql://u:***@host:5432/db"},
         {"postgres://u:p%40ss@host/db?sslmode=require", "postgres://u:***@host/db?sslmode=require"},
-        {"postgresql://u@host/db?password=pw&sslmode=require",
-         "postgresql://u@host/db?password=***&sslmode=require"},
+        {"postgresql://u@host/db?password=pw&sslmode=require", "postgresql://u@host/db?password=***&sslmode=require"},
         {"postgresql://host/db", "postgresql://host/db"},
         {"/var/lib/x.sqlite3", "/var/lib/x.sqlite3"},
     };

@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Server.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -85,8 +85,7 @@ bool Finish(pid_t pid, int killAfterMs) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status);
         const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if ((killAfterMs >= 0 && ms >= killAfterMs) || ms > 120'000) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -133,8 +132,7 @@ void AddFileRecords(const fs::path& file, std::set<Key>& out) {
     }
 }
 
-std::unique_ptr<Server> StartBackend(const fs::path& db, bool faults, uint64_t seed,
-                                     engine::KeyValueStore& prefs) {
+std::unique_ptr<Server> StartBackend(const fs::path& db, bool faults, uint64_t seed, engine::KeyValueStore& prefs) {
     Options o;
     o.port = 0;
     o.db = db.string();
@@ -163,8 +161,7 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
     const fs::path dir = fs::temp_directory_path() / ("ringboard-campaign-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "device");
-    const fs::path trace = dir / "trace.jsonl", db = dir / "backend.sqlite3",
-                   scenario = dir / "scenario.json";
+    const fs::path trace = dir / "trace.jsonl", db = dir / "backend.sqlite3", scenario = dir / "scenario.json";
     const fs::path queueFile = dir / "device" / "ORVA_REQUEST_QUEUE";
     engine::KeyValueStore prefs = engine::KeyValueStore::InMemory();
 
@@ -184,8 +181,8 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
                 std::ofstream(scenario, std::ios::trunc) << MakeScenario(rng, false).dump();
                 args = {"scenario", scenario.string()};
             }
-            for (const std::string& a : {std::string("--data-dir"), (dir / "device").string(),
-                                         std::string("--backend"), backend->BaseUrl()})
+            for (const std::string& a :
+                 {std::string("--data-dir"), (dir / "device").string(), std::string("--backend"), backend->BaseUrl()})
                 args.push_back(a);
             const pid_t pid = Start(args, trace);
             const bool ended = Finish(pid, killed ? 10 + static_cast<int>(rng() % 900) : -1);
@@ -220,8 +217,7 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
         std::string which;
         for (const Key& k : left)
             which += " " + std::get<0>(k) + "#" + std::to_string(std::get<1>(k));
-        EXPECT_TRUE(left.empty()) << left.size()
-                                  << " records still on the device after the last runs:" << which;
+        EXPECT_TRUE(left.empty()) << left.size() << " records still on the device after the last runs:" << which;
     }
 
     std::ifstream in(trace);
@@ -229,8 +225,7 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
     while (std::getline(in, line)) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object()) continue;
-        made.insert({KindName(j.value("kind", "")), j.value("order", int64_t{0}),
-                     j.value("creation_date", int64_t{0})});
+        made.insert({KindName(j.value("kind", "")), j.value("order", int64_t{0}), j.value("creation_date", int64_t{0})});
     }
     std::map<Key, int> stored;
     for (const StoredRecord& r : backend->store().AllRecords()) {
@@ -246,9 +241,8 @@ TEST(ExactlyOnceCampaign, EveryRecordMadeIsStoredOnceThroughFocusChangesQuitsKil
         if (n > 1) ++twice;
         if (!made.count(k)) ++unknown;
     }
-    std::printf(
-        "%d runs (%d normal quits, %d kills): made %zu, stored %zu, repeats answered %lld, lost %zu\n", runs,
-        quits, kills, made.size(), stored.size(), static_cast<long long>(repeats), lost);
+    std::printf("%d runs (%d normal quits, %d kills): made %zu, stored %zu, repeats answered %lld, lost %zu\n",
+                runs, quits, kills, made.size(), stored.size(), static_cast<long long>(repeats), lost);
     EXPECT_GT(made.size(), static_cast<size_t>(runs)) << "every run makes a session at least";
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(twice, 0u) << "records stored more than once";

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/scene/Scene.h"
 #include "engine/audio/SoundSynth.h"
+#include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/base/Bezier.h"
 
+#include "support/VectorNear.h"
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include "support/VectorNear.h"
 
 namespace engine {
 namespace {
@@ -10,9 +10,7 @@ namespace {
 using testsupport::ExpectNear;
 
 // A symmetric arch from (−1, 0) up and over to (1, 0).
-BezierSegment Arch() {
-    return {{-1.1f, 0.3f, 0.2f}, {-1.1f, 1.3f, 0.2f}, {0.9f, 1.3f, 0.2f}, {0.9f, 0.3f, 0.2f}};
-}
+BezierSegment Arch() { return {{-1.1f, 0.3f, 0.2f}, {-1.1f, 1.3f, 0.2f}, {0.9f, 1.3f, 0.2f}, {0.9f, 0.3f, 0.2f}}; }
 
 TEST(BezierTest, EndsAreTheAnchorsExactly) {
     BezierSpline spline({Arch()});

@@ -70,8 +70,7 @@ TEST_F(CameraTest, ScreenWorldAndViewportRoundTripForEveryKindOfCamera) {
         {"look-down slant orthographic", {0, 12, -8}, {55, 0, 0}, true},
         {"turned and rolled", {3, 2, 1}, {20, 135, 10}, false},
     };
-    const glm::vec3 screens[] = {
-        {270, 480, 5}, {0, 0, 1}, {540, 960, 30}, {12.5f, 900, 0.5f}, {400, 100, 12}};
+    const glm::vec3 screens[] = {{270, 480, 5}, {0, 0, 1}, {540, 960, 30}, {12.5f, 900, 0.5f}, {400, 100, 12}};
     for (const Case& c : cases) {
         auto& cam = MakeCamera(c.position, c.euler, c.orthographic);
         for (const glm::vec3& s : screens) {

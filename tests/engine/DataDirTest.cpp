@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
-#include <thread>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,8 +74,7 @@ TEST_F(DataDirTest, PicksTheFirstSourceThatIsSetAndCreatesIt) {
         {"env before xdg", false, "env", "xdg", "home", "env"},
         {"xdg before home", false, std::nullopt, "xdg", "home", "xdg/ringboard"},
         {"empty env and xdg are unset", false, "", "", "home", "home/.local/share/ringboard"},
-        {"relative xdg is ignored", false, std::nullopt, "!relative/xdg", "home",
-         "home/.local/share/ringboard"},
+        {"relative xdg is ignored", false, std::nullopt, "!relative/xdg", "home", "home/.local/share/ringboard"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,16 +19,24 @@ TEST(DeviceInfoTest, LocaleNamesGiveTheirLanguage) {
         SystemLanguage language;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", SystemLanguage::German},      {"en_US", SystemLanguage::English},
-        {"pt_BR.utf8", SystemLanguage::Portuguese},    {"nb_NO", SystemLanguage::Norwegian},
-        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified}, {"zh_TW", SystemLanguage::ChineseTraditional},
-        {"zh", SystemLanguage::Chinese},               {"he_IL", SystemLanguage::Hebrew},
-        {"sr_RS@latin", SystemLanguage::SerboCroatian}, {"hi_IN", SystemLanguage::Hindi},
-        {"C", SystemLanguage::Unknown},                {"C.UTF-8", SystemLanguage::Unknown},
-        {"POSIX", SystemLanguage::Unknown},            {"", SystemLanguage::Unknown},
+        {"de_DE.UTF-8", SystemLanguage::German},
+        {"en_US", SystemLanguage::English},
+        {"pt_BR.utf8", SystemLanguage::Portuguese},
+        {"nb_NO", SystemLanguage::Norwegian},
+        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        {"zh_TW", SystemLanguage::ChineseTraditional},
+        {"zh", SystemLanguage::Chinese},
+        {"he_IL", SystemLanguage::Hebrew},
+        {"sr_RS@latin", SystemLanguage::SerboCroatian},
+        {"hi_IN", SystemLanguage::Hindi},
+        {"C", SystemLanguage::Unknown},
+        {"C.UTF-8", SystemLanguage::Unknown},
+        {"POSIX", SystemLanguage::Unknown},
+        {"", SystemLanguage::Unknown},
         {"xx_YY", SystemLanguage::Unknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::SystemLanguageFromLocale(c.locale), c.language) << c.locale;
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::SystemLanguageFromLocale(c.locale), c.language) << c.locale;
 }
 
 class DeviceInfoEngineTest : public EngineTest {};

@@ -12,8 +12,8 @@
 #include "engine/base/Random.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/world/Physics.h"
 #include "engine/scene/Scene.h"
+#include "engine/world/Physics.h"
 
 namespace {
 
@@ -96,14 +96,16 @@ TEST(EngineLocalTest, TwoEnginesOnTwoThreadsKeepTheirOwnState) {
     b.join();
     for (const Seen* seen : {&one, &two}) {
         const int id = seen == &one ? 1 : 2;
-        for (size_t i = 0; i < seen->counts.size(); ++i) ASSERT_EQ(seen->counts[i], id * 10000 + static_cast<int>(i));
+        for (size_t i = 0; i < seen->counts.size(); ++i)
+            ASSERT_EQ(seen->counts[i], id * 10000 + static_cast<int>(i));
         EXPECT_EQ(seen->dataDir, "/tmp/engine-local-" + std::to_string(id));
         EXPECT_EQ(seen->stored, id * 10000 + 1999);
         EXPECT_FALSE(seen->hasOthersScene);
     }
     // each engine's random source follows its own seed alone
     engine::RandomStream expected(1);
-    for (float n : one.numbers) ASSERT_EQ(n, expected.Value());
+    for (float n : one.numbers)
+        ASSERT_EQ(n, expected.Value());
 }
 
 } // namespace

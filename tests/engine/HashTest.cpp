@@ -18,7 +18,8 @@ TEST(HashTest, MatchesTheFnv1aReferenceValues) {
         {"a", 0xaf63dc4c8601ec8cull},
         {"foobar", 0x85944171f73967e8ull},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::Fnv1a::Of(c.text), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Fnv1a::Of(c.text), c.expected) << '"' << c.text << '"';
     static_assert(engine::Fnv1a::Of("a") == 0xaf63dc4c8601ec8cull);
 }
 

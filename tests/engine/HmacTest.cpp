@@ -10,7 +10,8 @@ namespace {
 
 std::string Bytes(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -22,8 +23,7 @@ TEST(HmacTest, MatchesTheRfc4231Vectors) {
     const Case cases[] = {
         {Bytes("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"), "Hi There",
          "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {"Jefe", "what do ya want for nothing?",
-         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {Bytes(std::string(40, 'a')), Bytes(std::string(100, 'd')),
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         {Bytes("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::string(50, '\xcd'),
@@ -35,7 +35,8 @@ TEST(HmacTest, MatchesTheRfc4231Vectors) {
          "to be hashed before being used by the HMAC algorithm.",
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::Hmac::Sha256Hex(c.key, c.data), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Hmac::Sha256Hex(c.key, c.data), c.expected);
 }
 
 TEST(HmacTest, IsStableAndChangesWithOneByteOfTheBody) {
@@ -54,11 +55,12 @@ TEST(HmacTest, VerifyTakesOnlyTheExactSignature) {
     const std::string good = engine::Hmac::Sha256Hex("secret", body);
     EXPECT_TRUE(engine::Hmac::VerifySha256Hex("secret", body, good));
     std::string upper = good;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string flipped = good;
     flipped.back() = flipped.back() == '0' ? '1' : '0';
-    for (const std::string& bad : {std::string(), good.substr(0, 63), good + "0", upper, flipped,
-                                   engine::Hmac::Sha256Hex("other", body)})
+    for (const std::string& bad :
+         {std::string(), good.substr(0, 63), good + "0", upper, flipped, engine::Hmac::Sha256Hex("other", body)})
         EXPECT_FALSE(engine::Hmac::VerifySha256Hex("secret", body, bad)) << bad;
     EXPECT_FALSE(engine::Hmac::VerifySha256Hex("secret", body + " ", good));
     EXPECT_TRUE(engine::Hmac::ConstantTimeEquals("", ""));

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
-#include <mutex>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -47,7 +47,8 @@ public:
         server.set_keep_alive_max_count(1); // stop() does not wait for an idle kept-alive connection
         port = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         server.stop();
@@ -114,7 +115,8 @@ TEST_F(HttpTest, PostsToARealServerWithTheBodyAndTheHeadersInOrder) {
     s.server.Post("/echo", [&](const httplib::Request& req, httplib::Response& res) {
         gotBody = req.body;
         gotType = req.get_header_value("Content-Type");
-        for (const char* h : {"x-authorization", "x-app-id"}) headerOrder.push_back(req.get_header_value(h));
+        for (const char* h : {"x-authorization", "x-app-id"})
+            headerOrder.push_back(req.get_header_value(h));
         res.set_content("pong", "text/plain");
     });
     s.server.Post("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -125,8 +127,8 @@ TEST_F(HttpTest, PostsToARealServerWithTheBodyAndTheHeadersInOrder) {
 
     Poster& p = MakePoster();
     std::string body = "{\"text\":\"Grüße\"}";
-    p.StartRoutine(p.Send({s.Url("/echo"), body,
-                           {{"Content-Type", "application/json"}, {"x-authorization", "sig"}, {"x-app-id", "app"}}}));
+    p.StartRoutine(p.Send(
+        {s.Url("/echo"), body, {{"Content-Type", "application/json"}, {"x-authorization", "sig"}, {"x-app-id", "app"}}}));
     ASSERT_TRUE(RunUntilAnswered(p));
     EXPECT_EQ(p.answer->result, HttpResult::Success);
     EXPECT_EQ(p.answer->status, 200);
@@ -160,7 +162,8 @@ TEST_F(HttpTest, ARefusedConnectionAndASilentServerEndAsConnectionErrors) {
     std::atomic<bool> release{false}; // outlives the server, whose handler reads it
     LoopbackServer slow;
     slow.server.Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 300 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("late", "text/plain");
     });
     slow.Start();
@@ -190,7 +193,8 @@ TEST(HttpEngineTest, AnEngineThatGoesWithATransferInFlightJoinsItsWorker) {
     std::atomic<bool> release{false}; // outlives the server, whose handler reads it
     LoopbackServer slow;
     slow.server.Post("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("late", "text/plain");
     });
     slow.Start();
@@ -237,7 +241,8 @@ public:
         ::shutdown(listen_, SHUT_RDWR);
         {
             std::lock_guard lock(mutex_);
-            for (int c : open_) ::shutdown(c, SHUT_RDWR); // a kept-alive connection waits in recv
+            for (int c : open_)
+                ::shutdown(c, SHUT_RDWR); // a kept-alive connection waits in recv
         }
         thread_.join();
         ::close(listen_);
@@ -261,9 +266,11 @@ private:
             }
             connections.emplace_back([this, c] { Connection(c); });
         }
-        for (auto& t : connections) t.join();
+        for (auto& t : connections)
+            t.join();
         std::lock_guard lock(mutex_);
-        for (int c : open_) ::close(c);
+        for (int c : open_)
+            ::close(c);
     }
     void Connection(int c) {
         std::string in;

@@ -37,7 +37,9 @@ double Area(const std::vector<glm::vec2>& t) {
 
 bool Covers(const std::vector<glm::vec2>& t, glm::vec2 p) {
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 q) { return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x); };
+        auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 q) {
+            return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+        };
         if (std::abs(side(t[i], t[i + 1], t[i + 2])) < 1e-9f) continue; // a sliver covers nothing
         float d0 = side(t[i], t[i + 1], p), d1 = side(t[i + 1], t[i + 2], p), d2 = side(t[i + 2], t[i], p);
         if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return true;

@@ -7,9 +7,9 @@
 
 #include "EngineTestSupport.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/schedule/Time.h"
 #include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
-#include "engine/schedule/Time.h"
 
 using namespace enginetest;
 using engine::GameObject;
@@ -224,8 +224,7 @@ TEST_F(InputTest, DragBetweenWorldPointsGoesThroughTheMainCamera) {
     // where the finger ends, the ray meets the board at the target point
     pointer.DragWorld({-2, 0.05f, -3}, {3, 0.05f, 2}, 5);
     engine::RaycastHit hit;
-    ASSERT_TRUE(
-        engine::Physics::Raycast(engine::Camera::main()->ScreenPointToRay(Input::mousePosition()), hit));
+    ASSERT_TRUE(engine::Physics::Raycast(engine::Camera::main()->ScreenPointToRay(Input::mousePosition()), hit));
     EXPECT_NEAR(hit.point.x, 3.f, 1e-3f);
     EXPECT_NEAR(hit.point.z, 2.f, 1e-3f);
 

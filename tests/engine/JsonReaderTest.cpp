@@ -63,8 +63,7 @@ TEST(JsonReaderTest, ParseReportsEveryErrorAsAReadError) {
 }
 
 TEST(JsonReaderTest, GettersNameThePathAndTheExpectedKind) {
-    const nlohmann::json doc =
-        Parse(R"({"levels": [{}, {}, {"board": {"width": 3, "holes": [[0, 0], [1, 1], [2, 2], "abc"],
+    const nlohmann::json doc = Parse(R"({"levels": [{}, {}, {"board": {"width": 3, "holes": [[0, 0], [1, 1], [2, 2], "abc"],
         "size": 1e39, "name": 7, "two words": -1}}]})");
     const Reader root(doc);
     const Reader board = root["levels"].At(2)["board"];

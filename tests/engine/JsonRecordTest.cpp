@@ -215,8 +215,7 @@ TEST(JsonRecordTest, RecordRoundTrip) {
         std::vector<float> weights;
         Inner inner;
     };
-    Record original{12,      0.7f, 1712345678.125, true, Kind::Third, "ring \"board\"", {0.25f, 1.0f, 1e-6f},
-                    {3, "é"}};
+    Record original{12, 0.7f, 1712345678.125, true, Kind::Third, "ring \"board\"", {0.25f, 1.0f, 1e-6f}, {3, "é"}};
 
     RecordWriter inner;
     inner.Field("count", original.inner.count);

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "engine/io/DataDir.h"
 #include "engine/base/Log.h"
+#include "engine/io/DataDir.h"
 #include "support/DiskFull.h"
 
 namespace engine {
@@ -36,13 +36,9 @@ std::string ReadBytes(const fs::path& file) {
     return ss.str();
 }
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-std::string fmt_key(int i) {
-    return fmt::format("key{:04}", i);
-}
+std::string fmt_key(int i) { return fmt::format("key{:04}", i); }
 
 // Builds a real SQLite file with the given SQL, to stand for a database of some other program.
 void MakeDatabase(const fs::path& file, const char* sql) {
@@ -222,9 +218,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableDatabaseIsMovedAsideAndAFreshOneUsed) {
              WriteBytes(f, bytes);
          }},
         {"database header then garbage",
-         [](const fs::path& f) {
-             WriteBytes(f, std::string("SQLite format 3\0", 16) + std::string(4096, '\x5a'));
-         }},
+         [](const fs::path& f) { WriteBytes(f, std::string("SQLite format 3\0", 16) + std::string(4096, '\x5a')); }},
         {"truncated database",
          [](const fs::path& f) {
              {
@@ -275,8 +269,7 @@ TEST_F(KeyValueStoreTest, MovedAsideFilesAreNumberedWithoutOverwriting) {
     for (int n = 1; n <= 2; ++n) {
         WriteBytes(file, "not a database " + std::to_string(n));
         KeyValueStore store(file);
-        EXPECT_EQ(ReadBytes(fs::path(file) += ".corrupt-" + std::to_string(n)),
-                  "not a database " + std::to_string(n));
+        EXPECT_EQ(ReadBytes(fs::path(file) += ".corrupt-" + std::to_string(n)), "not a database " + std::to_string(n));
     }
     EXPECT_EQ(errors.size(), 2u);
 }
@@ -462,8 +455,7 @@ void DamageOnePage(const fs::path& file, int count) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     std::string bytes = ReadBytes(file);
@@ -501,8 +493,7 @@ TEST_F(KeyValueStoreTest, ADamagedStoreGivesEveryReadableKeyToTheFreshOne) {
     EXPECT_GT(recovered, count * 8 / 10) << "most rows of a store with one damaged page are readable";
     EXPECT_LT(recovered, count) << "the damaged page's rows cannot be read";
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(fmt::format("recovered {} keys", recovered)), std::string::npos)
-        << warnings[0];
+    EXPECT_NE(warnings[0].find(fmt::format("recovered {} keys", recovered)), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("lost"), std::string::npos) << warnings[0];
     // What was recovered is stored: it is there after a restart.
     EXPECT_EQ(KeyValueStore(file).Keys().size(), static_cast<size_t>(recovered));

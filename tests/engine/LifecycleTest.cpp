@@ -91,12 +91,14 @@ TEST_F(LifecycleTest, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
     t.lines.clear();
     engine.Frame(); // game time 0.05 → 0.10: steps at 0.06, 0.08, 0.10
     int fixed = 0;
-    for (auto& l : t.lines) fixed += l == "a.fixed";
+    for (auto& l : t.lines)
+        fixed += l == "a.fixed";
     EXPECT_EQ(fixed, 3);
     engine::Time::SetTimeScale(0);
     t.lines.clear();
     engine.RunFrames(3);
-    for (auto& l : t.lines) EXPECT_NE(l, "a.fixed");
+    for (auto& l : t.lines)
+        EXPECT_NE(l, "a.fixed");
     EXPECT_NE(t.Joined().find("a.update"), std::string::npos); // updates keep running
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include <gtest/gtest.h>
 #include "support/VectorNear.h"
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -143,8 +143,7 @@ TEST(MathRotationTest, EulerTurnsFollowTheLeftHandedAxes) {
     ExpectNear(Mathf::RotateVector(Mathf::Euler(90, 0, 0), glm::vec3(0, 1, 0)), glm::vec3(0, 0, 1));
     ExpectNear(Mathf::RotateVector(Mathf::Euler(90, 0, 0), glm::vec3(0, 0, 1)), glm::vec3(0, -1, 0));
     ExpectNear(Mathf::RotateVector(Mathf::Euler(0, 0, 90), glm::vec3(1, 0, 0)), glm::vec3(0, 1, 0));
-    ExpectNear(Mathf::RotateVector(Mathf::AngleAxis(90, glm::vec3(0, 3, 0)), glm::vec3(0, 0, 1)),
-               glm::vec3(1, 0, 0));
+    ExpectNear(Mathf::RotateVector(Mathf::AngleAxis(90, glm::vec3(0, 3, 0)), glm::vec3(0, 0, 1)), glm::vec3(1, 0, 0));
 }
 
 TEST(MathRotationTest, EulerAppliesZThenXThenY) {
@@ -154,8 +153,7 @@ TEST(MathRotationTest, EulerAppliesZThenXThenY) {
     ExpectNear(Mathf::RotateVector(Mathf::Euler(0, 90, 90), glm::vec3(1, 0, 0)), glm::vec3(0, 1, 0));
     // +X rolled by Z to +Y, then pitched by X to +Z, then turned by Y to +X.
     ExpectNear(Mathf::RotateVector(Mathf::Euler(90, 90, 90), glm::vec3(1, 0, 0)), glm::vec3(1, 0, 0));
-    ExpectSameRotation(Mathf::Euler(10, 20, 30), Mathf::AngleAxis(20, {0, 1, 0}) *
-                                                     Mathf::AngleAxis(10, {1, 0, 0}) *
+    ExpectSameRotation(Mathf::Euler(10, 20, 30), Mathf::AngleAxis(20, {0, 1, 0}) * Mathf::AngleAxis(10, {1, 0, 0}) *
                                                      Mathf::AngleAxis(30, {0, 0, 1}));
 }
 
@@ -230,21 +228,18 @@ TEST(MathRotationTest, SlerpClampsAndTakesTheShortWay) {
     ExpectSameRotation(Mathf::Slerp(a, b, -1.0f), a);
     ExpectSameRotation(Mathf::SlerpUnclamped(a, b, 2.0f), Mathf::Euler(0, 180, 0));
     // From 10° to 350° the short way passes 0°, not 180°.
-    ExpectSameRotation(Mathf::Slerp(Mathf::Euler(0, 10, 0), Mathf::Euler(0, 350, 0), 0.5f),
-                       Mathf::Identity());
+    ExpectSameRotation(Mathf::Slerp(Mathf::Euler(0, 10, 0), Mathf::Euler(0, 350, 0), 0.5f), Mathf::Identity());
 }
 
 TEST(MathRotationTest, AngleAxisFromToAndRotateTowards) {
     ExpectSameRotation(Mathf::AngleAxis(45, glm::vec3(0)), Mathf::Identity(), 1e-4f);
-    ExpectNear(Mathf::FromToRotation(glm::vec3(1, 0, 0), glm::vec3(0, 0, 3)) * glm::vec3(1, 0, 0),
-               glm::vec3(0, 0, 1));
+    ExpectNear(Mathf::FromToRotation(glm::vec3(1, 0, 0), glm::vec3(0, 0, 3)) * glm::vec3(1, 0, 0), glm::vec3(0, 0, 1));
     ExpectNear(Mathf::FromToRotation(glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0)) * glm::vec3(1, 0, 0),
                glm::vec3(-1, 0, 0));
     EXPECT_NEAR(Mathf::Angle(Mathf::Identity(), Mathf::Euler(0, 90, 0)), 90.0f, 1e-3f);
     glm::quat step = Mathf::RotateTowards(Mathf::Identity(), Mathf::Euler(0, 90, 0), 30.0f);
     EXPECT_NEAR(Mathf::Angle(Mathf::Identity(), step), 30.0f, 1e-2f);
-    ExpectSameRotation(Mathf::RotateTowards(Mathf::Identity(), Mathf::Euler(0, 90, 0), 200.0f),
-                       Mathf::Euler(0, 90, 0));
+    ExpectSameRotation(Mathf::RotateTowards(Mathf::Identity(), Mathf::Euler(0, 90, 0), 200.0f), Mathf::Euler(0, 90, 0));
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/world/Camera.h"
 #include "engine/base/Math.h"
+#include "engine/world/Camera.h"
 #include "support/VectorNear.h"
 
 using namespace enginetest;

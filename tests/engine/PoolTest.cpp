@@ -32,12 +32,14 @@ TEST(PoolTest, BlocksAreAlignedAndKeepTheirBytes) {
     for (std::size_t size = 1; size < 300; size += 7) {
         auto* p = static_cast<unsigned char*>(engine::pool::Allocate(size));
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
-        for (std::size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(size + i);
+        for (std::size_t i = 0; i < size; ++i)
+            p[i] = static_cast<unsigned char>(size + i);
         blocks.push_back(p);
     }
     std::size_t size = 1;
     for (unsigned char* p : blocks) {
-        for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], static_cast<unsigned char>(size + i));
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(p[i], static_cast<unsigned char>(size + i));
         engine::pool::Free(p, size);
         size += 7;
     }
@@ -50,7 +52,8 @@ TEST(PoolTest, LargeBlocksComeFromTheHeapAndContainersWork) {
     engine::pool::Free(big, large);
 
     std::vector<int, engine::PoolAllocator<int>> v;
-    for (int i = 0; i < 300000; ++i) v.push_back(i); // grows past the largest pooled block
+    for (int i = 0; i < 300000; ++i)
+        v.push_back(i); // grows past the largest pooled block
     EXPECT_EQ(v[299999], 299999);
     auto shared = engine::MakePooledShared<std::vector<int>>(3, 7);
     EXPECT_EQ(shared->at(2), 7);

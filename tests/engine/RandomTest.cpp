@@ -12,9 +12,7 @@ namespace {
 
 // A state whose next word is `word`: with s0 = 0 the step gives s3 ^ (s3 >> 19), which is undone
 // by the same shift.
-RandomState StateGiving(std::uint32_t word) {
-    return RandomState{0u, 1u, 1u, word ^ (word >> 19)};
-}
+RandomState StateGiving(std::uint32_t word) { return RandomState{0u, 1u, 1u, word ^ (word >> 19)}; }
 
 TEST(RandomStreamTest, KnownSequencePerSeed) {
     // The same words on every platform: xorshift128 from the four-word expansion of the seed.

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/world/Particles.h"
-#include "engine/world/Render.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
+#include "engine/world/Particles.h"
+#include "engine/world/Render.h"
 
 using namespace enginetest;
 using engine::GameObject;
@@ -28,8 +28,7 @@ double SignedVolume(const Mesh& m) {
     const auto& p = m.positions();
     const auto& i = m.indices();
     for (size_t t = 0; t + 2 < i.size(); t += 3)
-        v +=
-            glm::dot(glm::dvec3(p[i[t]]), glm::cross(glm::dvec3(p[i[t + 1]]), glm::dvec3(p[i[t + 2]]))) / 6.0;
+        v += glm::dot(glm::dvec3(p[i[t]]), glm::cross(glm::dvec3(p[i[t + 1]]), glm::dvec3(p[i[t + 2]]))) / 6.0;
     return v;
 }
 
@@ -65,7 +64,8 @@ TEST_P(MeshBuilderShapes, AreClosedFaceOutwardsAndEncloseTheirVolume) {
     const auto& idx = mesh->indices();
     for (auto& nn : n)
         EXPECT_NEAR(glm::length(nn), 1.f, 1e-4f);
-    for (uint32_t i : idx) ASSERT_LT(i, p.size()) << c.name;
+    for (uint32_t i : idx)
+        ASSERT_LT(i, p.size()) << c.name;
     // each triangle winds counter-clockwise seen from the side its vertex normals point to
     int against = 0;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
@@ -125,19 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderCase{"SphereCoarse", [] { return MeshBuilder::Sphere(1.f, 4, 8); }, 4.0 / 3.0 * kPi, 0.4},
         BuilderCase{"TorusCoarse", [] { return MeshBuilder::Torus(1.f, 0.25f, 17, 6); }, 2 * kPi* kPi * 0.0625, 0.2},
         BuilderCase{"Cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2.f, 64); }, kPi * 0.25 * 2, 0.01},
-        BuilderCase{"Torus", [] { return MeshBuilder::Torus(1.f, 0.25f, 64, 32); }, 2 * kPi* kPi * 0.0625,
-                    0.01},
+        BuilderCase{"Torus", [] { return MeshBuilder::Torus(1.f, 0.25f, 64, 32); }, 2 * kPi* kPi * 0.0625, 0.01},
         BuilderCase{"TubeRound",
                     [] {
                         return MeshBuilder::Tube({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 0.2f, 48);
                     },
                     kTubeVolume, 0.02},
-        BuilderCase{"TubeFlat",
-                    [] {
-                        return MeshBuilder::Tube({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.2f, 48,
-                                                 MeshBuilder::TubeEnds::Flat);
-                    },
-                    kPi * 0.04 * 2, 0.01},
+        BuilderCase{
+            "TubeFlat",
+            [] {
+                return MeshBuilder::Tube({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.2f, 48, MeshBuilder::TubeEnds::Flat);
+            },
+            kPi * 0.04 * 2, 0.01},
         BuilderCase{"BuiltInTorus", [] { return MeshBuilder::ForRef(engine::MeshRef::Torus(0.5f, 0.1f)); },
                     2 * kPi* kPi * 0.5 * 0.01, 0.15}),
     [](const auto& info) { return info.param.name; });
@@ -210,10 +209,9 @@ TEST(Mesh, SetRefusesInconsistentContentAndKeepsWhatItHad) {
         std::vector<glm::vec3> p, n;
         std::vector<uint32_t> i;
     };
-    for (const Case& c :
-         {Case{"fewer normals", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}}, {}},
-          Case{"partial triangle", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {0, 1}},
-          Case{"index past the end", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {0, 1, 2}}}) {
+    for (const Case& c : {Case{"fewer normals", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}}, {}},
+                          Case{"partial triangle", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {0, 1}},
+                          Case{"index past the end", {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 0, 1}}, {0, 1, 2}}}) {
         EXPECT_FALSE(m.Set(c.p, c.n, c.i)) << c.what;
         EXPECT_EQ(m.vertexCount(), 3u) << c.what;
         EXPECT_EQ(m.triangleCount(), 1u) << c.what;
@@ -244,8 +242,7 @@ TEST(Mesh, EveryChangeBumpsTheVersionAndACopyIsANewMesh) {
 
 TEST(Mesh, AppendMovesPointsAndTurnsNormals) {
     Mesh m;
-    glm::mat4 xf = glm::translate(glm::mat4(1.f), {5, 0, 0}) *
-                   glm::rotate(glm::mat4(1.f), 0.5f * kPi, {1, 0, 0}) *
+    glm::mat4 xf = glm::translate(glm::mat4(1.f), {5, 0, 0}) * glm::rotate(glm::mat4(1.f), 0.5f * kPi, {1, 0, 0}) *
                    glm::scale(glm::mat4(1.f), glm::vec3(2.f));
     m.Append(*MeshBuilder::Plane(), xf); // +Y normal turns to +Z
     m.Append(m);                         // appending itself doubles it

@@ -165,7 +165,8 @@ TEST_F(ResourcesTest, TheSearchTakesTheVariableThenTheInstalledFolderThenTheSour
         const ContentSearch search = Resources::FindContent(c.variable ? value.c_str() : nullptr, program, source);
         EXPECT_EQ(search.found, c.found) << search.Describe();
         ASSERT_EQ(search.places.size(), c.whyNot.size()) << search.Describe();
-        for (size_t i = 0; i < c.whyNot.size(); ++i) EXPECT_EQ(search.places[i].whyNot, c.whyNot[i]) << i;
+        for (size_t i = 0; i < c.whyNot.size(); ++i)
+            EXPECT_EQ(search.places[i].whyNot, c.whyNot[i]) << i;
     }
 }
 
@@ -175,9 +176,11 @@ TEST_F(ResourcesTest, AFailedSearchNamesEveryPlaceItLookedAt) {
     EXPECT_TRUE(search.found.empty());
     EXPECT_EQ(search.Describe(), "no content folder found; looked at:\n"
                                  "  RINGBOARD_CONTENT_DIR (not set)\n"
-                                 "  next to the program: " + (root / "prefix/share/ringboard/content").string() +
+                                 "  next to the program: " +
+                                     (root / "prefix/share/ringboard/content").string() +
                                      " (does not exist)\n"
-                                     "  the source tree: " + (root / "src/content").string() + " (does not exist)");
+                                     "  the source tree: " +
+                                     (root / "src/content").string() + " (does not exist)");
 
     // With no folder found a resource is an error that says where it was looked for.
     Resources::SetContentDir({});

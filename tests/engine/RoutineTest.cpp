@@ -15,8 +15,12 @@ class RoutineTest : public EngineTest {};
 struct Runner : engine::Component {
     std::vector<std::string>* out = nullptr;
     void Mark(std::string s) { out->push_back(std::move(s) + "@" + std::to_string(engine::Time::frameCount())); }
-    void Update() override { if (traceUpdates) out->push_back("update"); }
-    void LateUpdate() override { if (traceUpdates) out->push_back("late"); }
+    void Update() override {
+        if (traceUpdates) out->push_back("update");
+    }
+    void LateUpdate() override {
+        if (traceUpdates) out->push_back("late");
+    }
     bool traceUpdates = false;
 
     engine::Routine Frames() {
@@ -99,8 +103,10 @@ TEST(RoutineWaits, WaitKindsTable) {
         std::vector<std::string> out;
         auto& r = GameObject::Create("r").AddComponent<Runner>();
         r.out = &out;
-        if (c.realtime) r.StartRoutine(r.Realtime(c.seconds));
-        else r.StartRoutine(r.Seconds(c.seconds));
+        if (c.realtime)
+            r.StartRoutine(r.Realtime(c.seconds));
+        else
+            r.StartRoutine(r.Seconds(c.seconds));
         uint64_t ended = 0;
         for (int i = 0; i < 20 && !ended; ++i) {
             engine.Frame();

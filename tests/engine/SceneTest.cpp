@@ -9,9 +9,9 @@
 
 #include "EngineTestSupport.h"
 #include "engine/scene/Container.h"
-#include "engine/schedule/MainThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Singleton.h"
+#include "engine/schedule/MainThread.h"
 
 using namespace enginetest;
 using engine::GameObject;
@@ -95,7 +95,8 @@ TEST_F(SceneTest, InjectionHappensBeforeTheCreationHookAndAMissingBindingNamesTh
     ASSERT_NE(needs, nullptr);
     EXPECT_TRUE(needs->hadBoardInAwake);
 
-    engine::SceneManager::Register("Empty", [&](engine::Scene&) { GameObject::Create("user").AddComponent<NeedsBoard>(); });
+    engine::SceneManager::Register("Empty",
+                                   [&](engine::Scene&) { GameObject::Create("user").AddComponent<NeedsBoard>(); });
     engine::SceneManager::LoadScene("Empty");
     EXPECT_TRUE(log.Contains("Unable to resolve type"));
     EXPECT_TRUE(log.Contains("Board"));
@@ -118,10 +119,14 @@ TEST_F(SceneTest, ObjectsMadeThroughTheContainerAreFilledBeforeTheirCreationHook
 TEST_F(SceneTest, HeldBackActivationStopsAtNinetyPercentUntilAllowed) {
     int loaded = 0;
     engine::SceneManager::Register("Start", [&](engine::Scene&) { GameObject::Create("keep").DontDestroyOnLoad(); });
-    engine::SceneManager::Register("Level", [&](engine::Scene&) { ++loaded; GameObject::Create("level"); });
+    engine::SceneManager::Register("Level", [&](engine::Scene&) {
+        ++loaded;
+        GameObject::Create("level");
+    });
     engine::SceneManager::LoadScene("Start");
     std::vector<std::string> names;
-    engine::Subscription id = engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
+    engine::Subscription id =
+        engine::SceneManager::sceneLoaded().Add([&](const std::string& n) { names.push_back(n); });
     auto op = engine::SceneManager::LoadSceneAsync("Level");
     op->allowSceneActivation = false;
     engine.RunFrames(5);
@@ -196,7 +201,8 @@ TEST_F(SceneTest, LoadSceneFromAHookWaitsForTheEndOfTheFrame) {
             sw.target = "B";
             sw.fromSequence = fromSequence;
         });
-        engine::SceneManager::Register("B", [&t](engine::Scene&) { GameObject::Create("b").AddComponent<Recorder>(&t, "b"); });
+        engine::SceneManager::Register(
+            "B", [&t](engine::Scene&) { GameObject::Create("b").AddComponent<Recorder>(&t, "b"); });
         engine::SceneManager::LoadScene("A");
         engine.RunFrames(fromSequence ? 2 : 1);
         // the rest of the frame runs on the old scene; the new one is created at its end
@@ -238,7 +244,8 @@ TEST_F(SceneTest, SingletonFindsTheFirstActiveInstanceCachesItAndCreatesNothing)
 // its build index, a name registered again keeps its place and takes the new builder.
 TEST_F(SceneTest, AHundredThousandScenesKeepTheirIndicesAndARegisteredNameIsReplacedInPlace) {
     constexpr int kScenes = 100000;
-    for (int i = 0; i < kScenes; ++i) engine::SceneManager::Register("GameScene" + std::to_string(i + 1), {});
+    for (int i = 0; i < kScenes; ++i)
+        engine::SceneManager::Register("GameScene" + std::to_string(i + 1), {});
     int built = 0;
     engine::SceneManager::Register("GameScene500", [&built](engine::Scene&) { ++built; });
     EXPECT_EQ(engine::SceneManager::sceneCountInBuildSettings(), kScenes);
@@ -294,11 +301,17 @@ TEST_F(SceneTest, TheHierarchyRevisionMovesWithWhatASearchFindsAndNotWithAMove) 
         bool moves;
     };
     const std::vector<Change> changes = {
-        {"a move", [&] { a.transform().SetPosition({1.f, 2.f, 3.f}); }, false},
-        {"a turn and a scale", [&] {
+        {"a move",
+         [&] {
+             a.transform().SetPosition({1.f, 2.f, 3.f});
+         },
+         false},
+        {"a turn and a scale",
+         [&] {
              child.transform().SetLocalScale(glm::vec3(2.f));
              child.transform().SetRotation(glm::quat(glm::vec3(0.f, 1.f, 0.f)));
-         }, false},
+         },
+         false},
         {"an object made", [&] { made = &GameObject::Create("Made"); }, true},
         {"an object copied", [&] { (void)GameObject::Instantiate(child); }, true},
         {"a component added", [&] { (void)b.AddComponent<Marker>(); }, true},

@@ -43,8 +43,7 @@ TEST(SettingsSnapshot, DamagedTextsKeepEveryRowThatReads) {
         {"cut short before its end line", cut, "it is cut short", 2},
         {"whole", whole, "", 4},
         {"a row after the end line", whole + "i\t\"Late\"\t1\n", "some rows do not read", 4},
-        {"not a snapshot at all", std::string("SQLite format 3\0garbage", 23),
-         "it is not a settings snapshot", 0},
+        {"not a snapshot at all", std::string("SQLite format 3\0garbage", 23), "it is not a settings snapshot", 0},
         {"the end line counts other rows",
          [&] {
              std::string t = whole;

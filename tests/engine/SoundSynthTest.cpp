@@ -99,7 +99,8 @@ TEST(SoundSynthTest, EffectsAreLoudestAtTheirStart) {
     for (const auto& c : kClips) {
         // phrases and swells build before they fade
         const std::string name = c.name;
-        if (name == "success_chord" || name == "fail_sting" || name == "refresh_whoosh" || name == "move_swish") continue;
+        if (name == "success_chord" || name == "fail_sting" || name == "refresh_whoosh" || name == "move_swish")
+            continue;
         SCOPED_TRACE(c.name);
         auto clip = c.make();
         const auto& s = clip->samples();
@@ -134,7 +135,8 @@ namespace {
 TEST(SoundSynthTest, NoTwoClipsSoundTheSame) {
     for (size_t i = 0; i < std::size(kClips); ++i)
         for (size_t j = i + 1; j < std::size(kClips); ++j)
-            EXPECT_NE(kClips[i].make()->samples(), kClips[j].make()->samples()) << kClips[i].name << " " << kClips[j].name;
+            EXPECT_NE(kClips[i].make()->samples(), kClips[j].make()->samples())
+                << kClips[i].name << " " << kClips[j].name;
 }
 
 // The drop thuds low where the pick-up clicks high.

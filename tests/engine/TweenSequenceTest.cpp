@@ -152,8 +152,8 @@ TEST_F(TweenSequenceTest, CallbacksOfTheTweensInsideRunAsThePlayheadPassesThemAn
         trace.push_back("seq.kill");
     });
     engine.RunFrames(4);
-    EXPECT_EQ(trace, (std::vector<std::string>{"a.start", "a.complete", "b.complete", "seq.complete",
-                                               "b.kill", "seq.kill"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"a.start", "a.complete", "b.complete", "seq.complete", "b.kill", "seq.kill"}));
     EXPECT_FALSE(a.IsActive());
     EXPECT_FALSE(b.IsActive());
 }
@@ -214,10 +214,9 @@ TEST_F(TweenSequenceTest, CompletingASequencePlaysEverythingToTheEnd) {
         x = y = 0;
         int calls = 0;
         Sequence seq = Tweens::Sequence();
-        seq.Append(Linear(x, 1, 1.0f))
-            .AppendCallback([&] { ++calls; })
-            .Append(Linear(y, 2, 1.0f))
-            .OnComplete([&] { ++calls; });
+        seq.Append(Linear(x, 1, 1.0f)).AppendCallback([&] { ++calls; }).Append(Linear(y, 2, 1.0f)).OnComplete([&] {
+            ++calls;
+        });
         engine.Frame();
         seq.Complete(c.withCallbacks);
         EXPECT_EQ(x, 1) << c.name;

@@ -27,8 +27,7 @@ TEST(TweenShapesTest, SegmentCountIsVibratoTimesDurationAtLeastTwo) {
         int count;
     };
     const Case cases[] = {
-        {10, 1.0f, 10}, {10, 0.35f, 3}, {3, 0.15f, 2},   {2, 0.2f, 2},
-        {0, 5.0f, 2},   {-4, 1.0f, 2},  {10, 2.55f, 25},
+        {10, 1.0f, 10}, {10, 0.35f, 3}, {3, 0.15f, 2}, {2, 0.2f, 2}, {0, 5.0f, 2}, {-4, 1.0f, 2}, {10, 2.55f, 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShapeSegmentCount(c.vibrato, c.duration), c.count) << c.vibrato << " x " << c.duration;
@@ -81,8 +80,7 @@ TEST(TweenShapesTest, ShakeLegsFadeTurnAroundAndEndAtZero) {
         EXPECT_EQ(legs[i].offset.z, 0.0f) << i;
         // No randomness: every leg heads straight back the way the last one went.
         if (i > 0)
-            EXPECT_NEAR(glm::dot(glm::normalize(legs[i].offset), glm::normalize(legs[i - 1].offset)), -1.0f,
-                        1e-5f);
+            EXPECT_NEAR(glm::dot(glm::normalize(legs[i].offset), glm::normalize(legs[i - 1].offset)), -1.0f, 1e-5f);
         EXPECT_NEAR(legs[i].duration, 2.0f * static_cast<float>(i + 1) / 110.0f, 1e-6f) << i;
     }
     EXPECT_EQ(legs.back().offset, glm::vec3(0.0f));

@@ -9,10 +9,10 @@
 
 #include "EngineTestSupport.h"
 #include "engine/base/Math.h"
+#include "engine/scene/Transform.h"
 #include "engine/schedule/Routine.h"
 #include "engine/schedule/Task.h"
 #include "engine/schedule/Time.h"
-#include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
@@ -72,8 +72,7 @@ TEST_F(TweenTest, EasesMatchTheirFormulasThroughRealTweens) {
         {"InExpo", ease(Ease::InExpo), 0.5f, std::pow(2.0f, 10 * (0.5f - 1))},
         {"InBack", ease(Ease::InBack), 0.5f, 0.25f * ((s + 1) * 0.5f - s)},
         {"OutBack", ease(Ease::OutBack), 0.5f, 0.25f * ((s + 1) * -0.5f + s) + 1},
-        {"OutBack with overshoot 3", [](Tween& t) { t.SetEase(Ease::OutBack, 3.0f); }, 0.5f,
-         0.25f * (4 * -0.5f + 3) + 1},
+        {"OutBack with overshoot 3", [](Tween& t) { t.SetEase(Ease::OutBack, 3.0f); }, 0.5f, 0.25f * (4 * -0.5f + 3) + 1},
         {"InOutSine", ease(Ease::InOutSine), 0.25f, (1 - std::cos(engine::Mathf::PI * 0.25f)) / 2},
         // A curve is read at u × its last key's time: value(t) = t over 0..2 gives 2u.
         {"curve", [](Tween& t) { t.SetEase(engine::AnimationCurve::Linear(0, 0, 2, 2)); }, 0.25f, 0.5f},
@@ -97,9 +96,7 @@ TEST_F(TweenTest, AnImpossibleEaseIsRefusedNamingTheParameter) {
 
 TEST_F(TweenTest, StartValueIsReadAfterTheDelayAndTheDelayLeftoverIsAppliedAtOnce) {
     uint64_t startFrame = 0;
-    TweenX(10, 1.0f).SetEase(Ease::Linear).SetDelay(0.3f).OnStart([&] {
-        startFrame = engine::Time::frameCount();
-    });
+    TweenX(10, 1.0f).SetEase(Ease::Linear).SetDelay(0.3f).OnStart([&] { startFrame = engine::Time::frameCount(); });
     engine.RunFrames(2); // 0.25 s: still waiting
     EXPECT_EQ(x, 0);
     EXPECT_EQ(startFrame, 0u);
@@ -151,16 +148,12 @@ TEST_F(TweenTest, EveryValueKindTweensFromItsStartToItsEnd) {
     };
     const Case cases[] = {
         {"float", [&] { return TweenX(4, 1.0f); }, [&] { return x; }, 2, 4},
-        {"vec2",
-         [&] { return Tweens::To([&] { return v2; }, [&](glm::vec2 v) { v2 = v; }, glm::vec2(3, 0), 1.0f); },
+        {"vec2", [&] { return Tweens::To([&] { return v2; }, [&](glm::vec2 v) { v2 = v; }, glm::vec2(3, 0), 1.0f); },
          [&] { return v2.x + v2.y; }, 2 + 1, 3},
-        {"vec3",
-         [&] { return Tweens::To([&] { return v3; }, [&](glm::vec3 v) { v3 = v; }, glm::vec3(0), 1.0f); },
+        {"vec3", [&] { return Tweens::To([&] { return v3; }, [&](glm::vec3 v) { v3 = v; }, glm::vec3(0), 1.0f); },
          [&] { return v3.z; }, 1.5f, 0},
         {"colour, all four channels",
-         [&] {
-             return Tweens::To([&] { return colour; }, [&](glm::vec4 v) { colour = v; }, glm::vec4(0), 1.0f);
-         },
+         [&] { return Tweens::To([&] { return colour; }, [&](glm::vec4 v) { colour = v; }, glm::vec4(0), 1.0f); },
          [&] { return colour.x + colour.y + colour.z + colour.w; }, 2, 0},
         {"relative",
          [&] {
@@ -168,8 +161,7 @@ TEST_F(TweenTest, EveryValueKindTweensFromItsStartToItsEnd) {
              return TweenX(4, 1.0f).SetRelative();
          },
          [&] { return x; }, 4 + 2, 4 + 4},
-        {"plain from-to value",
-         [&] { return Tweens::ToFloat(10, 20, 1.0f, [&](float v) { shown.push_back(v); }); },
+        {"plain from-to value", [&] { return Tweens::ToFloat(10, 20, 1.0f, [&](float v) { shown.push_back(v); }); },
          [&] { return shown.empty() ? -1.0f : shown.back(); }, 15, 20},
     };
     for (const Case& c : cases) {
@@ -246,22 +238,12 @@ TEST_F(TweenTest, KillAndCompleteRunTheirCallbacksInOrder) {
     const Case cases[] = {
         {"natural end", nullptr, true, {"update", "step", "complete", "kill"}, 10, false},
         {"kill freezes the value", [](Tween& t) { t.Kill(); }, true, {"kill"}, 5, false},
-        {"kill with complete",
-         [](Tween& t) { t.Kill(true); },
-         true,
-         {"update", "step", "complete", "kill"},
-         10,
-         false},
+        {"kill with complete", [](Tween& t) { t.Kill(true); }, true, {"update", "step", "complete", "kill"}, 10, false},
         {"complete", [](Tween& t) { t.Complete(); }, true, {"update", "step", "complete", "kill"}, 10, false},
         {"complete without callbacks", [](Tween& t) { t.Complete(false); }, true, {"kill"}, 10, false},
         {"no auto-kill: completes and stays", nullptr, false, {"update", "step", "complete"}, 10, true},
         {"by id", [](Tween&) { Tweens::Kill("t"); }, true, {"kill"}, 5, false},
-        {"by id with complete",
-         [](Tween&) { Tweens::Kill("t", true); },
-         true,
-         {"update", "step", "complete", "kill"},
-         10,
-         false},
+        {"by id with complete", [](Tween&) { Tweens::Kill("t", true); }, true, {"update", "step", "complete", "kill"}, 10, false},
     };
     for (const Case& c : cases) {
         x = 0;
@@ -423,10 +405,9 @@ TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedStopsAndRunsItsKillCallback) {
     bool colourKilled = false;
     Tween move = engine::TweenLocalMove(go.transform(), {5, 0, 0}, 1.0f).OnKill([&] { moveKilled = true; });
     engine::Handle<Swatch> sw(&swatch);
-    Tween colour =
-        Tweens::To(
-            swatch, [sw] { return sw->color; }, [sw](glm::vec4 v) { sw->color = v; }, glm::vec4(0.0f), 1.0f)
-            .OnKill([&] { colourKilled = true; });
+    Tween colour = Tweens::To(
+                       swatch, [sw] { return sw->color; }, [sw](glm::vec4 v) { sw->color = v; }, glm::vec4(0.0f), 1.0f)
+                       .OnKill([&] { colourKilled = true; });
     // completed already and kept (auto-kill off): it still goes with its object
     bool keptKilled = false;
     Tween kept =

@@ -134,8 +134,7 @@ TEST_F(UILayoutPassTest, AKeptWorldMatrixFollowsEveryChangeAbove) {
         EXPECT_EQ(leaf.transform().localToWorldMatrix(), Product(leaf.transform())) << after;
         const glm::vec3 p = glm::vec3(leaf.transform().localToWorldMatrix() * glm::vec4(0, 0, 0, 1));
         EXPECT_NEAR(glm::distance(p, leaf.transform().position()), 0.f, 1e-4f) << after;
-        const glm::mat4 identity =
-            leaf.transform().localToWorldMatrix() * leaf.transform().worldToLocalMatrix();
+        const glm::mat4 identity = leaf.transform().localToWorldMatrix() * leaf.transform().worldToLocalMatrix();
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 EXPECT_NEAR(identity[c][r], c == r ? 1.f : 0.f, 1e-4f) << after;

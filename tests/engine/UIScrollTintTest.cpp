@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/RoundedRect.h"
+#include "engine/ui/UI.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(RoundedRectTest, CornersAreCutByTheRadiusClampedToHalfTheShorterSide) {
         float radius, usedRadius;
     };
     const float pi = 3.14159265f;
-    for (const Case& c : {Case{{200.f, 100.f}, 20.f, 20.f}, Case{{200.f, 100.f}, 80.f, 50.f},
-                          Case{{100.f, 100.f}, 0.f, 0.f}}) {
+    for (const Case& c :
+         {Case{{200.f, 100.f}, 20.f, 20.f}, Case{{200.f, 100.f}, 80.f, 50.f}, Case{{100.f, 100.f}, 0.f, 0.f}}) {
         const auto tris = RoundedRectTriangles(c.size, c.radius, 64);
         ASSERT_EQ(tris.size() % 3, 0u);
         double area = 0;

@@ -19,8 +19,7 @@ class UITest : public enginetest::EngineTest {
 protected:
     UITest() { device.SetScreenSize({1000, 1000}); }
 
-    Canvas& MakeCanvas(const std::string& name, int sortingOrder,
-                       RenderMode mode = RenderMode::ScreenSpaceOverlay) {
+    Canvas& MakeCanvas(const std::string& name, int sortingOrder, RenderMode mode = RenderMode::ScreenSpaceOverlay) {
         return UI::CreateElement(name).AddComponent<Canvas>(mode, sortingOrder);
     }
     /// An element centred on its parent's centre, offset by `pos` (canvas units).
@@ -30,8 +29,7 @@ protected:
         rt.SetAnchoredPosition(pos);
         return rt;
     }
-    Button& MakeButton(const std::string& name, Transform& parent, glm::vec2 pos, glm::vec2 size,
-                       int* clicks) {
+    Button& MakeButton(const std::string& name, Transform& parent, glm::vec2 pos, glm::vec2 size, int* clicks) {
         auto& rt = MakeRect(name, parent, pos, size);
         rt.gameObject().AddComponent<Image>("button");
         auto& b = rt.gameObject().AddComponent<Button>();
@@ -71,8 +69,8 @@ TEST(CanvasScalerTest, ScaleFactorMatchesWidthOrHeightInLogSpace) {
     for (const auto& c : cases) {
         CanvasScaler s(c.reference, c.match);
         EXPECT_NEAR(s.ComputeScaleFactor(c.screen), c.factor, 1e-5f)
-            << c.screen.x << "x" << c.screen.y << " ref " << c.reference.x << "x" << c.reference.y
-            << " match " << c.match;
+            << c.screen.x << "x" << c.screen.y << " ref " << c.reference.x << "x" << c.reference.y << " match "
+            << c.match;
     }
 }
 
@@ -213,17 +211,12 @@ TEST_P(UITapTest, TapReachesTheTopmostUsableButtonOnly) {
 const TapCase kTapCases[] = {
     {"HigherSortingOrderWins", [](Canvas&, GameObject&, Button&) {}, 0, 1},
     {"LowerSortingOrderLoses", [](Canvas& f, GameObject&, Button&) { f.SetSortingOrder(-1); }, 1, 0},
-    {"UnusableButtonBlocksWhatIsBehind", [](Canvas&, GameObject&, Button& b) { b.SetInteractable(false); }, 0,
-     0},
-    {"DisabledButtonComponentStillCovers", [](Canvas&, GameObject&, Button& b) { b.SetEnabled(false); }, 0,
-     0},
+    {"UnusableButtonBlocksWhatIsBehind", [](Canvas&, GameObject&, Button& b) { b.SetInteractable(false); }, 0, 0},
+    {"DisabledButtonComponentStillCovers", [](Canvas&, GameObject&, Button& b) { b.SetEnabled(false); }, 0, 0},
     {"InactivePanelIsSkipped", [](Canvas&, GameObject& p, Button&) { p.SetActive(false); }, 1, 0},
     {"DisabledCanvasIsSkipped", [](Canvas& f, GameObject&, Button&) { f.SetEnabled(false); }, 1, 0},
     {"DisabledRaycasterIsSkipped",
-     [](Canvas& f, GameObject&, Button&) {
-         f.gameObject().AddComponent<GraphicRaycaster>().SetEnabled(false);
-     },
-     1, 0},
+     [](Canvas& f, GameObject&, Button&) { f.gameObject().AddComponent<GraphicRaycaster>().SetEnabled(false); }, 1, 0},
     {"NonTargetGraphicIsSkipped",
      [](Canvas&, GameObject&, Button& b) { b.GetComponent<Image>()->SetRaycastTarget(false); }, 1, 0},
     {"GroupNotBlockingRaycastsIsSkipped",
@@ -316,8 +309,7 @@ TEST_F(UITest, ClickListenerThatDestroysItsButtonIsSafe) {
 TEST_F(UITest, PointerOverUIForGameInput) {
     Canvas& canvas = MakeCanvas("Canvas", 0);
     MakeRect("Bar", canvas.transform(), {0, 400}, {1000, 200}).gameObject().AddComponent<Image>();
-    auto& label =
-        MakeRect("Label", canvas.transform(), {0, -400}, {1000, 200}).gameObject().AddComponent<Text>("hi");
+    auto& label = MakeRect("Label", canvas.transform(), {0, -400}, {1000, 200}).gameObject().AddComponent<Text>("hi");
     label.SetRaycastTarget(false);
 
     EXPECT_TRUE(UI::IsPointerOverUI({500, 950}));
@@ -375,8 +367,7 @@ TEST_F(UITest, TriggerPressEntryFiresOnThePressFromGraphicsBelowIt) {
 
     std::vector<PointerEventData> downs;
     int starts = 0;
-    trigger.AddListener(EventTriggerType::PointerDown,
-                        [&](const PointerEventData& d) { downs.push_back(d); });
+    trigger.AddListener(EventTriggerType::PointerDown, [&](const PointerEventData& d) { downs.push_back(d); });
     trigger.AddListener(EventTriggerType::PointerDown, [&] { ++starts; });
     ASSERT_EQ(trigger.triggers().size(), 1u); // both listeners went to the first PointerDown entry
 
@@ -407,10 +398,9 @@ TEST_F(UITest, TriggerEntriesFollowPressDragAndRelease) {
     handle.gameObject().AddComponent<Image>();
     auto& trigger = handle.gameObject().AddComponent<EventTrigger>();
     enginetest::Trace trace;
-    for (auto type :
-         {EventTriggerType::PointerEnter, EventTriggerType::PointerExit, EventTriggerType::PointerDown,
-          EventTriggerType::PointerUp, EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
-          EventTriggerType::Drag, EventTriggerType::EndDrag})
+    for (auto type : {EventTriggerType::PointerEnter, EventTriggerType::PointerExit, EventTriggerType::PointerDown,
+                      EventTriggerType::PointerUp, EventTriggerType::PointerClick, EventTriggerType::BeginDrag,
+                      EventTriggerType::Drag, EventTriggerType::EndDrag})
         trigger.AddListener(type, [&trace, type](const PointerEventData& d) {
             trace.Add(std::string(ToString(type)) + "@" + std::to_string(int(d.position.x)));
         });
@@ -422,9 +412,8 @@ TEST_F(UITest, TriggerEntriesFollowPressDragAndRelease) {
     engine.Frame();
     device.PointerUp({130, 100});
     engine.Frame();
-    EXPECT_EQ(trace.Joined(),
-              "PointerEnter@100 PointerDown@100 BeginDrag@120 Drag@120 Drag@130 PointerUp@130 "
-              "PointerClick@130 EndDrag@130 PointerExit@130");
+    EXPECT_EQ(trace.Joined(), "PointerEnter@100 PointerDown@100 BeginDrag@120 Drag@120 Drag@130 PointerUp@130 "
+                              "PointerClick@130 EndDrag@130 PointerExit@130");
 
     // a removed listener is not called
     trace.lines.clear();
@@ -456,8 +445,7 @@ TEST_F(UITest, CopiesStartWithoutRunTimeListeners) {
     Canvas& canvas = MakeCanvas("Canvas", 0);
     int clicks = 0;
     Button& original = MakeButton("Original", canvas.transform(), {-250, 0}, {200, 200}, &clicks);
-    original.gameObject().AddComponent<EventTrigger>().AddListener(EventTriggerType::PointerDown,
-                                                                   [&] { ++clicks; });
+    original.gameObject().AddComponent<EventTrigger>().AddListener(EventTriggerType::PointerDown, [&] { ++clicks; });
     GameObject& copy = GameObject::Instantiate(original.gameObject(), &canvas.transform());
     copy.GetComponent<RectTransform>()->SetAnchoredPosition({250, 0});
     EXPECT_TRUE(copy.GetComponent<EventTrigger>()->triggers().empty());

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/world/Camera.h"
-#include "engine/world/CameraBrain.h"
 #include "engine/base/Math.h"
 #include "engine/schedule/Time.h"
+#include "engine/world/Camera.h"
+#include "engine/world/CameraBrain.h"
 #include "support/VectorNear.h"
 
 using namespace enginetest;
@@ -101,7 +101,8 @@ TEST_F(VirtualCameraTest, APriorityChangeBlendsFrameByFrameOverTheBlendTime) {
     VirtualCamera& a = MakeVirtual("A", {0, 0, 0}, 10);
     VirtualCamera& b = MakeVirtual("B", {8, 0, 0}, 5);
     std::vector<std::string> activations;
-    const engine::Subscription activated = brain.cameraActivated.Add([&](engine::Handle<VirtualCamera> to, engine::Handle<VirtualCamera> from) {
+    const engine::Subscription activated = brain.cameraActivated.Add([&](engine::Handle<VirtualCamera> to,
+                                                                         engine::Handle<VirtualCamera> from) {
         activations.push_back((to ? to->gameObject().name() : "-") + "<" + (from ? from->gameObject().name() : "-"));
     });
 

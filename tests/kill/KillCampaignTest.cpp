@@ -9,9 +9,9 @@
 // the clock, printed); RINGBOARD_KILL_PROGRAM another ringboard program to kill. The long campaign:
 // RINGBOARD_KILLS=600 build/<preset>/tests/kill_tests
 #include <chrono>
-#include <cstdio>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,11 +70,12 @@ Prizes ReadPrizes() {
     const int32_t each = prize.at("EachLevelCoin").get<int32_t>();
     std::vector<std::string> names = lists.at("tutorialLevels").get<std::vector<std::string>>();
     p.tutorials = names.size();
-    for (const auto& n : lists.at("gameLevels")) names.push_back(n.get<std::string>());
+    for (const auto& n : lists.at("gameLevels"))
+        names.push_back(n.get<std::string>());
     for (const std::string& name : names) {
         const nlohmann::json level = ReadContent("levels/" + name + ".json");
         const nlohmann::json row = level.contains("levelData") ? level.at("levelData")
-                                                                : rows.at(level.at("levelIndex").get<std::size_t>());
+                                                               : rows.at(level.at("levelIndex").get<std::size_t>());
         Main::Scripts::Managers::LevelParameters::LevelRemote::LevelData data;
         data.BlastAmountToBeat = row.at("BlastAmountToBeat").get<int32_t>();
         data.ClosedTipPercentage = row.at("ClosedTipPercentage").get<int32_t>();
@@ -93,8 +94,8 @@ pid_t StartAutoplay(const fs::path& dataDir, int seed, const fs::path& errors) {
         const std::string dir = dataDir.string(), s = std::to_string(seed);
         const char* program = std::getenv("RINGBOARD_KILL_PROGRAM"); // another build of the program
         if (!program || !*program) program = RINGBOARD_BIN;
-        execl(program, program, "autoplay", "--levels", "100000", "--seed", s.c_str(), "--data-dir",
-              dir.c_str(), "--verbose", static_cast<char*>(nullptr));
+        execl(program, program, "autoplay", "--levels", "100000", "--seed", s.c_str(), "--data-dir", dir.c_str(),
+              "--verbose", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -148,11 +149,12 @@ std::string SettledBoardFault(const nlohmann::json& state, long long currentLeve
     for (const auto& a : board) {
         if (a.at("rings").empty()) return "an empty holder";
         for (const auto& b : board) {
-            const int dx = b.at("x").get<int>() - a.at("x").get<int>(), dy = b.at("y").get<int>() - a.at("y").get<int>();
+            const int dx = b.at("x").get<int>() - a.at("x").get<int>(),
+                      dy = b.at("y").get<int>() - a.at("y").get<int>();
             if (dx == 0 && dy == 0 && &a != &b) return "two holders on one cell";
             if (std::abs(dx) + std::abs(dy) == 1 && CanPass(a, b))
-                return "the holders on (" + a.at("x").dump() + ", " + a.at("y").dump() + ") and (" + b.at("x").dump() +
-                       ", " + b.at("y").dump() + ") can still pass rings: not a settled board";
+                return "the holders on (" + a.at("x").dump() + ", " + a.at("y").dump() + ") and (" +
+                       b.at("x").dump() + ", " + b.at("y").dump() + ") can still pass rings: not a settled board";
         }
     }
     return {};
@@ -163,7 +165,8 @@ std::string ResumedDigest(const fs::path& errors) {
     std::ifstream in(errors);
     const std::string marker = "resumes its saved board ";
     for (std::string line; std::getline(in, line);)
-        if (const size_t at = line.find(marker); at != std::string::npos) return line.substr(at + marker.size(), 16);
+        if (const size_t at = line.find(marker); at != std::string::npos)
+            return line.substr(at + marker.size(), 16);
     return {};
 }
 
@@ -186,8 +189,7 @@ Stored ReadStore(const fs::path& file) {
     };
     one("PRAGMA integrity_check",
         [&](sqlite3_stmt* st) { s.integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
-    one("SELECT count(*) FROM sqlite_master",
-        [&](sqlite3_stmt* st) { s.objects = sqlite3_column_int64(st, 0); });
+    one("SELECT count(*) FROM sqlite_master", [&](sqlite3_stmt* st) { s.objects = sqlite3_column_int64(st, 0); });
     one("PRAGMA application_id", [&](sqlite3_stmt* st) { s.applicationId = sqlite3_column_int64(st, 0); });
     one("PRAGMA user_version", [&](sqlite3_stmt* st) { s.version = sqlite3_column_int64(st, 0); });
     if (s.objects > 0) {
@@ -199,9 +201,8 @@ Stored ReadStore(const fs::path& file) {
             [&](sqlite3_stmt* st) { s.reachedLevel = sqlite3_column_int64(st, 0); });
         one("SELECT value FROM kv WHERE key = 'GainInitialPrize' AND kind = 0",
             [&](sqlite3_stmt* st) { s.gainInitialPrize = sqlite3_column_int64(st, 0); });
-        one("SELECT value FROM kv WHERE key = 'SavedLevelState' AND kind = 2", [&](sqlite3_stmt* st) {
-            s.savedLevel = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        });
+        one("SELECT value FROM kv WHERE key = 'SavedLevelState' AND kind = 2",
+            [&](sqlite3_stmt* st) { s.savedLevel = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
     }
     sqlite3_close(db);
     return s;
@@ -244,8 +245,7 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
         ASSERT_FALSE(WIFEXITED(status))
             << "autoplay ended on its own (status " << WEXITSTATUS(status) << ") before kill " << k;
 
-        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(delayMs) + " ms in " +
-                     dir.string());
+        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(delayMs) + " ms in " + dir.string());
         if (!fs::exists(dir)) continue; // killed before the program made its directory
         for (const auto& entry : fs::directory_iterator(dir))
             ASSERT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
@@ -262,8 +262,7 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
         const long long won = s.currentLevel - 1;
         ASSERT_GE(won, 0);
         ASSERT_EQ(s.reachedLevel, s.currentLevel);
-        const double expected =
-            (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.ForWon(won);
+        const double expected = (s.gainInitialPrize == 1 ? 0.0 : prizes.initialCoin) + prizes.ForWon(won);
         ASSERT_EQ(s.money, expected) << won << " levels won, GainInitialPrize " << s.gainInitialPrize;
         mostWon = std::max(mostWon, won);
 
@@ -283,9 +282,8 @@ TEST(KillCampaign, AKillAtAnyMomentLeavesAWholeStoreAndMoneyThatMatchesTheProgre
             ++savedBoards;
         }
     }
-    std::printf(
-        "kill campaign: %d kills (%d in a first start), up to %lld levels won in one data directory\n", kills,
-        firstStarts, mostWon);
+    std::printf("kill campaign: %d kills (%d in a first start), up to %lld levels won in one data directory\n",
+                kills, firstStarts, mostWon);
     std::printf("kill campaign: %d saved boards left by a kill, %d resumes checked\n", savedBoards, resumesChecked);
     EXPECT_GT(mostWon, 0) << "no level was ever won: the kills checked nothing of the prize rule";
     EXPECT_GT(resumesChecked, 0) << "no run resumed a saved board: the kills checked nothing of the resume";

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/io/SettingsSnapshot.h"
 
 namespace engine {
@@ -190,8 +190,7 @@ TEST_F(SnapshotStore, ADamagedSnapshotThatCannotBeKeptAsideIsLeftAsItIs) {
 }
 
 TEST_F(SnapshotStore, AStoredValueItsKindCannotHoldReadsAsTheDefaultAndIsSaid) {
-    storage.texts[name] =
-        "ringboard settings 1\ni\t\"PlayerMoney\"\t99999999999\nf\t\"Volume\"\t1e60\nend 2\n";
+    storage.texts[name] = "ringboard settings 1\ni\t\"PlayerMoney\"\t99999999999\nf\t\"Volume\"\t1e60\nend 2\n";
     KeyValueStore store(name);
     EXPECT_EQ(store.GetInt("PlayerMoney", 7), 7);
     EXPECT_EQ(store.GetFloat("Volume", 0.25f), 0.25f);

@@ -6,13 +6,13 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Math.h"
-#include "engine/world/Particles.h"
-#include "engine/world/Render.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Particles.h"
+#include "engine/world/Render.h"
 
 namespace devices::demo {
 namespace {
@@ -47,8 +47,7 @@ protected:
     }
 };
 
-engine::GameObject& MeshObject(const char* name, engine::Transform* parent, engine::MeshRef mesh,
-                               glm::vec4 color) {
+engine::GameObject& MeshObject(const char* name, engine::Transform* parent, engine::MeshRef mesh, glm::vec4 color) {
     auto& go = engine::GameObject::Create(name, parent);
     go.AddComponent<engine::MeshRenderer>(std::move(mesh), color);
     return go;
@@ -99,10 +98,9 @@ DemoScene BuildDemoScene(const DemoSceneOptions& o) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             if (std::find(o.holes.begin(), o.holes.end(), glm::ivec2(c, r)) != o.holes.end()) continue;
-            glm::vec3 centre = boardCentre + glm::vec3((c - (columns - 1) * 0.5f) * kCell, 0.f,
-                                                       (r - (rows - 1) * 0.5f) * kCell);
-            auto& tile =
-                MeshObject("Tile", &board.transform(), engine::MeshRef::Custom(tileMesh), out.tileColor);
+            glm::vec3 centre =
+                boardCentre + glm::vec3((c - (columns - 1) * 0.5f) * kCell, 0.f, (r - (rows - 1) * 0.5f) * kCell);
+            auto& tile = MeshObject("Tile", &board.transform(), engine::MeshRef::Custom(tileMesh), out.tileColor);
             tile.transform().SetPosition(centre - glm::vec3(0.f, 0.1f, 0.f));
             cells.push_back(centre);
             out.tileCentres.push_back(centre);
@@ -147,8 +145,7 @@ DemoScene BuildDemoScene(const DemoSceneOptions& o) {
     int slots = std::max(o.trayHolders, 0);
     for (int s = 0; s < slots; ++s) {
         glm::vec3 at(((s - (slots - 1) * 0.5f) * 1.3f), 0.f, trayZ);
-        auto& slot =
-            MeshObject("DragSlot", nullptr, engine::MeshRef::Cylinder(), glm::vec4(0.22f, 0.24f, 0.32f, 1.f));
+        auto& slot = MeshObject("DragSlot", nullptr, engine::MeshRef::Cylinder(), glm::vec4(0.22f, 0.24f, 0.32f, 1.f));
         slot.transform().SetPosition(at - glm::vec3(0.f, 0.06f, 0.f));
         slot.transform().SetLocalScale({1.1f, 0.1f, 1.1f});
         holder(at, placed + s);
@@ -157,8 +154,7 @@ DemoScene BuildDemoScene(const DemoSceneOptions& o) {
     if (o.effects) {
         glm::vec3 from = cells.empty() ? boardCentre : cells.front();
         glm::vec3 to = cells.size() > 1 ? cells.back() : from + glm::vec3(1, 0, 0);
-        auto& flying =
-            MeshObject("Flying Ring", nullptr, engine::MeshRef::Torus(0.15f, 0.055f), RingColors()[3]);
+        auto& flying = MeshObject("Flying Ring", nullptr, engine::MeshRef::Torus(0.15f, 0.055f), RingColors()[3]);
         auto& arc = flying.AddComponent<ArcFlight>();
         arc.from = from + glm::vec3(0, 0.4f, 0);
         arc.to = to + glm::vec3(0, 0.4f, 0);

@@ -32,13 +32,15 @@ public:
     /// Lines of a kind.
     int Count(engine::LogKind kind) const {
         int n = 0;
-        for (const auto& [k, text] : lines) n += k == kind;
+        for (const auto& [k, text] : lines)
+            n += k == kind;
         return n;
     }
     /// Lines that hold `part`.
     int Count(const std::string& part) const {
         int n = 0;
-        for (const auto& [k, text] : lines) n += text.find(part) != std::string::npos;
+        for (const auto& [k, text] : lines)
+            n += text.find(part) != std::string::npos;
         return n;
     }
     bool Contains(const std::string& part) const { return Count(part) > 0; }
@@ -58,7 +60,8 @@ public:
     /// Every text, a line each.
     std::string All() const {
         std::string out;
-        for (const auto& [k, text] : lines) out += text + "\n";
+        for (const auto& [k, text] : lines)
+            out += text + "\n";
         return out;
     }
 

@@ -19,16 +19,16 @@
 
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/Png.h"
-#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/io/Resources.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "game/level/ShellScenes.h"
 
 namespace {
@@ -84,17 +84,21 @@ devices::Picture Icon(const devices::Picture& picture, float x0, float y0, float
         for (int x = 0; x < size; ++x) {
             double sum[3] = {0, 0, 0};
             int count = 0;
-            const int sx0 = static_cast<int>(std::floor(x0 + x * step)), sx1 = static_cast<int>(std::ceil(x0 + (x + 1) * step));
-            const int sy0 = static_cast<int>(std::floor(y0 + y * step)), sy1 = static_cast<int>(std::ceil(y0 + (y + 1) * step));
+            const int sx0 = static_cast<int>(std::floor(x0 + x * step)),
+                      sx1 = static_cast<int>(std::ceil(x0 + (x + 1) * step));
+            const int sy0 = static_cast<int>(std::floor(y0 + y * step)),
+                      sy1 = static_cast<int>(std::ceil(y0 + (y + 1) * step));
             for (int sy = std::max(sy0, 0); sy < std::min(sy1, picture.height); ++sy) {
                 for (int sx = std::max(sx0, 0); sx < std::min(sx1, picture.width); ++sx) {
                     const uint8_t* p = picture.At(sx, sy);
-                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
                     ++count;
                 }
             }
             uint8_t* out = icon.rgba.data() + (static_cast<size_t>(y) * size + x) * 4;
-            for (int c = 0; c < 3; ++c) out[c] = count > 0 ? static_cast<uint8_t>(std::lround(sum[c] / count)) : 0;
+            for (int c = 0; c < 3; ++c)
+                out[c] = count > 0 ? static_cast<uint8_t>(std::lround(sum[c] / count)) : 0;
             const float cover = Coverage(static_cast<float>(x) / size, static_cast<float>(y) / size, 1.f / size);
             out[3] = static_cast<uint8_t>(std::lround(cover * 255.f));
         }
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
-        if (size < 8 || size > 1024) return Fail(std::string("a size is a number of pixels from 8 to 1024, not ") + argv[i]);
+        if (size < 8 || size > 1024)
+            return Fail(std::string("a size is a number of pixels from 8 to 1024, not ") + argv[i]);
         sizes.push_back(size);
     }
     engine::Log::SetConsole(false);
@@ -160,8 +165,8 @@ int main(int argc, char** argv) {
                 const float x0 = rect.min.x * k;
                 const float y0 = static_cast<float>(picture.height) - rect.max.y * k;
                 for (int size : sizes) {
-                    const fs::path file = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
-                                          "ringboard.png";
+                    const fs::path file =
+                        out / (std::to_string(size) + "x" + std::to_string(size)) / "apps" / "ringboard.png";
                     fs::create_directories(file.parent_path(), ec);
                     const std::string png = devices::EncodePng(Icon(picture, x0, y0, side, size));
                     std::ofstream stream(file, std::ios::binary | std::ios::trunc);

@@ -71,14 +71,12 @@ Mix_Chunk* AudioOut::ChunkFor(const engine::AudioClip& clip, float pitch) {
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, format_, static_cast<Uint8>(channels_), frequency_);
     if (!stream) {
-        engine::Log::Error(std::string("AudioOut: clip '") + clip.name() +
-                           "' cannot be converted: " + SDL_GetError());
+        engine::Log::Error(std::string("AudioOut: clip '") + clip.name() + "' cannot be converted: " + SDL_GetError());
         return nullptr;
     }
     auto c = std::make_unique<Chunk>();
-    bool ok =
-        SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(samples.size() * sizeof(float))) == 0 &&
-        SDL_AudioStreamFlush(stream) == 0;
+    bool ok = SDL_AudioStreamPut(stream, samples.data(), static_cast<int>(samples.size() * sizeof(float))) == 0 &&
+              SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
         c->data.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
         int got = SDL_AudioStreamGet(stream, c->data.data(), static_cast<int>(c->data.size()));
@@ -131,8 +129,7 @@ int AudioOut::ChannelFor(uint64_t sourceId) {
         free = static_cast<int>(owners_.size());
         owners_.resize(static_cast<size_t>(Mix_AllocateChannels(std::min(kMaxChannels, free * 2))), 0);
     }
-    if (free < 0)
-        free = steal_++ % static_cast<int>(owners_.size()); // every voice busy: the oldest-assigned goes
+    if (free < 0) free = steal_++ % static_cast<int>(owners_.size()); // every voice busy: the oldest-assigned goes
     if (uint64_t old = owners_[static_cast<size_t>(free)]) channelOf_.erase(old);
     owners_[static_cast<size_t>(free)] = sourceId;
     channelOf_[sourceId] = free;
@@ -151,8 +148,7 @@ void AudioOut::Play(uint64_t sourceId, const engine::AudioClip& clip, float volu
     Mix_HaltChannel(ch);
     Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0)
-        engine::Log::Warning(std::string("AudioOut: clip '") + clip.name() +
-                             "' did not play: " + Mix_GetError());
+        engine::Log::Warning(std::string("AudioOut: clip '") + clip.name() + "' did not play: " + Mix_GetError());
 }
 
 void AudioOut::Stop(uint64_t sourceId) {

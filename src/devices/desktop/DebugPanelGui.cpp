@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include <SDL2/SDL_scancode.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include "devices/desktop/GlFunctions.h"
 #include "engine/ui/DebugOverlay.h"
@@ -45,7 +45,9 @@ public:
     }
     bool Button(std::string_view label) override { return ImGui::Button(CStr(label).c()); }
     void SameLine() override { ImGui::SameLine(); }
-    bool Checkbox(std::string_view label, bool& value) override { return ImGui::Checkbox(CStr(label).c(), &value); }
+    bool Checkbox(std::string_view label, bool& value) override {
+        return ImGui::Checkbox(CStr(label).c(), &value);
+    }
     bool InputInt(std::string_view label, int& value, int min, int max) override {
         ImGui::SetNextItemWidth(110.f);
         const int before = value;
@@ -53,10 +55,9 @@ public:
         value = std::clamp(value, min, max);
         return value != before;
     }
-    void Graph(std::string_view label, const std::vector<float>& values, float max,
-               std::string_view caption) override {
-        ImGui::PlotLines(CStr(label).c(), values.empty() ? nullptr : values.data(), static_cast<int>(values.size()),
-                         0, CStr(caption).c(), 0.f, max, ImVec2(0.f, 48.f));
+    void Graph(std::string_view label, const std::vector<float>& values, float max, std::string_view caption) override {
+        ImGui::PlotLines(CStr(label).c(), values.empty() ? nullptr : values.data(),
+                         static_cast<int>(values.size()), 0, CStr(caption).c(), 0.f, max, ImVec2(0.f, 48.f));
     }
     void Separator() override { ImGui::Separator(); }
     void Dot(glm::vec2 p, float radius, glm::vec4 c) override {
@@ -68,8 +69,8 @@ public:
     void Label(glm::vec2 p, std::string_view text, glm::vec4 c) override {
         const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
         const ImVec2 at = At(p);
-        ImGui::GetBackgroundDrawList()->AddText(ImVec2(at.x - size.x / 2, at.y - size.y / 2), Color(c), text.data(),
-                                                text.data() + text.size());
+        ImGui::GetBackgroundDrawList()->AddText(ImVec2(at.x - size.x / 2, at.y - size.y / 2), Color(c),
+                                                text.data(), text.data() + text.size());
     }
 
 private:

@@ -6,8 +6,8 @@
 #include <string>
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <SDL2/SDL.h>
 
@@ -15,17 +15,15 @@
 #include "devices/desktop/DebugPanelGui.h"
 #include "devices/desktop/GlFunctions.h"
 #include "devices/desktop/GlRenderer.h"
-#include "engine/ui/DebugOverlay.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/schedule/Time.h"
+#include "engine/ui/DebugOverlay.h"
 
 namespace devices {
 namespace {
 
-void* GetProc(const char* name) {
-    return SDL_GL_GetProcAddress(name);
-}
+void* GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 /// Pins the GL driver's libraries in memory for the rest of the process. Mesa's drivers are not
 /// made to be unloaded and loaded again (each load leaves its option tables behind, and a leak
@@ -38,8 +36,7 @@ void KeepDriverResident() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             std::string name = info->dlpi_name ? info->dlpi_name : "";
-            for (const char* part :
-                 {"_dri.so", "libEGL_mesa", "libGLX_mesa", "libglapi", "libgallium", "libLLVM"}) {
+            for (const char* part : {"_dri.so", "libEGL_mesa", "libGLX_mesa", "libglapi", "libgallium", "libLLVM"}) {
                 if (name.find(part) != std::string::npos) {
                     dlopen(name.c_str(),
                            RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE); // a reference never dropped
@@ -137,8 +134,7 @@ bool DesktopDevice::Open(const DesktopOptions& options, std::string* error) {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && size.y > usable.h * 9 / 10) {
             double k = usable.h * 0.9 / size.y;
-            size = glm::max(glm::ivec2(static_cast<int>(size.x * k), static_cast<int>(size.y * k)),
-                            glm::ivec2(1));
+            size = glm::max(glm::ivec2(static_cast<int>(size.x * k), static_cast<int>(size.y * k)), glm::ivec2(1));
         }
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) displayHz_ = mode.refresh_rate;
@@ -166,8 +162,8 @@ bool DesktopDevice::Open(const DesktopOptions& options, std::string* error) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   size.x, size.y, flags);
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                   size.y, flags);
         if (!window_) {
             reasons += std::string(" window: ") + SDL_GetError() + ";";
             continue;
@@ -241,8 +237,7 @@ DesktopDevice::~DesktopDevice() {
 
 double DesktopDevice::NextFrameDelta() {
     uint64_t now = SDL_GetPerformanceCounter();
-    double real =
-        static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
     if (options_.fixedStep > 0) return options_.fixedStep;
     return std::clamp(real, 0.0, std::max(options_.maxFrameDelta, 1e-3));
@@ -250,8 +245,7 @@ double DesktopDevice::NextFrameDelta() {
 
 bool DesktopDevice::NeedsPacing() const {
     if (options_.fixedStep > 0 || options_.offscreen) return false;
-    int target =
-        engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : options_.maxFramesPerSecond;
+    int target = engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : options_.maxFramesPerSecond;
     if (target <= 0) return false;
     // vsync on a display at the target rate paces the loop already
     return !vsyncOn_ || displayHz_ <= 0 || displayHz_ > target + 1;
@@ -278,9 +272,7 @@ bool DesktopDevice::PumpEvents() {
     using Kind = engine::PointerEvent::Kind;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
+        case SDL_QUIT: quit_ = true; break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && e.key.repeat == 0) {
                 ++debugToggles_;
@@ -307,16 +299,11 @@ bool DesktopDevice::PumpEvents() {
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 focusChanges_.push_back(false);
             break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            focusChanges_.push_back(false);
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            focusChanges_.push_back(true);
-            break;
+        case SDL_APP_WILLENTERBACKGROUND: focusChanges_.push_back(false); break;
+        case SDL_APP_DIDENTERFOREGROUND: focusChanges_.push_back(true); break;
         case SDL_MOUSEBUTTONDOWN:
             // a touch screen's taps also arrive as mouse events; the finger events carry them
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_)
-                break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) break;
             if (PanelTakes({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, true)) {
                 pressToPanel_ = true;
                 break;
@@ -376,8 +363,7 @@ bool DesktopDevice::PumpEvents() {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return !quit_;
@@ -445,7 +431,8 @@ void DesktopDevice::DrawDebugPanel(engine::Engine& engine, glm::ivec2 size) {
     }
     if (!debugGui_ && !debugGuiFailed_) {
         std::string why;
-        debugGui_ = DebugPanelGui::Create(glDescription_.find("OpenGL ES") != std::string::npos, options_.fontPath, &why);
+        debugGui_ =
+            DebugPanelGui::Create(glDescription_.find("OpenGL ES") != std::string::npos, options_.fontPath, &why);
         if (!debugGui_) {
             debugGuiFailed_ = true;
             engine::Log::Warning("DesktopDevice: no debug panel (" + why + ")");
@@ -505,12 +492,9 @@ void DesktopDevice::Finish() {
 
 // ---------------------------------------------------------------- sound, links
 
-bool DesktopDevice::audioAvailable() const {
-    return audio_ && audio_->ok();
-}
+bool DesktopDevice::audioAvailable() const { return audio_ && audio_->ok(); }
 
-void DesktopDevice::AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch,
-                              bool loop) {
+void DesktopDevice::AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) {
     if (audio_) audio_->Play(sourceId, clip, volume, pitch, loop);
 }
 void DesktopDevice::AudioStop(uint64_t sourceId) {
@@ -540,16 +524,15 @@ engine::DeviceFacts DesktopDevice::Facts() const {
     default: f.batteryStatus = engine::BatteryStatus::Unknown; break;
     }
     // a machine on mains power without a battery counts as full
-    f.batteryLevel = percent >= 0 ? static_cast<float>(percent) / 100.f
+    f.batteryLevel = percent >= 0                                            ? static_cast<float>(percent) / 100.f
                      : f.batteryStatus == engine::BatteryStatus::NotCharging ? 1.f
-                                                                              : -1.f;
+                                                                             : -1.f;
     return f;
 }
 
 // ---------------------------------------------------------------- loop
 
-int RunDesktop(engine::Engine& engine, DesktopDevice& device, int maxFrames,
-               const std::function<bool()>& quitWhen) {
+int RunDesktop(engine::Engine& engine, DesktopDevice& device, int maxFrames, const std::function<bool()>& quitWhen) {
     if (!engine.focused()) engine.SetFocus(true);
     int frames = 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -81,8 +81,7 @@ public:
     void OpenURL(const std::string& url) override;
     /// The host's facts with SDL's battery report.
     engine::DeviceFacts Facts() const override;
-    void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch,
-                   bool loop) override;
+    void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void AudioStop(uint64_t sourceId) override;
     void AudioSetVolume(uint64_t sourceId, float volume) override;
     /// A desktop has no vibration motor: haptics do nothing.

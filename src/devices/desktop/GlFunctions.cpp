@@ -16,11 +16,11 @@ bool Load(void* (*getProcAddress)(const char*), const char** missing) {
 #undef RINGBOARD_GL_LINK
     return true;
 #endif
-#define RINGBOARD_GL_LOAD(type, name)                                                                        \
-    name = reinterpret_cast<type>(getProcAddress("gl" #name));                                               \
-    if (!name) {                                                                                             \
-        if (missing) *missing = "gl" #name;                                                                  \
-        return false;                                                                                        \
+#define RINGBOARD_GL_LOAD(type, name)                                                                             \
+    name = reinterpret_cast<type>(getProcAddress("gl" #name));                                                    \
+    if (!name) {                                                                                                  \
+        if (missing) *missing = "gl" #name;                                                                       \
+        return false;                                                                                             \
     }
     RINGBOARD_GL_FUNCTIONS(RINGBOARD_GL_LOAD)
 #undef RINGBOARD_GL_LOAD

@@ -12,14 +12,14 @@
 
 #include "devices/desktop/GlFunctions.h"
 #include "devices/desktop/SpritePictures.h"
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/world/Particles.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/ImageGeometry.h"
 #include "engine/ui/RoundedRect.h"
+#include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Particles.h"
 
 namespace devices {
 namespace {
@@ -36,8 +36,7 @@ unsigned int Compile(GLenum stage, const std::string& source, std::string* log) 
     if (!ok) {
         char buf[2048] = {};
         gl::GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        if (log)
-            *log += std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + buf + "\n";
+        if (log) *log += std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + buf + "\n";
         gl::DeleteShader(s);
         return 0;
     }
@@ -82,9 +81,7 @@ bool ClosedOutward(const engine::Mesh& mesh) {
     return edges == reversed;
 }
 
-bool InLayers(int mask, int layer) {
-    return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
-}
+bool InLayers(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 
 } // namespace
 
@@ -170,8 +167,7 @@ bool GlRenderer::Init(GlslDialect dialect, int samples, const std::string& fontP
     samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
     edgeFilter_ = edgeFilter;
     if (edgeFilter_ && samples_ == 0) {
-        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_,
-                          &log) ||
+        if (!BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment, filterProgram_, &log) ||
             !BuildProgram(dialect, shaders::kEdgeFilterVertex, shaders::kEdgeMaskFragment, maskProgram_, &log)) {
             if (error) *error = "shaders did not build: " + log;
             return false;
@@ -249,8 +245,7 @@ void GlRenderer::EnsureTargets(glm::ivec2 size) {
         if (depth) {
             gl::GenRenderbuffers(1, &t.depth);
             gl::BindRenderbuffer(GL_RENDERBUFFER, t.depth);
-            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
-                                               size.y);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
             gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         }
         if (stencil) {
@@ -272,8 +267,7 @@ void GlRenderer::EnsureTargets(glm::ivec2 size) {
 const std::shared_ptr<const engine::Mesh>& GlRenderer::Resolve(const engine::MeshRef& ref) {
     if (ref.kind == engine::MeshKind::Custom) return ref.custom;
     bool torus = ref.kind == engine::MeshKind::Torus;
-    auto key = std::make_tuple(static_cast<int>(ref.kind), torus ? ref.majorRadius : 0.f,
-                               torus ? ref.minorRadius : 0.f);
+    auto key = std::make_tuple(static_cast<int>(ref.kind), torus ? ref.majorRadius : 0.f, torus ? ref.minorRadius : 0.f);
     auto it = builtins_.find(key);
     if (it == builtins_.end()) it = builtins_.emplace(key, engine::MeshBuilder::ForRef(ref)).first;
     return it->second;
@@ -363,8 +357,7 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
     for (auto& item : ui_) {
         engine::Canvas* c = item.canvas.get();
         if (!c || !item.graphic.get()) continue;
-        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_)
-            .push_back(&item);
+        (c->rootCanvas().renderMode() == engine::RenderMode::WorldSpace ? worldUi_ : screenUi_).push_back(&item);
     }
 
     cameras_ = engine::Camera::allCameras();
@@ -385,8 +378,7 @@ void GlRenderer::Render(glm::ivec2 size, glm::ivec2 logical) {
         DrawCamera(*cameras_[i], i == 0);
     stats_.cameras = static_cast<int>(cameras_.size());
 
-    glm::mat4 ortho =
-        glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
+    glm::mat4 ortho = glm::ortho(0.f, static_cast<float>(logical_.x), 0.f, static_cast<float>(logical_.y), -1.f, 1.f);
     DrawInterface(screenUi_, ortho, true, logical_);
 
     if (edgeFilter()) {
@@ -561,8 +553,7 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const glm::mat4& vp) {
                                     at(offsetof(Instance, normal) + c * sizeof(glm::vec3)));
         gl::VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
         gl::VertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, lit)));
-        gl::DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
-                                  static_cast<GLsizei>(count));
+        gl::DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++stats_.drawCalls;
         stats_.meshDraws += static_cast<int>(count);
         stats_.triangles += static_cast<int64_t>(g->indexCount / 3) * static_cast<int64_t>(count);
@@ -613,8 +604,8 @@ void GlRenderer::FlushColor(int mode, unsigned int texture) {
     gl::BindVertexArray(colorVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, colorVbo_);
     // orphan the buffer each batch: the driver need not wait for the previous draw
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(ColorVertex)),
-                   batch_.data(), GL_STREAM_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(ColorVertex)), batch_.data(),
+                   GL_STREAM_DRAW);
     gl::Uniform1i(colorProgram_.mode, mode);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
@@ -834,10 +825,8 @@ void GlRenderer::ClipInterface(const engine::UIDrawItem* item) {
     // logical screen pixels to the picture's pixels
     const float kx = static_cast<float>(targetSize_.x) / static_cast<float>(std::max(logical_.x, 1));
     const float ky = static_cast<float>(targetSize_.y) / static_cast<float>(std::max(logical_.y, 1));
-    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)),
-              y0 = static_cast<int>(std::floor(clip_.min.y * ky));
-    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)),
-              y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
+    const int x0 = static_cast<int>(std::floor(clip_.min.x * kx)), y0 = static_cast<int>(std::floor(clip_.min.y * ky));
+    const int x1 = static_cast<int>(std::ceil(clip_.max.x * kx)), y1 = static_cast<int>(std::ceil(clip_.max.y * ky));
     gl::Enable(GL_SCISSOR_TEST);
     gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
@@ -870,8 +859,7 @@ const std::vector<glm::vec2>& GlRenderer::RoundedTriangles(glm::vec2 size, float
     return roundedShapes_.back().triangles;
 }
 
-void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners,
-                         bool screenSpace) {
+void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::vec3, 4>& corners, bool screenSpace) {
     if (!textReady_) return;
     auto* label = dynamic_cast<engine::Text*>(item.graphic.get());
     auto* rt = label ? label->GetComponent<engine::RectTransform>() : nullptr;
@@ -891,8 +879,7 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
     if (screenSpace) {
         engine::Canvas* canvas = item.canvas.get();
         float canvasScale = canvas ? canvas->rootCanvas().scaleFactor() : 1.f;
-        raster =
-            std::max(canvasScale, 1e-3f) * static_cast<float>(targetSize_.y) / static_cast<float>(logical_.y);
+        raster = std::max(canvasScale, 1e-3f) * static_cast<float>(targetSize_.y) / static_cast<float>(logical_.y);
     }
     using A = engine::Text::Anchor;
     A anchor = label->alignment();
@@ -933,8 +920,7 @@ void GlRenderer::AddText(const engine::UIDrawItem& item, const std::array<glm::v
         batch_.insert(batch_.end(), {sa, sb, sd, sa, sd, se});
     }
     // texture rows run top first
-    ColorVertex a{base, {0, 1}, c}, b{base + dx, {1, 1}, c}, d{base + dx + dy, {1, 0}, c},
-        e{base + dy, {0, 0}, c};
+    ColorVertex a{base, {0, 1}, c}, b{base + dx, {1, 1}, c}, d{base + dx + dy, {1, 0}, c}, e{base + dy, {0, 0}, c};
     batch_.insert(batch_.end(), {a, b, d, a, d, e});
 }
 

@@ -18,12 +18,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/ui/RectTransform.h"
 #include "devices/desktop/Png.h"
 #include "devices/desktop/Shaders.h"
 #include "devices/desktop/TextCache.h"
-#include "engine/world/Render.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Render.h"
 
 namespace engine {
 class Camera;
@@ -56,8 +56,7 @@ public:
     /// Builds the programs and buffers; `samples` is the multisampling of the picture (0 for none).
     /// With no multisampling, `edgeFilter` smooths the finished picture's edges in one more pass
     /// over it (the screen-space filter of kEdgeFilterFragment) instead.
-    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error,
-              bool edgeFilter = false);
+    bool Init(GlslDialect dialect, int samples, const std::string& fontPath, std::string* error, bool edgeFilter = false);
     /// Compiles and links every program in a dialect without keeping it (checks portability).
     static bool CheckPrograms(GlslDialect dialect, std::string* log);
 

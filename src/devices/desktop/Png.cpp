@@ -43,8 +43,7 @@ std::string EncodePng(const Picture& picture) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
     stbi_write_force_png_filter = 1; // as WritePng
-    if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(),
-                                picture.width * 4))
+    if (!stbi_write_png_to_func(append, &bytes, picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4))
         bytes.clear();
     return bytes;
 }
@@ -67,8 +66,7 @@ bool WritePng(const std::string& path, const Picture& picture) {
         return false;
     }
     stbi_write_force_png_filter = 1; // each byte less the one to its left
-    if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(),
-                        picture.width * 4)) {
+    if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4)) {
         engine::Log::Error("Screenshot: " + path + " could not be written");
         return false;
     }

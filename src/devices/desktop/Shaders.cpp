@@ -122,7 +122,7 @@ void main() {
 
 // What both passes of the edge filter see of a pixel: it and its four diagonal neighbours, read
 // unfiltered (one texel each), and whether it lies on an edge worth blending.
-#define RINGBOARD_EDGE_FILTER_COMMON                                                                         \
+#define RINGBOARD_EDGE_FILTER_COMMON                                                                              \
     R"(
 in vec2 vUv;
 uniform sampler2D uTexture; // the picture, linearly filtered

@@ -57,7 +57,8 @@ SpritePixels Paint(int width, int height, const std::function<Layered(glm::vec2,
             glm::vec2 p{(static_cast<float>(x) + 0.5f) * px, (static_cast<float>(y) + 0.5f) * px};
             Layered c = shade(p, px);
             uint8_t* o = out.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-            for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(std::lround(std::clamp(c.rgb[k], 0.f, 1.f) * 255.f));
+            for (int k = 0; k < 3; ++k)
+                o[k] = static_cast<uint8_t>(std::lround(std::clamp(c.rgb[k], 0.f, 1.f) * 255.f));
             o[3] = static_cast<uint8_t>(std::lround(std::clamp(c.alpha, 0.f, 1.f) * 255.f));
         }
     return out;

@@ -88,8 +88,8 @@ TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
     return font;
 }
 
-const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
-                                         LineAlign align, bool bold) {
+const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align,
+                                         bool bold) {
     if (text.empty()) return nullptr;
     if (const Texture* cached = Find(text, pixelSize, wrapWidth, align, bold)) return cached;
     TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;

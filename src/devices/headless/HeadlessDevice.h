@@ -112,9 +112,7 @@ public:
         uint64_t source;
         float volume;
     };
-    void AudioSetVolume(uint64_t sourceId, float volume) override {
-        volumeChanges.push_back({sourceId, volume});
-    }
+    void AudioSetVolume(uint64_t sourceId, float volume) override { volumeChanges.push_back({sourceId, volume}); }
     void HapticInit() override { ++hapticInits; }
     void HapticPlay(int preset) override { haptics.push_back(preset); }
 

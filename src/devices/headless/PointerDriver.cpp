@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/world/Camera.h"
 #include "engine/base/Log.h"
+#include "engine/world/Camera.h"
 
 namespace devices {
 

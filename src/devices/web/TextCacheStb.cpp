@@ -15,8 +15,8 @@
 #include <stb/stb_truetype.h>
 
 #include "devices/desktop/GlFunctions.h"
-#include "engine/io/Files.h"
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 
 // The face of one font file at one pixel size.
 struct _TTF_Font {
@@ -36,8 +36,7 @@ std::shared_ptr<const std::string> LoadFontFile(const std::string& path) {
     auto it = files.find(path);
     if (it != files.end()) return it->second;
     std::optional<std::string> bytes = engine::Files::ReadAllText(path);
-    std::shared_ptr<const std::string> data =
-        bytes ? std::make_shared<const std::string>(std::move(*bytes)) : nullptr;
+    std::shared_ptr<const std::string> data = bytes ? std::make_shared<const std::string>(std::move(*bytes)) : nullptr;
     files[path] = data;
     return data;
 }
@@ -90,8 +89,7 @@ float Advance(const _TTF_Font& f, uint32_t cp, uint32_t next) {
     int advance = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(cp), &advance, &lsb);
     float w = advance * f.scale;
-    if (next)
-        w += stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cp), static_cast<int>(next)) * f.scale;
+    if (next) w += stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cp), static_cast<int>(next)) * f.scale;
     return w;
 }
 
@@ -212,8 +210,8 @@ TTF_Font* TextCache::DisplayFont(int pixelSize, const std::string& text) {
     return font;
 }
 
-const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth,
-                                         LineAlign align, bool bold) {
+const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize, int wrapWidth, LineAlign align,
+                                         bool bold) {
     if (text.empty()) return nullptr;
     if (const Texture* cached = Find(text, pixelSize, wrapWidth, align, bold)) return cached;
     TTF_Font* font = bold ? DisplayFont(pixelSize, text) : nullptr;
@@ -243,13 +241,13 @@ const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize,
             const int cp = static_cast<int>(line.text[k]);
             const float shift = x - std::floor(x);
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetCodepointBitmapBoxSubpixel(&font->info, cp, font->scale, font->scale, shift, 0.f, &x0,
-                                                &y0, &x1, &y1);
+            stbtt_GetCodepointBitmapBoxSubpixel(&font->info, cp, font->scale, font->scale, shift, 0.f, &x0, &y0,
+                                                &x1, &y1);
             const int gw = x1 - x0, gh = y1 - y0;
             if (gw > 0 && gh > 0) {
                 glyph.assign(static_cast<size_t>(gw) * gh, 0);
-                stbtt_MakeCodepointBitmapSubpixel(&font->info, glyph.data(), gw, gh, gw, font->scale,
-                                                  font->scale, shift, 0.f, cp);
+                stbtt_MakeCodepointBitmapSubpixel(&font->info, glyph.data(), gw, gh, gw, font->scale, font->scale,
+                                                  shift, 0.f, cp);
                 const int left = static_cast<int>(std::floor(x)) + x0;
                 for (int pass = 0; pass < (font->emboldened ? 2 : 1); ++pass) {
                     for (int gy = 0; gy < gh; ++gy) {

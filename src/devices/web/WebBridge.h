@@ -11,11 +11,11 @@ int rb_storage_set(const char* name, const char* text);
 void rb_fs_sync();
 /// A POST through fetch; the answer comes back through rb_http_done. `headers` is a JSON list of
 /// {"name", "value"} or {"name", "hmacKeyHex", "hmacDataHex"} (a signature Web Crypto computes).
-void rb_http_send(int id, const char* url, const char* body, int bodyLength, const char* headers,
-                  double connectMs, double totalMs, int maxAnswerBytes);
+void rb_http_send(int id, const char* url, const char* body, int bodyLength, const char* headers, double connectMs,
+                  double totalMs, int maxAnswerBytes);
 /// Web Audio: plays a clip (its samples are read only the first time its key is seen).
-void rb_audio_play(double sourceId, const char* clipKey, const float* samples, int count, int rate,
-                   float volume, float pitch, int loop);
+void rb_audio_play(double sourceId, const char* clipKey, const float* samples, int count, int rate, float volume,
+                   float pitch, int loop);
 void rb_audio_stop(double sourceId);
 /// Starts (or resumes) Web Audio; browsers allow it only inside a touch, click or key handler.
 void rb_audio_start();

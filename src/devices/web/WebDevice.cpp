@@ -12,10 +12,10 @@
 #include "devices/desktop/GlRenderer.h"
 #include "devices/web/WebBridge.h"
 #include "devices/web/WebHmac.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/Engine.h"
-#include "engine/net/Http.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/base/Log.h"
+#include "engine/net/Http.h"
 
 namespace devices {
 namespace {
@@ -25,8 +25,7 @@ WebDevice* gDevice = nullptr; // the one device of the page, for the callbacks f
 // The part of an area (top-left origin) that shows the logical screen, centred, keeping its shape.
 glm::vec4 Letterbox(glm::vec2 area, glm::ivec2 logical) {
     area = glm::max(area, glm::vec2(1.f));
-    const float scale =
-        std::min(area.x / static_cast<float>(logical.x), area.y / static_cast<float>(logical.y));
+    const float scale = std::min(area.x / static_cast<float>(logical.x), area.y / static_cast<float>(logical.y));
     const float w = static_cast<float>(logical.x) * scale, h = static_cast<float>(logical.y) * scale;
     return {(area.x - w) / 2.f, (area.y - h) / 2.f, w, h};
 }
@@ -154,10 +153,8 @@ void WebDevice::UpdateCanvasSize() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(options_.canvas.c_str(), &w, &h);
     cssSize_ = glm::max(glm::vec2(static_cast<float>(w), static_cast<float>(h)), glm::vec2(1.f));
-    pixelRatio_ =
-        std::clamp(emscripten_get_device_pixel_ratio(), 0.25, std::max(options_.maxPixelRatio, 0.25));
-    emscripten_set_canvas_element_size(options_.canvas.c_str(),
-                                       static_cast<int>(std::lround(w * pixelRatio_)),
+    pixelRatio_ = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, std::max(options_.maxPixelRatio, 0.25));
+    emscripten_set_canvas_element_size(options_.canvas.c_str(), static_cast<int>(std::lround(w * pixelRatio_)),
                                        static_cast<int>(std::lround(h * pixelRatio_)));
 }
 
@@ -268,8 +265,7 @@ void WebDevice::Draw(engine::Engine&) {
     emscripten_webgl_make_context_current(context_);
     int dw = 1, dh = 1;
     emscripten_get_canvas_element_size(options_.canvas.c_str(), &dw, &dh);
-    const glm::vec4 box =
-        Letterbox(glm::vec2(static_cast<float>(dw), static_cast<float>(dh)), options_.logicalSize);
+    const glm::vec4 box = Letterbox(glm::vec2(static_cast<float>(dw), static_cast<float>(dh)), options_.logicalSize);
     const glm::ivec4 px(static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
                         std::max(1, static_cast<int>(std::lround(box.z))),
                         std::max(1, static_cast<int>(std::lround(box.w))));
@@ -285,9 +281,7 @@ void WebDevice::WaitForGpu() {
     gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
-void WebDevice::OpenURL(const std::string& url) {
-    rb_open_url(url.c_str());
-}
+void WebDevice::OpenURL(const std::string& url) { rb_open_url(url.c_str()); }
 
 engine::DeviceFacts WebDevice::Facts() const {
     engine::DeviceFacts f;
@@ -300,8 +294,7 @@ engine::DeviceFacts WebDevice::Facts() const {
     return f;
 }
 
-bool WebDevice::SendHttp(const engine::HttpRequest& request,
-                         const std::function<void(engine::HttpResponse)>& done) {
+bool WebDevice::SendHttp(const engine::HttpRequest& request, const std::function<void(engine::HttpResponse)>& done) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [name, value] : request.headers) {
         if (std::optional<web::DeferredSignature> s = web::TakeDeferredSignature(value))
@@ -312,8 +305,8 @@ bool WebDevice::SendHttp(const engine::HttpRequest& request,
     const int id = nextHttp_++;
     http_[id] = done;
     const std::string text = headers.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    rb_http_send(id, request.url.c_str(), request.body.data(), static_cast<int>(request.body.size()),
-                 text.c_str(), request.connectTimeoutSeconds * 1000.0, request.timeoutSeconds * 1000.0,
+    rb_http_send(id, request.url.c_str(), request.body.data(), static_cast<int>(request.body.size()), text.c_str(),
+                 request.connectTimeoutSeconds * 1000.0, request.timeoutSeconds * 1000.0,
                  static_cast<int>(engine::Http::kMaxAnswerBytes));
     return true;
 }
@@ -326,18 +319,15 @@ void WebDevice::FinishHttp(int id, engine::HttpResponse response) {
     done(std::move(response));
 }
 
-void WebDevice::AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch,
-                          bool loop) {
+void WebDevice::AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) {
     const std::vector<float>& samples = clip.samples();
     const std::string key =
         clip.name() + "/" + std::to_string(samples.size()) + "/" + std::to_string(clip.sampleRate());
-    rb_audio_play(static_cast<double>(sourceId), key.c_str(), samples.data(),
-                  static_cast<int>(samples.size()), clip.sampleRate(), volume, pitch, loop ? 1 : 0);
+    rb_audio_play(static_cast<double>(sourceId), key.c_str(), samples.data(), static_cast<int>(samples.size()),
+                  clip.sampleRate(), volume, pitch, loop ? 1 : 0);
 }
 
-void WebDevice::AudioStop(uint64_t sourceId) {
-    rb_audio_stop(static_cast<double>(sourceId));
-}
+void WebDevice::AudioStop(uint64_t sourceId) { rb_audio_stop(static_cast<double>(sourceId)); }
 
 void WebDevice::AudioSetVolume(uint64_t sourceId, float volume) {
     rb_audio_volume(static_cast<double>(sourceId), volume);
@@ -347,43 +337,24 @@ void WebDevice::HapticPlay(int preset) {
     // engine haptic presets (HapticType): a short tick for selection and light taps, longer for
     // impacts, a pattern for success, warning and failure
     switch (preset) {
-    case 0:
-        rb_vibrate(8, 0, 0);
-        break; // Selection
-    case 1:
-        rb_vibrate(20, 60, 30);
-        break; // Success
-    case 2:
-        rb_vibrate(30, 50, 30);
-        break; // Warning
-    case 3:
-        rb_vibrate(40, 40, 60);
-        break; // Failure
-    case 4:
-        rb_vibrate(10, 0, 0);
-        break; // LightImpact
-    case 5:
-        rb_vibrate(20, 0, 0);
-        break; // MediumImpact
-    case 6:
-        rb_vibrate(35, 0, 0);
-        break; // HeavyImpact
-    case 7:
-        rb_vibrate(15, 0, 0);
-        break; // RigidImpact
-    case 8:
-        rb_vibrate(12, 0, 0);
-        break; // SoftImpact
-    default:
-        break; // None
+    case 0: rb_vibrate(8, 0, 0); break; // Selection
+    case 1: rb_vibrate(20, 60, 30); break; // Success
+    case 2: rb_vibrate(30, 50, 30); break; // Warning
+    case 3: rb_vibrate(40, 40, 60); break; // Failure
+    case 4: rb_vibrate(10, 0, 0); break; // LightImpact
+    case 5: rb_vibrate(20, 0, 0); break; // MediumImpact
+    case 6: rb_vibrate(35, 0, 0); break; // HeavyImpact
+    case 7: rb_vibrate(15, 0, 0); break; // RigidImpact
+    case 8: rb_vibrate(12, 0, 0); break; // SoftImpact
+    default: break; // None
     }
 }
 
 } // namespace devices
 
 // The fetch bridge's answer (library_ringboard.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void rb_http_done(int id, int status, int result, const char* body,
-                                                  int bodyLength, const char* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void rb_http_done(int id, int status, int result, const char* body, int bodyLength,
+                                                  const char* error) {
     if (!devices::gDevice) return;
     engine::HttpResponse r;
     r.status = status;

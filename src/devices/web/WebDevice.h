@@ -49,10 +49,8 @@ public:
     std::string Platform() const override { return "web"; }
     void OpenURL(const std::string& url) override;
     engine::DeviceFacts Facts() const override;
-    bool SendHttp(const engine::HttpRequest& request,
-                  const std::function<void(engine::HttpResponse)>& done) override;
-    void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch,
-                   bool loop) override;
+    bool SendHttp(const engine::HttpRequest& request, const std::function<void(engine::HttpResponse)>& done) override;
+    void AudioPlay(uint64_t sourceId, const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void AudioStop(uint64_t sourceId) override;
     void AudioSetVolume(uint64_t sourceId, float volume) override;
     void HapticInit() override {}

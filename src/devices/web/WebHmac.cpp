@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
-#include "engine/net/Hmac.h"
 #include "engine/base/Log.h"
+#include "engine/net/Hmac.h"
 
 namespace devices::web {
 namespace {
@@ -29,9 +29,7 @@ uint64_t gNext = 1;
 
 } // namespace
 
-bool IsDeferredSignature(std::string_view value) {
-    return value.starts_with(kPrefix);
-}
+bool IsDeferredSignature(std::string_view value) { return value.starts_with(kPrefix); }
 
 std::optional<DeferredSignature> TakeDeferredSignature(std::string_view value) {
     if (!IsDeferredSignature(value)) return std::nullopt;

@@ -6,9 +6,7 @@
 
 namespace devices::web {
 namespace {
-std::string EntryName(const std::string& name) {
-    return "ringboard:" + name;
-}
+std::string EntryName(const std::string& name) { return "ringboard:" + name; }
 } // namespace
 
 std::optional<std::string> LocalStorageSnapshots::Load(const std::string& name) {

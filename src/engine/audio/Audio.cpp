@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
@@ -14,22 +14,16 @@ namespace {
 constexpr uint64_t kOneShotVoiceBase = uint64_t(1) << 63;
 uint64_t g_nextOneShot = 0;
 
-Device* CurrentDevice() {
-    return Engine::HasCurrent() ? &Engine::Current().device() : nullptr;
-}
+Device* CurrentDevice() { return Engine::HasCurrent() ? &Engine::Current().device() : nullptr; }
 } // namespace
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other), playOnAwake(other.playOnAwake), clip_(other.clip_), volume_(other.volume_),
       pitch_(other.pitch_), loop_(other.loop_) {}
 
-double AudioSource::Now() {
-    return Engine::HasCurrent() ? Engine::Current().time().unscaledTime : 0.0;
-}
+double AudioSource::Now() { return Engine::HasCurrent() ? Engine::Current().time().unscaledTime : 0.0; }
 
-uint64_t AudioSource::VoiceId() const {
-    return (uint64_t(Id().index) << 32) | Id().generation;
-}
+uint64_t AudioSource::VoiceId() const { return (uint64_t(Id().index) << 32) | Id().generation; }
 
 void AudioSource::SetVolume(float volume) {
     if (std::isnan(volume)) {
@@ -58,9 +52,7 @@ void AudioSource::SetPitch(float pitch) {
     pitch_ = std::clamp(pitch, -3.f, 3.f);
 }
 
-double AudioSource::Played() const {
-    return basePlayed_ + (Now() - baseTime_) * std::fabs(double(pitch_));
-}
+double AudioSource::Played() const { return basePlayed_ + (Now() - baseTime_) * std::fabs(double(pitch_)); }
 
 void AudioSource::Play() {
     if (!clip_) {

@@ -15,9 +15,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Every clip ends with this linear fade so that its last sample is 0 (no click at the cut).
 constexpr double kTailFade = 0.005;
 
-int Samples(double seconds) {
-    return static_cast<int>(std::lround(seconds * kRate));
-}
+int Samples(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
 
 /// Attack ramp then exponential decay.
 double Envelope(double t, double attack, double decay) {
@@ -115,8 +113,8 @@ std::shared_ptr<const AudioClip> SoundSynth::RingTick() {
 }
 
 // Start time and frequency of the blast's sparkles.
-constexpr double kSparkles[][2] = {{0.010, 2793.8}, {0.045, 3322.4}, {0.080, 2637.0}, {0.120, 3520.0},
-                                   {0.165, 3136.0}, {0.200, 2960.0}};
+constexpr double kSparkles[][2] = {{0.010, 2793.8}, {0.045, 3322.4}, {0.080, 2637.0},
+                                   {0.120, 3520.0}, {0.165, 3136.0}, {0.200, 2960.0}};
 
 std::shared_ptr<const AudioClip> SoundSynth::BlastBurst() {
     return Recipe("blast_burst", 0.450, [](int n) {
@@ -151,7 +149,7 @@ std::shared_ptr<const AudioClip> SoundSynth::BlastBurst() {
 std::shared_ptr<const AudioClip> SoundSynth::SuccessChord() {
     return Recipe("success_chord", 0.900, [](int n) {
         const double notes[] = {523.25, 659.26, 783.99, 1046.50}; // C5 E5 G5 C6
-        const double spacing = 0.07;                              // each note enters this much after the last
+        const double spacing = 0.07; // each note enters this much after the last
         std::vector<double> s(n, 0.0);
         for (int k = 0; k < 4; ++k) {
             double f = notes[k];
@@ -195,7 +193,9 @@ std::shared_ptr<const AudioClip> SoundSynth::CoinClink() {
     return Recipe("coin_clink", 0.220, [](int n) {
         std::vector<double> s(n);
         // inharmonic partials ring like a small metal disc
-        const double partials[][3] = {{2637.0, 1.0, 0.060}, {3951.0, 0.55, 0.045}, {5274.0, 0.3, 0.030},
+        const double partials[][3] = {{2637.0, 1.0, 0.060},
+                                      {3951.0, 0.55, 0.045},
+                                      {5274.0, 0.3, 0.030},
                                       {6840.0, 0.18, 0.020}};
         for (int i = 0; i < n; ++i) {
             double t = i / kRate;
@@ -260,8 +260,8 @@ std::shared_ptr<const AudioClip> SoundSynth::HammerHit() {
             double thump = std::sin(phase) * Envelope(t, 0.001, 0.09);
             double crack = low.Next(noise.Next(), 2500.0) * Envelope(t, 0.0005, 0.02);
             // the head rings on after the strike
-            double ring = (std::sin(kTwoPi * 1180.0 * t) + 0.5 * std::sin(kTwoPi * 2950.0 * t)) *
-                          Envelope(t, 0.002, 0.11);
+            double ring =
+                (std::sin(kTwoPi * 1180.0 * t) + 0.5 * std::sin(kTwoPi * 2950.0 * t)) * Envelope(t, 0.002, 0.11);
             s[i] = thump + 0.8 * crack + 0.25 * ring;
         }
         return Finish(std::move(s), 0.85);
@@ -334,9 +334,7 @@ constexpr double kLoopBpm = 84.0;
 constexpr int kLoopBars = 4;
 constexpr double kBeat = 60.0 / kLoopBpm;
 
-int LoopSamples() {
-    return Samples(kLoopBars * 4 * kBeat);
-}
+int LoopSamples() { return Samples(kLoopBars * 4 * kBeat); }
 
 /// Adds a note into a looping buffer: what runs past the end comes in again at the start, so the
 /// loop has no seam.
@@ -356,9 +354,7 @@ void AddNote(std::vector<double>& s, double start, double freq, double gain, dou
 }
 } // namespace
 
-int SoundSynth::CalmLoopSamples() {
-    return LoopSamples();
-}
+int SoundSynth::CalmLoopSamples() { return LoopSamples(); }
 
 std::shared_ptr<const AudioClip> SoundSynth::CalmLoop() {
     return Recipe("calm_loop", LoopSamples() / kRate, [](int n) {
@@ -368,15 +364,17 @@ std::shared_ptr<const AudioClip> SoundSynth::CalmLoop() {
         const int chords[kLoopBars][4] = {{60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 64}};
         const int roots[kLoopBars] = {36, 33, 29, 31};
         // a C major pentatonic line, eighth notes, a few rests; index into the chord's notes + octave
-        const int line[kLoopBars][8] = {{0, 2, 1, 3, -1, 2, 1, -1}, {0, 1, 2, 3, 2, -1, 1, 0},
-                                        {1, 2, 3, -1, 2, 1, 0, -1}, {0, 2, 3, 2, 1, -1, 3, -1}};
+        const int line[kLoopBars][8] = {{0, 2, 1, 3, -1, 2, 1, -1},
+                                        {0, 1, 2, 3, 2, -1, 1, 0},
+                                        {1, 2, 3, -1, 2, 1, 0, -1},
+                                        {0, 2, 3, 2, 1, -1, 3, -1}};
         const double bar = 4 * kBeat;
         RandomStream humanise(0x10F7);
         for (int b = 0; b < kLoopBars; ++b) {
             const double t0 = b * bar;
             for (int k = 0; k < 4; ++k) // the pad: slow in, held through the bar
                 AddNote(s, t0, hz(chords[b][k]), 0.10, 0.6, 3.0, bar * 1.1, 0.05);
-            AddNote(s, t0, hz(roots[b]), 0.32, 0.02, 0.9, 2 * kBeat, 0.15);             // bass on one
+            AddNote(s, t0, hz(roots[b]), 0.32, 0.02, 0.9, 2 * kBeat, 0.15); // bass on one
             AddNote(s, t0 + 2 * kBeat, hz(roots[b] + 7), 0.22, 0.02, 0.7, 2 * kBeat, 0.15); // and its fifth on three
             for (int e = 0; e < 8; ++e) {
                 int idx = line[b][e];

@@ -30,8 +30,7 @@ BezierSpline::BezierSpline(std::vector<BezierSegment> segments, int resolution)
 BezierSpline BezierSpline::FromAnchors(const std::vector<BezierAnchor>& anchors, int resolution) {
     std::vector<BezierSegment> segments;
     for (std::size_t i = 0; i + 1 < anchors.size(); ++i)
-        segments.push_back(
-            {anchors[i].position, anchors[i].handleOut, anchors[i + 1].handleIn, anchors[i + 1].position});
+        segments.push_back({anchors[i].position, anchors[i].handleOut, anchors[i + 1].handleIn, anchors[i + 1].position});
     return BezierSpline(std::move(segments), resolution);
 }
 
@@ -89,9 +88,7 @@ void BezierSpline::BuildLengthTable() {
     }
 }
 
-float BezierSpline::Length() const {
-    return lengths_.empty() ? 0.0f : lengths_.back();
-}
+float BezierSpline::Length() const { return lengths_.empty() ? 0.0f : lengths_.back(); }
 
 float BezierSpline::ParameterAtLengthFraction(float fraction) const {
     fraction = std::clamp(fraction, 0.0f, 1.0f);
@@ -109,8 +106,6 @@ float BezierSpline::ParameterAtLengthFraction(float fraction) const {
     return std::min(1.0f, (static_cast<float>(i) + within) / steps);
 }
 
-glm::vec3 BezierSpline::GetPointEvenly(float t) const {
-    return GetPoint(ParameterAtLengthFraction(t));
-}
+glm::vec3 BezierSpline::GetPointEvenly(float t) const { return GetPoint(ParameterAtLengthFraction(t)); }
 
 } // namespace engine

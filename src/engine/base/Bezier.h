@@ -29,8 +29,7 @@ public:
     /// resolution: samples per segment for the arc-length table (at least 1).
     explicit BezierSpline(std::vector<BezierSegment> segments, int resolution = kDefaultResolution);
     /// Segments between consecutive anchors: anchor i's handleOut and anchor i+1's handleIn.
-    static BezierSpline FromAnchors(const std::vector<BezierAnchor>& anchors,
-                                    int resolution = kDefaultResolution);
+    static BezierSpline FromAnchors(const std::vector<BezierAnchor>& anchors, int resolution = kDefaultResolution);
 
     /// The point at t over the whole spline (t clamped to 0..1). The segments share t equally:
     /// with n segments, segment k covers [k/n, (k+1)/n], each in its own Bézier parameter.

@@ -21,8 +21,8 @@ std::string FormatOptionalDecimals(double value, int significant, int decimals) 
 
     // "d.ddde±x", rounded correctly from the exact binary value; to_chars ignores the locale.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific, significant - 1);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                                significant - 1);
     std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     std::size_t e = text.find('e');
     std::string digits;
@@ -91,8 +91,7 @@ std::string FormatGeneralDigits(double value, int significant) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     if (value == 0.0) return "0"; // also −0.0
     char buffer[64];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant);
     std::string out(buffer, static_cast<std::size_t>(result.ptr - buffer));
     for (char& c : out)
         if (c == 'e') c = 'E';
@@ -101,18 +100,10 @@ std::string FormatGeneralDigits(double value, int significant) {
 
 } // namespace
 
-std::string FormatFixed2(double value) {
-    return FormatOptionalDecimals(value, 15, 2);
-}
-std::string FormatFixed2(float value) {
-    return FormatOptionalDecimals(static_cast<double>(value), 7, 2);
-}
+std::string FormatFixed2(double value) { return FormatOptionalDecimals(value, 15, 2); }
+std::string FormatFixed2(float value) { return FormatOptionalDecimals(static_cast<double>(value), 7, 2); }
 
-std::string FormatGeneral(double value) {
-    return FormatGeneralDigits(value, 15);
-}
-std::string FormatGeneral(float value) {
-    return FormatGeneralDigits(static_cast<double>(value), 7);
-}
+std::string FormatGeneral(double value) { return FormatGeneralDigits(value, 15); }
+std::string FormatGeneral(float value) { return FormatGeneralDigits(static_cast<double>(value), 7); }
 
 } // namespace engine

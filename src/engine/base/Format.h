@@ -19,8 +19,6 @@ std::string FormatGeneral(double value);
 std::string FormatGeneral(float value);
 
 /// "True" / "False".
-inline const char* FormatBool(bool value) {
-    return value ? "True" : "False";
-}
+inline const char* FormatBool(bool value) { return value ? "True" : "False"; }
 
 } // namespace engine

@@ -14,13 +14,15 @@ public:
     static constexpr uint64_t kPrime = 1099511628211ull;
 
     constexpr Fnv1a& Add(std::string_view text) {
-        for (char ch : text) Mix(static_cast<unsigned char>(ch));
+        for (char ch : text)
+            Mix(static_cast<unsigned char>(ch));
         return *this;
     }
     /// The object representation of `size` bytes at `data` (a value's bytes, a sample buffer).
     Fnv1a& Add(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) Mix(bytes[i]);
+        for (size_t i = 0; i < size; ++i)
+            Mix(bytes[i]);
         return *this;
     }
     constexpr uint64_t Value() const { return hash_; }

@@ -67,7 +67,8 @@ void Log::Write(LogKind kind, std::string_view text, std::string_view stackTrace
         s.counts[static_cast<size_t>(kind)]++;
         console = s.console;
         copy.reserve(s.subscribers.size());
-        for (auto& [id, sub] : s.subscribers) copy.push_back(sub);
+        for (auto& [id, sub] : s.subscribers)
+            copy.push_back(sub);
     }
     if (console) {
         FILE* out = kind == LogKind::Log ? stdout : stderr;
@@ -77,7 +78,8 @@ void Log::Write(LogKind kind, std::string_view text, std::string_view stackTrace
             std::fprintf(out, "[%s] %.*s\n", ToString(kind), static_cast<int>(text.size()), text.data());
     }
     std::string t(text), st(stackTrace);
-    for (auto& sub : copy) sub(t, st, kind);
+    for (auto& sub : copy)
+        sub(t, st, kind);
 }
 
 int Log::Subscribe(Subscriber subscriber) {

@@ -42,15 +42,9 @@ float Mathf::Round(float f) {
     return static_cast<float>(std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0);
 }
 
-int Mathf::RoundToInt(float f) {
-    return SaturatingToInt(Round(f));
-}
-int Mathf::FloorToInt(float f) {
-    return SaturatingToInt(std::floor(f));
-}
-int Mathf::CeilToInt(float f) {
-    return SaturatingToInt(std::ceil(f));
-}
+int Mathf::RoundToInt(float f) { return SaturatingToInt(Round(f)); }
+int Mathf::FloorToInt(float f) { return SaturatingToInt(std::floor(f)); }
+int Mathf::CeilToInt(float f) { return SaturatingToInt(std::ceil(f)); }
 
 float Mathf::Clamp(float value, float min, float max) {
     if (value < min) return min;
@@ -90,9 +84,7 @@ bool Mathf::Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
 }
 
-float Mathf::Repeat(float t, float length) {
-    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float Mathf::Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float Mathf::PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -111,8 +103,8 @@ float Mathf::SmoothStep(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
 
-float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                        float deltaTime, float maxSpeed) {
+float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime,
+                        float maxSpeed) {
     if (!(deltaTime > 0.0f)) return current;
     // Critically damped spring with a rational approximation of exp(−ωΔt).
     smoothTime = std::max(0.0001f, smoothTime);
@@ -135,12 +127,8 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
     return output;
 }
 
-glm::vec3 Mathf::Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
-    return a + (b - a) * Clamp01(t);
-}
-glm::vec2 Mathf::Lerp(const glm::vec2& a, const glm::vec2& b, float t) {
-    return a + (b - a) * Clamp01(t);
-}
+glm::vec3 Mathf::Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+glm::vec2 Mathf::Lerp(const glm::vec2& a, const glm::vec2& b, float t) { return a + (b - a) * Clamp01(t); }
 
 glm::vec3 Mathf::MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistanceDelta) {
     glm::vec3 diff = target - current;

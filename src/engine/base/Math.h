@@ -55,8 +55,8 @@ struct Mathf {
     /// Hermite smoothing between from and to (t clamped).
     static float SmoothStep(float from, float to, float t);
     /// Critically damped spring towards target; currentVelocity carries the state between calls.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float deltaTime, float maxSpeed = Infinity);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime,
+                            float maxSpeed = Infinity);
 
     // ---- Vectors -----------------------------------------------------------------------------
     static glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t);

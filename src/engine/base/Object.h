@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -82,7 +82,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool Alive() const { return get() != nullptr; }
     ObjectId Id() const { return id_; }
-    void Reset() { id_ = {}; ptr_ = nullptr; }
+    void Reset() {
+        id_ = {};
+        ptr_ = nullptr;
+    }
 
     /// Destroyed handles compare equal to each other and to nullptr, as the game expects.
     friend bool operator==(const Handle& a, const Handle& b) {

@@ -38,14 +38,16 @@ FreeLists* Lists() { return t_listsGone ? nullptr : &t_lists; }
 std::size_t Rounded(std::size_t bytes) {
     if (bytes <= kSmall) return bytes == 0 ? kGranule : (bytes + kGranule - 1) / kGranule * kGranule;
     std::size_t size = kSmall * 2;
-    while (size < bytes && size <= kLargestPooled) size *= 2;
+    while (size < bytes && size <= kLargestPooled)
+        size *= 2;
     return size;
 }
 
 std::size_t ClassOf(std::size_t rounded) {
     if (rounded <= kSmall) return rounded / kGranule - 1;
     std::size_t c = kSmallClasses;
-    for (std::size_t size = kSmall * 2; size < rounded; size *= 2) ++c;
+    for (std::size_t size = kSmall * 2; size < rounded; size *= 2)
+        ++c;
     return c;
 }
 

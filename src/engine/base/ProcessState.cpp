@@ -24,7 +24,8 @@ void RegisterProcessReset(const char* name, ProcessResetFn reset) {
 }
 
 void ResetProcessState() {
-    for (const Entry& e : Resets()) e.reset();
+    for (const Entry& e : Resets())
+        e.reset();
 }
 
 } // namespace engine

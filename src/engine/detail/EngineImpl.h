@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Pool.h"
-#include "engine/schedule/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/schedule/Routine.h"
 #include "engine/schedule/Task.h"
 
 namespace engine {
@@ -191,8 +191,8 @@ struct MainQueue {
     std::mutex mutex;
     std::vector<Work> work;
     std::vector<Work> running; // the work being run (main thread only), swapped with `work` to keep both storages
-    bool runningNow = false;   // `running` is in use
-    uint64_t generation = 0;   // of the engine; never 0
+    bool runningNow = false; // `running` is in use
+    uint64_t generation = 0; // of the engine; never 0
     std::thread::id mainThread;
     bool HasWork() {
         std::lock_guard lock(mutex);

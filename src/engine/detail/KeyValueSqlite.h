@@ -49,8 +49,8 @@ struct Salvage {
 
 inline OpenError FromSqlite(sqlite3* db, int rc, std::string_view step) {
     int primary = rc & 0xff;
-    OpenStatus status =
-        (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? OpenStatus::Corrupt : OpenStatus::Unusable;
+    OpenStatus status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? OpenStatus::Corrupt
+                                                                                : OpenStatus::Unusable;
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return {status, fmt::format("{}: {}", step, message), primary == SQLITE_CORRUPT};
 }
@@ -84,14 +84,10 @@ inline std::string ColumnText(sqlite3_stmt* stmt, int column) {
 
 inline std::optional<KeyValueStore::Kind> KindFromInt(long long value) {
     switch (value) {
-    case 0:
-        return KeyValueStore::Kind::Int;
-    case 1:
-        return KeyValueStore::Kind::Float;
-    case 2:
-        return KeyValueStore::Kind::String;
-    default:
-        return std::nullopt;
+    case 0: return KeyValueStore::Kind::Int;
+    case 1: return KeyValueStore::Kind::Float;
+    case 2: return KeyValueStore::Kind::String;
+    default: return std::nullopt;
     }
 }
 

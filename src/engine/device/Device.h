@@ -46,7 +46,9 @@ public:
     /// Sends a request through the platform's own transport (the browser's fetch) instead of the
     /// engine's; true when it took the request. `done` is then called once with the answer, on the
     /// main thread, never inside this call.
-    virtual bool SendHttp(const HttpRequest& request, const std::function<void(HttpResponse)>& done) { return false; }
+    virtual bool SendHttp(const HttpRequest& request, const std::function<void(HttpResponse)>& done) {
+        return false;
+    }
 
     // Sound out. A source id names one playing voice; the engine models timing itself.
     virtual void AudioPlay(uint64_t sourceId, const AudioClip& clip, float volume, float pitch, bool loop) {}

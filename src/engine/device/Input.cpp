@@ -35,8 +35,7 @@ void InputModule::Poll() {
                 up_ = true;
             }
             break;
-        case PointerEvent::Kind::Move:
-            break;
+        case PointerEvent::Kind::Move: break;
         }
     }
 }

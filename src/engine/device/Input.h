@@ -14,8 +14,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/device/Device.h"
 #include "engine/Engine.h"
+#include "engine/device/Device.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <mutex>
 #include <pwd.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 

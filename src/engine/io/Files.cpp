@@ -20,9 +20,7 @@ std::atomic<long long> g_faultAfter{-1};
 std::atomic<unsigned> g_tempCounter{0};
 std::atomic<bool> g_durable{true};
 
-std::string ErrnoText(int err) {
-    return std::strerror(err);
-}
+std::string ErrnoText(int err) { return std::strerror(err); }
 
 // Writes all of `text`, retrying short writes; returns 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view text) {
@@ -57,8 +55,8 @@ bool Files::WriteAllText(const fs::path& path, std::string_view text) {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     // A hidden, unique name in the same folder, so the rename stays on one file system.
-    fs::path temp = folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(),
-                                         g_tempCounter.fetch_add(1));
+    fs::path temp =
+        folder / fmt::format(".{}.tmp-{}-{}", path.filename().string(), ::getpid(), g_tempCounter.fetch_add(1));
 
     auto fail = [&](std::string_view step, int err, int fd) {
         if (fd >= 0) ::close(fd);
@@ -82,8 +80,7 @@ bool Files::WriteAllText(const fs::path& path, std::string_view text) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         int err = errno;
-        Log::Error(
-            fmt::format("Could not write \"{}\" (create temporary file: {})", path.string(), ErrnoText(err)));
+        Log::Error(fmt::format("Could not write \"{}\" (create temporary file: {})", path.string(), ErrnoText(err)));
         return false;
     }
     if (int err = WriteAll(fd, text)) return fail("write", err, fd);
@@ -133,13 +130,9 @@ bool Files::Exists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-void Files::SetDurable(bool durable) {
-    g_durable.store(durable);
-}
+void Files::SetDurable(bool durable) { g_durable.store(durable); }
 
-bool Files::Durable() {
-    return g_durable.load();
-}
+bool Files::Durable() { return g_durable.load(); }
 
 bool Files::Delete(const fs::path& path) {
     if (::unlink(path.c_str()) == 0) return true;

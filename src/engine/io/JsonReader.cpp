@@ -47,8 +47,8 @@ std::optional<std::string> TooDeep(std::string_view text) {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDepth)
-                return fmt::format("lists and objects nest deeper than {} levels at line {}, column {}",
-                                   kMaxDepth, line, column);
+                return fmt::format("lists and objects nest deeper than {} levels at line {}, column {}", kMaxDepth,
+                                   line, column);
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
@@ -91,14 +91,11 @@ std::optional<nlohmann::json> TryParse(std::string_view text, std::string* error
 
 std::string Describe(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::object:
-        return value.empty() ? "an empty object" : "an object";
+    case nlohmann::json::value_t::object: return value.empty() ? "an empty object" : "an object";
     case nlohmann::json::value_t::array:
         return value.empty() ? "an empty list" : fmt::format("a list of {}", value.size());
-    case nlohmann::json::value_t::null:
-        return "null";
-    case nlohmann::json::value_t::discarded:
-        return "nothing";
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::discarded: return "nothing";
     default: {
         std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (text.size() > kDescribeLength) {
@@ -115,14 +112,11 @@ std::string Describe(const nlohmann::json& value) {
 
 std::string MemberPath(std::string_view path, std::string_view name) {
     if (PlainWord(name)) return path.empty() ? std::string(name) : fmt::format("{}.{}", path, name);
-    return fmt::format(
-        "{}[{}]", path,
-        nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return fmt::format("{}[{}]", path,
+                       nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string ElementPath(std::string_view path, std::size_t index) {
-    return fmt::format("{}[{}]", path, index);
-}
+std::string ElementPath(std::string_view path, std::size_t index) { return fmt::format("{}[{}]", path, index); }
 
 bool Reader::Has(std::string_view name) const {
     return value_->is_object() && value_->find(name) != value_->end();

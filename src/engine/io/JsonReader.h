@@ -71,8 +71,7 @@ bool WholeNumberIn(const nlohmann::json& value, std::int64_t min, std::uint64_t 
 /// must outlive it.
 class Reader {
 public:
-    explicit Reader(const nlohmann::json& value, std::string path = {})
-        : value_(&value), path_(std::move(path)) {}
+    explicit Reader(const nlohmann::json& value, std::string path = {}) : value_(&value), path_(std::move(path)) {}
 
     const nlohmann::json& json() const { return *value_; }
     const std::string& path() const { return path_; }
@@ -115,8 +114,8 @@ public:
     template <class T> T As() const;
     /// A number within [min, max].
     template <class T>
-    requires std::is_arithmetic_v<T> T As(T min, T max)
-    const;
+        requires std::is_arithmetic_v<T>
+    T As(T min, T max) const;
 
     /// Member `name` as T; throws when it is absent.
     template <class T> T Get(std::string_view name) const { return Member(name).As<T>(); }
@@ -127,8 +126,8 @@ public:
     }
     /// Member `name` as a number within [min, max], or `fallback` when it is absent.
     template <class T>
-    requires std::is_arithmetic_v<T> T Get(std::string_view name, T fallback, T min, T max)
-    const {
+        requires std::is_arithmetic_v<T>
+    T Get(std::string_view name, T fallback, T min, T max) const {
         std::optional<Reader> member = Find(name);
         return member ? member->As<T>(min, max) : fallback;
     }
@@ -183,7 +182,7 @@ bool ReadMember(const Reader& object, std::string_view name, T& field, OnError&&
         std::forward<OnError>(onError));
 }
 template <class T, class OnError>
-requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
 bool ReadMember(const Reader& object, std::string_view name, T& field, T min, T max, OnError&& onError) {
     return TryRead(
         [&] {
@@ -227,7 +226,8 @@ template <class T> T Reader::As() const {
         return value_->get<std::string>();
     } else if constexpr (detail::IsVector<T>::value) {
         T out;
-        for (const Reader& element : Elements()) out.push_back(element.As<typename T::value_type>());
+        for (const Reader& element : Elements())
+            out.push_back(element.As<typename T::value_type>());
         return out;
     } else if constexpr (std::is_same_v<T, glm::ivec2>) {
         if (!value_->is_array() || value_->size() != 2) Expected("[x, y] (two whole numbers)");
@@ -243,8 +243,8 @@ template <class T> T Reader::As() const {
 }
 
 template <class T>
-requires std::is_arithmetic_v<T> T Reader::As(T min, T max)
-const {
+    requires std::is_arithmetic_v<T>
+T Reader::As(T min, T max) const {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // the allowed range is named also for a value of another kind ("3", 2.5)
         std::int64_t v = 0;

@@ -48,9 +48,7 @@ std::string WriteFloat(float value) {
     }
     return WriteFloating(static_cast<double>(value));
 }
-std::string WriteDouble(double value) {
-    return WriteFloating(value);
-}
+std::string WriteDouble(double value) { return WriteFloating(value); }
 
 std::string WriteString(std::string_view value) {
     return nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -63,9 +61,7 @@ void RecordWriter::Raw(std::string_view name, std::string_view jsonValue) {
     body_ += jsonValue;
 }
 
-void RecordWriter::Objects(std::string_view name, const std::vector<RecordWriter>& nested) {
-    Field(name, nested);
-}
+void RecordWriter::Objects(std::string_view name, const std::vector<RecordWriter>& nested) { Field(name, nested); }
 
 std::optional<nlohmann::json> ParseObject(std::string_view text) {
     std::optional<nlohmann::json> j = TryParse(text);

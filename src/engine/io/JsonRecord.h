@@ -44,8 +44,7 @@ public:
     void Field(std::string_view name, T value) {
         Field(name, static_cast<std::underlying_type_t<T>>(value));
     }
-    template <class T>
-    void Field(std::string_view name, const std::vector<T>& values) {
+    template <class T> void Field(std::string_view name, const std::vector<T>& values) {
         std::string text = "[";
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0) text += ',';
@@ -136,8 +135,7 @@ bool Read(const nlohmann::json& j, std::string_view name, T& field) {
 }
 
 /// A list: taken only when every element has the element kind (all or nothing).
-template <class T>
-bool Read(const nlohmann::json& j, std::string_view name, std::vector<T>& field) {
+template <class T> bool Read(const nlohmann::json& j, std::string_view name, std::vector<T>& field) {
     const nlohmann::json* value = detail::Member(j, name);
     if (!value || !value->is_array()) return false;
     std::vector<T> items;

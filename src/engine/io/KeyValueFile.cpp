@@ -76,8 +76,7 @@ OpenError KeyValueStore::Impl::Open(const fs::path& target, bool inMemory) {
     if (OpenError e = Validate(); e.status != OpenStatus::Ok) {
         if (e.damaged) ReadReadableRows();
         // Closing must not write the log into a damaged file: it is moved aside as it is.
-        if (e.status == OpenStatus::Corrupt)
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (e.status == OpenStatus::Corrupt) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         return Fail(e);
     }
     if (!inMemory) {
@@ -123,9 +122,9 @@ void KeyValueStore::Impl::ReadReadableRows() {
                 salvage.lost.push_back(fmt::format("\"{}\" (unknown kind {})", key, kind));
                 continue;
             }
-            salvage.rows.push_back({std::move(key), kind,
-                                    std::unique_ptr<sqlite3_value, ValueFree>(
-                                        sqlite3_value_dup(sqlite3_column_value(stmt, 2)))});
+            salvage.rows.push_back(
+                {std::move(key), kind,
+                 std::unique_ptr<sqlite3_value, ValueFree>(sqlite3_value_dup(sqlite3_column_value(stmt, 2)))});
             rc = SQLITE_OK;
         }
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
@@ -137,16 +136,16 @@ void KeyValueStore::Impl::ReadReadableRows() {
     if (error.empty()) return;
     const size_t forward = salvage.rows.size();
     std::string backError;
-    const std::string firstBackward = scan("SELECT key, kind, value FROM kv ORDER BY key DESC",
-                                           forward > 0 ? &lastForward : nullptr, backError);
+    const std::string firstBackward =
+        scan("SELECT key, kind, value FROM kv ORDER BY key DESC", forward > 0 ? &lastForward : nullptr, backError);
     const bool backward = salvage.rows.size() > forward;
     if (!forward && !backward) {
         salvage.lost.push_back(fmt::format("every row ({})", error));
         return;
     }
-    salvage.lost.push_back(fmt::format(
-        "the rows {} {} ({})", forward ? fmt::format("after \"{}\"", lastForward) : "from the first key",
-        backward ? fmt::format("before \"{}\"", firstBackward) : "to the end", error));
+    salvage.lost.push_back(fmt::format("the rows {} {} ({})",
+                                       forward ? fmt::format("after \"{}\"", lastForward) : "from the first key",
+                                       backward ? fmt::format("before \"{}\"", firstBackward) : "to the end", error));
 }
 
 void KeyValueStore::Impl::RestoreSalvage(const fs::path& from) {
@@ -160,8 +159,7 @@ void KeyValueStore::Impl::RestoreSalvage(const fs::path& from) {
         sqlite3_bind_int64(*use, 2, row.kind);
         sqlite3_bind_value(*use, 3, row.value.get());
         if (sqlite3_step(*use) != SQLITE_DONE) {
-            salvage.lost.push_back(
-                fmt::format("\"{}\" (could not be stored: {})", row.key, sqlite3_errmsg(db)));
+            salvage.lost.push_back(fmt::format("\"{}\" (could not be stored: {})", row.key, sqlite3_errmsg(db)));
             continue;
         }
         keys.push_back(fmt::format("\"{}\"", row.key));
@@ -174,25 +172,21 @@ void KeyValueStore::Impl::RestoreSalvage(const fs::path& from) {
         keys.clear();
     }
     std::sort(keys.begin(), keys.end());
-    Log::Warning(
-        fmt::format("Settings: recovered {} keys from the damaged database \"{}\" ({}); lost: {}",
-                    restored, from.string(), fmt::join(keys, ", "),
-                    salvage.lost.empty() ? std::string("nothing")
-                                         : fmt::format("{}", fmt::join(salvage.lost, "; "))));
+    Log::Warning(fmt::format("Settings: recovered {} keys from the damaged database \"{}\" ({}); lost: {}",
+                             restored, from.string(), fmt::join(keys, ", "),
+                             salvage.lost.empty() ? std::string("nothing")
+                                                  : fmt::format("{}", fmt::join(salvage.lost, "; "))));
     salvage = {};
 }
 
 OpenError KeyValueStore::Impl::Validate() {
     std::string check;
-    if (int rc = QueryRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = ColumnText(s, 0); });
-        rc != SQLITE_OK)
+    if (int rc = QueryRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = ColumnText(s, 0); }); rc != SQLITE_OK)
         return FromSqlite(db, rc, "integrity check");
     if (check != "ok") return {OpenStatus::Corrupt, fmt::format("integrity check: {}", check), true};
 
     long long objects = 0, applicationId = 0, version = 0;
-    auto readInt = [](long long& out) {
-        return [&out](sqlite3_stmt* s) { out = sqlite3_column_int64(s, 0); };
-    };
+    auto readInt = [](long long& out) { return [&out](sqlite3_stmt* s) { out = sqlite3_column_int64(s, 0); }; };
     if (int rc = QueryRow("SELECT count(*) FROM sqlite_master", readInt(objects)); rc != SQLITE_OK)
         return FromSqlite(db, rc, "read schema");
     if (int rc = QueryRow("PRAGMA application_id", readInt(applicationId)); rc != SQLITE_OK)
@@ -215,8 +209,7 @@ OpenError KeyValueStore::Impl::Validate() {
 
     std::vector<std::string> columns;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &stmt,
-                                nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1, &stmt, nullptr);
     while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         columns.push_back(ColumnText(stmt, 0));
     sqlite3_finalize(stmt);
@@ -247,10 +240,9 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
                                    file.string(), e.reason, aside.string()));
             e = _impl->Open(file, false);
             if (e.status != OpenStatus::Ok)
-                Log::Error(
-                    fmt::format("Settings database \"{}\" could not be created ({}); settings are kept "
-                                "in memory for this run",
-                                file.string(), e.reason));
+                Log::Error(fmt::format("Settings database \"{}\" could not be created ({}); settings are kept "
+                                       "in memory for this run",
+                                       file.string(), e.reason));
         }
     } else if (e.status == OpenStatus::Unusable) {
         Log::Error(fmt::format("Settings database \"{}\" cannot be used ({}); it is left as it is and "

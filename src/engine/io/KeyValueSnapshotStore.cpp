@@ -12,19 +12,15 @@
 #include <fmt/ranges.h>
 
 #include "engine/base/Log.h"
-#include "engine/io/SettingsSnapshot.h"
 #include "engine/detail/SettingsRevision.h"
+#include "engine/io/SettingsSnapshot.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-void Changed() {
-    detail::NoteSettingsChanged();
-}
-const char* KindName(KeyValueStore::Kind kind) {
-    return ToString(kind);
-}
+void Changed() { detail::NoteSettingsChanged(); }
+const char* KindName(KeyValueStore::Kind kind) { return ToString(kind); }
 } // namespace
 
 struct KeyValueStore::Impl {
@@ -57,8 +53,7 @@ struct KeyValueStore::Impl {
 
     void Put(std::string_view key, Kind kind, std::string value) {
         auto it = snapshot.rows.find(key);
-        if (it == snapshot.rows.end())
-            it = snapshot.rows.emplace(std::string(key), SettingsSnapshot::Row{}).first;
+        if (it == snapshot.rows.end()) it = snapshot.rows.emplace(std::string(key), SettingsSnapshot::Row{}).first;
         it->second.kind = kind;
         it->second.value = std::move(value);
         Commit();
@@ -71,9 +66,7 @@ struct KeyValueStore::Impl {
     }
 };
 
-KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
-    Changed();
-}
+KeyValueStore::KeyValueStore(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) { Changed(); }
 
 KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     struct Opened {
@@ -109,21 +102,15 @@ KeyValueStore::KeyValueStore(fs::path file) : _impl(std::make_unique<Impl>()) {
     _impl->Commit(); // the fresh snapshot holds what was recovered
 }
 
-KeyValueStore KeyValueStore::InMemory() {
-    return KeyValueStore(std::make_unique<Impl>());
-}
+KeyValueStore KeyValueStore::InMemory() { return KeyValueStore(std::make_unique<Impl>()); }
 
-KeyValueStore::KeyValueStore(KeyValueStore&& o) noexcept : _impl(std::move(o._impl)) {
-    Changed();
-}
+KeyValueStore::KeyValueStore(KeyValueStore&& o) noexcept : _impl(std::move(o._impl)) { Changed(); }
 KeyValueStore& KeyValueStore::operator=(KeyValueStore&& o) noexcept {
     _impl = std::move(o._impl);
     Changed();
     return *this;
 }
-KeyValueStore::~KeyValueStore() {
-    Changed();
-}
+KeyValueStore::~KeyValueStore() { Changed(); }
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
     const SettingsSnapshot::Row* row = _impl->Find(key, Kind::Int);
@@ -165,9 +152,7 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     _impl->Put(key, Kind::String, std::string(value));
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const {
-    return _impl->snapshot.rows.contains(key);
-}
+bool KeyValueStore::HasKey(std::string_view key) const { return _impl->snapshot.rows.contains(key); }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     Changed();
@@ -204,9 +189,7 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
             else
                 read = false;
             break;
-        case Kind::String:
-            entry.value = row.value;
-            break;
+        case Kind::String: entry.value = row.value; break;
         }
         if (!read) {
             Log::Error(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped", key, why,
@@ -238,20 +221,12 @@ KeyValueStore::Transaction::~Transaction() {
     Changed(); // an undone group takes its writes back
 }
 
-bool KeyValueStore::IsSaving() const {
-    return _impl->notSaving.empty();
-}
+bool KeyValueStore::IsSaving() const { return _impl->notSaving.empty(); }
 
-std::string KeyValueStore::NotSavingReason() const {
-    return _impl->notSaving;
-}
+std::string KeyValueStore::NotSavingReason() const { return _impl->notSaving; }
 
-const fs::path& KeyValueStore::File() const {
-    return _impl->file;
-}
+const fs::path& KeyValueStore::File() const { return _impl->file; }
 
-bool KeyValueStore::IsInMemory() const {
-    return _impl->file.empty();
-}
+bool KeyValueStore::IsInMemory() const { return _impl->file.empty(); }
 
 } // namespace engine

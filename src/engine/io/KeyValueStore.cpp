@@ -16,16 +16,11 @@ namespace {
 
 const char* TypeName(int type) {
     switch (type) {
-    case SQLITE_INTEGER:
-        return "an integer";
-    case SQLITE_FLOAT:
-        return "a real number";
-    case SQLITE_TEXT:
-        return "a text";
-    case SQLITE_BLOB:
-        return "a blob";
-    default:
-        return "no value";
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real number";
+    case SQLITE_TEXT: return "a text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "no value";
     }
 }
 
@@ -50,20 +45,16 @@ std::optional<float> ColumnFloat(sqlite3_stmt* stmt, int column, std::string& wh
     switch (int type = sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL: // SQLite stores a NaN as NULL.
         return std::numeric_limits<float>::quiet_NaN();
-    case SQLITE_INTEGER:
-        return static_cast<float>(sqlite3_column_int64(stmt, column));
+    case SQLITE_INTEGER: return static_cast<float>(sqlite3_column_int64(stmt, column));
     case SQLITE_FLOAT: {
         double value = sqlite3_column_double(stmt, column);
-        if (std::isfinite(value) &&
-            std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        if (std::isfinite(value) && std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
             why = fmt::format("{}, beyond the float range", value);
             return std::nullopt;
         }
         return static_cast<float>(value);
     }
-    default:
-        why = TypeName(type);
-        return std::nullopt;
+    default: why = TypeName(type); return std::nullopt;
     }
 }
 
@@ -78,12 +69,9 @@ std::optional<std::string> ColumnString(sqlite3_stmt* stmt, int column, std::str
 
 const char* KindName(KeyValueStore::Kind kind) {
     switch (kind) {
-    case KeyValueStore::Kind::Int:
-        return "an integer setting";
-    case KeyValueStore::Kind::Float:
-        return "a float setting";
-    case KeyValueStore::Kind::String:
-        return "a text setting";
+    case KeyValueStore::Kind::Int: return "an integer setting";
+    case KeyValueStore::Kind::Float: return "a float setting";
+    case KeyValueStore::Kind::String: return "a text setting";
     }
     return "a setting";
 }
@@ -121,8 +109,8 @@ template <class T, class Read> T KeyValueStore::Impl::Lookup(std::string_view ke
             if (KindFromInt(sqlite3_column_int64(*use, 0)) != kind) return def;
             std::string why;
             if (auto value = read(*use, 1, why)) return std::move(*value);
-            error = fmt::format("Settings: \"{}\" holds {} where {} is stored; the default is used", key,
-                                why, KindName(kind));
+            error = fmt::format("Settings: \"{}\" holds {} where {} is stored; the default is used", key, why,
+                                KindName(kind));
         } else if (rc == SQLITE_DONE) {
             return def;
         } else {
@@ -133,7 +121,8 @@ template <class T, class Read> T KeyValueStore::Impl::Lookup(std::string_view ke
     return def;
 }
 
-bool KeyValueStore::Impl::Refused(std::string& error, bool& tell, std::string_view what, std::string_view key, const std::string& why) {
+bool KeyValueStore::Impl::Refused(std::string& error, bool& tell, std::string_view what, std::string_view key,
+                                  const std::string& why) {
     error = fmt::format("Settings: could not {} \"{}\": {}", what, key, why);
     tell = !file.empty() && MarkNotSaving(why);
     if (tell) {
@@ -251,8 +240,8 @@ void KeyValueStore::Impl::Reported(const std::string& error, bool tell) const {
 }
 
 std::string KeyValueStore::Impl::NotSavingLine() const {
-    return fmt::format("progress is not being saved (the settings file \"{}\" cannot be used: {})",
-                       file.string(), notSaving);
+    return fmt::format("progress is not being saved (the settings file \"{}\" cannot be used: {})", file.string(),
+                       notSaving);
 }
 
 void KeyValueStore::Impl::Begin() {
@@ -263,7 +252,8 @@ void KeyValueStore::Impl::Begin() {
         if (depth++ > 0 || !db) return;
         batchFailed = false;
         batchWrites.clear();
-        if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) (void)Refused(error, tell, "begin a batch of", "*", sqlite3_errmsg(db));
+        if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+            (void)Refused(error, tell, "begin a batch of", "*", sqlite3_errmsg(db));
     }
     if (!error.empty()) Reported(error, tell);
 }
@@ -400,8 +390,7 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
             entry.key = ColumnText(*use, 0);
             std::optional<Kind> kind = KindFromInt(sqlite3_column_int64(*use, 1));
             if (!kind) {
-                errors.push_back(
-                    fmt::format("Settings: key \"{}\" holds an unknown kind; skipped", entry.key));
+                errors.push_back(fmt::format("Settings: key \"{}\" holds an unknown kind; skipped", entry.key));
                 continue;
             }
             entry.kind = *kind;
@@ -419,8 +408,8 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Keys() const {
                 break;
             }
             if (!read) {
-                errors.push_back(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped",
-                                             entry.key, why, KindName(*kind)));
+                errors.push_back(fmt::format("Settings: \"{}\" holds {} where {} is stored; skipped", entry.key,
+                                             why, KindName(*kind)));
                 continue;
             }
             out.push_back(std::move(entry));
@@ -452,12 +441,8 @@ std::string KeyValueStore::NotSavingReason() const {
     return _impl->notSaving;
 }
 
-const fs::path& KeyValueStore::File() const {
-    return _impl->file;
-}
+const fs::path& KeyValueStore::File() const { return _impl->file; }
 
-bool KeyValueStore::IsInMemory() const {
-    return _impl->file.empty();
-}
+bool KeyValueStore::IsInMemory() const { return _impl->file.empty(); }
 
 } // namespace engine

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/Event.h"
 #include "engine/EngineLocal.h"
+#include "engine/base/Event.h"
 
 namespace engine {
 

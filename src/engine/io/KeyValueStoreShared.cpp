@@ -16,14 +16,10 @@ std::atomic<uint64_t> gRevision{1};
 } // namespace
 
 namespace detail {
-void NoteSettingsChanged() {
-    gRevision.fetch_add(1, std::memory_order_relaxed);
-}
+void NoteSettingsChanged() { gRevision.fetch_add(1, std::memory_order_relaxed); }
 } // namespace detail
 
-uint64_t KeyValueStore::Revision() {
-    return gRevision.load(std::memory_order_relaxed);
-}
+uint64_t KeyValueStore::Revision() { return gRevision.load(std::memory_order_relaxed); }
 
 std::string KeyValueStore::Entry::Text() const {
     struct {
@@ -36,12 +32,9 @@ std::string KeyValueStore::Entry::Text() const {
 
 const char* ToString(KeyValueStore::Kind kind) {
     switch (kind) {
-    case KeyValueStore::Kind::Int:
-        return "int";
-    case KeyValueStore::Kind::Float:
-        return "float";
-    case KeyValueStore::Kind::String:
-        return "string";
+    case KeyValueStore::Kind::Int: return "int";
+    case KeyValueStore::Kind::Float: return "float";
+    case KeyValueStore::Kind::String: return "string";
     }
     return "int";
 }

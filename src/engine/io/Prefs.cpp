@@ -1,5 +1,5 @@
-#include "engine/io/KeyValueStore.h"
 #include "engine/EngineLocal.h"
+#include "engine/io/KeyValueStore.h"
 
 // Prefs: the game's static settings calls, routed to the store in use (the default store of the data
 // directory, opened on first use, unless another is put in use), and the cached integer settings.
@@ -12,9 +12,7 @@
 namespace engine {
 
 namespace {
-void Changed() {
-    detail::NoteSettingsChanged();
-}
+void Changed() { detail::NoteSettingsChanged(); }
 } // namespace
 
 namespace {
@@ -70,35 +68,15 @@ KeyValueStore& Prefs::Current() {
     return *s.fallback;
 }
 
-int Prefs::GetInt(std::string_view key, int def) {
-    return Current().GetInt(key, def);
-}
-float Prefs::GetFloat(std::string_view key, float def) {
-    return Current().GetFloat(key, def);
-}
-std::string Prefs::GetString(std::string_view key, std::string_view def) {
-    return Current().GetString(key, def);
-}
-void Prefs::SetInt(std::string_view key, int value) {
-    Current().SetInt(key, value);
-}
-void Prefs::SetFloat(std::string_view key, float value) {
-    Current().SetFloat(key, value);
-}
-void Prefs::SetString(std::string_view key, std::string_view value) {
-    Current().SetString(key, value);
-}
-bool Prefs::HasKey(std::string_view key) {
-    return Current().HasKey(key);
-}
-void Prefs::DeleteKey(std::string_view key) {
-    Current().DeleteKey(key);
-}
-void Prefs::DeleteAll() {
-    Current().DeleteAll();
-}
-std::vector<KeyValueStore::Entry> Prefs::Keys() {
-    return Current().Keys();
-}
+int Prefs::GetInt(std::string_view key, int def) { return Current().GetInt(key, def); }
+float Prefs::GetFloat(std::string_view key, float def) { return Current().GetFloat(key, def); }
+std::string Prefs::GetString(std::string_view key, std::string_view def) { return Current().GetString(key, def); }
+void Prefs::SetInt(std::string_view key, int value) { Current().SetInt(key, value); }
+void Prefs::SetFloat(std::string_view key, float value) { Current().SetFloat(key, value); }
+void Prefs::SetString(std::string_view key, std::string_view value) { Current().SetString(key, value); }
+bool Prefs::HasKey(std::string_view key) { return Current().HasKey(key); }
+void Prefs::DeleteKey(std::string_view key) { Current().DeleteKey(key); }
+void Prefs::DeleteAll() { Current().DeleteAll(); }
+std::vector<KeyValueStore::Entry> Prefs::Keys() { return Current().Keys(); }
 
 } // namespace engine

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonReader.h"
-#include "engine/base/Log.h"
 
 #ifndef RINGBOARD_CONTENT_DIR
 #error "RINGBOARD_CONTENT_DIR must be defined by the build"
@@ -61,7 +61,8 @@ std::string WhyNotContent(const fs::path& dir) {
 } // namespace
 
 std::string ContentSearch::Describe() const {
-    std::string text = found.empty() ? "no content folder found; looked at:" : "content folder " + found.string() + "; looked at:";
+    std::string text = found.empty() ? "no content folder found; looked at:"
+                                     : "content folder " + found.string() + "; looked at:";
     for (const Place& p : places) {
         text += "\n  " + p.what;
         if (!p.path.empty()) text += ": " + p.path.string();
@@ -87,7 +88,8 @@ ContentSearch Resources::FindContent(const char* variable, const fs::path& progr
     search.places.push_back({"RINGBOARD_CONTENT_DIR", {}, "not set"});
     if (program.empty())
         search.places.push_back({"next to the program", {}, "the program's own path is not known"});
-    else if (consider("next to the program", (program.parent_path() / RINGBOARD_INSTALLED_CONTENT_DIR).lexically_normal()))
+    else if (consider("next to the program",
+                      (program.parent_path() / RINGBOARD_INSTALLED_CONTENT_DIR).lexically_normal()))
         return search;
     consider("the source tree", sourceTree);
     return search;

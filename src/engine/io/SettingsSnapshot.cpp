@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/io/Files.h"
 #include "engine/base/Log.h"
+#include "engine/io/Files.h"
 
 namespace engine {
 namespace {
@@ -18,26 +18,19 @@ constexpr std::string_view kHeader = "ringboard settings 1";
 
 char KindLetter(KeyValueStore::Kind kind) {
     switch (kind) {
-    case KeyValueStore::Kind::Int:
-        return 'i';
-    case KeyValueStore::Kind::Float:
-        return 'f';
-    case KeyValueStore::Kind::String:
-        return 's';
+    case KeyValueStore::Kind::Int: return 'i';
+    case KeyValueStore::Kind::Float: return 'f';
+    case KeyValueStore::Kind::String: return 's';
     }
     return '?';
 }
 
 std::optional<KeyValueStore::Kind> KindOf(char letter) {
     switch (letter) {
-    case 'i':
-        return KeyValueStore::Kind::Int;
-    case 'f':
-        return KeyValueStore::Kind::Float;
-    case 's':
-        return KeyValueStore::Kind::String;
-    default:
-        return std::nullopt;
+    case 'i': return KeyValueStore::Kind::Int;
+    case 'f': return KeyValueStore::Kind::Float;
+    case 's': return KeyValueStore::Kind::String;
+    default: return std::nullopt;
     }
 }
 
@@ -102,9 +95,7 @@ SnapshotStorage*& Routed() {
 
 } // namespace
 
-void SnapshotStorage::Use(SnapshotStorage* storage) {
-    Routed() = storage;
-}
+void SnapshotStorage::Use(SnapshotStorage* storage) { Routed() = storage; }
 
 SnapshotStorage& SnapshotStorage::Current() {
     static EngineLocal<FileSnapshots> files;

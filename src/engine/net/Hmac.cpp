@@ -1,7 +1,7 @@
 #include "engine/net/Hmac.h"
 
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include "engine/base/Log.h"

@@ -9,8 +9,8 @@
 #include <curl/curl.h>
 #endif
 
-#include "engine/device/Device.h"
 #include "engine/base/Log.h"
+#include "engine/device/Device.h"
 #include "engine/schedule/MainThread.h"
 
 namespace engine {
@@ -241,7 +241,9 @@ Task<HttpResponse> Http::Start(HttpRequest request) {
     return task;
 }
 
-Task<HttpResponse> Http::Post(HttpRequest request) { return Engine::Current().Module<Http>().Start(std::move(request)); }
+Task<HttpResponse> Http::Post(HttpRequest request) {
+    return Engine::Current().Module<Http>().Start(std::move(request));
+}
 
 int Http::InFlight() {
     if (!Engine::HasCurrent()) return 0;

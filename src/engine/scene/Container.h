@@ -4,8 +4,8 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 

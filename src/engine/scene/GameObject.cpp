@@ -1,9 +1,9 @@
 #include "engine/scene/GameObject.h"
 
-#include "engine/scene/Container.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Scene.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -51,43 +51,43 @@ GameObject& GameObject::Instantiate(const GameObject& original, Transform* paren
     return Instantiate(original, original.transform().localPosition(), original.transform().localRotation(), parent);
 }
 
-GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                                    Transform* parent) {
+GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3& position,
+                                    const glm::quat& rotation, Transform* parent) {
     auto& impl = detail::CurrentImpl();
     CloneMap map;
     std::vector<GameObject*> made;
     // copy the tree with every object inactive first, so no hook runs before the copy is whole
-    std::function<std::unique_ptr<GameObject>(const GameObject&, Scene*)> copyTree =
-        [&](const GameObject& src, Scene* scene) {
-            auto copy = CloneTree(src, map, made);
-            copy->scene_ = scene;
-            copy->activeSelf_ = src.activeSelf_;
-            copy->layer_ = src.layer_;
-            copy->tag_ = src.tag_;
-            copy->transform_->localPosition_ = src.transform_->localPosition_;
-            copy->transform_->localRotation_ = src.transform_->localRotation_;
-            copy->transform_->localScale_ = src.transform_->localScale_;
-            for (auto& c : src.components_) {
-                if (c->destroyed_) continue;
-                const Component& comp = *c;
-                if (!c->cloneFn_) {
-                    Log::Error("Instantiate: component " + detail::TypeName(typeid(comp)) + " of '" + src.name() +
-                               "' cannot be copied");
-                    continue;
-                }
-                auto cc = c->cloneFn_(*c);
-                map.Add(*c, *cc);
-                cc->gameObject_ = copy.get();
-                cc->cloneFn_ = c->cloneFn_;
-                copy->components_.push_back(std::move(cc));
+    std::function<std::unique_ptr<GameObject>(const GameObject&, Scene*)> copyTree = [&](const GameObject& src,
+                                                                                         Scene* scene) {
+        auto copy = CloneTree(src, map, made);
+        copy->scene_ = scene;
+        copy->activeSelf_ = src.activeSelf_;
+        copy->layer_ = src.layer_;
+        copy->tag_ = src.tag_;
+        copy->transform_->localPosition_ = src.transform_->localPosition_;
+        copy->transform_->localRotation_ = src.transform_->localRotation_;
+        copy->transform_->localScale_ = src.transform_->localScale_;
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const Component& comp = *c;
+            if (!c->cloneFn_) {
+                Log::Error("Instantiate: component " + detail::TypeName(typeid(comp)) + " of '" + src.name() +
+                           "' cannot be copied");
+                continue;
             }
-            for (auto& k : src.transform_->children_) {
-                auto kid = copyTree(*k, scene);
-                kid->transform_->parent_ = copy->transform_.get();
-                copy->transform_->children_.push_back(std::move(kid));
-            }
-            return copy;
-        };
+            auto cc = c->cloneFn_(*c);
+            map.Add(*c, *cc);
+            cc->gameObject_ = copy.get();
+            cc->cloneFn_ = c->cloneFn_;
+            copy->components_.push_back(std::move(cc));
+        }
+        for (auto& k : src.transform_->children_) {
+            auto kid = copyTree(*k, scene);
+            kid->transform_->parent_ = copy->transform_.get();
+            copy->transform_->children_.push_back(std::move(kid));
+        }
+        return copy;
+    };
     Scene* scene = parent ? parent->gameObject().scene_ : &impl.ActiveOrDefault();
     auto root = copyTree(original, scene);
     bool wantActive = root->activeSelf_;
@@ -104,7 +104,8 @@ GameObject& GameObject::Instantiate(const GameObject& original, const glm::vec3&
     ref.transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     Transform::BumpHierarchyRevision();
     for (GameObject* g : made)
-        for (auto& c : g->components_) c->OnCloned(map);
+        for (auto& c : g->components_)
+            c->OnCloned(map);
     ref.SetActive(wantActive);
     return ref;
 }
@@ -124,8 +125,10 @@ void GameObject::SetActive(bool active) {
     if (active) transform_->MarkLayout(Transform::kLayoutSelf | Transform::kLayoutAll);
     bool now = activeInHierarchy();
     if (!Lifecycle::Live(*this)) return;
-    if (!was && now) Lifecycle::ActivateTree(*this);
-    else if (was && !now) Lifecycle::DeactivateTree(*this);
+    if (!was && now)
+        Lifecycle::ActivateTree(*this);
+    else if (was && !now)
+        Lifecycle::DeactivateTree(*this);
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn clone, uint8_t hooks) {
@@ -146,7 +149,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, Component::CloneFn c
 void GameObject::SendMessage(std::string_view method, const std::string& argument) {
     bool handled = false;
     std::vector<Handle<Component>> comps;
-    for (auto& c : components_) comps.emplace_back(c.get());
+    for (auto& c : components_)
+        comps.emplace_back(c.get());
     for (auto& h : comps) {
         Component* c = h.get();
         if (!c) continue;
@@ -241,7 +245,8 @@ void Component::StopAllRoutines() { detail::CurrentImpl().StopAllRoutines(*this)
 
 void Container::Inject(GameObject& object) {
     Lifecycle::PreOrder(object, [&](GameObject& g) {
-        for (auto& c : g.components_) Lifecycle::Inject(*c, *this);
+        for (auto& c : g.components_)
+            Lifecycle::Inject(*c, *this);
     });
 }
 

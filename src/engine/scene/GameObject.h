@@ -29,8 +29,8 @@ public:
     /// Copies a template (or any object) with its components and children; the copy is active
     /// if the original is. Placed under parent, or at the root of the active scene.
     static GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
-    static GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                                   Transform* parent = nullptr);
+    static GameObject& Instantiate(const GameObject& original, const glm::vec3& position,
+                                   const glm::quat& rotation, Transform* parent = nullptr);
 
     Transform& transform() const { return *transform_; }
     Scene* scene() const { return scene_; }
@@ -181,7 +181,8 @@ template <class T> std::vector<T*> GameObject::GetComponents() const {
     return out;
 }
 
-template <class T, class Out> void GameObject::CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const {
+template <class T, class Out>
+void GameObject::CollectInChildren(Out& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeSelf_) return;
     for (auto& c : components_) {
         if (c->destroyed_) continue;

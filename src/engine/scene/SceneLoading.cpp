@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/scene/Container.h"
 #include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/scene/Container.h"
 
 namespace engine {
 namespace {
@@ -63,11 +63,13 @@ void Engine::Impl::PerformLoad(const std::string& name) {
     }
     SceneBuilder builder = entry->builder;
     int index = static_cast<int>(entry - list.data());
-    for (auto& m : engine->modules_) m->OnScenesUnloading();
+    for (auto& m : engine->modules_)
+        m->OnScenesUnloading();
     auto old = std::move(loaded);
     loaded.clear();
     active = nullptr;
-    for (auto& s : old) UnloadScene(*s);
+    for (auto& s : old)
+        UnloadScene(*s);
     old.clear();
 
     loaded.push_back(std::make_unique<Scene>(name, index, true));
@@ -85,8 +87,10 @@ void Engine::Impl::PerformLoad(const std::string& name) {
 
     // what the builder made persistent belongs to this load as much as the scene's own roots
     std::vector<Handle<GameObject>> roots;
-    for (auto& r : scene.roots_) roots.emplace_back(r.get());
-    for (auto& h : persistedWhileBuilding) roots.push_back(h);
+    for (auto& r : scene.roots_)
+        roots.emplace_back(r.get());
+    for (auto& h : persistedWhileBuilding)
+        roots.push_back(h);
     persistedWhileBuilding.clear();
 
     // the container is set up before anything else of the scene is created
@@ -104,7 +108,8 @@ void Engine::Impl::PerformLoad(const std::string& name) {
             }
     for (auto& h : all)
         if (GameObject* g = h.get())
-            for (auto& c : g->components_) Lifecycle::Inject(*c, scene.container());
+            for (auto& c : g->components_)
+                Lifecycle::Inject(*c, scene.container());
     for (auto& r : roots)
         if (GameObject* g = r.get()) Lifecycle::ActivateTree(*g);
     if (!firstFocusReported) engine->SetFocus(true);
@@ -117,7 +122,8 @@ void ForEachLoadedObject(const std::function<bool(GameObject&)>& visit) {
     if (!Engine::HasCurrent()) return;
     auto& impl = detail::CurrentImpl();
     std::vector<Scene*> scenes;
-    for (auto& s : impl.loaded) scenes.push_back(s.get());
+    for (auto& s : impl.loaded)
+        scenes.push_back(s.get());
     if (impl.persistent) scenes.push_back(impl.persistent.get());
     bool go = true;
     std::function<void(GameObject&)> walk = [&](GameObject& g) {
@@ -224,7 +230,8 @@ std::vector<Scene*> SceneManager::LoadedScenes() {
     std::vector<Scene*> out;
     if (!Engine::HasCurrent()) return out;
     auto& impl = detail::CurrentImpl();
-    for (auto& s : impl.loaded) out.push_back(s.get());
+    for (auto& s : impl.loaded)
+        out.push_back(s.get());
     if (impl.persistent) out.push_back(impl.persistent.get());
     return out;
 }
@@ -248,7 +255,8 @@ Scene::Scene(std::string name, int buildIndex, bool live)
     : name_(std::move(name)), buildIndex_(buildIndex), live_(live), container_(std::make_unique<Container>()) {}
 Scene::~Scene() {
     // objects of a scene that was never unloaded through the engine (templates) go without hooks
-    while (!roots_.empty()) roots_.pop_back();
+    while (!roots_.empty())
+        roots_.pop_back();
 }
 
 GameObject& Templates::Create(std::string name) {

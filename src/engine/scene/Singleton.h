@@ -4,8 +4,8 @@
 // scenes and cache it; nothing is created, and the base does not keep managers across scene loads.
 #include <mutex>
 
-#include "engine/scene/Component.h"
 #include "engine/EngineLocal.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -22,7 +22,8 @@ Transform::Transform(const Transform& other)
       localScale_(other.localScale_) {}
 Transform::~Transform() {
     // children go first, deepest first
-    while (!children_.empty()) children_.pop_back();
+    while (!children_.empty())
+        children_.pop_back();
 }
 
 glm::vec3 Transform::position() const {
@@ -33,9 +34,7 @@ void Transform::SetPosition(const glm::vec3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
-glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const glm::quat& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
@@ -46,9 +45,7 @@ void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Mathf::Euler(d)
 glm::vec3 Transform::localEulerAngles() const { return Mathf::ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Mathf::Euler(d)); }
 
-glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -93,7 +90,8 @@ void Transform::InvalidateWorld() {
     // a dirty transform has only dirty ones below it (a clean one was computed from its parent's)
     if (worldDirty_) return;
     worldDirty_ = true;
-    for (auto& k : children_) k->transform_->InvalidateWorld();
+    for (auto& k : children_)
+        k->transform_->InvalidateWorld();
 }
 
 void Transform::Changed() {
@@ -104,10 +102,13 @@ void Transform::Changed() {
 
 void Transform::MarkLayout(uint8_t flags) {
     layout_ |= flags;
-    for (Transform* t = parent_; t && !(t->layout_ & kLayoutBelow); t = t->parent_) t->layout_ |= kLayoutBelow;
+    for (Transform* t = parent_; t && !(t->layout_ & kLayoutBelow); t = t->parent_)
+        t->layout_ |= kLayoutBelow;
 }
 
-void Transform::Rotate(const glm::vec3& eulerDegrees) { SetLocalRotation(localRotation_ * Mathf::Euler(eulerDegrees)); }
+void Transform::Rotate(const glm::vec3& eulerDegrees) {
+    SetLocalRotation(localRotation_ * Mathf::Euler(eulerDegrees));
+}
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 f = target - position();
@@ -150,8 +151,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     Scene* newScene = newParent ? newParent->gameObject().scene_ : go.scene_;
-    if (newParent) newParent->children_.push_back(std::move(owned));
-    else go.scene_->roots_.push_back(std::move(owned));
+    if (newParent)
+        newParent->children_.push_back(std::move(owned));
+    else
+        go.scene_->roots_.push_back(std::move(owned));
     if (newScene != go.scene_) {
         Lifecycle::PreOrder(go, [&](GameObject& g) { g.scene_ = newScene; });
     }
@@ -168,8 +171,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     MarkLayout(kLayoutSelf | kLayoutAll);
     BumpHierarchyRevision();
     bool nowActive = go.activeInHierarchy();
-    if (!wasActive && nowActive) Lifecycle::ActivateTree(go);
-    else if (wasActive && !nowActive) Lifecycle::DeactivateTree(go);
+    if (!wasActive && nowActive)
+        Lifecycle::ActivateTree(go);
+    else if (wasActive && !nowActive)
+        Lifecycle::DeactivateTree(go);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -225,12 +230,14 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
 void Transform::DetachChildren() {
-    while (!children_.empty()) children_.back()->transform().SetParent(nullptr, true);
+    while (!children_.empty())
+        children_.back()->transform().SetParent(nullptr, true);
 }
 
 } // namespace engine

@@ -148,9 +148,7 @@ private:
     void Changed();
     void InvalidateWorld();
     // bit for bit, so that writing -0 over 0 still writes
-    template <class V> static bool Same(const V& a, const V& b) {
-        return std::memcmp(&a, &b, sizeof(V)) == 0;
-    }
+    template <class V> static bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
 };
 
 } // namespace engine

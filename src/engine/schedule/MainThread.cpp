@@ -42,7 +42,8 @@ void MainQueue::Close(const MainQueue& queue) {
     open.byGeneration.erase(queue.generation);
     if (open.latest == queue.generation) {
         open.latest = 0;
-        for (const auto& [generation, q] : open.byGeneration) open.latest = std::max(open.latest, generation);
+        for (const auto& [generation, q] : open.byGeneration)
+            open.latest = std::max(open.latest, generation);
     }
 }
 
@@ -110,14 +111,15 @@ void MainThread::Post(std::function<void()> work) { Post(Generation(), std::move
 
 void MainThread::SendMessage(Handle<GameObject> target, std::string method, std::string argument) {
     Post([target, method = std::move(method), argument = std::move(argument)] {
-        if (GameObject* g = target.get()) g->SendMessage(method, argument);
-        else Log::Error("SendMessage " + method + ": the receiving object is gone");
+        if (GameObject* g = target.get())
+            g->SendMessage(method, argument);
+        else
+            Log::Error("SendMessage " + method + ": the receiving object is gone");
     });
 }
 
 bool MainThread::IsMainThread() {
-    return Engine::HasCurrent() &&
-           std::this_thread::get_id() == detail::CurrentImpl().queue->mainThread;
+    return Engine::HasCurrent() && std::this_thread::get_id() == detail::CurrentImpl().queue->mainThread;
 }
 
 } // namespace engine

@@ -95,7 +95,8 @@ public:
         template <CustomYield Y> Awaiter await_transform(Y y) {
             // kept without a std::function (whose captured pointer would be a heap allocation)
             std::shared_ptr<void> state = MakePooledShared<Y>(std::move(y));
-            return Custom(std::move(state), [](void* p) { return static_cast<bool>(static_cast<Y*>(p)->KeepWaiting()); });
+            return Custom(std::move(state),
+                          [](void* p) { return static_cast<bool>(static_cast<Y*>(p)->KeepWaiting()); });
         }
 
     private:

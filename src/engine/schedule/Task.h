@@ -119,8 +119,8 @@ template <class Derived, class T> struct TaskPromiseCommon : TaskPromiseBase, Po
     }
 
     void Register() {
-        frame = RegisterTaskFrame(std::coroutine_handle<Derived>::from_promise(static_cast<Derived&>(*this)), owner,
-                                  state);
+        frame = RegisterTaskFrame(std::coroutine_handle<Derived>::from_promise(static_cast<Derived&>(*this)),
+                                  owner, state);
     }
     std::suspend_never initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -167,8 +167,10 @@ public:
     const std::shared_ptr<detail::TaskState<T>>& State() const { return state_; }
     /// Runs a callback once the task is over (at once if it already is).
     void ContinueWith(std::function<void()> cb) const {
-        if (IsCompleted()) cb();
-        else state_->AddCallback(std::move(cb));
+        if (IsCompleted())
+            cb();
+        else
+            state_->AddCallback(std::move(cb));
     }
 
 private:
@@ -191,8 +193,10 @@ public:
     void Result() const {}
     const std::shared_ptr<detail::TaskState<void>>& State() const { return state_; }
     void ContinueWith(std::function<void()> cb) const {
-        if (IsCompleted()) cb();
-        else state_->AddCallback(std::move(cb));
+        if (IsCompleted())
+            cb();
+        else
+            state_->AddCallback(std::move(cb));
     }
 
     /// A task that is already finished.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/schedule/MainThread.h"
 #include "engine/detail/EngineImpl.h"
+#include "engine/schedule/MainThread.h"
 
 namespace engine {
 
@@ -22,7 +22,8 @@ void Engine::Impl::TaskPhase() {
             std::sort(due.begin(), due.end(), [](auto& a, auto& b) {
                 return a.deadline < b.deadline || (a.deadline == b.deadline && a.id < b.id);
             });
-            for (auto& d : due) detail::PostResume(d.frame);
+            for (auto& d : due)
+                detail::PostResume(d.frame);
         }
     }
     RunMainQueue();

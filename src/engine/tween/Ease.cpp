@@ -29,9 +29,7 @@ float OutBounce(float u) {
     return k * u * u + 0.984375f;
 }
 
-float InBounce(float u) {
-    return 1.0f - OutBounce(1.0f - u);
-}
+float InBounce(float u) { return 1.0f - OutBounce(1.0f - u); }
 
 // The phase shift that makes an elastic wave of the given amplitude start at 0. Amplitudes below 1
 // cannot reach the end value, so they count as 1.
@@ -66,8 +64,7 @@ float InOutElastic(float u, float amplitude, float period) {
     if (period == 0.0f) period = 0.3f * 1.5f;
     float shift = ElasticShift(amplitude, period);
     float v = u * 2.0f - 1.0f;
-    if (v < 0.0f)
-        return -0.5f * (amplitude * std::pow(2.0f, 10.0f * v) * std::sin((v - shift) * kTwoPi / period));
+    if (v < 0.0f) return -0.5f * (amplitude * std::pow(2.0f, 10.0f * v) * std::sin((v - shift) * kTwoPi / period));
     return amplitude * std::pow(2.0f, -10.0f * v) * std::sin((v - shift) * kTwoPi / period) * 0.5f + 1.0f;
 }
 
@@ -78,23 +75,15 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
     const float s = overshoot;
     switch (ease) {
     case Ease::Linear:
-    case Ease::INTERNAL_Custom:
-        return u;
-    case Ease::InSine:
-        return 1.0f - std::cos(u * kHalfPi);
-    case Ease::OutSine:
-        return std::sin(u * kHalfPi);
-    case Ease::InOutSine:
-        return (1.0f - std::cos(kPi * u)) * 0.5f;
-    case Ease::InQuad:
-        return u * u;
+    case Ease::INTERNAL_Custom: return u;
+    case Ease::InSine: return 1.0f - std::cos(u * kHalfPi);
+    case Ease::OutSine: return std::sin(u * kHalfPi);
+    case Ease::InOutSine: return (1.0f - std::cos(kPi * u)) * 0.5f;
+    case Ease::InQuad: return u * u;
     case Ease::Unset:
-    case Ease::OutQuad:
-        return 1.0f - (1.0f - u) * (1.0f - u);
-    case Ease::InOutQuad:
-        return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
-    case Ease::InCubic:
-        return u * u * u;
+    case Ease::OutQuad: return 1.0f - (1.0f - u) * (1.0f - u);
+    case Ease::InOutQuad: return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+    case Ease::InCubic: return u * u * u;
     case Ease::OutCubic: {
         float v = u - 1.0f;
         return v * v * v + 1.0f;
@@ -104,8 +93,7 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         float v = 2.0f * u - 2.0f;
         return 0.5f * (v * v * v + 2.0f);
     }
-    case Ease::InQuart:
-        return u * u * u * u;
+    case Ease::InQuart: return u * u * u * u;
     case Ease::OutQuart: {
         float v = u - 1.0f;
         return 1.0f - v * v * v * v;
@@ -115,8 +103,7 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         float v = u - 1.0f;
         return 1.0f - 8.0f * v * v * v * v;
     }
-    case Ease::InQuint:
-        return u * u * u * u * u;
+    case Ease::InQuint: return u * u * u * u * u;
     case Ease::OutQuint: {
         float v = u - 1.0f;
         return v * v * v * v * v + 1.0f;
@@ -126,10 +113,8 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         float v = 2.0f * u - 2.0f;
         return 0.5f * (v * v * v * v * v + 2.0f);
     }
-    case Ease::InExpo:
-        return u == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (u - 1.0f));
-    case Ease::OutExpo:
-        return u == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * u);
+    case Ease::InExpo: return u == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (u - 1.0f));
+    case Ease::OutExpo: return u == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * u);
     case Ease::InOutExpo: {
         if (u == 0.0f) return 0.0f;
         if (u == 1.0f) return 1.0f;
@@ -137,8 +122,7 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         if (v < 0.0f) return 0.5f * std::pow(2.0f, 10.0f * v);
         return 0.5f * (2.0f - std::pow(2.0f, -10.0f * v));
     }
-    case Ease::InCirc:
-        return 1.0f - std::sqrt(1.0f - u * u);
+    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - u * u);
     case Ease::OutCirc: {
         float v = u - 1.0f;
         return std::sqrt(1.0f - v * v);
@@ -148,14 +132,10 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         float v = 2.0f * u - 2.0f;
         return 0.5f * (std::sqrt(1.0f - v * v) + 1.0f);
     }
-    case Ease::InElastic:
-        return InElastic(u, overshoot, period);
-    case Ease::OutElastic:
-        return OutElastic(u, overshoot, period);
-    case Ease::InOutElastic:
-        return InOutElastic(u, overshoot, period);
-    case Ease::InBack:
-        return u * u * ((s + 1.0f) * u - s);
+    case Ease::InElastic: return InElastic(u, overshoot, period);
+    case Ease::OutElastic: return OutElastic(u, overshoot, period);
+    case Ease::InOutElastic: return InOutElastic(u, overshoot, period);
+    case Ease::InBack: return u * u * ((s + 1.0f) * u - s);
     case Ease::OutBack: {
         float v = u - 1.0f;
         return v * v * ((s + 1.0f) * v + s) + 1.0f;
@@ -170,84 +150,48 @@ float Evaluate(Ease ease, float u, float overshoot, float period) {
         float v = 2.0f * u - 2.0f;
         return 0.5f * (v * v * ((s2 + 1.0f) * v + s2) + 2.0f);
     }
-    case Ease::InBounce:
-        return InBounce(u);
-    case Ease::OutBounce:
-        return OutBounce(u);
-    case Ease::InOutBounce:
-        return u < 0.5f ? InBounce(u * 2.0f) * 0.5f : OutBounce(u * 2.0f - 1.0f) * 0.5f + 0.5f;
+    case Ease::InBounce: return InBounce(u);
+    case Ease::OutBounce: return OutBounce(u);
+    case Ease::InOutBounce: return u < 0.5f ? InBounce(u * 2.0f) * 0.5f : OutBounce(u * 2.0f - 1.0f) * 0.5f + 0.5f;
     }
     throw std::invalid_argument("ease: not an Ease value (" + std::to_string(static_cast<int>(ease)) + ")");
 }
 
 const char* ToString(Ease ease) {
     switch (ease) {
-    case Ease::Unset:
-        return "Unset";
-    case Ease::Linear:
-        return "Linear";
-    case Ease::InSine:
-        return "InSine";
-    case Ease::OutSine:
-        return "OutSine";
-    case Ease::InOutSine:
-        return "InOutSine";
-    case Ease::InQuad:
-        return "InQuad";
-    case Ease::OutQuad:
-        return "OutQuad";
-    case Ease::InOutQuad:
-        return "InOutQuad";
-    case Ease::InCubic:
-        return "InCubic";
-    case Ease::OutCubic:
-        return "OutCubic";
-    case Ease::InOutCubic:
-        return "InOutCubic";
-    case Ease::InQuart:
-        return "InQuart";
-    case Ease::OutQuart:
-        return "OutQuart";
-    case Ease::InOutQuart:
-        return "InOutQuart";
-    case Ease::InQuint:
-        return "InQuint";
-    case Ease::OutQuint:
-        return "OutQuint";
-    case Ease::InOutQuint:
-        return "InOutQuint";
-    case Ease::InExpo:
-        return "InExpo";
-    case Ease::OutExpo:
-        return "OutExpo";
-    case Ease::InOutExpo:
-        return "InOutExpo";
-    case Ease::InCirc:
-        return "InCirc";
-    case Ease::OutCirc:
-        return "OutCirc";
-    case Ease::InOutCirc:
-        return "InOutCirc";
-    case Ease::InElastic:
-        return "InElastic";
-    case Ease::OutElastic:
-        return "OutElastic";
-    case Ease::InOutElastic:
-        return "InOutElastic";
-    case Ease::InBack:
-        return "InBack";
-    case Ease::OutBack:
-        return "OutBack";
-    case Ease::InOutBack:
-        return "InOutBack";
-    case Ease::InBounce:
-        return "InBounce";
-    case Ease::OutBounce:
-        return "OutBounce";
-    case Ease::InOutBounce:
-        return "InOutBounce";
-    case Ease::INTERNAL_Custom:
-        return "INTERNAL_Custom";
+    case Ease::Unset: return "Unset";
+    case Ease::Linear: return "Linear";
+    case Ease::InSine: return "InSine";
+    case Ease::OutSine: return "OutSine";
+    case Ease::InOutSine: return "InOutSine";
+    case Ease::InQuad: return "InQuad";
+    case Ease::OutQuad: return "OutQuad";
+    case Ease::InOutQuad: return "InOutQuad";
+    case Ease::InCubic: return "InCubic";
+    case Ease::OutCubic: return "OutCubic";
+    case Ease::InOutCubic: return "InOutCubic";
+    case Ease::InQuart: return "InQuart";
+    case Ease::OutQuart: return "OutQuart";
+    case Ease::InOutQuart: return "InOutQuart";
+    case Ease::InQuint: return "InQuint";
+    case Ease::OutQuint: return "OutQuint";
+    case Ease::InOutQuint: return "InOutQuint";
+    case Ease::InExpo: return "InExpo";
+    case Ease::OutExpo: return "OutExpo";
+    case Ease::InOutExpo: return "InOutExpo";
+    case Ease::InCirc: return "InCirc";
+    case Ease::OutCirc: return "OutCirc";
+    case Ease::InOutCirc: return "InOutCirc";
+    case Ease::InElastic: return "InElastic";
+    case Ease::OutElastic: return "OutElastic";
+    case Ease::InOutElastic: return "InOutElastic";
+    case Ease::InBack: return "InBack";
+    case Ease::OutBack: return "OutBack";
+    case Ease::InOutBack: return "InOutBack";
+    case Ease::InBounce: return "InBounce";
+    case Ease::OutBounce: return "OutBounce";
+    case Ease::InOutBounce: return "InOutBounce";
+    case Ease::INTERNAL_Custom: return "INTERNAL_Custom";
     }
     return "?";
 }
@@ -266,9 +210,7 @@ int AnimationCurve::AddKey(const Keyframe& key) {
     return static_cast<int>(at - keys_.begin());
 }
 
-float AnimationCurve::LastKeyTime() const {
-    return keys_.empty() ? 0.0f : keys_.back().time;
-}
+float AnimationCurve::LastKeyTime() const { return keys_.empty() ? 0.0f : keys_.back().time; }
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0.0f;
@@ -276,8 +218,8 @@ float AnimationCurve::Evaluate(float t) const {
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     // The first key later than t, and the one before it (both exist: t is strictly inside).
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
-                                 [](float time, const Keyframe& k) { return time < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
     const Keyframe& k1 = *next;
     const Keyframe& k0 = *(next - 1);
     float dt = k1.time - k0.time;
@@ -309,8 +251,6 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float v) {
     return AnimationCurve({Keyframe{t0, v, 0.0f, 0.0f}, Keyframe{t1, v, 0.0f, 0.0f}});
 }
 
-float EvaluateCurveEase(const AnimationCurve& curve, float u) {
-    return curve.Evaluate(u * curve.LastKeyTime());
-}
+float EvaluateCurveEase(const AnimationCurve& curve, float u) { return curve.Evaluate(u * curve.LastKeyTime()); }
 
 } // namespace engine

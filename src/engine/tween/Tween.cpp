@@ -70,8 +70,7 @@ Tween MakeValueTween(const Object* target, std::function<T()> getter, std::funct
 
 } // namespace
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                 float duration) {
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
     return MakeValueTween<float>(nullptr, std::move(getter), std::move(setter), end, duration);
 }
 
@@ -90,23 +89,23 @@ Tween Tweens::To(std::function<glm::vec4()> getter, std::function<void(glm::vec4
     return MakeValueTween<glm::vec4>(nullptr, std::move(getter), std::move(setter), end, duration);
 }
 
-Tween Tweens::To(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
-                 float end, float duration) {
+Tween Tweens::To(const Object& target, std::function<float()> getter, std::function<void(float)> setter, float end,
+                 float duration) {
     return MakeValueTween<float>(&target, std::move(getter), std::move(setter), end, duration);
 }
 
-Tween Tweens::To(const Object& target, std::function<glm::vec2()> getter,
-                 std::function<void(glm::vec2)> setter, glm::vec2 end, float duration) {
+Tween Tweens::To(const Object& target, std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter,
+                 glm::vec2 end, float duration) {
     return MakeValueTween<glm::vec2>(&target, std::move(getter), std::move(setter), end, duration);
 }
 
-Tween Tweens::To(const Object& target, std::function<glm::vec3()> getter,
-                 std::function<void(glm::vec3)> setter, glm::vec3 end, float duration) {
+Tween Tweens::To(const Object& target, std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                 glm::vec3 end, float duration) {
     return MakeValueTween<glm::vec3>(&target, std::move(getter), std::move(setter), end, duration);
 }
 
-Tween Tweens::To(const Object& target, std::function<glm::vec4()> getter,
-                 std::function<void(glm::vec4)> setter, glm::vec4 end, float duration) {
+Tween Tweens::To(const Object& target, std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter,
+                 glm::vec4 end, float duration) {
     return MakeValueTween<glm::vec4>(&target, std::move(getter), std::move(setter), end, duration);
 }
 

@@ -15,8 +15,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/tween/Ease.h"
 #include "engine/schedule/Task.h"
+#include "engine/tween/Ease.h"
 
 namespace engine {
 
@@ -234,8 +234,7 @@ public:
     /// Tweens a value read and written through getter and setter from its value at the first
     /// tick to end. With a target, the tween belongs to that object (kill/complete by it; it stops
     /// when the object is destroyed).
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                    float duration);
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
     static Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end,
                     float duration);
     static Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end,
@@ -245,12 +244,12 @@ public:
                     float duration);
     static Tween To(const Object& target, std::function<float()> getter, std::function<void(float)> setter,
                     float end, float duration);
-    static Tween To(const Object& target, std::function<glm::vec2()> getter,
-                    std::function<void(glm::vec2)> setter, glm::vec2 end, float duration);
-    static Tween To(const Object& target, std::function<glm::vec3()> getter,
-                    std::function<void(glm::vec3)> setter, glm::vec3 end, float duration);
-    static Tween To(const Object& target, std::function<glm::vec4()> getter,
-                    std::function<void(glm::vec4)> setter, glm::vec4 end, float duration);
+    static Tween To(const Object& target, std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter,
+                    glm::vec2 end, float duration);
+    static Tween To(const Object& target, std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                    glm::vec3 end, float duration);
+    static Tween To(const Object& target, std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter,
+                    glm::vec4 end, float duration);
     /// A plain value from `from` to `to`, handed to onValue on every update.
     static Tween ToFloat(float from, float to, float duration, std::function<void(float)> onValue);
 

@@ -14,8 +14,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Object.h"
-#include "engine/schedule/Time.h"
 #include "engine/detail/TweenPlayback.h"
+#include "engine/schedule/Time.h"
 
 namespace engine {
 
@@ -41,9 +41,7 @@ Record* Lookup(detail::TweenId id) {
     return m ? m->Find(id) : nullptr;
 }
 
-double Sanitized(float seconds) {
-    return seconds > 0 ? static_cast<double>(seconds) : 0.0;
-}
+double Sanitized(float seconds) { return seconds > 0 ? static_cast<double>(seconds) : 0.0; }
 
 } // namespace
 
@@ -57,8 +55,7 @@ void TweenManager::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Tweens) impl_->Tick();
 }
 
-Tween TweenManager::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration,
-                           const Object* target) {
+Tween TweenManager::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration, const Object* target) {
     if (!(duration >= 0)) Log::Error(fmt::format("Tween: duration {} is not valid; using 0", duration));
     uint32_t index = impl_->Allocate(false);
     Record& r = impl_->records[index];
@@ -78,9 +75,7 @@ int TweenManager::LiveRecords() const {
                                           [](const Record& r) { return r.state == RecordState::Live; }));
 }
 
-int TweenManager::PooledRecords() const {
-    return static_cast<int>(impl_->records.size());
-}
+int TweenManager::PooledRecords() const { return static_cast<int>(impl_->records.size()); }
 
 // ---------------------------------------------------------------- handles
 
@@ -91,9 +86,7 @@ bool TweenCompletionWait::KeepWaiting() const {
 
 namespace detail {
 
-bool TweenHandleBase::IsActive() const {
-    return Lookup(id_) != nullptr;
-}
+bool TweenHandleBase::IsActive() const { return Lookup(id_) != nullptr; }
 
 bool TweenHandleBase::IsPlaying() const {
     Record* r = Lookup(id_);
@@ -258,21 +251,11 @@ void TweenHandleBase::DoSetCallback(CallbackKind kind, std::function<void()> cal
     if (!r) return;
     Callback c = callback ? PooledCallback(std::move(callback)) : nullptr;
     switch (kind) {
-    case CallbackKind::Start:
-        r->onStart = std::move(c);
-        break;
-    case CallbackKind::Update:
-        r->onUpdate = std::move(c);
-        break;
-    case CallbackKind::StepComplete:
-        r->onStepComplete = std::move(c);
-        break;
-    case CallbackKind::Complete:
-        r->onComplete = std::move(c);
-        break;
-    case CallbackKind::Kill:
-        r->onKill = std::move(c);
-        break;
+    case CallbackKind::Start: r->onStart = std::move(c); break;
+    case CallbackKind::Update: r->onUpdate = std::move(c); break;
+    case CallbackKind::StepComplete: r->onStepComplete = std::move(c); break;
+    case CallbackKind::Complete: r->onComplete = std::move(c); break;
+    case CallbackKind::Kill: r->onKill = std::move(c); break;
     }
 }
 
@@ -309,8 +292,7 @@ void InsertChild(Record& s, Child child) {
     s.children.insert(at, std::move(child));
 }
 
-void AddTween(detail::TweenId seq, detail::TweenId tween, Placement placement, float atSeconds,
-              const char* operation) {
+void AddTween(detail::TweenId seq, detail::TweenId tween, Placement placement, float atSeconds, const char* operation) {
     Record* s = EditableSequence(seq, operation);
     if (!s) return;
     Record* c = Lookup(tween);
@@ -331,8 +313,7 @@ void AddTween(detail::TweenId seq, detail::TweenId tween, Placement placement, f
         return;
     }
     if (c->Endless()) {
-        Log::Error(
-            fmt::format("Sequence.{}: endless loops cannot be sequenced; the tween plays once", operation));
+        Log::Error(fmt::format("Sequence.{}: endless loops cannot be sequenced; the tween plays once", operation));
         c->loops = 1;
     }
     double at = s->duration;
@@ -440,13 +421,11 @@ template <class Match> int CompleteMatching(Match match, bool withCallbacks) {
 } // namespace
 
 int Tweens::Kill(std::string_view id, bool complete) {
-    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; },
-                        complete);
+    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; }, complete);
 }
 
 int Tweens::Kill(int id, bool complete) {
-    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Number && r.idNumber == id; },
-                        complete);
+    return KillMatching([id](const Record& r) { return r.idKind == IdKind::Number && r.idNumber == id; }, complete);
 }
 
 int Tweens::Kill(const Object& idOrTarget, bool complete) {
@@ -455,8 +434,7 @@ int Tweens::Kill(const Object& idOrTarget, bool complete) {
 }
 
 int Tweens::Complete(std::string_view id, bool withCallbacks) {
-    return CompleteMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; },
-                            withCallbacks);
+    return CompleteMatching([id](const Record& r) { return r.idKind == IdKind::Text && r.idText == id; }, withCallbacks);
 }
 
 int Tweens::Complete(int id, bool withCallbacks) {
@@ -500,8 +478,7 @@ int Tweens::TotalPlaying() {
     if (!m) return 0;
     int count = 0;
     for (const auto& e : m->roots)
-        if (TweenManager::Impl::IsRootLive(m->records[e.index], e) && !m->records[e.index].completeFired)
-            ++count;
+        if (TweenManager::Impl::IsRootLive(m->records[e.index], e) && !m->records[e.index].completeFired) ++count;
     return count;
 }
 

@@ -40,8 +40,7 @@ public:
 
 /// start + (end − start) × (cycles + eased), with both ends written exactly as given: float
 /// arithmetic would otherwise leave the last frame a rounding error away from the end value.
-template <class T>
-T TweenInterpolate(const T& start, const T& end, const T& change, float eased, int cycles) {
+template <class T> T TweenInterpolate(const T& start, const T& end, const T& change, float eased, int cycles) {
     if (cycles == 0 && eased == 1.0f) return end;
     if (cycles == 0 && eased == 0.0f) return start;
     return start + change * (static_cast<float>(cycles) + eased);

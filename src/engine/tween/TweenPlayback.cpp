@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "engine/base/Log.h"
-#include "engine/schedule/Time.h"
 #include "engine/detail/TweenPlayback.h"
+#include "engine/schedule/Time.h"
 
 namespace engine {
 namespace detail::tweens {
@@ -27,9 +27,7 @@ float EaseAt(const Record& r, float u) {
     return Evaluate(r.ease, u, r.overshoot, r.period);
 }
 
-bool TargetGone(const Record& r) {
-    return r.target && !detail::Resolve(r.target);
-}
+bool TargetGone(const Record& r) { return r.target && !detail::Resolve(r.target); }
 
 } // namespace detail::tweens
 
@@ -105,8 +103,7 @@ void TweenManager::Impl::Tick() {
         double t = r.total + dt;
         if (!r.Endless()) t = std::min(t, r.EndTotal());
         Goto(e.index, t);
-        if (Alive(e.index, e.serial) && (r.faulted || (r.completeFired && r.autoKill)))
-            Kill(e.index, false);
+        if (Alive(e.index, e.serial) && (r.faulted || (r.completeFired && r.autoKill))) Kill(e.index, false);
     }
     if (rootsChanged) {
         rootsChanged = false;

@@ -26,8 +26,7 @@ std::vector<float> LegDurations(int count, bool growing) {
 
 // The leg direction for a heading angle in the XY plane, tilted about +Y unless planar.
 glm::vec3 LegDirection(float headingDegrees, float tiltDegrees) {
-    glm::vec3 inPlane(std::cos(headingDegrees * Mathf::Deg2Rad), std::sin(headingDegrees * Mathf::Deg2Rad),
-                      0.0f);
+    glm::vec3 inPlane(std::cos(headingDegrees * Mathf::Deg2Rad), std::sin(headingDegrees * Mathf::Deg2Rad), 0.0f);
     if (tiltDegrees == 0.0f) return inPlane;
     return Mathf::AngleAxis(tiltDegrees, glm::vec3(0, 1, 0)) * inPlane;
 }
@@ -124,8 +123,7 @@ glm::vec3 EvaluateSegments(const std::vector<ShapeSegment>& segments, float t, E
         bool last = i + 1 == segments.size();
         // The last leg also takes whatever the rounding of the fractions left short of 1.
         if (t < end || last) {
-            float local =
-                segment.duration > 0.0f ? std::clamp((t - start) / segment.duration, 0.0f, 1.0f) : 1.0f;
+            float local = segment.duration > 0.0f ? std::clamp((t - start) / segment.duration, 0.0f, 1.0f) : 1.0f;
             if (last && t >= 1.0f) local = 1.0f;
             float e = Evaluate(legEase, local);
             // This form lands exactly on the leg's offset at e = 1.

@@ -24,8 +24,7 @@ int ShapeSegmentCount(int vibrato, float duration);
 /// Punch by `amount` over `duration`: out to +amount, then alternately back past the start (scaled
 /// by elasticity, clamped to 0..1) and forward again, each leg smaller by 1/N of the amount and
 /// longer than the one before (leg i lasts 2(i+1) / (N(N+1)) of the whole), ending at zero.
-std::vector<ShapeSegment> Punch(const glm::vec3& amount, float duration, int vibrato = 10,
-                                float elasticity = 1.0f);
+std::vector<ShapeSegment> Punch(const glm::vec3& amount, float duration, int vibrato = 10, float elasticity = 1.0f);
 
 /// Shake of one size: each leg heads in a direction turned by 180° ± randomness (clamped to
 /// 0..180) from the last, of size `strength`, shrinking by 1/N per leg when fading out (fading legs
@@ -37,8 +36,8 @@ std::vector<ShapeSegment> Shake(RandomStream& random, float strength, float dura
 /// Shake with a strength per axis: a tilted direction as above, stretched onto the ellipsoid of
 /// the per-axis strengths over the axes that shake (so an axis of strength 0 stays still and a
 /// single shaking axis swings its full strength each leg).
-std::vector<ShapeSegment> Shake(RandomStream& random, const glm::vec3& strength, float duration,
-                                int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
+std::vector<ShapeSegment> Shake(RandomStream& random, const glm::vec3& strength, float duration, int vibrato = 10,
+                                float randomness = 90.0f, bool fadeOut = true);
 
 /// The offset at t (0..1 of the whole tween), each leg eased by legEase from the previous offset.
 glm::vec3 EvaluateSegments(const std::vector<ShapeSegment>& segments, float t, Ease legEase);

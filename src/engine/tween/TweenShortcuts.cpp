@@ -23,26 +23,17 @@ enum class Property { Position, LocalPosition, LocalScale, Rotation, LocalRotati
 
 glm::vec3 ReadVector(const Transform& t, Property p) {
     switch (p) {
-    case Property::Position:
-        return t.position();
-    case Property::LocalScale:
-        return t.localScale();
-    default:
-        return t.localPosition();
+    case Property::Position: return t.position();
+    case Property::LocalScale: return t.localScale();
+    default: return t.localPosition();
     }
 }
 
 void WriteVector(Transform& t, Property p, const glm::vec3& v) {
     switch (p) {
-    case Property::Position:
-        t.SetPosition(v);
-        break;
-    case Property::LocalScale:
-        t.SetLocalScale(v);
-        break;
-    default:
-        t.SetLocalPosition(v);
-        break;
+    case Property::Position: t.SetPosition(v); break;
+    case Property::LocalScale: t.SetLocalScale(v); break;
+    default: t.SetLocalPosition(v); break;
     }
 }
 
@@ -94,18 +85,13 @@ public:
             if (info.relative) {
                 change_ = degrees_;
             } else {
-                change_ = {Mathf::DeltaAngle(startEuler_.x, degrees_.x),
-                           Mathf::DeltaAngle(startEuler_.y, degrees_.y),
+                change_ = {Mathf::DeltaAngle(startEuler_.x, degrees_.x), Mathf::DeltaAngle(startEuler_.y, degrees_.y),
                            Mathf::DeltaAngle(startEuler_.z, degrees_.z)};
             }
             break;
-        case RotateMode::FastBeyond360:
-            change_ = info.relative ? degrees_ : degrees_ - startEuler_;
-            break;
+        case RotateMode::FastBeyond360: change_ = info.relative ? degrees_ : degrees_ - startEuler_; break;
         case RotateMode::WorldAxisAdd:
-        case RotateMode::LocalAxisAdd:
-            change_ = degrees_;
-            break;
+        case RotateMode::LocalAxisAdd: change_ = degrees_; break;
         }
     }
     void Apply(float, float eased, int cycles) override {
@@ -137,8 +123,7 @@ private:
 
 class QuaternionPlugin final : public detail::TweenPlugin {
 public:
-    QuaternionPlugin(Transform& t, Property p, const glm::quat& end)
-        : transform_(&t), property_(p), end_(end) {}
+    QuaternionPlugin(Transform& t, Property p, const glm::quat& end) : transform_(&t), property_(p), end_(end) {}
     void Begin(const StartInfo& info) override {
         Transform* t = transform_.get();
         if (!t) return;
@@ -148,9 +133,7 @@ public:
     void Apply(float, float eased, int) override {
         Transform* t = transform_.get();
         if (!t) return;
-        glm::quat q = eased == 1.0f   ? end_
-                      : eased == 0.0f ? start_
-                                      : Mathf::SlerpUnclamped(start_, end_, eased);
+        glm::quat q = eased == 1.0f ? end_ : eased == 0.0f ? start_ : Mathf::SlerpUnclamped(start_, end_, eased);
         WriteRotation(*t, property_, q);
     }
 
@@ -222,9 +205,7 @@ public:
     }
 
 private:
-    bool IsRotation() const {
-        return property_ == Property::Rotation || property_ == Property::LocalRotation;
-    }
+    bool IsRotation() const { return property_ == Property::Rotation || property_ == Property::LocalRotation; }
 
     Handle<Transform> transform_;
     Property property_;
@@ -288,22 +269,17 @@ Tween TweenScale(Transform& t, const glm::vec3& end, float duration) {
     return Make(t, std::make_unique<VectorPlugin>(t, Property::LocalScale, end), duration);
 }
 
-Tween TweenScale(Transform& t, float end, float duration) {
-    return TweenScale(t, glm::vec3(end), duration);
-}
+Tween TweenScale(Transform& t, float end, float duration) { return TweenScale(t, glm::vec3(end), duration); }
 
 Tween TweenJump(Transform& t, const glm::vec3& end, float height, int numJumps, float duration) {
-    return Make(t, std::make_unique<JumpPlugin>(t, Property::Position, end, height, Jumps(numJumps)),
-                duration);
+    return Make(t, std::make_unique<JumpPlugin>(t, Property::Position, end, height, Jumps(numJumps)), duration);
 }
 
 Tween TweenLocalJump(Transform& t, const glm::vec3& end, float height, int numJumps, float duration) {
-    return Make(t, std::make_unique<JumpPlugin>(t, Property::LocalPosition, end, height, Jumps(numJumps)),
-                duration);
+    return Make(t, std::make_unique<JumpPlugin>(t, Property::LocalPosition, end, height, Jumps(numJumps)), duration);
 }
 
-Tween TweenPunchPosition(Transform& t, const glm::vec3& amount, float duration, int vibrato,
-                         float elasticity) {
+Tween TweenPunchPosition(Transform& t, const glm::vec3& amount, float duration, int vibrato, float elasticity) {
     return Shaped(t, Property::LocalPosition, Punch(amount, duration, vibrato, elasticity), duration);
 }
 
@@ -311,31 +287,28 @@ Tween TweenPunchScale(Transform& t, const glm::vec3& amount, float duration, int
     return Shaped(t, Property::LocalScale, Punch(amount, duration, vibrato, elasticity), duration);
 }
 
-Tween TweenPunchRotation(Transform& t, const glm::vec3& amount, float duration, int vibrato,
-                         float elasticity) {
+Tween TweenPunchRotation(Transform& t, const glm::vec3& amount, float duration, int vibrato, float elasticity) {
     return Shaped(t, Property::LocalRotation, Punch(amount, duration, vibrato, elasticity), duration);
 }
 
-Tween TweenShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
+Tween TweenShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+    auto legs = Shake(Random::Stream(), strength, duration, vibrato, randomness, fadeOut);
+    return Shaped(t, Property::LocalPosition, std::move(legs), duration).SetEase(Ease::Linear);
+}
+
+Tween TweenShakePosition(Transform& t, float duration, const glm::vec3& strength, int vibrato, float randomness,
                          bool fadeOut) {
     auto legs = Shake(Random::Stream(), strength, duration, vibrato, randomness, fadeOut);
     return Shaped(t, Property::LocalPosition, std::move(legs), duration).SetEase(Ease::Linear);
 }
 
-Tween TweenShakePosition(Transform& t, float duration, const glm::vec3& strength, int vibrato,
-                         float randomness, bool fadeOut) {
-    auto legs = Shake(Random::Stream(), strength, duration, vibrato, randomness, fadeOut);
-    return Shaped(t, Property::LocalPosition, std::move(legs), duration).SetEase(Ease::Linear);
-}
-
-Tween TweenShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness,
-                         bool fadeOut) {
+Tween TweenShakeRotation(Transform& t, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     auto legs = Shake(Random::Stream(), strength, duration, vibrato, randomness, fadeOut);
     return Shaped(t, Property::LocalRotation, std::move(legs), duration).SetEase(Ease::Linear);
 }
 
-Tween TweenShakeRotation(Transform& t, float duration, const glm::vec3& strength, int vibrato,
-                         float randomness, bool fadeOut) {
+Tween TweenShakeRotation(Transform& t, float duration, const glm::vec3& strength, int vibrato, float randomness,
+                         bool fadeOut) {
     auto legs = Shake(Random::Stream(), strength, duration, vibrato, randomness, fadeOut);
     return Shaped(t, Property::LocalRotation, std::move(legs), duration).SetEase(Ease::Linear);
 }

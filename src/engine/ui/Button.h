@@ -4,8 +4,8 @@
 // on it) or disabled (not usable).
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/ui/UI.h"
 #include "engine/base/Pool.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/UI.h"
 
 namespace engine {
 
@@ -36,8 +36,7 @@ float Canvas::scaleFactor() const {
 
 void Canvas::SetScaleFactor(float factor) {
     if (!(factor > 0.f) || !std::isfinite(factor)) {
-        Log::Error(
-            fmt::format("Canvas '{}': scale factor must be positive, got {}", gameObject().name(), factor));
+        Log::Error(fmt::format("Canvas '{}': scale factor must be positive, got {}", gameObject().name(), factor));
         return;
     }
     scaleFactor_ = factor;
@@ -50,9 +49,7 @@ glm::vec2 Canvas::size() const {
     return glm::vec2(0.f);
 }
 
-void Canvas::OnEnable() {
-    Engine::Current().Module<UIModule>().Register(Handle<Canvas>(this));
-}
+void Canvas::OnEnable() { Engine::Current().Module<UIModule>().Register(Handle<Canvas>(this)); }
 void Canvas::OnDisable() {
     if (auto* ui = Engine::Current().FindModule<UIModule>()) ui->Unregister(Handle<Canvas>(this));
 }
@@ -65,10 +62,9 @@ CanvasScaler::CanvasScaler(glm::vec2 referenceResolution, float matchWidthOrHeig
 }
 
 void CanvasScaler::SetReferenceResolution(glm::vec2 resolution) {
-    if (!(resolution.x > 0.f) || !(resolution.y > 0.f) || !std::isfinite(resolution.x) ||
-        !std::isfinite(resolution.y)) {
-        Log::Error(fmt::format("CanvasScaler: reference resolution must be positive, got {} x {}",
-                               resolution.x, resolution.y));
+    if (!(resolution.x > 0.f) || !(resolution.y > 0.f) || !std::isfinite(resolution.x) || !std::isfinite(resolution.y)) {
+        Log::Error(fmt::format("CanvasScaler: reference resolution must be positive, got {} x {}", resolution.x,
+                               resolution.y));
         return;
     }
     referenceResolution_ = resolution;

@@ -6,8 +6,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

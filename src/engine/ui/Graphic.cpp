@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -18,25 +18,17 @@ const Material& DefaultUIMaterial() {
 
 // ---------------------------------------------------------------- graphic
 
-void Graphic::Awake() {
-    RectTransform::Of(gameObject());
-}
+void Graphic::Awake() { RectTransform::Of(gameObject()); }
 
-float Graphic::drawnAlpha() const {
-    return color_.w * UILayout::GroupsAt(transform()).alpha;
-}
+float Graphic::drawnAlpha() const { return color_.w * UILayout::GroupsAt(transform()).alpha; }
 
 bool Graphic::IsDrawn() const {
     return isActiveAndEnabled() && canvas() && UILayout::CanvasesEnabled(transform());
 }
 
-RectTransform& Graphic::rectTransform() const {
-    return RectTransform::Of(gameObject());
-}
+RectTransform& Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
 
-Canvas* Graphic::canvas() const {
-    return GetComponentInParent<Canvas>();
-}
+Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 
 // ---------------------------------------------------------------- image
 
@@ -84,8 +76,7 @@ const Material& Image::materialForRendering() const {
 
 void Text::SetFontSize(int size) {
     if (size <= 0) {
-        Log::Error(
-            fmt::format("Text on '{}': font size must be positive, got {}", gameObject().name(), size));
+        Log::Error(fmt::format("Text on '{}': font size must be positive, got {}", gameObject().name(), size));
         return;
     }
     fontSize_ = size;

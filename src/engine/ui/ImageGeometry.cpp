@@ -54,8 +54,7 @@ void AppendImageTriangles(const Image* image, std::vector<glm::vec2>& out) {
         else
             Quad({0, 0}, {1, f}, out);
         return;
-    default:
-        break;
+    default: break;
     }
     // radial fills: a fan from the centre (or an edge's middle, or a corner) sweeping from the origin
     glm::vec2 centre(0.5f);
@@ -70,14 +69,12 @@ void AppendImageTriangles(const Image* image, std::vector<glm::vec2>& out) {
         const int o = std::clamp(origin, 0, 3);
         float inward;
         if (half) {
-            static const glm::vec2 kCentre[4] = {
-                {0.5f, 0.f}, {0.f, 0.5f}, {0.5f, 1.f}, {1.f, 0.5f}}; // bottom, left, top, right
+            static const glm::vec2 kCentre[4] = {{0.5f, 0.f}, {0.f, 0.5f}, {0.5f, 1.f}, {1.f, 0.5f}}; // bottom, left, top, right
             static const float kInward[4] = {0.5f * kPi, 0.f, -0.5f * kPi, kPi};
             centre = kCentre[o];
             inward = kInward[o];
         } else {
-            static const glm::vec2 kCentre[4] = {
-                {0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}}; // corners from bottom-left
+            static const glm::vec2 kCentre[4] = {{0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}}; // corners from bottom-left
             static const float kInward[4] = {0.25f * kPi, -0.25f * kPi, -0.75f * kPi, 0.75f * kPi};
             centre = kCentre[o];
             inward = kInward[o];
@@ -102,8 +99,8 @@ void AppendImageTriangles(const Image* image, std::vector<glm::vec2>& out) {
     }
     std::sort(steps.begin(), steps.end(), [&](float a, float b) { return sweep < 0 ? a > b : a < b; });
     for (size_t i = 0; i + 1 < steps.size(); ++i)
-        out.insert(out.end(), {centre, UnitSquareExit(centre, start + steps[i]),
-                               UnitSquareExit(centre, start + steps[i + 1])});
+        out.insert(out.end(),
+                   {centre, UnitSquareExit(centre, start + steps[i]), UnitSquareExit(centre, start + steps[i + 1])});
 }
 
 } // namespace engine

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/world/Camera.h"
 
 namespace engine {
 
@@ -76,12 +76,8 @@ void UILayout::Place(const RectTransform& rt, const ParentFrame& parent) {
     rt.lastWritten_ = target;
 }
 
-UILayout::LayingOut::LayingOut() : was(Transform::layingOut_) {
-    Transform::layingOut_ = true;
-}
-UILayout::LayingOut::~LayingOut() {
-    Transform::layingOut_ = was;
-}
+UILayout::LayingOut::LayingOut() : was(Transform::layingOut_) { Transform::layingOut_ = true; }
+UILayout::LayingOut::~LayingOut() { Transform::layingOut_ = was; }
 
 // Parents first, by recursion rather than a list of the chain: every read and write of an
 // anchored position (a tween's, each frame) comes through here, and it should not allocate.
@@ -272,8 +268,6 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 screen) const {
     return local && rect().Contains(*local);
 }
 
-Canvas* RectTransform::canvas() const {
-    return GetComponentInParent<Canvas>();
-}
+Canvas* RectTransform::canvas() const { return GetComponentInParent<Canvas>(); }
 
 } // namespace engine

@@ -6,8 +6,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/GameObject.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Layout.h"
@@ -40,8 +40,10 @@ void ScrollRect::Awake() {
             _velocity = glm::vec2(0.f);
         },
         this);
-    trigger->AddListener(EventTriggerType::Drag, [this](const PointerEventData& d) { OnDrag(d); }, this);
-    trigger->AddListener(EventTriggerType::EndDrag, [this](const PointerEventData&) { _dragging = false; }, this);
+    trigger->AddListener(
+        EventTriggerType::Drag, [this](const PointerEventData& d) { OnDrag(d); }, this);
+    trigger->AddListener(
+        EventTriggerType::EndDrag, [this](const PointerEventData&) { _dragging = false; }, this);
 }
 
 void ScrollRect::OnDestroy() {

@@ -5,12 +5,12 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/device/Input.h"
 #include "engine/base/Log.h"
 #include "engine/base/Pool.h"
+#include "engine/detail/EngineImpl.h"
+#include "engine/device/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
-#include "engine/detail/EngineImpl.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
@@ -155,9 +155,7 @@ void Collect(GameObject& go, const SortEntry& entry, GroupState state, bool rayc
         Collect(tr.GetChild(i)->gameObject(), entry, state, raycastable, clip, buttonAbove, mine, out);
 }
 
-UIModule* Module() {
-    return Engine::HasCurrent() ? &Engine::Current().Module<UIModule>() : nullptr;
-}
+UIModule* Module() { return Engine::HasCurrent() ? &Engine::Current().Module<UIModule>() : nullptr; }
 
 // The nearest object at or above go that carries an enabled component of one of the kinds.
 template <class... Kinds> GameObject* NearestWith(GameObject* go) {
@@ -168,12 +166,8 @@ template <class... Kinds> GameObject* NearestWith(GameObject* go) {
     }
     return nullptr;
 }
-GameObject* Receiver(GameObject* hit) {
-    return NearestWith<Button, EventTrigger>(hit);
-}
-GameObject* TriggerAbove(GameObject* hit) {
-    return NearestWith<EventTrigger>(hit);
-}
+GameObject* Receiver(GameObject* hit) { return NearestWith<Button, EventTrigger>(hit); }
+GameObject* TriggerAbove(GameObject* hit) { return NearestWith<EventTrigger>(hit); }
 
 template <class F> void Guarded(const char* what, F&& f) {
     try {
@@ -233,8 +227,7 @@ template <class Out> void CollectDrawList(Out& out) {
             if (p && !UILayout::CanvasesEnabled(*p)) continue;
         }
         RenderMode mode = c->rootCanvas().renderMode();
-        entries.push_back(
-            {c, mode == RenderMode::ScreenSpaceOverlay, c->sortingOrder(), HierarchyPath(c->transform())});
+        entries.push_back({c, mode == RenderMode::ScreenSpaceOverlay, c->sortingOrder(), HierarchyPath(c->transform())});
     }
     std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
         if (a.overlay != b.overlay) return !a.overlay;
@@ -249,8 +242,8 @@ template <class Out> void CollectDrawList(Out& out) {
             if (!r->enabled()) raycastable = false;
         const Transform* canvasParent = e.canvas->transform().parent();
         const Button* buttonAbove = canvasParent ? canvasParent->gameObject().GetComponentInParent<Button>() : nullptr;
-        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove, UILayout::FrameOf(canvasParent),
-                out);
+        Collect(e.canvas->gameObject(), e, above, raycastable, Clip{}, buttonAbove,
+                UILayout::FrameOf(canvasParent), out);
     }
 }
 
@@ -313,13 +306,9 @@ Handle<GameObject> UI::Raycast(glm::vec2 screen) {
     return hits.empty() ? Handle<GameObject>() : hits.front().gameObject;
 }
 
-bool UI::IsPointerOverUI() {
-    return Engine::HasCurrent() && IsPointerOverUI(glm::vec2(Input::mousePosition()));
-}
+bool UI::IsPointerOverUI() { return Engine::HasCurrent() && IsPointerOverUI(glm::vec2(Input::mousePosition())); }
 
-bool UI::IsPointerOverUI(glm::vec2 screen) {
-    return Raycast(screen).Alive();
-}
+bool UI::IsPointerOverUI(glm::vec2 screen) { return Raycast(screen).Alive(); }
 
 bool UI::PressStartedOverUI() {
     if (!Engine::HasCurrent()) return false;
@@ -329,14 +318,10 @@ bool UI::PressStartedOverUI() {
 
 // ---------------------------------------------------------------- module
 
-Event<Handle<GameObject>>& UI::ButtonClicked() {
-    return Engine::Current().Module<UIModule>().onButtonClick;
-}
+Event<Handle<GameObject>>& UI::ButtonClicked() { return Engine::Current().Module<UIModule>().onButtonClick; }
 
 // Created after the input module, so that in the input phase it runs after it.
-UIModule::UIModule() {
-    Engine::Current().Module<InputModule>();
-}
+UIModule::UIModule() { Engine::Current().Module<InputModule>(); }
 
 void UIModule::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Input) {
@@ -402,8 +387,7 @@ void UIModule::Hover(GameObject* hit) {
     hover_ = Handle<GameObject>(now);
     Handle<GameObject> keep(now);
     if (before) Fire(before, EventTriggerType::PointerExit, MakeData(hit));
-    if (GameObject* n = keep.get(); n && hover_ == keep)
-        Fire(n, EventTriggerType::PointerEnter, MakeData(hit));
+    if (GameObject* n = keep.get(); n && hover_ == keep) Fire(n, EventTriggerType::PointerEnter, MakeData(hit));
 }
 
 void UIModule::Moved(glm::vec2 p) {
@@ -429,9 +413,7 @@ void UIModule::Moved(glm::vec2 p) {
 
 void UIModule::Dispatch(const PointerEvent& event) {
     switch (event.kind) {
-    case PointerEvent::Kind::Move:
-        Moved(event.position);
-        break;
+    case PointerEvent::Kind::Move: Moved(event.position); break;
     case PointerEvent::Kind::Down: {
         if (held_) break; // one primary pointer: a second press without a release is ignored
         delta_ = event.position - position_;

@@ -32,9 +32,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/device/Device.h"
 #include "engine/Engine.h"
 #include "engine/base/Event.h"
+#include "engine/device/Device.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

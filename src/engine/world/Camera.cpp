@@ -27,12 +27,8 @@ constexpr float kDeg2Rad = 3.14159265358979323846f / 180.f;
 
 // Settings that would make a singular matrix are brought just inside the usable range, so a bad
 // authored value gives a strange picture rather than NaNs everywhere.
-float TanHalfFov(float fov) {
-    return std::tan(std::clamp(fov, 1e-3f, 179.f) * 0.5f * kDeg2Rad);
-}
-float SafeSize(float size) {
-    return std::abs(size) < 1e-6f ? 1e-6f : size;
-}
+float TanHalfFov(float fov) { return std::tan(std::clamp(fov, 1e-3f, 179.f) * 0.5f * kDeg2Rad); }
+float SafeSize(float size) { return std::abs(size) < 1e-6f ? 1e-6f : size; }
 void ClipRange(const Camera& cam, float& n, float& f) {
     n = cam.nearClipPlane;
     f = cam.farClipPlane;
@@ -42,9 +38,7 @@ void ClipRange(const Camera& cam, float& n, float& f) {
 
 } // namespace
 
-void Camera::OnEnable() {
-    Engine::Current().Module<CameraRegistry>().cameras.emplace_back(this);
-}
+void Camera::OnEnable() { Engine::Current().Module<CameraRegistry>().cameras.emplace_back(this); }
 
 void Camera::OnDisable() {
     if (CameraRegistry* reg = FindRegistry()) {
@@ -82,9 +76,7 @@ int Camera::pixelHeight() const {
     return Engine::HasCurrent() ? std::max(1, Engine::Current().device().ScreenSize().y) : 1;
 }
 
-float Camera::aspect() const {
-    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
-}
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 glm::mat4 Camera::cameraToWorldMatrix() const {
     const Transform& t = transform();
@@ -93,8 +85,7 @@ glm::mat4 Camera::cameraToWorldMatrix() const {
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
-    return glm::mat4_cast(glm::conjugate(glm::normalize(t.rotation()))) *
-           glm::translate(glm::mat4(1.f), -t.position());
+    return glm::mat4_cast(glm::conjugate(glm::normalize(t.rotation()))) * glm::translate(glm::mat4(1.f), -t.position());
 }
 
 glm::mat4 Camera::projectionMatrix() const {
@@ -120,9 +111,7 @@ glm::mat4 Camera::projectionMatrix() const {
     return m;
 }
 
-glm::mat4 Camera::GLProjectionViewMatrix() const {
-    return projectionMatrix() * worldToCameraMatrix();
-}
+glm::mat4 Camera::GLProjectionViewMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     glm::vec3 c = glm::vec3(worldToCameraMatrix() * glm::vec4(world, 1.f));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
+#include "engine/world/Camera.h"
 
 namespace engine {
 

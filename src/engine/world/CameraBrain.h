@@ -11,9 +11,9 @@
 // middle of a blend blends again, from the pose the camera has at that moment.
 #include <glm/vec3.hpp>
 
+#include "engine/base/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/Ease.h"
-#include "engine/base/Event.h"
 #include "engine/world/VirtualCamera.h"
 
 namespace engine {

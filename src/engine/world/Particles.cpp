@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 
 namespace engine {
@@ -14,17 +14,17 @@ const glm::vec3 kGravity{0.f, -9.81f, 0.f};
 // Shortest cycle: a looping system with a zero duration would otherwise never leave its cycle loop.
 constexpr float kMinDuration = 0.05f;
 
-bool Bad(float v) {
-    return !std::isfinite(v);
-}
+bool Bad(float v) { return !std::isfinite(v); }
 } // namespace
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other) : Component(other), settings(other.settings) {}
 
 PooledVector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
     PooledVector<ParticleSystem*> out;
-    if (!withChildren) out.push_back(this);
-    else gameObject().AppendComponentsInChildren<ParticleSystem>(out, true);
+    if (!withChildren)
+        out.push_back(this);
+    else
+        gameObject().AppendComponentsInChildren<ParticleSystem>(out, true);
     return out;
 }
 
@@ -76,8 +76,8 @@ void ParticleSystem::CheckSettings() {
     }
     for (auto& b : s.bursts) {
         if (Bad(b.time) || b.time < 0) {
-            Log::Error("ParticleSystem on '" + gameObject().name() + "': burst time " +
-                       std::to_string(b.time) + " is impossible; using 0");
+            Log::Error("ParticleSystem on '" + gameObject().name() + "': burst time " + std::to_string(b.time) +
+                       " is impossible; using 0");
             b.time = 0;
         }
         b.count = std::max(0, b.count);
@@ -119,17 +119,10 @@ void ParticleSystem::Finish() {
     stopping_ = true;
     Handle<ParticleSystem> self(this);
     switch (settings.stopAction) {
-    case ParticleSystemStopAction::None:
-        break;
-    case ParticleSystemStopAction::Disable:
-        gameObject().SetActive(false);
-        break;
-    case ParticleSystemStopAction::Destroy:
-        engine::Destroy(&gameObject());
-        break;
-    case ParticleSystemStopAction::Callback:
-        onStopped.Invoke();
-        break;
+    case ParticleSystemStopAction::None: break;
+    case ParticleSystemStopAction::Disable: gameObject().SetActive(false); break;
+    case ParticleSystemStopAction::Destroy: engine::Destroy(&gameObject()); break;
+    case ParticleSystemStopAction::Callback: onStopped.Invoke(); break;
     }
     // a listener may have destroyed this system at once
     if (ParticleSystem* ps = self.get()) ps->stopping_ = false;

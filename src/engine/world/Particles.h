@@ -11,10 +11,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/base/Pool.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 
@@ -86,8 +86,7 @@ public:
     void Play(bool withChildren = true);
     /// Ends emission. With StopEmitting the particles live out their lifetime and the effect has
     /// stopped when the last one is gone; with StopEmittingAndClear it stops now.
-    void Stop(bool withChildren = true,
-              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     /// Freezes the effect where it is.
     void Pause(bool withChildren = true);
     /// Removes the live particles (the effect keeps its state).

@@ -8,8 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -37,9 +37,7 @@ std::array<std::string, LayerMask::LayerCount>& LayerNames() {
     return names.get();
 }
 
-bool IsBuiltInLayer(int layer) {
-    return !BuiltInNames()[layer].empty();
-}
+bool IsBuiltInLayer(int layer) { return !BuiltInNames()[layer].empty(); }
 
 int MaskOf(std::string_view name) {
     int layer = LayerMask::NameToLayer(name);
@@ -91,17 +89,14 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
     }
     int owner = NameToLayer(name);
     if (owner >= 0 && owner != layer) {
-        Log::Error("LayerMask.SetLayerName: the name '" + name + "' already belongs to layer " +
-                   std::to_string(owner));
+        Log::Error("LayerMask.SetLayerName: the name '" + name + "' already belongs to layer " + std::to_string(owner));
         return false;
     }
     LayerNames()[layer] = std::move(name);
     return true;
 }
 
-void LayerMask::ResetLayerNames() {
-    LayerNames() = BuiltInNames();
-}
+void LayerMask::ResetLayerNames() { LayerNames() = BuiltInNames(); }
 
 // ---------------------------------------------------------------- registry
 
@@ -125,9 +120,7 @@ ColliderRegistry* FindRegistry() {
 
 Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger) {}
 
-Collider::~Collider() {
-    Unregister();
-}
+Collider::~Collider() { Unregister(); }
 
 void Collider::OnEnable() {
     if (registryIndex_ >= 0) return;
@@ -136,9 +129,7 @@ void Collider::OnEnable() {
     reg.live.push_back(this);
 }
 
-void Collider::OnDisable() {
-    Unregister();
-}
+void Collider::OnDisable() { Unregister(); }
 
 void Collider::Unregister() {
     if (registryIndex_ < 0) return;
@@ -252,12 +243,9 @@ bool Eligible(const Collider& c, int layerMask, bool hitTriggers) {
 
 bool HitsTriggers(QueryTriggerInteraction q) {
     switch (q) {
-    case QueryTriggerInteraction::Ignore:
-        return false;
-    case QueryTriggerInteraction::Collide:
-        return true;
-    case QueryTriggerInteraction::UseGlobal:
-        break;
+    case QueryTriggerInteraction::Ignore: return false;
+    case QueryTriggerInteraction::Collide: return true;
+    case QueryTriggerInteraction::UseGlobal: break;
     }
     return Physics::queriesHitTriggers;
 }

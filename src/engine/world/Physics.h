@@ -14,8 +14,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/EngineLocal.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 
@@ -145,9 +145,9 @@ public:
     static bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every hit, nearest first.
-    static std::vector<RaycastHit>
-    RaycastAll(const Ray& ray, float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
-               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Infinity,
+                                              int layerMask = DefaultRaycastLayers,
+                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Number of colliders that casts currently look at.
     static int liveColliderCount();
 };

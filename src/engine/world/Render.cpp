@@ -11,12 +11,12 @@
 #include <glm/mat3x3.hpp>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/world/Particles.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
+#include "engine/world/Particles.h"
 
 namespace engine {
 namespace {
@@ -76,24 +76,21 @@ Mesh& Mesh::operator=(const Mesh& other) {
     return *this;
 }
 
-bool Mesh::Set(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
-               std::vector<uint32_t> indices) {
+bool Mesh::Set(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<uint32_t> indices) {
     if (positions.size() != normals.size()) {
         Log::Error(fmt::format("Mesh.Set: {} positions but {} normals; the mesh keeps its content",
                                positions.size(), normals.size()));
         return false;
     }
     if (indices.size() % 3 != 0) {
-        Log::Error(
-            fmt::format("Mesh.Set: {} indices is not a whole number of triangles; the mesh keeps its content",
-                        indices.size()));
+        Log::Error(fmt::format("Mesh.Set: {} indices is not a whole number of triangles; the mesh keeps its content",
+                               indices.size()));
         return false;
     }
     for (uint32_t i : indices) {
         if (i >= positions.size()) {
-            Log::Error(
-                fmt::format("Mesh.Set: index {} names no vertex (there are {}); the mesh keeps its content",
-                            i, positions.size()));
+            Log::Error(fmt::format("Mesh.Set: index {} names no vertex (there are {}); the mesh keeps its content",
+                                   i, positions.size()));
             return false;
         }
     }
@@ -132,8 +129,7 @@ void Mesh::RecalculateNormals() {
     std::vector<glm::vec3> acc(positions_.size(), glm::vec3(0.f));
     for (size_t t = 0; t + 2 < indices_.size(); t += 3) {
         uint32_t a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
-        glm::vec3 face =
-            glm::cross(positions_[b] - positions_[a], positions_[c] - positions_[a]); // length = 2 × area
+        glm::vec3 face = glm::cross(positions_[b] - positions_[a], positions_[c] - positions_[a]); // length = 2 × area
         acc[a] += face;
         acc[b] += face;
         acc[c] += face;
@@ -196,8 +192,7 @@ std::shared_ptr<Mesh> MeshBuilder::Torus(float majorRadius, float minorRadius, i
     return b.Done();
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Tube(const std::vector<glm::vec3>& points, float radius, int sides,
-                                        TubeEnds ends) {
+std::shared_ptr<Mesh> MeshBuilder::Tube(const std::vector<glm::vec3>& points, float radius, int sides, TubeEnds ends) {
     sides = std::max(sides, 3);
     std::vector<glm::vec3> pts;
     for (auto& q : points)
@@ -363,9 +358,7 @@ std::shared_ptr<Mesh> MeshBuilder::Sphere(float radius, int rings, int segments)
         }
     }
     uint32_t bottom = b.Vertex({0, -radius, 0}, {0, -1, 0});
-    auto at = [&](int ring, int j) {
-        return static_cast<uint32_t>(1 + (ring - 1) * segments + (j % segments));
-    };
+    auto at = [&](int ring, int j) { return static_cast<uint32_t>(1 + (ring - 1) * segments + (j % segments)); };
     for (int j = 0; j < segments; ++j)
         b.Tri(top, at(1, j), at(1, j + 1));
     for (int i = 1; i + 1 < rings; ++i)
@@ -376,9 +369,7 @@ std::shared_ptr<Mesh> MeshBuilder::Sphere(float radius, int rings, int segments)
     return b.Done();
 }
 
-std::shared_ptr<Mesh> MeshBuilder::Cube(const glm::vec3& size) {
-    return RoundedBox(size, 0.f, 1);
-}
+std::shared_ptr<Mesh> MeshBuilder::Cube(const glm::vec3& size) { return RoundedBox(size, 0.f, 1); }
 
 std::shared_ptr<Mesh> MeshBuilder::Cylinder(float radius, float height, int segments) {
     segments = std::max(segments, 3);
@@ -434,23 +425,18 @@ std::shared_ptr<Mesh> MeshBuilder::Plane() {
 
 std::shared_ptr<const Mesh> MeshBuilder::ForRef(const MeshRef& ref) {
     switch (ref.kind) {
-    case MeshKind::Cube:
-        return Cube();
-    case MeshKind::Sphere:
-        return Sphere(0.5f, 10, 16);
-    case MeshKind::Cylinder:
-        return Cylinder(0.5f, 1.f);
+    case MeshKind::Cube: return Cube();
+    case MeshKind::Sphere: return Sphere(0.5f, 10, 16);
+    case MeshKind::Cylinder: return Cylinder(0.5f, 1.f);
     case MeshKind::Torus:
         // Around the ring by its outer edge, whose outline against the background is what the eye
         // follows (held to half the error); around the tube by the tube.
-        return Torus(ref.majorRadius, ref.minorRadius, SegmentsFor(ref.majorRadius + ref.minorRadius, kSilhouetteError / 2, 8),
+        return Torus(ref.majorRadius, ref.minorRadius,
+                     SegmentsFor(ref.majorRadius + ref.minorRadius, kSilhouetteError / 2, 8),
                      SegmentsFor(ref.minorRadius, kSilhouetteError, 6));
-    case MeshKind::Quad:
-        return Quad();
-    case MeshKind::Plane:
-        return Plane();
-    case MeshKind::Custom:
-        return ref.custom;
+    case MeshKind::Quad: return Quad();
+    case MeshKind::Plane: return Plane();
+    case MeshKind::Custom: return ref.custom;
     }
     return nullptr;
 }

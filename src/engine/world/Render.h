@@ -20,8 +20,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Pool.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 
@@ -173,8 +173,7 @@ public:
     /// full circle of the radius.
     static int SegmentsFor(float radius, float maxError = kSilhouetteError, int minimum = 3);
     /// Ring around local Z in the XY plane.
-    static std::shared_ptr<Mesh> Torus(float majorRadius, float minorRadius, int segments = 32,
-                                       int sides = 12);
+    static std::shared_ptr<Mesh> Torus(float majorRadius, float minorRadius, int segments = 32, int sides = 12);
     enum class TubeEnds { Open, Flat, Round };
     /// A round tube of a radius swept along a polyline (frames carried along the curve so the tube
     /// does not twist). Fewer than two distinct points give an empty mesh.

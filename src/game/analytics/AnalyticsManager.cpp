@@ -4,16 +4,16 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/analytics/UserJourneyReporter.h"
+#include "game/progress/StoredKeys.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/datamodels/CustomData.h"
-#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::Analytics {
 
@@ -34,7 +34,8 @@ std::string AnalyticsManager::ToText(const EventValue& value) {
         std::string operator()(std::monostate) const { return "null"; }
         std::string operator()(const ParameterList& v) const {
             std::string out = "[";
-            for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + v[i];
+            for (size_t i = 0; i < v.size(); ++i)
+                out += (i ? "," : "") + v[i];
             return out + "]";
         }
     };
@@ -45,7 +46,8 @@ void AnalyticsManager::Record(Report report) {
     std::string text = report.kind == "custom" ? fmt::format("Analytics: event {}", report.name)
                                                : fmt::format("Analytics: level {} {}", report.kind, report.level);
     if (report.levelOnly) text += fmt::format(" {}", report.level);
-    for (const auto& [name, value] : report.parameters) text += fmt::format(" {}={}", name, ToText(value));
+    for (const auto& [name, value] : report.parameters)
+        text += fmt::format(" {}={}", name, ToText(value));
     engine::Log::Info(text);
     reports_->push_back(std::move(report));
     // A copy: a listener may make a report of its own, which grows the list.
@@ -82,7 +84,8 @@ void AnalyticsManager::AddParameter(CustomData& cd, const std::string& parameter
 
 CustomData AnalyticsManager::CreateCustomData(const EventParameters& eventParameters) {
     CustomData cd;
-    for (const auto& [name, value] : eventParameters) AddParameter(cd, name, value);
+    for (const auto& [name, value] : eventParameters)
+        AddParameter(cd, name, value);
     return cd;
 }
 

@@ -33,8 +33,8 @@ struct EnumName {
 using ParameterList = std::vector<std::string>;
 
 /// One event parameter's value, as the game passes it. std::monostate is "none".
-using EventValue = std::variant<int32_t, int64_t, float, double, bool, std::string, char, EnumName, std::monostate,
-                                ParameterList>;
+using EventValue =
+    std::variant<int32_t, int64_t, float, double, bool, std::string, char, EnumName, std::monostate, ParameterList>;
 /// Event parameters in the order the game gives them.
 using EventParameters = std::vector<std::pair<std::string, EventValue>>;
 

@@ -1,13 +1,12 @@
-#include "engine/EngineLocal.h"
 #include "game/analytics/LevelRemote.h"
+#include "engine/EngineLocal.h"
 
 #include <fmt/format.h>
 
 namespace Main::Remotes::Level_Remote {
 namespace json = engine::json;
 
-bool LevelRemote::LevelData::Read(const json::Reader& r,
-                                  const std::function<void(const json::ReadError&)>& onError) {
+bool LevelRemote::LevelData::Read(const json::Reader& r, const std::function<void(const json::ReadError&)>& onError) {
     bool ok = true;
     auto field = [&](const char* name, int32_t& value, int32_t min, int32_t max) {
         ok &= json::TryRead([&] { value = r.Get<int32_t>(name, value, min, max); }, onError);
@@ -39,8 +38,8 @@ void LevelRemote::LevelData::WriteJson(json::RecordWriter& w) const {
 }
 
 void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback, const CV::Velk::FieldReport& report) {
-    CV::Velk::ReadField(r, "SameColorAmountToBlast", SameColorAmountToBlast, fallback.SameColorAmountToBlast, report, 1,
-                        kMaxSameColorAmountToBlast);
+    CV::Velk::ReadField(r, "SameColorAmountToBlast", SameColorAmountToBlast, fallback.SameColorAmountToBlast,
+                        report, 1, kMaxSameColorAmountToBlast);
     std::optional<json::Reader> list;
     std::vector<json::Reader> elements;
     try {
@@ -65,10 +64,10 @@ void LevelRemote::ReadChecked(const json::Reader& r, const LevelRemote& fallback
             const bool hasRow = i < fallback.LevelDataList.size();
             row = hasRow ? fallback.LevelDataList[i] : LevelData{};
             const std::string instead = hasRow ? fmt::format("row {} of {}", i, report.fallbackName)
-                                               : fallback.LevelDataList.empty()
-                                                   ? std::string("the built-in row")
-                                                   : fmt::format("the built-in row ({} has {} rows)", report.fallbackName,
-                                                                 fallback.LevelDataList.size());
+                                        : fallback.LevelDataList.empty()
+                                            ? std::string("the built-in row")
+                                            : fmt::format("the built-in row ({} has {} rows)", report.fallbackName,
+                                                          fallback.LevelDataList.size());
             for (const json::ReadError& e : problems)
                 report.Refused(e, instead);
         }
@@ -105,8 +104,8 @@ void LevelRemote::WriteJson(json::RecordWriter& w) const {
 
 const std::shared_ptr<LevelRemoteSo>& LevelRemoteSo::Asset() {
     // the record of the current engine: remote settings fill it per run
-    static engine::EngineLocal<std::shared_ptr<LevelRemoteSo>> asset{engine::MakeEach{},
-                                                              [] { return std::make_shared<LevelRemoteSo>(); }};
+    static engine::EngineLocal<std::shared_ptr<LevelRemoteSo>> asset{
+        engine::MakeEach{}, [] { return std::make_shared<LevelRemoteSo>(); }};
     return asset.get();
 }
 

@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/analytics/PowerUpsRemote.h"
+#include "engine/EngineLocal.h"
 
 namespace Main::Remotes::PowerUpRemotes {
 
@@ -10,7 +10,9 @@ void PowerUpsRemote::ReadChecked(const engine::json::Reader& r, const PowerUpsRe
     CV::Velk::ReadField(r, "MoveOrSwapPrice", MoveOrSwapPrice, fallback.MoveOrSwapPrice, report, 0, kMaxPrice);
 }
 
-void PowerUpsRemote::ReadJson(const nlohmann::json& j) { ReadChecked(engine::json::Reader(j), PowerUpsRemote{}, {}); }
+void PowerUpsRemote::ReadJson(const nlohmann::json& j) {
+    ReadChecked(engine::json::Reader(j), PowerUpsRemote{}, {});
+}
 
 void PowerUpsRemote::WriteJson(engine::json::RecordWriter& w) const {
     w.Field("HammerPrice", HammerPrice);
@@ -20,8 +22,8 @@ void PowerUpsRemote::WriteJson(engine::json::RecordWriter& w) const {
 
 const std::shared_ptr<PowerUpsRemoteSo>& PowerUpsRemoteSo::Asset() {
     // the record of the current engine: remote settings fill it per run
-    static engine::EngineLocal<std::shared_ptr<PowerUpsRemoteSo>> asset{engine::MakeEach{},
-                                                              [] { return std::make_shared<PowerUpsRemoteSo>(); }};
+    static engine::EngineLocal<std::shared_ptr<PowerUpsRemoteSo>> asset{
+        engine::MakeEach{}, [] { return std::make_shared<PowerUpsRemoteSo>(); }};
     return asset.get();
 }
 

@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/analytics/PrizeRemote.h"
+#include "engine/EngineLocal.h"
 
 namespace Main::Remotes::Prizes_Remote {
 
@@ -18,8 +18,8 @@ void PrizeRemote::WriteJson(engine::json::RecordWriter& w) const {
 
 const std::shared_ptr<PrizeRemoteSo>& PrizeRemoteSo::Asset() {
     // the record of the current engine: remote settings fill it per run
-    static engine::EngineLocal<std::shared_ptr<PrizeRemoteSo>> asset{engine::MakeEach{},
-                                                              [] { return std::make_shared<PrizeRemoteSo>(); }};
+    static engine::EngineLocal<std::shared_ptr<PrizeRemoteSo>> asset{
+        engine::MakeEach{}, [] { return std::make_shared<PrizeRemoteSo>(); }};
     return asset.get();
 }
 

@@ -17,17 +17,15 @@ std::optional<std::string> LoadJsonFileText(const std::string& jsonFile) {
     return text;
 }
 
-void ReportUnreadableDefault(const std::string& remoteKey, const std::string& jsonFile,
-                             const std::string& error) {
+void ReportUnreadableDefault(const std::string& remoteKey, const std::string& jsonFile, const std::string& error) {
     engine::Log::Error(fmt::format("Remote-info default JSON \"{}\" (key \"{}\") is not a valid record: {}",
                                    jsonFile, remoteKey, error));
 }
 
 void ReportEmptyRecord(const std::string& remoteKey, const std::string& jsonFile) {
-    engine::Log::Error(
-        fmt::format("Remote-info record \"{}\" is empty (its remote value was not a valid record); "
-                    "reading the default JSON \"{}\" instead",
-                    remoteKey, jsonFile));
+    engine::Log::Error(fmt::format("Remote-info record \"{}\" is empty (its remote value was not a valid record); "
+                                   "reading the default JSON \"{}\" instead",
+                                   remoteKey, jsonFile));
 }
 
 void ReportRefusedField(const std::string& remoteKey, std::string_view what, const std::string& line) {

@@ -84,9 +84,8 @@ void ReadField(const engine::json::Reader& r, std::string_view name, T& field, c
 /// field (or a row) that is of the wrong kind or out of range is reported and takes the
 /// fallback's value.
 template <class T>
-concept CheckedRecord = requires(T& t, const engine::json::Reader& r, const T& fallback, const FieldReport& report) {
-    t.ReadChecked(r, fallback, report);
-};
+concept CheckedRecord = requires(T& t, const engine::json::Reader& r, const T& fallback,
+                                 const FieldReport& report) { t.ReadChecked(r, fallback, report); };
 
 /// Empty base of the remote-info records; records add public fields.
 struct RemoteInfo {
@@ -109,8 +108,7 @@ public:
 namespace detail {
 /// The text of a content resource and whether it could be read (the failure is logged).
 std::optional<std::string> LoadJsonFileText(const std::string& jsonFile);
-void ReportUnreadableDefault(const std::string& remoteKey, const std::string& jsonFile,
-                             const std::string& error);
+void ReportUnreadableDefault(const std::string& remoteKey, const std::string& jsonFile, const std::string& error);
 void ReportEmptyRecord(const std::string& remoteKey, const std::string& jsonFile);
 /// Logs a field refused by the record of `remoteKey` read from `what` ("the remote value").
 void ReportRefusedField(const std::string& remoteKey, std::string_view what, const std::string& line);
@@ -119,7 +117,7 @@ void ReportRecordWarning(const std::string& remoteKey, std::string_view what, co
 } // namespace detail
 
 template <class T>
-requires std::derived_from<T, Velk::RemoteInfo> && OrvoSDK::JsonRecordType<T>
+    requires std::derived_from<T, Velk::RemoteInfo> && OrvoSDK::JsonRecordType<T>
 class RemoteInfoSO : public RemoteInfoSOBase {
 public:
     /// `jsonFile` is a content resource name ("remote/LevelRemote"); `authored` is the record the
@@ -209,8 +207,7 @@ public:
 
 private:
     T _authored;
-    T ReadRecord(const nlohmann::json& parsed, const T& fallback, const std::string& what,
-                 const char* fallbackName) const {
+    T ReadRecord(const nlohmann::json& parsed, const T& fallback, const std::string& what, const char* fallbackName) const {
         T record{};
         if constexpr (CheckedRecord<T>) {
             FieldReport report{[&](const std::string& line) { detail::ReportRefusedField(remoteKey, what, line); },

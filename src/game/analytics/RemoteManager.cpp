@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "engine/base/Log.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/analytics/PowerUpsRemote.h"
+#include "game/analytics/PrizeRemote.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
-#include "game/analytics/LevelRemote.h"
-#include "game/analytics/PrizeRemote.h"
 
 namespace CV::Velk {
 
@@ -22,10 +22,8 @@ void RemoteManager::SetupRemote() {
 }
 
 std::vector<std::shared_ptr<RemoteInfoSOBase>> RemoteManager::GameRemoteInfoSos() {
-    return {Main::Remotes::Level_Remote::LevelRemoteSo::Asset(),
-            Main::Remotes::Prizes_Remote::PrizeRemoteSo::Asset(),
-            Main::Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset(),
-            Analytics::UserJourneySystemSettingsSO::Asset(),
+    return {Main::Remotes::Level_Remote::LevelRemoteSo::Asset(), Main::Remotes::Prizes_Remote::PrizeRemoteSo::Asset(),
+            Main::Remotes::PowerUpRemotes::PowerUpsRemoteSo::Asset(), Analytics::UserJourneySystemSettingsSO::Asset(),
             Main::Remotes::SecondChanceRemotes::SecondChanceRemoteSo::Asset()};
 }
 

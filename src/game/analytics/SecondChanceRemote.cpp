@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/analytics/SecondChanceRemote.h"
+#include "engine/EngineLocal.h"
 
 namespace Main::Remotes::SecondChanceRemotes {
 
@@ -18,8 +18,8 @@ void SecondChanceRemote::WriteJson(engine::json::RecordWriter& w) const {
 
 const std::shared_ptr<SecondChanceRemoteSo>& SecondChanceRemoteSo::Asset() {
     // the record of the current engine: remote settings fill it per run
-    static engine::EngineLocal<std::shared_ptr<SecondChanceRemoteSo>> asset{engine::MakeEach{},
-                                                              [] { return std::make_shared<SecondChanceRemoteSo>(); }};
+    static engine::EngineLocal<std::shared_ptr<SecondChanceRemoteSo>> asset{
+        engine::MakeEach{}, [] { return std::make_shared<SecondChanceRemoteSo>(); }};
     return asset.get();
 }
 

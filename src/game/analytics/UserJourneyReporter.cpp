@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/framework/TimeUtilities.h"
 #include "game/monetization/RWConfig.h"
@@ -34,12 +34,9 @@ int32_t UserJourneyReporter::GetRegularInterDelayDuration() {
 
 int32_t UserJourneyReporter::LimitOf(Step step) {
     switch (step) {
-    case Step::RateUs:
-        return RateUsTimerDuration;
-    case Step::FirstInter:
-        return FirstInterTimerDuration;
-    case Step::RegularInter:
-        return GetRegularInterDuration();
+    case Step::RateUs: return RateUsTimerDuration;
+    case Step::FirstInter: return FirstInterTimerDuration;
+    case Step::RegularInter: return GetRegularInterDuration();
     }
     return 0;
 }
@@ -49,9 +46,7 @@ void UserJourneyReporter::StopTimers() {
     isCorRunning = false;
 }
 
-void UserJourneyReporter::StartTimer(Step step) {
-    StartRoutine(StepTimer(step));
-}
+void UserJourneyReporter::StartTimer(Step step) { StartRoutine(StepTimer(step)); }
 
 void UserJourneyReporter::Setup() {
     const std::string report = UserJourneyLatestReport();
@@ -60,8 +55,7 @@ void UserJourneyReporter::Setup() {
         const size_t first = report.find('_');
         const size_t second = first == std::string::npos ? std::string::npos : report.find('_', first + 1);
         int32_t level = 0;
-        if (second != std::string::npos)
-            level = std::atoi(report.substr(first + 1, second - first - 1).c_str());
+        if (second != std::string::npos) level = std::atoi(report.substr(first + 1, second - first - 1).c_str());
         JourneyLevel = level <= 0 ? 1 : level;
         if (report.find("_Started") != std::string::npos) {
             // the interrupted step runs again from a count of zero
@@ -99,15 +93,9 @@ void UserJourneyReporter::SelectNextJourneyType() {
         RegularInterTimer();
 }
 
-void UserJourneyReporter::RateUsTimer() {
-    StartTimer(Step::RateUs);
-}
-void UserJourneyReporter::FirstInterTimer() {
-    StartTimer(Step::FirstInter);
-}
-void UserJourneyReporter::RegularInterTimer() {
-    StartTimer(Step::RegularInter);
-}
+void UserJourneyReporter::RateUsTimer() { StartTimer(Step::RateUs); }
+void UserJourneyReporter::FirstInterTimer() { StartTimer(Step::FirstInter); }
+void UserJourneyReporter::RegularInterTimer() { StartTimer(Step::RegularInter); }
 
 engine::Routine UserJourneyReporter::StepTimer(Step step) {
     if (isCorRunning) co_return;
@@ -154,9 +142,7 @@ void UserJourneyReporter::ResetTimer() {
     SelectNextJourneyType();
 }
 
-void UserJourneyReporter::Pause() {
-    StopTimers();
-}
+void UserJourneyReporter::Pause() { StopTimers(); }
 
 void UserJourneyReporter::Continue() {
     StopTimers();
@@ -167,9 +153,7 @@ void UserJourneyReporter::PauseTimer() {
     elapsedDuration += (Utilities::TimeUtilities::Timestamp() - journeyStartTime) * timeMultiplier;
 }
 
-void UserJourneyReporter::PlayTimer() {
-    journeyStartTime = Utilities::TimeUtilities::Timestamp();
-}
+void UserJourneyReporter::PlayTimer() { journeyStartTime = Utilities::TimeUtilities::Timestamp(); }
 
 double UserJourneyReporter::GetUserJourneyDuration() {
     const double now = Utilities::TimeUtilities::Timestamp();

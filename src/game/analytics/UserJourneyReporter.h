@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/EngineLocal.h"
-#include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
+#include "engine/schedule/Routine.h"
 #include "game/monetization/AdHooks.h"
 
 namespace CV::Velk::Analytics {

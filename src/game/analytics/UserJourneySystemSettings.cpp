@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/analytics/UserJourneySystemSettings.h"
+#include "engine/EngineLocal.h"
 
 namespace CV::Velk::Analytics {
 namespace json = engine::json;
@@ -9,8 +9,8 @@ void UserJourneySystemSettings::ReadChecked(const json::Reader& r, const UserJou
     constexpr int32_t kDay = 86400; // no timing of the journey is longer than a day
     ReadField(r, "rateUsTimerDuration", rateUsTimerDuration, fallback.rateUsTimerDuration, report, 0, kDay);
     ReadField(r, "firstInterTimerDuration", firstInterTimerDuration, fallback.firstInterTimerDuration, report, 0, kDay);
-    ReadField(r, "regularInterTimerDuration", regularInterTimerDuration, fallback.regularInterTimerDuration, report, 0,
-              kDay);
+    ReadField(r, "regularInterTimerDuration", regularInterTimerDuration, fallback.regularInterTimerDuration,
+              report, 0, kDay);
     ReadField(r, "rateUsDelay", rateUsDelay, fallback.rateUsDelay, report, 0, kDay);
     ReadField(r, "firstInterDelay", firstInterDelay, fallback.firstInterDelay, report, 0, kDay);
     ReadField(r, "regularInterDelay", regularInterDelay, fallback.regularInterDelay, report, 0, kDay);

@@ -3,8 +3,8 @@
 // it, using its points as offsets from the holder's position (the curve is authored at the origin).
 #include "engine/EngineLocal.h"
 #include "engine/base/Bezier.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>

@@ -7,10 +7,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/world/Physics.h"
-#include "engine/world/Render.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/world/Physics.h"
+#include "engine/world/Render.h"
 #include "game/board/BezierManager.h"
 #include "game/board/FGrid.h"
 #include "game/board/FGridSo.h"
@@ -59,7 +59,8 @@ constexpr float kSymbolSize = 0.26f;
 // A flat shape in the local XZ plane facing +Y, as a fan around its centre (points go round it).
 std::shared_ptr<engine::Mesh> FlatFan(const std::vector<glm::vec2>& outline) {
     std::vector<glm::vec3> positions{glm::vec3(0.f)};
-    for (const glm::vec2& p : outline) positions.emplace_back(p.x, 0.f, p.y);
+    for (const glm::vec2& p : outline)
+        positions.emplace_back(p.x, 0.f, p.y);
     std::vector<glm::vec3> normals(positions.size(), glm::vec3(0.f, 1.f, 0.f));
     std::vector<uint32_t> indices;
     const auto n = static_cast<uint32_t>(outline.size());
@@ -118,15 +119,16 @@ std::shared_ptr<engine::Mesh> SymbolMesh(RingSymbol symbol, float size, float gr
         // two bars across each other
         const float w = h + grow, t = h * 0.34f + grow;
         auto mesh = FlatFan({{w, t}, {-w, t}, {-w, -t}, {w, -t}});
-        mesh->Append(*FlatFan({{t, w}, {-t, w}, {-t, -w}, {t, -w}}), glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.0005f, 0.f)));
+        mesh->Append(*FlatFan({{t, w}, {-t, w}, {-t, -w}, {t, -w}}),
+                     glm::translate(glm::mat4(1.f), glm::vec3(0.f, 0.0005f, 0.f)));
         return mesh;
     }
     }
     return FlatFan(RegularOutline(16, h, 0.f));
 }
 
-engine::ParticleSystem& AddBurst(engine::GameObject& go, const glm::vec4& color, int count, float speed, float size,
-                                 float lifetime) {
+engine::ParticleSystem& AddBurst(engine::GameObject& go, const glm::vec4& color, int count, float speed,
+                                 float size, float lifetime) {
     auto& ps = go.AddComponent<engine::ParticleSystem>();
     ps.settings.duration = 0.2f;
     ps.settings.loop = false;
@@ -219,8 +221,8 @@ Ring& BoardTemplates::CreateRingTemplate(MatchColor color, const BoardLook& look
     outlineRenderer.lit = false;
     engine::GameObject& fill = engine::GameObject::Create("Fill", &symbol.transform());
     fill.transform().SetLocalPosition({0.f, 0.003f, 0.f});
-    auto& fillRenderer =
-        fill.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(SymbolMesh(SymbolOf(color), kSymbolSize, 0.f)), kSymbolColor);
+    auto& fillRenderer = fill.AddComponent<engine::MeshRenderer>(
+        engine::MeshRef::Custom(SymbolMesh(SymbolOf(color), kSymbolSize, 0.f)), kSymbolColor);
     fillRenderer.lit = false;
     symbol.SetActive(false);
     go.AddComponent<RingHolders::RingLook>(ColorOf(color), ColorBlindColorOf(color));
@@ -237,9 +239,9 @@ engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
     const float w = look.tipRadius * 2.f, h = 0.3f, d = 0.3f;
     engine::GameObject& foot = engine::GameObject::Create("Foot", &disc.transform());
     foot.transform().SetLocalPosition({0.f, 0.f, 0.f});
-    foot.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({w + 0.02f, 0.06f, d + 0.02f}, 0.025f, QuarterSegments(0.025f))),
-        kTipRimColor);
+    foot.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox(
+                                                {w + 0.02f, 0.06f, d + 0.02f}, 0.025f, QuarterSegments(0.025f))),
+                                            kTipRimColor);
     engine::GameObject& knob = engine::GameObject::Create("Knob", &disc.transform());
     knob.transform().SetLocalPosition({0.f, h * 0.5f, 0.f});
     knob.AddComponent<engine::MeshRenderer>(
@@ -251,8 +253,8 @@ engine::GameObject& BoardTemplates::CreateTipTemplate(const BoardLook& look) {
         engine::GameObject& part = engine::GameObject::Create(name, &lock.transform());
         part.transform().SetLocalPosition({centre.x, 0.f, centre.y});
         const float x = size.x * 0.5f, z = size.y * 0.5f;
-        auto& r = part.AddComponent<engine::MeshRenderer>(engine::MeshRef::Custom(FlatFan({{x, z}, {-x, z}, {-x, -z}, {x, -z}})),
-                                                          kLockColor);
+        auto& r = part.AddComponent<engine::MeshRenderer>(
+            engine::MeshRef::Custom(FlatFan({{x, z}, {-x, z}, {-x, -z}, {x, -z}})), kLockColor);
         r.lit = false;
     };
     bar("Body", {0.f, -0.01f}, {0.12f, 0.09f});
@@ -276,24 +278,28 @@ RingHolders::RingHolder& BoardTemplates::CreateHolderTemplate(engine::GameObject
     // The rod follows the template curve, so the rings sit on it wherever they are laid out.
     std::vector<glm::vec3> points;
     const engine::BezierSpline curve = RingHolders::BezierManager::DefaultCurve();
-    for (int i = 0; i <= kCurveSamples; ++i) points.push_back(curve.GetPoint(static_cast<float>(i) / kCurveSamples));
+    for (int i = 0; i <= kCurveSamples; ++i)
+        points.push_back(curve.GetPoint(static_cast<float>(i) / kCurveSamples));
     // The rod and the plate form the holder's "Model", which squashes when the holder lands.
     engine::GameObject& model = engine::GameObject::Create("Model", &go.transform());
     engine::GameObject& rod = engine::GameObject::Create("Rod", &model.transform());
     rod.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::Tube(points, look.rodRadius,
-                                                          engine::MeshBuilder::SegmentsFor(look.rodRadius, engine::MeshBuilder::kSilhouetteError, 6),
-                                                          engine::MeshBuilder::TubeEnds::Round)),
+        engine::MeshRef::Custom(engine::MeshBuilder::Tube(
+            points, look.rodRadius,
+            engine::MeshBuilder::SegmentsFor(look.rodRadius, engine::MeshBuilder::kSilhouetteError, 6),
+            engine::MeshBuilder::TubeEnds::Round)),
         kRodColor);
     // The plate fills most of the cell (0.86 of it, the tile is 0.94), so a holder reads as the
     // cell's piece; the gap to the tile's edge keeps two neighbours apart.
     engine::GameObject& base = engine::GameObject::Create("Base", &model.transform());
     base.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.86f, 0.08f, 0.6f}, 0.06f, QuarterSegments(0.06f))), kBaseColor);
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({0.86f, 0.08f, 0.6f}, 0.06f, QuarterSegments(0.06f))),
+        kBaseColor);
     base.transform().SetLocalPosition({0.f, 0.04f, 0.f});
     // its soft shadow, a little towards the bottom right as if lit from the top left
     for (int layer = 0; layer < 2; ++layer) {
-        engine::GameObject& soft = engine::GameObject::Create(layer == 0 ? "SoftShadow" : "SoftShadowCore", &model.transform());
+        engine::GameObject& soft =
+            engine::GameObject::Create(layer == 0 ? "SoftShadow" : "SoftShadowCore", &model.transform());
         const float grow = layer == 0 ? 0.1f : 0.04f;
         soft.transform().SetLocalPosition({0.035f, 0.004f + 0.001f * static_cast<float>(layer), -0.05f});
         auto& r = soft.AddComponent<engine::MeshRenderer>(
@@ -350,7 +356,8 @@ Grid::FTileVisual& BoardTemplates::CreateTileVisualTemplate(float cellSize) {
     // top face flush with the board plane (y = 0)
     picture.transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto& renderer = picture.AddComponent<engine::MeshRenderer>(
-        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({cellSize * 0.94f, 0.1f, cellSize * 0.94f}, 0.05f, QuarterSegments(0.05f))),
+        engine::MeshRef::Custom(engine::MeshBuilder::RoundedBox({cellSize * 0.94f, 0.1f, cellSize * 0.94f}, 0.05f,
+                                                                QuarterSegments(0.05f))),
         kTileColor);
     auto& visual = go.AddComponent<Grid::FTileVisual>();
     visual.spriteRenderer = engine::Handle<engine::MeshRenderer>(&renderer);
@@ -417,9 +424,9 @@ void BoardTemplates::CreateSurfaces(Grid::FGrid& grid, const BoardLook& look) {
     engine::GameObject& surface = engine::GameObject::Create("BoardSurface", &grid.transform());
     surface.SetLayer(BoardLayers::Grid);
     surface.transform().SetPosition(centre);
-    surface.AddComponent<engine::BoxCollider>(glm::vec3(0.f, -0.01f, 0.f),
-                                              glm::vec3(size * static_cast<float>(width), 0.02f,
-                                                        size * static_cast<float>(height)));
+    surface.AddComponent<engine::BoxCollider>(
+        glm::vec3(0.f, -0.01f, 0.f),
+        glm::vec3(size * static_cast<float>(width), 0.02f, size * static_cast<float>(height)));
 
     // The carrying plane: wide enough to cover the tray and the whole screen around the board.
     engine::GameObject& carry = engine::GameObject::Create("DragSurface", &grid.transform());

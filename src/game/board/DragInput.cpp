@@ -1,9 +1,9 @@
 #include "game/board/DragInput.h"
 
+#include "engine/base/Log.h"
+#include "engine/device/Input.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
-#include "engine/device/Input.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
 #include "game/board/BoardEvents.h"

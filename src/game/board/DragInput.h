@@ -9,9 +9,9 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 #include "game/board/IDraggable.h"
 

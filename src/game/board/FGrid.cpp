@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace Main::Scripts::Grid {
@@ -16,8 +16,7 @@ namespace Main::Scripts::Grid {
 // ---------------------------------------------------------------- FTileArray
 
 FTileArray::FTileArray(int32_t width, int32_t height)
-    : width_(std::max(0, width)), height_(std::max(0, height)),
-      cells_(static_cast<size_t>(width_ * height_)) {}
+    : width_(std::max(0, width)), height_(std::max(0, height)), cells_(static_cast<size_t>(width_ * height_)) {}
 
 FTile* FTileArray::operator()(int32_t x, int32_t y) const {
     if (x < 0 || x >= width_ || y < 0 || y >= height_) return nullptr;
@@ -71,9 +70,8 @@ void FGrid::LoadGridSo() {
     const int32_t height = so.YAmount();
     // The list is read by index, so an incomplete one would put cells in the wrong places.
     if (so.FTiles.size() != static_cast<size_t>(width * height)) {
-        engine::Log::Error(
-            fmt::format("FGrid on '{}': layout \"{}\" holds {} cells for a {} x {} board; not loaded",
-                        gameObject().name(), so.name, so.FTiles.size(), width, height));
+        engine::Log::Error(fmt::format("FGrid on '{}': layout \"{}\" holds {} cells for a {} x {} board; not loaded",
+                                       gameObject().name(), so.name, so.FTiles.size(), width, height));
         return;
     }
     _size = so.Size;
@@ -116,9 +114,7 @@ bool FGrid::GetTileActive(const FTile& cell, int32_t dx, int32_t dy) const {
     return tile && tile->IsActive;
 }
 
-bool FGrid::TileExists(int32_t x, int32_t y) const {
-    return x >= 0 && x < _width && y >= 0 && y < _height;
-}
+bool FGrid::TileExists(int32_t x, int32_t y) const { return x >= 0 && x < _width && y >= 0 && y < _height; }
 
 glm::ivec2 FGrid::NearestIndex(const glm::vec3& position) const {
     const glm::vec3 origin = transform().position();

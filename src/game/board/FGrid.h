@@ -12,9 +12,9 @@
 #include <glm/vec3.hpp>
 
 #include "engine/EngineLocal.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/base/Pool.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Task.h"
 #include "game/board/FGridSo.h"
 #include "game/board/FTile.h"
@@ -136,8 +136,7 @@ public:
     /// a distance equal to the threshold still gives the cell.
     FTile* GetNearestFTileOnFGrid(const glm::vec3& position, float threshold) const;
     /// The nearest cell's (x, y) plus each offset, in order; stops at the first cell outside.
-    FTilesInfo GetNearestFTileAndOthersOnFGrid(const glm::vec3& position,
-                                               std::span<const glm::ivec2> offsets) const;
+    FTilesInfo GetNearestFTileAndOthersOnFGrid(const glm::vec3& position, std::span<const glm::ivec2> offsets) const;
 
     void ClearTile(FTile& cell) { cell.ClearTile(); }
     /// Clears the occupant of every cell of the layout asset: the end of a level leaves the asset

@@ -6,9 +6,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/board/BoardEvents.h"
@@ -142,7 +142,8 @@ engine::Task<> FGrid::CheckEveryTile(bool onMergeCompleted) {
     // would sweep it again: look at it once more now, and again whenever a look frees another cell.
     size_t looked = 0;
     while (looked < freed.size() && !heldBack.empty()) {
-        const engine::PooledVector<glm::ivec2> newlyFreed(freed.begin() + static_cast<std::ptrdiff_t>(looked), freed.end());
+        const engine::PooledVector<glm::ivec2> newlyFreed(freed.begin() + static_cast<std::ptrdiff_t>(looked),
+                                                          freed.end());
         looked = freed.size();
         const engine::PooledVector<engine::Handle<RingHolder>> candidates = heldBack;
         heldBack.clear();
@@ -235,8 +236,10 @@ FGrid::PopRingsData FGrid::Pop(const RingList& rings, RingHolder& holder) {
     data.UIRing = startsWithFirst ? rings.front() : rings.back();
     engine::Handle<RingHolder> holderHandle(&holder);
     for (const auto& ring : rings) {
-        if (ring == data.UIRing) data.Tasks.push_back(BlastRingTaskToUI(ring, holderHandle));
-        else data.Tasks.push_back(BlastRingTask(ring, holderHandle));
+        if (ring == data.UIRing)
+            data.Tasks.push_back(BlastRingTaskToUI(ring, holderHandle));
+        else
+            data.Tasks.push_back(BlastRingTask(ring, holderHandle));
     }
     return data;
 }

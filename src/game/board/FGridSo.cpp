@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/JsonRecord.h"
-#include "engine/base/Log.h"
 
 namespace Main::Scripts::Grid {
 namespace {
@@ -34,9 +34,7 @@ float ReadCoordinate(const json::Reader& r, const char* name, float fallback) {
     return r.Get<float>(name, fallback, -kMaxCoordinate, kMaxCoordinate);
 }
 
-float CentredOffset(int32_t cells, float size) {
-    return -0.5f * static_cast<float>(cells - 1) * size;
-}
+float CentredOffset(int32_t cells, float size) { return -0.5f * static_cast<float>(cells - 1) * size; }
 
 // A positive size, small enough that the farthest cell of the largest board stays a float.
 float ReadSize(const json::Reader& r, const char* name) {
@@ -67,8 +65,7 @@ std::shared_ptr<FGridSo> FromShortForm(const json::Reader& r, std::string_view s
         for (const json::Reader& pair : list->Elements(static_cast<size_t>(width * height))) {
             const glm::ivec2 cell = pair.As<glm::ivec2>();
             if (cell.x < 0 || cell.x >= width || cell.y < 0 || cell.y >= height)
-                pair.Fail(fmt::format("the hole [{}, {}] lies outside the {} x {} board", cell.x, cell.y, width,
-                                      height));
+                pair.Fail(fmt::format("the hole [{}, {}] lies outside the {} x {} board", cell.x, cell.y, width, height));
             holes.push_back(cell);
             distinct.insert({cell.x, cell.y});
         }
@@ -96,8 +93,7 @@ std::shared_ptr<FGridSo> FromFullForm(const json::Reader& r, std::string_view so
     so->XOffset = ReadCoordinate(r, "XOffset", so->XOffset);
     so->YOffset = ReadCoordinate(r, "YOffset", so->YOffset);
     const json::Reader list = r["FTiles"];
-    const std::vector<json::Reader> entries =
-        list.Elements(static_cast<size_t>(FGridSo::kMaxSide * FGridSo::kMaxSide));
+    const std::vector<json::Reader> entries = list.Elements(static_cast<size_t>(FGridSo::kMaxSide * FGridSo::kMaxSide));
     if (entries.empty()) list.Fail("a layout needs at least one cell");
     for (const json::Reader& t : entries) {
         if (!t.IsObject()) t.Expected("a cell object");
@@ -167,8 +163,7 @@ void FGridSo::ClearOccupants() {
 }
 
 std::shared_ptr<FGridSo> FGridSo::Rectangle(int32_t width, int32_t height, std::span<const glm::ivec2> holes,
-                                            float size, std::optional<float> xOffset,
-                                            std::optional<float> yOffset) {
+                                            float size, std::optional<float> xOffset, std::optional<float> yOffset) {
     auto so = std::make_shared<FGridSo>();
     so->Size = size;
     so->XOffset = xOffset.value_or(CentredOffset(width, size));
@@ -176,8 +171,8 @@ std::shared_ptr<FGridSo> FGridSo::Rectangle(int32_t width, int32_t height, std::
     so->FTiles.reserve(static_cast<size_t>(std::max(0, width * height)));
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            bool hole = std::any_of(holes.begin(), holes.end(),
-                                    [&](const glm::ivec2& h) { return h.x == x && h.y == y; });
+            bool hole =
+                std::any_of(holes.begin(), holes.end(), [&](const glm::ivec2& h) { return h.x == x && h.y == y; });
             so->FTiles.push_back(std::make_shared<FTile>(x, y, LatticePoint(*so, x, y), !hole));
         }
     }

@@ -48,9 +48,8 @@ public:
     void ClearOccupants();
 
     /// A width × height rectangle with the given holes; without offsets the board is centred.
-    static std::shared_ptr<FGridSo> Rectangle(int32_t width, int32_t height,
-                                              std::span<const glm::ivec2> holes = {}, float size = 1.0f,
-                                              std::optional<float> xOffset = std::nullopt,
+    static std::shared_ptr<FGridSo> Rectangle(int32_t width, int32_t height, std::span<const glm::ivec2> holes = {},
+                                              float size = 1.0f, std::optional<float> xOffset = std::nullopt,
                                               std::optional<float> yOffset = std::nullopt);
 
     /// The layout's JSON form (occupants and owners are play state and are not written).

@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Transform.h"
 #include "game/board/FGrid.h"
-#include "game/board/RingHolder.h"
 #include "game/board/MatchManager.h"
+#include "game/board/RingHolder.h"
 
 namespace Main::Scripts::Grid {
 
@@ -22,21 +22,15 @@ void FTile::SetPlacedObject(IPlaceableObject& placedObject) {
     // Occupancy lives in a handle so that a destroyed occupant frees its cell; an occupant that is
     // not an engine object cannot be held that way.
     if (!PlacedObject)
-        engine::Log::Error(fmt::format(
-            "The occupant of cell ({}, {}) is not an engine object; the cell stays free", XIndex, YIndex));
+        engine::Log::Error(fmt::format("The occupant of cell ({}, {}) is not an engine object; the cell stays free",
+                                       XIndex, YIndex));
 }
 
-void FTile::SetPlacedObjectNull(IPlaceableObject*) {
-    PlacedObject.Reset();
-}
+void FTile::SetPlacedObjectNull(IPlaceableObject*) { PlacedObject.Reset(); }
 
-void FTile::ClearTile() {
-    PlacedObject.Reset();
-}
+void FTile::ClearTile() { PlacedObject.Reset(); }
 
-Grid::FGrid* FTile::GetFGrid() const {
-    return FGrid.get();
-}
+Grid::FGrid* FTile::GetFGrid() const { return FGrid.get(); }
 
 void FTile::MarkTile(Utilities::FillType fillType) {
     _filledType = fillType;

@@ -6,7 +6,8 @@
 namespace Main::Scripts::Grid {
 
 void FTileVisual::Awake() {
-    if (!spriteRenderer) spriteRenderer = engine::Handle<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>());
+    if (!spriteRenderer)
+        spriteRenderer = engine::Handle<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>());
 }
 
 void FTileVisual::OnCloned(const engine::CloneMap& map) { spriteRenderer = map.Remap(spriteRenderer); }

@@ -4,9 +4,7 @@
 
 namespace Main::Scripts::Grid {
 
-FGrid* GridManager::FirstGrid() const {
-    return fGrids.empty() ? nullptr : fGrids.front().get();
-}
+FGrid* GridManager::FirstGrid() const { return fGrids.empty() ? nullptr : fGrids.front().get(); }
 
 FTile* GridManager::GetNearestFTileOnAllFGrids(const glm::vec3& position) const {
     FTileData best;

@@ -5,19 +5,19 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/Container.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Container.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
-#include "game/board/LevelResume.h"
+#include "game/board/LevelPrizeBonus.h"
 #include "game/board/LevelProgressBar.h"
+#include "game/board/LevelResume.h"
 #include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/progress/GameEconomy.h"
-#include "game/board/LevelPrizeBonus.h"
 #include "game/progress/StoredKeys.h"
 
 namespace Main::Scripts::Managers {
@@ -44,8 +44,8 @@ void Level::OnInject(engine::Container& container) {
 }
 
 int32_t Level::CashPrize() const {
-    const int64_t prize = static_cast<int64_t>(parameters.CashPrize()) + parameters.EffortBonus() +
-                          Board::LevelPrizeBonus::Current();
+    const int64_t prize =
+        static_cast<int64_t>(parameters.CashPrize()) + parameters.EffortBonus() + Board::LevelPrizeBonus::Current();
     return static_cast<int32_t>(std::min<int64_t>(prize, std::numeric_limits<int32_t>::max()));
 }
 

@@ -8,8 +8,8 @@
 
 #include "engine/EngineLocal.h"
 #include "engine/base/Event.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Routine.h"
 #include "game/board/LevelParameters.h"
 

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/JsonRecord.h"
-#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 
 namespace Main::Scripts::Managers {
@@ -30,9 +30,7 @@ public:
         engine::Log::Error(fmt::format("Level \"{}\": {}", source_, what));
         ++count_;
     }
-    void Warn(const std::string& what) {
-        engine::Log::Warning(fmt::format("Level \"{}\": {}", source_, what));
-    }
+    void Warn(const std::string& what) { engine::Log::Warning(fmt::format("Level \"{}\": {}", source_, what)); }
     bool Any() const { return count_ > 0; }
 
 private:
@@ -46,7 +44,8 @@ template <class Read> void Part(Problems& problems, Read&& read) {
 }
 
 MatchColor ReadColor(const json::Reader& item) {
-    std::optional<MatchColor> color = item.IsString() ? Utilities::ParseMatchColor(item.As<std::string>()) : std::nullopt;
+    std::optional<MatchColor> color = item.IsString() ? Utilities::ParseMatchColor(item.As<std::string>())
+                                                      : std::nullopt;
     if (!color) item.Expected("a colour (Red, Green, Blue, Orange, Pink, Purple)");
     return *color;
 }
@@ -73,8 +72,9 @@ std::shared_ptr<Grid::FGridSo> ReadBoard(const json::Reader& level, std::string_
         so = Grid::FGridSo::FromJson(*board, fmt::format("{} (inline board)", source));
         if (!so) problems.Add("its inline board is not valid");
     } else {
-        problems.Add(board->Error("must name a board in content/boards or be a layout object, found " +
-                                  json::Describe(board->json()))
+        problems.Add(board
+                         ->Error("must name a board in content/boards or be a layout object, found " +
+                                 json::Describe(board->json()))
                          .what());
     }
     return so;
@@ -84,7 +84,8 @@ void ReadLevelData(const json::Reader& level, LevelContent& content, Problems& p
     std::optional<json::Reader> value = level.Find("levelData");
     if (!value) return;
     if (!value->IsObject()) {
-        problems.Add(value->Error("expected an object of level parameters, found " + json::Describe(value->json())).what());
+        problems.Add(
+            value->Error("expected an object of level parameters, found " + json::Describe(value->json())).what());
         return;
     }
     Remotes::Level_Remote::LevelRemote::LevelData row;
@@ -144,8 +145,8 @@ void ReadPreplaced(const json::Reader& level, LevelContent& content, Problems& p
         Part(problems, [&] {
             PreplacedHolder holder = ReadPreplacedHolder(entry, content);
             if (!taken.insert({holder.cell.x, holder.cell.y}).second)
-                entry["cell"].Fail(fmt::format("[{}, {}] is already taken by another holder", holder.cell.x,
-                                               holder.cell.y));
+                entry["cell"].Fail(
+                    fmt::format("[{}, {}] is already taken by another holder", holder.cell.x, holder.cell.y));
             content.preplaced.push_back(std::move(holder));
         });
     }
@@ -186,8 +187,8 @@ void CheckTutorial(const LevelContent& level, Problems& problems) {
 } // namespace
 
 bool LevelContent::FirstSetsInUse() const {
-    return firstColorSets.size() == kPresetCount && std::all_of(firstColorSets.begin(), firstColorSets.end(),
-                                                                [](const auto& set) { return !set.empty(); });
+    return firstColorSets.size() == kPresetCount &&
+           std::all_of(firstColorSets.begin(), firstColorSets.end(), [](const auto& set) { return !set.empty(); });
 }
 
 std::optional<LevelContent> LevelContent::FromJson(const nlohmann::json& j, std::string_view source) {
@@ -239,8 +240,7 @@ std::optional<LevelContent> LevelContent::Load(std::string_view name) {
     const std::string resource = fmt::format("levels/{}", name);
     std::optional<nlohmann::json> j = engine::Resources::LoadJson(resource);
     if (!j) {
-        engine::Log::Error(
-            fmt::format("Level \"{}\": missing or not valid JSON (content/{}.json)", resource, resource));
+        engine::Log::Error(fmt::format("Level \"{}\": missing or not valid JSON (content/{}.json)", resource, resource));
         return std::nullopt;
     }
     std::optional<LevelContent> level = FromJson(*j, resource);
@@ -252,8 +252,7 @@ std::shared_ptr<Grid::FGridSo> LoadBoard(std::string_view name) {
     const std::string resource = fmt::format("boards/{}", name);
     std::optional<nlohmann::json> j = engine::Resources::LoadJson(resource);
     if (!j) {
-        engine::Log::Error(
-            fmt::format("Board \"{}\": missing or not valid JSON (content/{}.json)", resource, resource));
+        engine::Log::Error(fmt::format("Board \"{}\": missing or not valid JSON (content/{}.json)", resource, resource));
         return nullptr;
     }
     return Grid::FGridSo::FromJson(*j, resource);

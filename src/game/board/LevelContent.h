@@ -17,8 +17,8 @@
 #include <glm/vec2.hpp>
 
 #include "engine/io/JsonReader.h"
-#include "game/board/FGridSo.h"
 #include "game/analytics/LevelRemote.h"
+#include "game/board/FGridSo.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
 

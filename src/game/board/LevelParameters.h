@@ -27,8 +27,7 @@ struct LevelParameters {
 
     /// Which row of LevelDataList this level uses.
     int32_t levelIndex = 0;
-    std::shared_ptr<Remotes::Level_Remote::LevelRemoteSo> levelRemoteSo =
-        Remotes::Level_Remote::LevelRemoteSo::Asset();
+    std::shared_ptr<Remotes::Level_Remote::LevelRemoteSo> levelRemoteSo = Remotes::Level_Remote::LevelRemoteSo::Asset();
     std::shared_ptr<Remotes::Prizes_Remote::PrizeRemoteSo> prizeRemoteSo =
         Remotes::Prizes_Remote::PrizeRemoteSo::Asset();
     /// A row given by the level's own content, used instead of LevelDataList[levelIndex].

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
-#include "engine/world/Camera.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShapes.h"
+#include "engine/world/Camera.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/Level.h"

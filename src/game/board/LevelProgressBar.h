@@ -9,9 +9,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/UI.h"
 
 class Ring;

@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Hash.h"
-#include "engine/scene/Container.h"
-#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/analytics/AnalyticsManager.h"
@@ -225,7 +225,8 @@ void ReadHolder(const json::Reader& r, SavedHolder& h) {
     h.name = r.Get<std::string>("name", std::string());
     const std::vector<json::Reader> rings = r["rings"].Elements(kMaxRings);
     if (rings.empty()) r["rings"].Fail("a holder on the board or in the tray has at least one ring");
-    for (const json::Reader& ring : rings) h.rings.push_back(static_cast<MatchColor>(ring.As<int32_t>(0, 5)));
+    for (const json::Reader& ring : rings)
+        h.rings.push_back(static_cast<MatchColor>(ring.As<int32_t>(0, 5)));
     h.tips = static_cast<RingHolderTipsType>(r.Get<int32_t>("tips", 0, 0, 3));
 }
 
@@ -241,7 +242,8 @@ void WriteSavedText(const SavedLevelState& state, std::string& out) {
     StateText text(out, state.blasted);
     for (const SavedBoardHolder& h : state.board) {
         text.BoardHolder(h.designer, h.name);
-        for (MatchColor c : h.rings) text.Ring(c);
+        for (MatchColor c : h.rings)
+            text.Ring(c);
         text.EndBoardHolder(h.tips, h.x, h.y);
     }
     text.Tray(state.content, state.duration, state.holderIndex, state.level, state.moves, state.name);
@@ -251,7 +253,8 @@ void WriteSavedText(const SavedLevelState& state, std::string& out) {
             continue;
         }
         text.TrayHolder(slot->name);
-        for (MatchColor c : slot->rings) text.Ring(c);
+        for (MatchColor c : slot->rings)
+            text.Ring(c);
         text.EndTrayHolder(slot->tips);
     }
     text.End(state.tryCount);
@@ -284,7 +287,8 @@ std::optional<SavedLevelState> SavedLevelState::FromJson(const std::string& text
         const json::Reader r(*doc);
         if (!r.IsObject()) r.Expected("a saved level state (an object)");
         const int32_t format = r.Get<int32_t>("format");
-        if (format != kFormat) r["format"].Fail(fmt::format("written in format {}, this game reads {}", format, kFormat));
+        if (format != kFormat)
+            r["format"].Fail(fmt::format("written in format {}, this game reads {}", format, kFormat));
         s.level = r.Get<int32_t>("level");
         s.name = r.Get<std::string>("name");
         s.content = r.Get<std::string>("content");
@@ -321,9 +325,7 @@ std::optional<SavedLevelState> SavedLevelState::FromJson(const std::string& text
 
 // ---------------------------------------------------------------- stored state
 
-bool LevelResume::Enabled() {
-    return CV::Velk::Analytics::AnalyticsManager::RemoteSwitch(kRemoteSwitch, true);
-}
+bool LevelResume::Enabled() { return CV::Velk::Analytics::AnalyticsManager::RemoteSwitch(kRemoteSwitch, true); }
 
 std::optional<SavedLevelState> LevelResume::Load(int32_t level, const std::string& name, const std::string& content,
                                                  int32_t width, int32_t height, const std::vector<bool>& active,
@@ -351,8 +353,8 @@ std::optional<SavedLevelState> LevelResume::Load(int32_t level, const std::strin
         if (state->content != content) why = "it was saved with other content for this level";
         for (const SavedBoardHolder& h : state->board) {
             if (!why.empty()) break;
-            const size_t index = static_cast<size_t>(h.y) * static_cast<size_t>(std::max(width, 0)) +
-                                 static_cast<size_t>(h.x);
+            const size_t index =
+                static_cast<size_t>(h.y) * static_cast<size_t>(std::max(width, 0)) + static_cast<size_t>(h.x);
             if (h.x >= width || h.y >= height || index >= active.size() || !active[index])
                 why = fmt::format("it has a holder on cell ({}, {}), which is not on this board", h.x, h.y);
             else if (!taken.insert({h.x, h.y}).second)
@@ -368,8 +370,8 @@ std::optional<SavedLevelState> LevelResume::Load(int32_t level, const std::strin
         if (!why.empty()) state.reset();
     }
     if (!state) {
-        engine::Log::Warning(fmt::format("The saved state of level {} ({}) cannot be resumed: {}; the level starts afresh",
-                                         level, name, why));
+        engine::Log::Warning(fmt::format(
+            "The saved state of level {} ({}) cannot be resumed: {}; the level starts afresh", level, name, why));
         ClearSaved();
     }
     return state;
@@ -516,13 +518,13 @@ void LevelResume::Build(const SavedLevelState& state) {
     _restored = true;
     _savedSignature = Sign();
     size_t inTray = 0;
-    for (const auto& slot : state.tray) inTray += slot ? 1 : 0;
-    engine::Log::Info(fmt::format("Level {} ({}) resumes its saved board {}: {} holders on the board, {} in the tray, "
-                                  "{} moves, {} rings blasted{}",
-                                  state.level, state.name, state.BoardDigest(), state.board.size(), inTray,
-                                  state.moves, state.blasted,
-                                  givenBack == 0 ? std::string() : fmt::format(", {} power-up uses given back",
-                                                                               givenBack)));
+    for (const auto& slot : state.tray)
+        inTray += slot ? 1 : 0;
+    engine::Log::Info(fmt::format(
+        "Level {} ({}) resumes its saved board {}: {} holders on the board, {} in the tray, "
+        "{} moves, {} rings blasted{}",
+        state.level, state.name, state.BoardDigest(), state.board.size(), inTray, state.moves, state.blasted,
+        givenBack == 0 ? std::string() : fmt::format(", {} power-up uses given back", givenBack)));
 }
 
 LevelResume::Signature LevelResume::Sign() const {
@@ -533,7 +535,8 @@ LevelResume::Signature LevelResume::Sign() const {
         for (const auto& slot : drag->DragSlots())
             if (const RingHolders::DragSlot* d = slot.get(); d && !d->IsEmpty) ++s.tray;
     }
-    if (const UI::LevelProgressBar* bar = _progressBar.get()) s.blasted = static_cast<int32_t>(bar->CurrentMergeAmount());
+    if (const UI::LevelProgressBar* bar = _progressBar.get())
+        s.blasted = static_cast<int32_t>(bar->CurrentMergeAmount());
     if (const RingHolders::RingHolderGenerator* generator = _generator.get()) s.index = generator->HolderIndex();
     if (const Grid::FGrid* grid = _fGrid.get(); grid && grid->Initialized())
         for (const auto& cell : grid->FGridSoTiles())
@@ -598,7 +601,8 @@ SavedLevelState LevelResume::Capture() const {
         }
         s.moves = drag->MoveCount;
     }
-    if (const UI::LevelProgressBar* bar = _progressBar.get()) s.blasted = static_cast<int32_t>(bar->CurrentMergeAmount());
+    if (const UI::LevelProgressBar* bar = _progressBar.get())
+        s.blasted = static_cast<int32_t>(bar->CurrentMergeAmount());
     if (generator) s.holderIndex = generator->HolderIndex();
     s.tryCount = CV::Velk::Analytics::AnalyticsManager::LevelTryCount();
     s.duration = CV::Velk::Analytics::AnalyticsManager::LevelDuration();
@@ -620,9 +624,9 @@ void LevelResume::CaptureText(std::string& out) const {
         for (const auto& cell : grid->FGridSoTiles()) {
             const RingHolder* holder = cell ? cell->PlacedRingHolder() : nullptr;
             if (!holder) continue;
-            const bool designer = !generator || std::none_of(generator->RingHolders().begin(),
-                                                             generator->RingHolders().end(),
-                                                             [holder](const auto& g) { return g.get() == holder; });
+            const bool designer = !generator ||
+                                  std::none_of(generator->RingHolders().begin(), generator->RingHolders().end(),
+                                               [holder](const auto& g) { return g.get() == holder; });
             text.BoardHolder(designer, holder->gameObject().name());
             for (const auto& ring : holder->Rings)
                 if (const Ring* r = ring.get()) text.Ring(r->Color);
@@ -630,8 +634,8 @@ void LevelResume::CaptureText(std::string& out) const {
         }
     }
     const Input::DragInput* drag = _dragInput.get();
-    text.Tray(content, CV::Velk::Analytics::AnalyticsManager::LevelDuration(), generator ? generator->HolderIndex() : 0,
-              level, drag ? drag->MoveCount : 0, name);
+    text.Tray(content, CV::Velk::Analytics::AnalyticsManager::LevelDuration(),
+              generator ? generator->HolderIndex() : 0, level, drag ? drag->MoveCount : 0, name);
     if (drag) {
         for (const auto& slot : drag->DragSlots()) {
             const RingHolders::DragSlot* d = slot.get();

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/EngineLocal.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Routine.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"

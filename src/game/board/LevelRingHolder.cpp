@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/board/BoardEvents.h"
@@ -37,8 +37,7 @@ engine::Routine LevelRingHolder::SetUp() {
 
     Grid::FTile* cell = _fGrid->GetNearestFTileOnFGrid(transform().position());
     if (cell && cell->PlacedObject) {
-        engine::Log::Error("This tile is already occupied by " +
-                           cell->PlacedObject->GetTransform().gameObject().name());
+        engine::Log::Error("This tile is already occupied by " + cell->PlacedObject->GetTransform().gameObject().name());
     } else if (cell) {
         Grid::IPlaceableTile* tiles[] = {cell};
         holder->Place(tiles);

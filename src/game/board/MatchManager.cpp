@@ -1,17 +1,17 @@
-#include "engine/EngineLocal.h"
 #include "game/board/MatchManager.h"
+#include "engine/EngineLocal.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/scene/Container.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
-#include "game/analytics/LevelRemote.h"
 #include "game/board/OutOfRoomOffer.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
@@ -88,8 +88,8 @@ bool MatchManager::HasMatchBetween(const RingHolder& a, const RingHolder& b) {
 
 size_t MatchManager::CellIndex(const FTile& cell) const {
     if (cell.XIndex < 0 || cell.YIndex < 0 || cell.XIndex >= _scanWidth) return kNoCell;
-    const size_t index = static_cast<size_t>(cell.YIndex) * static_cast<size_t>(_scanWidth) +
-                         static_cast<size_t>(cell.XIndex);
+    const size_t index =
+        static_cast<size_t>(cell.YIndex) * static_cast<size_t>(_scanWidth) + static_cast<size_t>(cell.XIndex);
     return index < _inTempCellList.size() ? index : kNoCell;
 }
 
@@ -133,7 +133,8 @@ void MatchManager::StartScanLists() {
         _scanWidth = grid->width();
         _scanHeight = grid->height();
         _tempCellList.reserve(cells.size());
-        for (const auto& cell : cells) _tempCellList.emplace_back(cell.get());
+        for (const auto& cell : cells)
+            _tempCellList.emplace_back(cell.get());
     }
     _cells.clear();
     _ends.clear();
@@ -236,7 +237,8 @@ engine::Task<> MatchManager::MergeAction(std::shared_ptr<Merges> chain) {
             RingHolder* giver = giverTile ? giverTile->PlacedRingHolder() : nullptr;
             RingHolder* receiver = baseTile ? baseTile->PlacedRingHolder() : nullptr;
             if (giver && receiver) {
-                engine::Task<> step = PlayMatchWithAnim(engine::Handle<RingHolder>(giver), engine::Handle<RingHolder>(receiver));
+                engine::Task<> step =
+                    PlayMatchWithAnim(engine::Handle<RingHolder>(giver), engine::Handle<RingHolder>(receiver));
                 co_await step;
             }
             if (_newObjPlaced) {
@@ -321,7 +323,8 @@ void MatchManager::OnMatchEnd() {
     auto* level = _level.get();
     if (!level || level->HasEnded()) return;
     // what may still save the level is offered first; without it the level fails now
-    if (auto* offer = engine::FindObjectOfType<Main::Scripts::Managers::OutOfRoomOffer>(); offer && offer->TakeOver(*level))
+    if (auto* offer = engine::FindObjectOfType<Main::Scripts::Managers::OutOfRoomOffer>();
+        offer && offer->TakeOver(*level))
         return;
     level->FailLevel();
 }

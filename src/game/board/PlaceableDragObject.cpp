@@ -24,7 +24,8 @@ void PlaceableDragObject::Remove(PlaceableTiles tiles) {
 
 void PlaceableDragObject::SetPlacedTile(PlaceableTiles tiles) {
     PlacedTiles.clear();
-    for (IPlaceableTile* tile : tiles) PlacedTiles.emplace_back(tile);
+    for (IPlaceableTile* tile : tiles)
+        PlacedTiles.emplace_back(tile);
 }
 
 void PlaceableDragObject::SetPlacedTileNull(PlaceableTiles) { PlacedTiles.clear(); }

@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 #include <glm/common.hpp>
 
-#include "engine/world/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/progress/ViewSettings.h"
 
@@ -37,15 +37,22 @@ void ProgressBarJuice::OnDestroy() {
 }
 
 void ProgressBarJuice::Pop(int32_t count, const glm::vec3& world) {
-    const Floating chip{fmt::format("+{}", count), "BlastPop", {76.f, 44.f}, 28, 0.f, kPopDuration,
-                        {0.08f, 0.08f, 0.12f, 0.88f}, {1.f, 0.95f, 0.55f, 1.f}};
+    const Floating chip{
+        fmt::format("+{}", count), "BlastPop", {76.f, 44.f}, 28, 0.f, kPopDuration, {0.08f, 0.08f, 0.12f, 0.88f},
+        {1.f, 0.95f, 0.55f, 1.f}};
     Float(chip, world);
 }
 
 void ProgressBarJuice::Combo(int32_t chain, const glm::vec3& world) {
     // over the blast's "+N", larger and warmer: the word a chain of blasts earns
-    const Floating word{fmt::format("COMBO \u00D7{}", chain), "ComboWord", {200.f, 54.f}, 32, 58.f, kComboDuration,
-                        {0.36f, 0.12f, 0.05f, 0.92f}, {1.f, 0.84f, 0.3f, 1.f}};
+    const Floating word{fmt::format("COMBO \u00D7{}", chain),
+                        "ComboWord",
+                        {200.f, 54.f},
+                        32,
+                        58.f,
+                        kComboDuration,
+                        {0.36f, 0.12f, 0.05f, 0.92f},
+                        {1.f, 0.84f, 0.3f, 1.f}};
     Float(word, world);
 }
 

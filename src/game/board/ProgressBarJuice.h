@@ -10,8 +10,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Image;

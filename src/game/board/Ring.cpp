@@ -6,7 +6,8 @@ Ring::Ring(const Ring& other)
     : engine::Component(other), LastT(other.LastT), Color(other.Color), TrailRenderer(other.TrailRenderer) {}
 
 void Ring::Awake() {
-    if (!TrailRenderer) TrailRenderer = engine::Handle<engine::TrailRenderer>(GetComponent<engine::TrailRenderer>());
+    if (!TrailRenderer)
+        TrailRenderer = engine::Handle<engine::TrailRenderer>(GetComponent<engine::TrailRenderer>());
 }
 
 void Ring::OnCloned(const engine::CloneMap& map) { TrailRenderer = map.Remap(TrailRenderer); }

@@ -29,11 +29,14 @@ public:
         due_.clear();
         size_t kept = 0;
         for (const Waiter& w : waiting_) {
-            if (w.frame < now) due_.push_back(w.taskFrame);
-            else waiting_[kept++] = w;
+            if (w.frame < now)
+                due_.push_back(w.taskFrame);
+            else
+                waiting_[kept++] = w;
         }
         waiting_.resize(kept);
-        for (uint64_t taskFrame : due_) engine::detail::PostResume(taskFrame);
+        for (uint64_t taskFrame : due_)
+            engine::detail::PostResume(taskFrame);
     }
 
 private:

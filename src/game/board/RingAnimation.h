@@ -22,7 +22,9 @@ struct RingAnimation {
         FrameWait(FrameWait&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
         ~FrameWait();
         bool await_ready() const noexcept { return false; }
-        template <class P> void await_suspend(std::coroutine_handle<P> h) { id_ = Register(engine::detail::FrameOf(h)); }
+        template <class P> void await_suspend(std::coroutine_handle<P> h) {
+            id_ = Register(engine::detail::FrameOf(h));
+        }
         void await_resume() noexcept { id_ = 0; }
 
     private:

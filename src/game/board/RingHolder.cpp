@@ -1,17 +1,17 @@
-#include "engine/EngineLocal.h"
 #include "game/board/RingHolder.h"
+#include "engine/EngineLocal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "engine/scene/Container.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
-#include "engine/schedule/Time.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "game/board/BezierManager.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -105,7 +105,8 @@ void RingHolder::AddRing(Ring& ring, bool newRing) {
         ring.SetTrail(false);
         feedback::HapticManager::Haptic(Haptic::Selection);
         // the ticks of one chain climb a scale, so a long chain is heard to build
-        if (auto audio = feedback::AudioManager::Instance()) audio->PlaySoundRising(feedback::SoundTag::RingTransfer);
+        if (auto audio = feedback::AudioManager::Instance())
+            audio->PlaySoundRising(feedback::SoundTag::RingTransfer);
     }
 }
 
@@ -153,10 +154,12 @@ RingHolder::RingList RingHolder::GetRingsByColor(MatchColor c) const {
         return r && r->Color == c;
     };
     if (Tips().StartOpen() && colorAt(0)) {
-        for (size_t i = 0; i < Rings.size() && colorAt(i); ++i) run.push_back(Rings[i]);
+        for (size_t i = 0; i < Rings.size() && colorAt(i); ++i)
+            run.push_back(Rings[i]);
         return run;
     }
-    for (size_t i = Rings.size(); i-- > 0 && colorAt(i);) run.push_back(Rings[i]);
+    for (size_t i = Rings.size(); i-- > 0 && colorAt(i);)
+        run.push_back(Rings[i]);
     return run;
 }
 
@@ -194,7 +197,8 @@ void RingHolder::Remove(Grid::PlaceableTiles tiles) {
 
 void RingHolder::SetPlacedTile(Grid::PlaceableTiles tiles) {
     PlacedTiles.clear();
-    for (Grid::IPlaceableTile* tile : tiles) PlacedTiles.emplace_back(tile);
+    for (Grid::IPlaceableTile* tile : tiles)
+        PlacedTiles.emplace_back(tile);
 }
 
 void RingHolder::SetPlacedTileNull(Grid::PlaceableTiles) { PlacedTiles.clear(); }
@@ -316,7 +320,8 @@ void RingHolder::Update() {
     const size_t n = Rings.size();
     if (static_cast<int32_t>(n) != _localTsLength) {
         _localTs.resize(n);
-        for (size_t i = 0; i < n; ++i) _localTs[i] = RestingT(i, n);
+        for (size_t i = 0; i < n; ++i)
+            _localTs[i] = RestingT(i, n);
         _localTsLength = static_cast<int32_t>(n);
     }
     if (n == 0) return;
@@ -388,8 +393,8 @@ engine::Task<> RingHolder::TransferRings(RingList rings, bool toStart, engine::H
     co_await all;
 }
 
-engine::Task<> RingHolder::TransferRing(engine::Handle<Ring> ring, engine::Handle<RingHolder> target, bool fromStart,
-                                        bool toStart) {
+engine::Task<> RingHolder::TransferRing(engine::Handle<Ring> ring, engine::Handle<RingHolder> target,
+                                        bool fromStart, bool toStart) {
     engine::Task<> slide = RemoveRingAnimated(ring, fromStart);
     co_await slide;
 
@@ -409,8 +414,8 @@ engine::Task<> RingHolder::TransferRing(engine::Handle<Ring> ring, engine::Handl
 
     // Turn while flying: towards the look from here to the target (its Euler angles times 90), then
     // upright.
-    const glm::quat look = engine::Mathf::LookRotation(to->transform().position() - transform().position(),
-                                                       glm::vec3(0.f, 1.f, 0.f));
+    const glm::quat look =
+        engine::Mathf::LookRotation(to->transform().position() - transform().position(), glm::vec3(0.f, 1.f, 0.f));
     const glm::vec3 turn = engine::Mathf::ToEuler(look) * 90.f;
     detail::TweenLocalRotateThenUpright(r->transform(), turn, kFlyTurnDuration);
 

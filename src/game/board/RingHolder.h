@@ -12,10 +12,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
-#include "engine/world/Physics.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Task.h"
+#include "engine/world/Physics.h"
 #include "game/board/IDraggable.h"
 #include "game/board/IPlaceableObject.h"
 #include "game/board/IPlaceableTile.h"

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/Container.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/board/DragInput.h"
@@ -43,7 +43,9 @@ void RingHolderGenerator::Start() {
 
 int32_t RingHolderGenerator::minRingAmount() const { return _level->MinRingAmount(); }
 int32_t RingHolderGenerator::maxRingAmount() const { return _level->MaxRingAmount(); }
-float RingHolderGenerator::sameColorPercentage() const { return static_cast<float>(_level->SameColorPercentage()); }
+float RingHolderGenerator::sameColorPercentage() const {
+    return static_cast<float>(_level->SameColorPercentage());
+}
 float RingHolderGenerator::oneTipClosedPercentage() const {
     return static_cast<float>(_level->OneTipClosedPercentage());
 }
@@ -112,13 +114,15 @@ std::vector<MatchColor> RingHolderGenerator::DrawColors(int32_t count) {
     std::vector<MatchColor> candidate;
     for (int draw = 0; draw < MaxColorDraws; ++draw) {
         candidate.clear();
-        for (int32_t k = 0; k < count; ++k) candidate.push_back(GetRandomColor());
+        for (int32_t k = 0; k < count; ++k)
+            candidate.push_back(GetRandomColor());
         if (FixColors(candidate)) return candidate;
     }
     // Only level data that can never give a valid holder gets here (one colour for four or more
     // rings): better a holder that breaks the three-of-a-colour rule than a frozen game.
     std::string colours;
-    for (MatchColor c : levelColors) colours += (colours.empty() ? "" : ", ") + std::string(Utilities::ToString(c));
+    for (MatchColor c : levelColors)
+        colours += (colours.empty() ? "" : ", ") + std::string(Utilities::ToString(c));
     const engine::Scene* scene = gameObject().scene();
     engine::Log::Error(fmt::format(
         "Level '{}': no valid colour set for a holder of {} rings after {} draws (levelColors [{}], "
@@ -205,7 +209,8 @@ void RingHolderGenerator::CalculateColors() {
 }
 
 void RingHolderGenerator::CalculateActiveColorCount() {
-    _activeColorCount = static_cast<int32_t>(std::count_if(_amounts.begin(), _amounts.end(), [](int32_t a) { return a != 0; }));
+    _activeColorCount =
+        static_cast<int32_t>(std::count_if(_amounts.begin(), _amounts.end(), [](int32_t a) { return a != 0; }));
 }
 
 } // namespace Main::Scripts::RingHolders

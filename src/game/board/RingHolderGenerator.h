@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "game/board/MatchColor.h"
 #include "game/board/RingHolderTipsType.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which ends of a holder are capped. Rings leave and arrive only through an open end.
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "game/board/RingHolderTipsType.h"
 
 namespace Main::Scripts::RingHolders {

@@ -6,12 +6,11 @@
 #include <string>
 
 #include "engine/base/Math.h"
-#include "engine/world/Render.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
-#include "game/progress/ViewSettings.h"
+#include "engine/world/Render.h"
 #include "game/board/BezierManager.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/DragInput.h"
@@ -23,6 +22,7 @@
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderTips.h"
 #include "game/board/RingLook.h"
+#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::RingHolders {
 
@@ -46,14 +46,9 @@ void RingHolderVisual::OnDestroy() {
 
 void RingHolderVisual::OnTipsChanged(RingHolderTipsType tipsType) {
     switch (tipsType) {
-    case RingHolderTipsType::BothOpen:
-        break;
-    case RingHolderTipsType::StartClosed:
-        CreateTip(0.f);
-        break;
-    case RingHolderTipsType::EndClosed:
-        CreateTip(1.f);
-        break;
+    case RingHolderTipsType::BothOpen: break;
+    case RingHolderTipsType::StartClosed: CreateTip(0.f); break;
+    case RingHolderTipsType::EndClosed: CreateTip(1.f); break;
     case RingHolderTipsType::BothClosed:
         CreateTip(0.f);
         CreateTip(1.f);
@@ -141,7 +136,8 @@ void RingHolderVisual::SnapOverLitCell() {
     const Grid::FTile* cell = lit ? lit->AttachedFTile() : nullptr;
     if (cell) _snapTarget = cell->WorldPos() + kSnapLift;
     const float goal = cell ? 1.f : 0.f;
-    const float rate = shell::ViewSettings::ReduceMotion() ? 1.f : 1.f - std::exp(-kSnapRate * engine::Time::deltaTime());
+    const float rate = shell::ViewSettings::ReduceMotion() ? 1.f
+                                                           : 1.f - std::exp(-kSnapRate * engine::Time::deltaTime());
     _snap = std::abs(goal - _snap) < 0.01f ? goal : _snap + (goal - _snap) * rate;
     const glm::vec3 follow = transform().position(); // where the finger carries it this frame
     const glm::vec3 foot = follow - carryLift;        // the point under the finger, on the carrying plane
@@ -161,7 +157,8 @@ void RingHolderVisual::MarkRuns() {
     // colour-blind symbols: once per run of one colour, on its middle ring
     for (size_t i = 0; i < n;) {
         size_t j = i;
-        while (j + 1 < n && rings[j + 1] && rings[i] && rings[j + 1]->Color == rings[i]->Color) ++j;
+        while (j + 1 < n && rings[j + 1] && rings[i] && rings[j + 1]->Color == rings[i]->Color)
+            ++j;
         for (size_t k = i; k <= j; ++k)
             if (Ring* ring = rings[k].get())
                 if (auto* look = ring->GetComponent<RingLook>()) look->SetSymbolWanted(k == i + (j - i) / 2);

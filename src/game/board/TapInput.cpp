@@ -1,8 +1,8 @@
 #include "game/board/TapInput.h"
 
+#include "engine/device/Input.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
-#include "engine/device/Input.h"
 #include "engine/ui/UI.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
@@ -11,7 +11,8 @@
 namespace Main::Scripts::Input {
 
 TapInput::TapInput(const TapInput& other)
-    : engine::Component(other), pickThreshold(other.pickThreshold), gridLayer(other.gridLayer), _fGrid(other._fGrid) {}
+    : engine::Component(other), pickThreshold(other.pickThreshold), gridLayer(other.gridLayer),
+      _fGrid(other._fGrid) {}
 
 void TapInput::OnInject(engine::Container& container) { _fGrid = container.Resolve<Grid::FGrid>("TapInput"); }
 

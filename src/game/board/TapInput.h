@@ -2,9 +2,9 @@
 // Taps on board cells and on the holders standing on them, for the power-ups. A tap whose press
 // began over the interface, or that ends over it, is the interface's and reaches no cell; once the
 // level has ended the input is closed and no tap reaches the board.
-#include "engine/world/Camera.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 
 namespace Main::Scripts::Grid {

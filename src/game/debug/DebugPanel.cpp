@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/world/Camera.h"
 #include "engine/ui/DebugOverlay.h"
+#include "engine/world/Camera.h"
 #include "game/debug/DebugTools.h"
 #include "game/progress/GameEconomy.h"
-#include "game/shell/MoneyFormatter.h"
 #include "game/progress/StoredKeys.h"
+#include "game/shell/MoneyFormatter.h"
 
 namespace CV::Velk::Debug {
 namespace {
@@ -19,13 +19,12 @@ constexpr glm::vec4 kDim{0.7f, 0.7f, 0.7f, 1.f};
 constexpr glm::vec4 kOn{0.4f, 1.f, 0.4f, 1.f};
 constexpr glm::vec4 kOff{1.f, 0.5f, 0.4f, 1.f};
 
-std::string ScaleLabel(float scale) {
-    return scale == 0.f ? std::string("pause") : fmt::format("x{:g}", scale);
-}
+std::string ScaleLabel(float scale) { return scale == 0.f ? std::string("pause") : fmt::format("x{:g}", scale); }
 
 void FrameTimes(DebugTools& tools, engine::DebugUi& ui) {
     std::vector<float> ms = tools.FrameTimes();
-    for (float& f : ms) f *= 1000.f;
+    for (float& f : ms)
+        f *= 1000.f;
     ui.Text(fmt::format("{:.1f} fps, worst frame {:.1f} ms", tools.Fps(), tools.WorstFrame() * 1000.f));
     ui.Graph("frame ms", ms, 50.f, ms.empty() ? std::string() : fmt::format("{:.1f} ms", ms.back()));
 }
@@ -73,9 +72,10 @@ void Board(DebugTools& tools, engine::DebugUi& ui) {
         return;
     }
     int counts[4] = {0, 0, 0, 0};
-    for (const LatticeMarker& m : board.markers) ++counts[static_cast<int>(m.state)];
-    ui.Text(fmt::format("grid {}: {} free, {} occupied, {} inactive", board.gridInitialised ? "ready" : "not initialised",
-                        counts[0], counts[1], counts[2]));
+    for (const LatticeMarker& m : board.markers)
+        ++counts[static_cast<int>(m.state)];
+    ui.Text(fmt::format("grid {}: {} free, {} occupied, {} inactive",
+                        board.gridInitialised ? "ready" : "not initialised", counts[0], counts[1], counts[2]));
     ui.Text(board.hovering ? fmt::format("hovered cell {}, {}", board.hoveredCell.x, board.hoveredCell.y)
                            : std::string("hovered cell: none"));
     if (board.hasMergeManager)
@@ -90,13 +90,16 @@ void Board(DebugTools& tools, engine::DebugUi& ui) {
 void Sdk(engine::DebugUi& ui) {
     if (!ui.Section("SDK", false)) return;
     const SdkState s = DebugTools::ReadSdk();
-    auto flag = [&](const char* name, bool on) { ui.ColoredText(fmt::format("{}: {}", name, on ? "yes" : "no"), on ? kOn : kOff); };
+    auto flag = [&](const char* name, bool on) {
+        ui.ColoredText(fmt::format("{}: {}", name, on ? "yes" : "no"), on ? kOn : kOff);
+    };
     flag("start-up begun", s.initStarted);
     flag("started", s.initialised);
     flag("consent set", s.consentSet);
     flag("compliance required", s.complianceRequired);
     ui.Text(fmt::format("queue {}, failed {}", s.queued, s.failed));
-    for (const std::string& r : s.lastRequests) ui.Text("  " + r);
+    for (const std::string& r : s.lastRequests)
+        ui.Text("  " + r);
     ui.Text(fmt::format("remote settings: {}", s.remoteSettings.size()));
     for (const auto& [key, value] : s.remoteSettings)
         ui.Text(fmt::format("  {} = {}", key, value.size() > 48 ? value.substr(0, 45) + "..." : value));
@@ -118,7 +121,8 @@ void PowerUpUnlockDebug(engine::DebugUi& ui) {
     if (!ui.Section("PowerUpUnlockDebug", true)) return;
     for (int t = 0; t < static_cast<int>(kPowerUpKeys.size()); ++t) {
         if (t > 0) ui.SameLine();
-        if (ui.Button(fmt::format("{} +1", kPowerUpKeys[static_cast<size_t>(t)].name))) DebugTools::UnlockPowerUp(t);
+        if (ui.Button(fmt::format("{} +1", kPowerUpKeys[static_cast<size_t>(t)].name)))
+            DebugTools::UnlockPowerUp(t);
     }
     ui.SameLine();
     if (ui.Button("All +1")) DebugTools::UnlockAllPowerUps();

@@ -8,33 +8,33 @@
 
 #include <fmt/format.h>
 
-#include "engine/ui/DebugOverlay.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
-#include "game/board/LevelResume.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
+#include "engine/ui/DebugOverlay.h"
 #include "engine/ui/UI.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/FTileVisual.h"
+#include "game/board/LevelResume.h"
 #include "game/board/MatchColor.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
 #include "game/debug/DebugPanel.h"
+#include "game/progress/GameEconomy.h"
+#include "game/progress/StoredKeys.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/progress/GameEconomy.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/OutsideInterface.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace CV::Velk::Debug {
@@ -144,7 +144,8 @@ std::string DebugTools::SavedLevelSummary() {
     using Main::Scripts::Board::LevelResume;
     if (!engine::Prefs::HasKey(LevelResume::kStateKey)) return {};
     std::string why;
-    const auto state = Main::Scripts::Board::SavedLevelState::FromJson(engine::Prefs::GetString(LevelResume::kStateKey), why);
+    const auto state =
+        Main::Scripts::Board::SavedLevelState::FromJson(engine::Prefs::GetString(LevelResume::kStateKey), why);
     if (!state) return "unreadable";
     return fmt::format("level {}, {} moves, {} rings", state->level, state->moves, state->blasted);
 }
@@ -189,7 +190,8 @@ bool DebugTools::UnlockPowerUp(int type) {
 }
 
 void DebugTools::UnlockAllPowerUps() {
-    for (int t = 0; t < static_cast<int>(kPowerUpKeys.size()); ++t) UnlockPowerUp(t);
+    for (int t = 0; t < static_cast<int>(kPowerUpKeys.size()); ++t)
+        UnlockPowerUp(t);
 }
 
 bool DebugTools::PowerUpUnlocked(int type) {
@@ -318,10 +320,11 @@ SdkState DebugTools::ReadSdk() {
     constexpr size_t kShown = 5;
     for (auto it = RequestQueueSystem::requestQueue().rbegin();
          it != RequestQueueSystem::requestQueue().rend() && s.lastRequests.size() < kShown; ++it)
-        s.lastRequests.push_back(fmt::format("{} {} (tries {})",
-                                             OrvoSDK::DataModels::OrvoRequest::NameOf(it->requestType),
-                                             OrvoSDK::DataModels::OrvoRequest::PathOf(it->requestType), it->tryCount));
-    for (const auto& c : OrvoSDK::RemoteConfigs::remoteConfigData()) s.remoteSettings.emplace_back(c.key, c.value);
+        s.lastRequests.push_back(
+            fmt::format("{} {} (tries {})", OrvoSDK::DataModels::OrvoRequest::NameOf(it->requestType),
+                        OrvoSDK::DataModels::OrvoRequest::PathOf(it->requestType), it->tryCount));
+    for (const auto& c : OrvoSDK::RemoteConfigs::remoteConfigData())
+        s.remoteSettings.emplace_back(c.key, c.value);
     return s;
 }
 
@@ -337,20 +340,23 @@ std::vector<float> DebugTools::FrameTimes() const {
     std::vector<float> out;
     out.reserve(frameCount_);
     const size_t first = (next_ + kHistory - frameCount_) % kHistory;
-    for (size_t i = 0; i < frameCount_; ++i) out.push_back(frames_[(first + i) % kHistory]);
+    for (size_t i = 0; i < frameCount_; ++i)
+        out.push_back(frames_[(first + i) % kHistory]);
     return out;
 }
 
 float DebugTools::Fps() const {
     if (frameCount_ == 0) return 0.f;
     double sum = 0;
-    for (float f : FrameTimes()) sum += f;
+    for (float f : FrameTimes())
+        sum += f;
     return sum > 0 ? static_cast<float>(static_cast<double>(frameCount_) / sum) : 0.f;
 }
 
 float DebugTools::WorstFrame() const {
     float worst = 0.f;
-    for (float f : FrameTimes()) worst = std::max(worst, f);
+    for (float f : FrameTimes())
+        worst = std::max(worst, f);
     return worst;
 }
 

@@ -15,9 +15,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/Engine.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "game/powerups/PowerUpPrefs.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
@@ -45,26 +45,14 @@ AudioManager::AudioManager(const AudioManager& other)
         d.audioSource.Reset();
 }
 
-bool AudioManager::IsSoundEnabled() {
-    return SoundSwitch().Get() == 1;
-}
-void AudioManager::SetIsSoundEnabled(bool on) {
-    engine::Prefs::SetInt(kSoundKey, on ? 1 : 0);
-}
-bool AudioManager::IsMusicEnabled() {
-    return MusicSwitch().Get() == 1;
-}
-void AudioManager::SetIsMusicEnabled(bool on) {
-    engine::Prefs::SetInt(kMusicKey, on ? 1 : 0);
-}
+bool AudioManager::IsSoundEnabled() { return SoundSwitch().Get() == 1; }
+void AudioManager::SetIsSoundEnabled(bool on) { engine::Prefs::SetInt(kSoundKey, on ? 1 : 0); }
+bool AudioManager::IsMusicEnabled() { return MusicSwitch().Get() == 1; }
+void AudioManager::SetIsMusicEnabled(bool on) { engine::Prefs::SetInt(kMusicKey, on ? 1 : 0); }
 
-bool AudioManager::SwitchOn(bool isSound) {
-    return isSound ? IsSoundEnabled() : IsMusicEnabled();
-}
+bool AudioManager::SwitchOn(bool isSound) { return isSound ? IsSoundEnabled() : IsMusicEnabled(); }
 
-void AudioManager::Awake() {
-    gameObject().DontDestroyOnLoad();
-}
+void AudioManager::Awake() { gameObject().DontDestroyOnLoad(); }
 
 void AudioManager::Start() {
     if (!built_) Build();
@@ -73,9 +61,7 @@ void AudioManager::Start() {
             [this](const engine::Handle<engine::GameObject>& button) { OnButtonClicked(button); });
 }
 
-void AudioManager::OnDestroy() {
-    buttonClicks_.Reset();
-}
+void AudioManager::OnDestroy() { buttonClicks_.Reset(); }
 
 void AudioManager::OnButtonClicked(const engine::Handle<engine::GameObject>& button) {
     engine::GameObject* go = button.get();

@@ -1,10 +1,10 @@
 #include "game/feedback/BillboardUI.h"
 
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/world/Camera.h"
 
 namespace CV::Velk::Utilities {
 
@@ -21,9 +21,7 @@ void BillboardUI::Awake() {
 }
 
 // In the late update, so a camera moved in this frame's updates is faced in this frame's picture.
-void BillboardUI::LateUpdate() {
-    Face();
-}
+void BillboardUI::LateUpdate() { Face(); }
 
 void BillboardUI::Face() {
     engine::Transform* cam = camTransform.get();

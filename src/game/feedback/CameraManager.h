@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/CameraBrain.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Singleton.h"
+#include "engine/world/CameraBrain.h"
 #include "engine/world/VirtualCamera.h"
 
 namespace CV::Velk::CameraControl {
@@ -24,7 +24,8 @@ public:
     CameraManager() = default;
     /// A copy takes the authored brain and records; its registrations are made when it is enabled.
     CameraManager(const CameraManager& other)
-        : engine::Singleton<CameraManager>(other), cameraBrain(other.cameraBrain), virtualCameras(other.virtualCameras) {}
+        : engine::Singleton<CameraManager>(other), cameraBrain(other.cameraBrain),
+          virtualCameras(other.virtualCameras) {}
 
     engine::Handle<engine::CameraBrain> cameraBrain;
     std::vector<VirtualCameraData> virtualCameras;

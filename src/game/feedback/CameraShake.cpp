@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/framework/BetterWaitForSeconds.h"
 #include "game/progress/ViewSettings.h"

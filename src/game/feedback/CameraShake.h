@@ -2,8 +2,8 @@
 // Shakes a virtual camera through its noise: the amplitude gain jumps to the shake's intensity and
 // fades linearly to 0 over the shake (smooth), or holds until the shake's time is up (not smooth);
 // then the gains go back to rest (amplitude 0, frequency 1) and OnComplete is raised.
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/world/VirtualCamera.h"
 
 namespace CV::Velk::Utilities {

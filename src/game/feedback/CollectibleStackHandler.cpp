@@ -24,9 +24,7 @@ glm::vec3 CollectibleStackHandler::WayVectorOf(CollectWay way) {
     return {0, 1, 0};
 }
 
-void CollectibleStackHandler::Awake() {
-    wayVector = WayVectorOf(collectWay);
-}
+void CollectibleStackHandler::Awake() { wayVector = WayVectorOf(collectWay); }
 
 void CollectibleStackHandler::FixedUpdate() {
     engine::Transform* leader = initTransform.get();

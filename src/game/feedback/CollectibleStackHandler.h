@@ -7,8 +7,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/feedback/StackObject.h"
 

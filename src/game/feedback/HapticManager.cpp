@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/device/Haptics.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/progress/StoredKeys.h"
 
@@ -17,17 +17,15 @@ namespace {
 HapticType AndroidType(HapticType type) {
     switch (type) {
     case HapticType::Selection:
-    case HapticType::LightImpact:
-        return type;
-    default:
-        return HapticType::RigidImpact;
+    case HapticType::LightImpact: return type;
+    default: return HapticType::RigidImpact;
     }
 }
 // Switching vibration on is felt at once: the stored switch's event plays MediumImpact. Listened
 // to for the whole process, from its static start, as the call it stands for was static: whether a
 // manager object exists changes nothing (only the lock that a manager's step releases applies).
-const engine::Subscription kVibrationSwitchedOnHaptic = shell::StoredKeys::VibrationSwitchedOn.Add(
-    [] { HapticManager::Haptic(HapticType::MediumImpact); });
+const engine::Subscription kVibrationSwitchedOnHaptic =
+    shell::StoredKeys::VibrationSwitchedOn.Add([] { HapticManager::Haptic(HapticType::MediumImpact); });
 
 } // namespace
 
@@ -55,13 +53,9 @@ void HapticManager::ResetState() {
     continuousDurationTime_ = 1.f;
 }
 
-void HapticManager::Awake() {
-    gameObject().DontDestroyOnLoad();
-}
+void HapticManager::Awake() { gameObject().DontDestroyOnLoad(); }
 
-void HapticManager::OnEnable() {
-    engine::Haptics::Initialize();
-}
+void HapticManager::OnEnable() { engine::Haptics::Initialize(); }
 
 // Real frame time, so the lock also runs out while the game is paused (time scale 0).
 void HapticManager::Update() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
 
@@ -51,8 +51,7 @@ void MessageSender::SpawnMessage(const std::string& message) {
     text->SetText(message);
     // a quarter of the screen, in the canvas's own units
     float rise = 0.f;
-    if (engine::Canvas* canvas = rect->canvas())
-        rise = canvas->rootCanvas().size().y * 0.25f;
+    if (engine::Canvas* canvas = rect->canvas()) rise = canvas->rootCanvas().size().y * 0.25f;
     fader->StartRoutine(MessageAnimation(holder.rect, holder.fader, rise, scaleUpDuration, waitTime, alphaDuration,
                                          animationCurve));
     MessageSpawned->Invoke(message);

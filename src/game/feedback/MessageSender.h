@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/EngineLocal.h"
-#include "engine/tween/Ease.h"
 #include "engine/base/Event.h"
 #include "engine/scene/Singleton.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/feedback/AlphaGroup.h"

@@ -8,32 +8,19 @@ namespace feedback {
 
 std::string ToString(SoundTag tag) {
     switch (tag) {
-    case SoundTag::GrabAndRelease:
-        return "GrabAndRelease";
-    case SoundTag::RingTransfer:
-        return "RingTransfer";
-    case SoundTag::RingBlast:
-        return "RingBlast";
-    case SoundTag::Success:
-        return "Success";
-    case SoundTag::Drop:
-        return "Drop";
-    case SoundTag::Coin:
-        return "Coin";
-    case SoundTag::UiTap:
-        return "UiTap";
-    case SoundTag::Switch:
-        return "Switch";
-    case SoundTag::Hammer:
-        return "Hammer";
-    case SoundTag::Refresh:
-        return "Refresh";
-    case SoundTag::MoveSwap:
-        return "MoveSwap";
-    case SoundTag::Fail:
-        return "Fail";
-    case SoundTag::Music:
-        return "Music";
+    case SoundTag::GrabAndRelease: return "GrabAndRelease";
+    case SoundTag::RingTransfer: return "RingTransfer";
+    case SoundTag::RingBlast: return "RingBlast";
+    case SoundTag::Success: return "Success";
+    case SoundTag::Drop: return "Drop";
+    case SoundTag::Coin: return "Coin";
+    case SoundTag::UiTap: return "UiTap";
+    case SoundTag::Switch: return "Switch";
+    case SoundTag::Hammer: return "Hammer";
+    case SoundTag::Refresh: return "Refresh";
+    case SoundTag::MoveSwap: return "MoveSwap";
+    case SoundTag::Fail: return "Fail";
+    case SoundTag::Music: return "Music";
     }
     return std::to_string(static_cast<int>(tag));
 }

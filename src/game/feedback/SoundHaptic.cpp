@@ -24,9 +24,7 @@ void SoundHaptic::OnDestroy() {
     if (engine::Button* button = _button.get()) button->onClick.RemoveAll(this);
 }
 
-void SoundHaptic::ClickedSoundHaptic() {
-    SetValues(!shell::StoredKeys::VibrationState(), false);
-}
+void SoundHaptic::ClickedSoundHaptic() { SetValues(!shell::StoredKeys::VibrationState(), false); }
 
 void SoundHaptic::SetValues(bool set, bool fromStart) {
     shell::StoredKeys::SetVibrationState(set);

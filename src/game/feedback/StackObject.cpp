@@ -12,9 +12,7 @@ void StackObject::CollectAnimation(float delay) {
     s.SetTarget(model);
 }
 
-void StackObject::Pop() {
-    engine::Destroy(&gameObject());
-}
+void StackObject::Pop() { engine::Destroy(&gameObject()); }
 
 engine::Transform& StackObject::Model() const {
     engine::Transform* t = modelHolder.get();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/device/Input.h"
 #include "engine/base/Log.h"
+#include "engine/device/Input.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
 
@@ -13,11 +13,12 @@ namespace CV::Velk::UI::TapFeedback {
 // ---------------------------------------------------------------- one ripple
 
 TapFeedback::TapFeedback(const TapFeedback& other)
-    : engine::Component(other), _animationTime(other._animationTime), _length(other._length),
-      _color(other._color), _timeCurve(other._timeCurve) {}
+    : engine::Component(other), _animationTime(other._animationTime), _length(other._length), _color(other._color),
+      _timeCurve(other._timeCurve) {}
 
 void TapFeedback::Bind() {
-    if (!_rectTransform) _rectTransform = engine::Handle<engine::RectTransform>(GetComponent<engine::RectTransform>());
+    if (!_rectTransform)
+        _rectTransform = engine::Handle<engine::RectTransform>(GetComponent<engine::RectTransform>());
     if (_image) return;
     _image = engine::Handle<engine::Image>(GetComponent<engine::Image>());
     if (!_image) {
@@ -104,9 +105,7 @@ TapFeedbackController::TapFeedbackController(const TapFeedbackController& other)
     : engine::Component(other), animationTime(other.animationTime), size(other.size), timeCurve(other.timeCurve),
       particleTemplate(other.particleTemplate), particleColor(other.particleColor) {}
 
-glm::vec4 TapFeedbackController::Color() const {
-    return glm::vec4(particleColor) / 255.f;
-}
+glm::vec4 TapFeedbackController::Color() const { return glm::vec4(particleColor) / 255.f; }
 
 void TapFeedbackController::Awake() {
     engine::GameObject* source = particleTemplate.get();
@@ -137,7 +136,8 @@ void TapFeedbackController::Update() {
 
 void TapFeedbackController::PlayParticle(const glm::vec3& position) {
     // ripples destroyed elsewhere leave the queue
-    while (!_particleQueue.empty() && !_particleQueue.front()) _particleQueue.pop_front();
+    while (!_particleQueue.empty() && !_particleQueue.front())
+        _particleQueue.pop_front();
     if (_particleQueue.empty()) return;
     engine::Handle<TapFeedback> ripple = _particleQueue.front();
     _particleQueue.pop_front();

@@ -13,10 +13,10 @@
 #include <glm/vec4.hpp>
 
 #include "engine/EngineLocal.h"
-#include "engine/scene/Component.h"
-#include "engine/tween/Ease.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tween/Ease.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

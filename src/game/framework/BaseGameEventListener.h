@@ -14,8 +14,7 @@ template <class T, class E, class R>
 class BaseGameEventListener : public engine::Component, public Events::IGameEventListener<T> {
 public:
     /// Channel and response are authored settings; both may be left unset.
-    explicit BaseGameEventListener(std::shared_ptr<E> gameEvent = nullptr,
-                                   std::optional<R> eventResponse = R{})
+    explicit BaseGameEventListener(std::shared_ptr<E> gameEvent = nullptr, std::optional<R> eventResponse = R{})
         : gameEvent(std::move(gameEvent)), eventResponse(std::move(eventResponse)) {}
     // A copy listens to the same channel but is registered only once it is enabled itself.
     BaseGameEventListener(const BaseGameEventListener& other)

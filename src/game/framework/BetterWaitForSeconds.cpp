@@ -1,16 +1,12 @@
-#include "engine/EngineLocal.h"
 #include "game/framework/BetterWaitForSeconds.h"
+#include "engine/EngineLocal.h"
 
 #include "engine/schedule/Time.h"
 
 namespace {
 // The clocks as the wait objects read them (32-bit, like waitUntil).
-float GameClock() {
-    return engine::Time::time();
-}
-float RealClock() {
-    return static_cast<float>(engine::Time::realtimeSinceStartup());
-}
+float GameClock() { return engine::Time::time(); }
+float RealClock() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
 } // namespace
 
 template <class W> struct BetterWaitForSeconds::Stack {
@@ -51,8 +47,7 @@ BetterWaitForSeconds::Lease<BetterWaitForSeconds::WaitForSeconds> BetterWaitForS
     return Lease<WaitForSeconds>(std::move(w));
 }
 
-BetterWaitForSeconds::Lease<BetterWaitForSeconds::WaitForSecondsRealtime>
-BetterWaitForSeconds::WaitRealtime(float seconds) {
+BetterWaitForSeconds::Lease<BetterWaitForSeconds::WaitForSecondsRealtime> BetterWaitForSeconds::WaitRealtime(float seconds) {
     auto w = StackOf<WaitForSecondsRealtime>().Take();
     w->waitUntil = RealClock() + seconds;
     return Lease<WaitForSecondsRealtime>(std::move(w));
@@ -65,9 +60,5 @@ void BetterWaitForSeconds::Pool(std::shared_ptr<WaitForSecondsRealtime> instance
     if (instance) StackOf<WaitForSecondsRealtime>().items.push_back(std::move(instance));
 }
 
-size_t BetterWaitForSeconds::PooledWaits() {
-    return StackOf<WaitForSeconds>().items.size();
-}
-size_t BetterWaitForSeconds::PooledRealtimeWaits() {
-    return StackOf<WaitForSecondsRealtime>().items.size();
-}
+size_t BetterWaitForSeconds::PooledWaits() { return StackOf<WaitForSeconds>().items.size(); }
+size_t BetterWaitForSeconds::PooledRealtimeWaits() { return StackOf<WaitForSecondsRealtime>().items.size(); }

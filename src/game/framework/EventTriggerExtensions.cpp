@@ -7,8 +7,7 @@ uint64_t EventTriggerExtensions::AddListener(engine::EventTrigger& trigger, engi
     return trigger.AddListener(type, std::move(action));
 }
 
-void EventTriggerExtensions::RemoveListener(engine::EventTrigger& trigger, engine::EventTriggerType type,
-                                            uint64_t id) {
+void EventTriggerExtensions::RemoveListener(engine::EventTrigger& trigger, engine::EventTriggerType type, uint64_t id) {
     trigger.RemoveListener(type, id);
 }
 

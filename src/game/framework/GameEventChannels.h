@@ -39,8 +39,7 @@ class Vector3Response : public engine::Event<const glm::vec3&> {};
 
 namespace CVVelk::GameEvents::Scripts::Listeners {
 
-class VoidListener
-    : public BaseGameEventListener<DataType::Void, Events::VoidEvent, Responses::VoidResponse> {
+class VoidListener : public BaseGameEventListener<DataType::Void, Events::VoidEvent, Responses::VoidResponse> {
 public:
     using BaseGameEventListener::BaseGameEventListener;
 };
@@ -52,18 +51,16 @@ class FloatListener : public BaseGameEventListener<float, Events::FloatEvent, Re
 public:
     using BaseGameEventListener::BaseGameEventListener;
 };
-class StringListener
-    : public BaseGameEventListener<std::string, Events::StringEvent, Responses::StringResponse> {
+class StringListener : public BaseGameEventListener<std::string, Events::StringEvent, Responses::StringResponse> {
 public:
     using BaseGameEventListener::BaseGameEventListener;
 };
-class TransformListener : public BaseGameEventListener<engine::Handle<engine::Transform>,
-                                                       Events::TransformEvent, Responses::TransformResponse> {
+class TransformListener
+    : public BaseGameEventListener<engine::Handle<engine::Transform>, Events::TransformEvent, Responses::TransformResponse> {
 public:
     using BaseGameEventListener::BaseGameEventListener;
 };
-class Vector3Listener
-    : public BaseGameEventListener<glm::vec3, Events::Vector3Event, Responses::Vector3Response> {
+class Vector3Listener : public BaseGameEventListener<glm::vec3, Events::Vector3Event, Responses::Vector3Response> {
 public:
     using BaseGameEventListener::BaseGameEventListener;
 };

@@ -24,15 +24,18 @@ public:
     static void Log() { engine::Log::Info("-"); }
     /// Logs one to four values as text, joined by single blanks.
     template <class... Ts>
-    requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4) static void Log(const Ts&... values) {
+        requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4)
+    static void Log(const Ts&... values) {
         engine::Log::Info(Join(values...));
     }
     template <class... Ts>
-    requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4) static void LogWarning(const Ts&... values) {
+        requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4)
+    static void LogWarning(const Ts&... values) {
         engine::Log::Warning(Join(values...));
     }
     template <class... Ts>
-    requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4) static void LogError(const Ts&... values) {
+        requires(sizeof...(Ts) >= 1 && sizeof...(Ts) <= 4)
+    static void LogError(const Ts&... values) {
         engine::Log::Error(Join(values...));
     }
     /// Pauses the application in the development tools. This engine has no development tools around a

@@ -4,17 +4,15 @@
 // its Particle component when it stops).
 #include <string>
 
-#include "engine/world/Particles.h"
 #include "engine/scene/Singleton.h"
+#include "engine/world/Particles.h"
 #include "game/framework/PoolerFamily.h"
 
 class ManualParticlePooler;
 
-extern template class framework::detail::PoolerFamily<engine::Singleton<ManualParticlePooler>,
-                                                      engine::ParticleSystem, engine::ParticleSystem,
-                                                      framework::detail::PoolRecord<engine::ParticleSystem>>;
-extern template class framework::detail::GrowingPooler<engine::Singleton<ManualParticlePooler>,
-                                                       engine::ParticleSystem,
+extern template class framework::detail::PoolerFamily<engine::Singleton<ManualParticlePooler>, engine::ParticleSystem,
+                                                      engine::ParticleSystem, framework::detail::PoolRecord<engine::ParticleSystem>>;
+extern template class framework::detail::GrowingPooler<engine::Singleton<ManualParticlePooler>, engine::ParticleSystem,
                                                        framework::detail::PoolRecord<engine::ParticleSystem>>;
 
 class ManualParticlePooler final

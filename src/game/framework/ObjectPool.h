@@ -16,12 +16,10 @@ public:
 
     /// defaultCapacity reserves room; maxSize bounds how many objects rest in the pool. With
     /// collectionCheck, releasing an object that already rests in the pool is refused.
-    ObjectPool(Make createFunc, Act actionOnGet = nullptr, Act actionOnRelease = nullptr,
-               Act actionOnDestroy = nullptr, bool collectionCheck = true, int defaultCapacity = 10,
-               int maxSize = 10000)
-        : _create(std::move(createFunc)), _onGet(std::move(actionOnGet)),
-          _onRelease(std::move(actionOnRelease)), _onDestroy(std::move(actionOnDestroy)),
-          _collectionCheck(collectionCheck), _maxSize(maxSize) {
+    ObjectPool(Make createFunc, Act actionOnGet = nullptr, Act actionOnRelease = nullptr, Act actionOnDestroy = nullptr,
+               bool collectionCheck = true, int defaultCapacity = 10, int maxSize = 10000)
+        : _create(std::move(createFunc)), _onGet(std::move(actionOnGet)), _onRelease(std::move(actionOnRelease)),
+          _onDestroy(std::move(actionOnDestroy)), _collectionCheck(collectionCheck), _maxSize(maxSize) {
         if (!_create) throw std::invalid_argument("createFunc: a pool needs a create callback");
         if (maxSize <= 0) throw std::invalid_argument("maxSize: must be greater than 0");
         _stack.reserve(static_cast<size_t>(std::max(defaultCapacity, 0)));

@@ -6,17 +6,14 @@
 
 class ObjectPooler;
 
-extern template class framework::detail::PoolerFamily<engine::Singleton<ObjectPooler>, engine::GameObject,
-                                                      engine::GameObject,
+extern template class framework::detail::PoolerFamily<engine::Singleton<ObjectPooler>, engine::GameObject, engine::GameObject,
                                                       framework::detail::PoolRecord<engine::GameObject>>;
-extern template class framework::detail::RotatingPooler<engine::Singleton<ObjectPooler>, engine::GameObject,
-                                                        engine::GameObject,
+extern template class framework::detail::RotatingPooler<engine::Singleton<ObjectPooler>, engine::GameObject, engine::GameObject,
                                                         framework::detail::PoolRecord<engine::GameObject>>;
 
 class ObjectPooler final
     : public framework::detail::RotatingPooler<engine::Singleton<ObjectPooler>, engine::GameObject,
-                                               engine::GameObject,
-                                               framework::detail::PoolRecord<engine::GameObject>> {
+                                               engine::GameObject, framework::detail::PoolRecord<engine::GameObject>> {
 public:
     using RotatingPooler::RotatingPooler;
 };

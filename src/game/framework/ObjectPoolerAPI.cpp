@@ -14,8 +14,7 @@ void ObjectPoolerAPI::Awake() {
         }
         if (record.hardCap <= 0) {
             engine::Log::Error(gameObject().name() + ": pool \"" + record.tag + "\" has hardCap " +
-                               std::to_string(record.hardCap) +
-                               "; it must be at least 1, the record is skipped");
+                               std::to_string(record.hardCap) + "; it must be at least 1, the record is skipped");
             continue;
         }
         auto onGet = [this](engine::Handle<engine::GameObject>& h) {
@@ -50,8 +49,7 @@ engine::GameObject* ObjectPoolerAPI::MakeCopy(size_t record) {
     if (record >= poolObjects.size()) return nullptr;
     engine::GameObject* source = poolObjects[record].template_.get();
     if (!source) {
-        engine::Log::Error(gameObject().name() + ": the template of pool \"" + poolObjects[record].tag +
-                           "\" is missing");
+        engine::Log::Error(gameObject().name() + ": the template of pool \"" + poolObjects[record].tag + "\" is missing");
         return nullptr;
     }
     return &engine::GameObject::Instantiate(*source);

@@ -37,13 +37,11 @@ public:
     std::vector<PoolClass> poolObjects;
 
     engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position);
-    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position,
-                              const glm::quat& rotation);
+    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position, const glm::quat& rotation);
     engine::GameObject* Spawn(const std::string& poolTag, engine::Transform* parent);
-    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position,
+    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position, engine::Transform* parent);
+    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position, const glm::quat& rotation,
                               engine::Transform* parent);
-    engine::GameObject* Spawn(const std::string& poolTag, const glm::vec3& position,
-                              const glm::quat& rotation, engine::Transform* parent);
     /// Hands an object back to its tag's pool.
     void ReleasePooledObject(const std::string& poolTag, engine::GameObject* pooledObject);
 

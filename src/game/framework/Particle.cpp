@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "game/framework/ManualParticlePooler.h"
 
 void Particle::Awake() {
@@ -18,8 +18,7 @@ void Particle::OnDestroy() {
 void Particle::OnParticleSystemStopped() {
     auto pooler = ManualParticlePooler::Instance();
     if (!pooler) {
-        engine::Log::Warning("Particle: no ManualParticlePooler to give \"" + std::string(PoolTag) +
-                             "\" back to");
+        engine::Log::Warning("Particle: no ManualParticlePooler to give \"" + std::string(PoolTag) + "\" back to");
         return;
     }
     pooler->EnqueueFromPool(PoolTag, _particleSystem.get(), false);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
-#include "engine/world/Particles.h"
-#include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
+#include "engine/schedule/Routine.h"
+#include "engine/world/Particles.h"
 #include "game/framework/PoolerFamily.h"
 
 namespace framework::detail {
@@ -23,12 +23,10 @@ struct ParticlePoolRecord {
 
 class ParticlePooler;
 
-extern template class framework::detail::PoolerFamily<engine::Singleton<ParticlePooler>,
-                                                      engine::ParticleSystem, engine::GameObject,
-                                                      framework::detail::ParticlePoolRecord>;
-extern template class framework::detail::RotatingPooler<engine::Singleton<ParticlePooler>,
-                                                        engine::ParticleSystem, engine::GameObject,
-                                                        framework::detail::ParticlePoolRecord>;
+extern template class framework::detail::PoolerFamily<engine::Singleton<ParticlePooler>, engine::ParticleSystem,
+                                                      engine::GameObject, framework::detail::ParticlePoolRecord>;
+extern template class framework::detail::RotatingPooler<engine::Singleton<ParticlePooler>, engine::ParticleSystem,
+                                                        engine::GameObject, framework::detail::ParticlePoolRecord>;
 
 class ParticlePooler final
     : public framework::detail::RotatingPooler<engine::Singleton<ParticlePooler>, engine::ParticleSystem,

@@ -5,18 +5,12 @@
 
 namespace framework::detail {
 namespace {
-glm::vec3 ForwardOf(const engine::Transform* parent) {
-    return parent ? parent->forward() : glm::vec3(0, 0, 1);
-}
+glm::vec3 ForwardOf(const engine::Transform* parent) { return parent ? parent->forward() : glm::vec3(0, 0, 1); }
 // Setting an object's forward axis: the look rotation along it with the world's up.
-void Face(engine::Transform& t, const glm::vec3& forward) {
-    t.SetRotation(engine::Mathf::LookRotation(forward));
-}
+void Face(engine::Transform& t, const glm::vec3& forward) { t.SetRotation(engine::Mathf::LookRotation(forward)); }
 } // namespace
 
-void PlaceAt(engine::Transform& t, const glm::vec3& position) {
-    t.SetPosition(position);
-}
+void PlaceAt(engine::Transform& t, const glm::vec3& position) { t.SetPosition(position); }
 
 void PlaceAt(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation) {
     t.SetPosition(position);
@@ -35,19 +29,14 @@ void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, engine::Trans
     t.SetParent(parent, true);
 }
 
-void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation,
-                  engine::Transform* parent) {
+void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation, engine::Transform* parent) {
     t.SetPosition(position);
     t.SetRotation(rotation);
     t.SetParent(parent, true);
 }
 
-void KillTweensOf(engine::Transform& t) {
-    engine::Tweens::Kill(t, false);
-}
+void KillTweensOf(engine::Transform& t) { engine::Tweens::Kill(t, false); }
 
-std::string PoolNotFound(const std::string& tag) {
-    return "Pool with tag " + tag + " not found.";
-}
+std::string PoolNotFound(const std::string& tag) { return "Pool with tag " + tag + " not found."; }
 
 } // namespace framework::detail

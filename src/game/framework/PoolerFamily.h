@@ -8,8 +8,8 @@
 // Resting objects are inactive children of the pooler's object. Queued objects are kept by handle:
 // one destroyed by someone else is dropped from its queue when it reaches the head.
 #include <deque>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,9 +17,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Pool.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace framework::detail {
@@ -46,8 +46,7 @@ void PlaceAt(engine::Transform& t, const glm::vec3& position);
 void PlaceAt(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation);
 void PlaceUnder(engine::Transform& t, engine::Transform* parent);
 void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, engine::Transform* parent);
-void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation,
-                  engine::Transform* parent);
+void PlaceAtUnder(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation, engine::Transform* parent);
 
 /// Stops every tween running on the transform where it is, without completing it.
 void KillTweensOf(engine::Transform& t);
@@ -81,15 +80,13 @@ public:
     /// has a pool keeps it, with a warning.
     void AddToPool(const std::string& poolTag, engine::Handle<TTemplate> poolTemplate, int count) {
         if (PoolDictionary.contains(poolTag)) {
-            engine::Log::Warning(this->gameObject().name() + ": \"" + poolTag +
-                                 "\" Tag has already exists! Skipped.");
+            engine::Log::Warning(this->gameObject().name() + ": \"" + poolTag + "\" Tag has already exists! Skipped.");
             return;
         }
         Queue queue;
         TTemplate* source = poolTemplate.get();
         if (!source && count > 0)
-            engine::Log::Error(this->gameObject().name() + ": the template of pool \"" + poolTag +
-                               "\" is missing");
+            engine::Log::Error(this->gameObject().name() + ": the template of pool \"" + poolTag + "\" is missing");
         for (int i = 0; source && i < count; ++i) {
             engine::GameObject& copy = engine::GameObject::Instantiate(ObjectOf(*source), &this->transform());
             copy.SetActive(false);
@@ -205,8 +202,7 @@ protected:
         auto& queue = it->second;
         TItem* item = Family::LiveHead(queue);
         if (!item) {
-            engine::Log::Error(this->gameObject().name() + ": pool \"" + poolTag +
-                               "\" has no objects to hand out");
+            engine::Log::Error(this->gameObject().name() + ": pool \"" + poolTag + "\" has no objects to hand out");
             return nullptr;
         }
         queue.push_back(queue.front());
@@ -260,8 +256,7 @@ protected:
         if (!item) return;
         auto it = this->PoolDictionary.find(poolTag);
         if (it == this->PoolDictionary.end()) {
-            engine::Log::Error(PoolNotFound(poolTag) + " The object '" + ObjectOf(*item).name() +
-                               "' was not taken back.");
+            engine::Log::Error(PoolNotFound(poolTag) + " The object '" + ObjectOf(*item).name() + "' was not taken back.");
             return;
         }
         auto& queue = it->second;

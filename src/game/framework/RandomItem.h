@@ -32,9 +32,7 @@ public:
         if (array.empty()) throw std::out_of_range("Cannot select a random item from an empty array");
         return Pick(array);
     }
-    template <class T> static T RandomItem(std::span<T> array) {
-        return RandomItem(std::span<const T>(array));
-    }
+    template <class T> static T RandomItem(std::span<T> array) { return RandomItem(std::span<const T>(array)); }
     template <class T, size_t N> static T RandomItem(const std::array<T, N>& array) {
         return RandomItem(std::span<const T>(array));
     }
@@ -45,9 +43,7 @@ public:
     /// Fisher–Yates in place.
     template <class T> static void Shuffle(std::vector<T>& list) { ShuffleSpan(std::span<T>(list)); }
     template <class T> static void Shuffle(std::span<T> array) { ShuffleSpan(array); }
-    template <class T, size_t N> static void Shuffle(std::array<T, N>& array) {
-        ShuffleSpan(std::span<T>(array));
-    }
+    template <class T, size_t N> static void Shuffle(std::array<T, N>& array) { ShuffleSpan(std::span<T>(array)); }
     template <class T, size_t N> static void Shuffle(T (&array)[N]) { ShuffleSpan(std::span<T>(array)); }
 
 private:
@@ -75,9 +71,8 @@ public:
     static T GetWeightedRandomItem(const std::vector<T>& items, const std::vector<int>& weights) {
         if (items.empty()) throw std::out_of_range("items: cannot choose from an empty list");
         if (weights.size() != items.size())
-            throw std::invalid_argument("weights: one weight per item is needed (" +
-                                        std::to_string(weights.size()) + " weights for " +
-                                        std::to_string(items.size()) + " items)");
+            throw std::invalid_argument("weights: one weight per item is needed (" + std::to_string(weights.size()) +
+                                        " weights for " + std::to_string(items.size()) + " items)");
         std::vector<long long> sums(weights.size());
         long long total = 0;
         for (size_t i = 0; i < weights.size(); ++i) {
@@ -86,8 +81,7 @@ public:
             total += weights[i];
             sums[i] = total;
         }
-        if (total > INT32_MAX)
-            throw std::invalid_argument("weights: the weights add up to more than 2147483647");
+        if (total > INT32_MAX) throw std::invalid_argument("weights: the weights add up to more than 2147483647");
         int r = engine::Random::Range(0, static_cast<int>(total));
         for (size_t i = 0; i < sums.size(); ++i)
             if (sums[i] > r) return items[i];

@@ -13,10 +13,9 @@
 
 template <class TRing>
 class RingPoolerOf final
-    : public framework::detail::GrowingPooler<engine::Singleton<RingPoolerOf<TRing>>, TRing,
-                                              framework::detail::PoolRecord<TRing>> {
-    using Base = framework::detail::GrowingPooler<engine::Singleton<RingPoolerOf<TRing>>, TRing,
-                                                  framework::detail::PoolRecord<TRing>>;
+    : public framework::detail::GrowingPooler<engine::Singleton<RingPoolerOf<TRing>>, TRing, framework::detail::PoolRecord<TRing>> {
+    using Base =
+        framework::detail::GrowingPooler<engine::Singleton<RingPoolerOf<TRing>>, TRing, framework::detail::PoolRecord<TRing>>;
 
 public:
     using Base::Base;

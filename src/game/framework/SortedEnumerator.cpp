@@ -4,7 +4,8 @@
 
 int SortedEnumerator::AddListener(SequenceFactory sequence, int order) {
     if (!_sequencesWithPriority) _sequencesWithPriority = std::make_unique<std::map<int, SequenceFactory>>();
-    while (_sequencesWithPriority->count(order) && order < INT_MAX) ++order;
+    while (_sequencesWithPriority->count(order) && order < INT_MAX)
+        ++order;
     (*_sequencesWithPriority)[order] = std::move(sequence);
     return order;
 }
@@ -12,6 +13,7 @@ int SortedEnumerator::AddListener(SequenceFactory sequence, int order) {
 std::vector<SortedEnumerator::SequenceFactory> SortedEnumerator::GetInvocationList() const {
     std::vector<SequenceFactory> out;
     if (!_sequencesWithPriority) return out;
-    for (const auto& [order, sequence] : *_sequencesWithPriority) out.push_back(sequence);
+    for (const auto& [order, sequence] : *_sequencesWithPriority)
+        out.push_back(sequence);
     return out;
 }

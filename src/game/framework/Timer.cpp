@@ -9,9 +9,7 @@
 namespace CV::Velk::Utilities {
 namespace {
 
-TimerManager::TimerList& List() {
-    return TimerManager::Instance()->_timers();
-}
+TimerManager::TimerList& List() { return TimerManager::Instance()->_timers(); }
 
 // Negative counts run forever; stop at the bottom instead of wrapping round to positive.
 void CountDown(int& iteration) {
@@ -30,9 +28,8 @@ void Timer::InitIfNeeded() {
     TimerManager::Instance()->_timers({});
 }
 
-std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string functionID,
-                                     bool stopAllWithSameID, bool useUnscaledDeltaTime, int iteration,
-                                     bool triggerImmediately) {
+std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string functionID, bool stopAllWithSameID,
+                                     bool useUnscaledDeltaTime, int iteration, bool triggerImmediately) {
     InitIfNeeded();
     if (stopAllWithSameID) StopAllTimers(functionID);
     // A timer with no runs has nothing to trigger: it only raises its end. Counting its run at
@@ -41,8 +38,8 @@ std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string 
         if (action) action();
         CountDown(iteration);
     }
-    auto timer = std::make_shared<Timer>(std::move(action), interval, iteration, std::move(functionID),
-                                         useUnscaledDeltaTime);
+    auto timer =
+        std::make_shared<Timer>(std::move(action), interval, iteration, std::move(functionID), useUnscaledDeltaTime);
     // The action above may have loaded a scene; ask for the manager only now.
     List().push_back(timer);
     return timer;
@@ -54,18 +51,17 @@ std::shared_ptr<Timer> Timer::Create(Action action, float interval, int iteratio
 
 std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string functionID, int iteration,
                                      bool triggerImmediately) {
-    return Create(std::move(action), interval, std::move(functionID), false, false, iteration,
-                  triggerImmediately);
+    return Create(std::move(action), interval, std::move(functionID), false, false, iteration, triggerImmediately);
 }
 
-std::shared_ptr<Timer> Timer::Create(Action action, float interval, bool useUnscaledTime,
-                                     std::string functionID, int iteration, bool triggerImmediately) {
+std::shared_ptr<Timer> Timer::Create(Action action, float interval, bool useUnscaledTime, std::string functionID,
+                                     int iteration, bool triggerImmediately) {
     return Create(std::move(action), interval, std::move(functionID), false, useUnscaledTime, iteration,
                   triggerImmediately);
 }
 
-std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string functionID,
-                                     bool stopAllWithSameID, int iteration, bool triggerImmediately) {
+std::shared_ptr<Timer> Timer::Create(Action action, float interval, std::string functionID, bool stopAllWithSameID,
+                                     int iteration, bool triggerImmediately) {
     return Create(std::move(action), interval, std::move(functionID), stopAllWithSameID, false, iteration,
                   triggerImmediately);
 }
@@ -91,21 +87,17 @@ std::shared_ptr<Timer> Timer::GetTimer(const std::string& name) {
     return it == list.end() ? nullptr : *it;
 }
 
-bool Timer::IsFuncActive(const std::string& name) {
-    return GetTimer(name) != nullptr;
-}
+bool Timer::IsFuncActive(const std::string& name) { return GetTimer(name) != nullptr; }
 
 void Timer::RemoveTimer(const Timer* timer) {
     InitIfNeeded();
     auto& list = List();
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const std::shared_ptr<Timer>& t) { return t.get() == timer; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<Timer>& t) { return t.get() == timer; });
     if (it != list.end()) list.erase(it);
 }
 
-void Timer::DestroySelf() {
-    RemoveTimer(this);
-}
+void Timer::DestroySelf() { RemoveTimer(this); }
 
 void Timer::UpdateTimer() {
     interval -= useUnscaledDeltaTime ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();

@@ -34,25 +34,23 @@ public:
 
     // ---- creating (every form returns the new timer, already scheduled) ----
     static std::shared_ptr<Timer> Create(Action action, float interval, std::string functionID,
-                                         bool stopAllWithSameID, bool useUnscaledDeltaTime,
-                                         int iteration = -1, bool triggerImmediately = false);
+                                         bool stopAllWithSameID, bool useUnscaledDeltaTime, int iteration = -1,
+                                         bool triggerImmediately = false);
     static std::shared_ptr<Timer> Create(Action action, float interval, int iteration = -1,
                                          bool triggerImmediately = false);
-    static std::shared_ptr<Timer> Create(Action action, float interval, std::string functionID,
+    static std::shared_ptr<Timer> Create(Action action, float interval, std::string functionID, int iteration = -1,
+                                         bool triggerImmediately = false);
+    static std::shared_ptr<Timer> Create(Action action, float interval, bool useUnscaledTime, std::string functionID,
                                          int iteration = -1, bool triggerImmediately = false);
-    static std::shared_ptr<Timer> Create(Action action, float interval, bool useUnscaledTime,
-                                         std::string functionID, int iteration = -1,
-                                         bool triggerImmediately = false);
     static std::shared_ptr<Timer> Create(Action action, float interval, std::string functionID,
-                                         bool stopAllWithSameID, int iteration = -1,
-                                         bool triggerImmediately = false);
+                                         bool stopAllWithSameID, int iteration = -1, bool triggerImmediately = false);
 
     // The same forms for a literal name. A literal would otherwise also read as a bool (and a 0 as a
     // name), which makes the calls above ambiguous.
     template <size_t N>
     static std::shared_ptr<Timer> Create(Action action, float interval, const char (&functionID)[N],
-                                         bool stopAllWithSameID, bool useUnscaledDeltaTime,
-                                         int iteration = -1, bool triggerImmediately = false) {
+                                         bool stopAllWithSameID, bool useUnscaledDeltaTime, int iteration = -1,
+                                         bool triggerImmediately = false) {
         return Create(std::move(action), interval, std::string(functionID), stopAllWithSameID,
                       useUnscaledDeltaTime, iteration, triggerImmediately);
     }
@@ -70,8 +68,7 @@ public:
     }
     template <size_t N>
     static std::shared_ptr<Timer> Create(Action action, float interval, const char (&functionID)[N],
-                                         bool stopAllWithSameID, int iteration = -1,
-                                         bool triggerImmediately = false) {
+                                         bool stopAllWithSameID, int iteration = -1, bool triggerImmediately = false) {
         return Create(std::move(action), interval, std::string(functionID), stopAllWithSameID, iteration,
                       triggerImmediately);
     }

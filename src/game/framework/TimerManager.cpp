@@ -11,9 +11,7 @@ engine::Handle<TimerManager> TimerManager::Instance() {
     return instance;
 }
 
-void TimerManager::OnEnable() {
-    instance = engine::Handle<TimerManager>(this);
-}
+void TimerManager::OnEnable() { instance = engine::Handle<TimerManager>(this); }
 
 void TimerManager::Update() {
     const uint64_t pass = ++_passCount;

@@ -20,8 +20,7 @@ glm::vec3 TransformExtensions::ChangeX(engine::Transform& t, float value) { retu
 glm::vec3 TransformExtensions::ChangeY(engine::Transform& t, float value) { return Change(t, 1, value); }
 glm::vec3 TransformExtensions::ChangeZ(engine::Transform& t, float value) { return Change(t, 2, value); }
 
-engine::Transform& TransformExtensions::CloneTransform(engine::Transform& transform,
-                                                       std::optional<glm::vec3> newPosition,
+engine::Transform& TransformExtensions::CloneTransform(engine::Transform& transform, std::optional<glm::vec3> newPosition,
                                                        std::optional<std::string> name) {
     return CloneTransform(transform, transform.parent(), newPosition, std::move(name));
 }
@@ -45,12 +44,14 @@ void TransformExtensions::DestroyChildren(engine::Transform& parent, const std::
         engine::GameObject& child = parent.GetChild(i)->gameObject();
         if (std::find(ignore.begin(), ignore.end(), child.name()) == ignore.end()) doomed.push_back(&child);
     }
-    for (engine::GameObject* g : doomed) engine::Destroy(g);
+    for (engine::GameObject* g : doomed)
+        engine::Destroy(g);
 }
 
 void TransformExtensions::SetAllChildrenLayer(engine::Transform& parent, int layer) {
     parent.gameObject().SetLayer(layer);
-    for (int i = 0; i < parent.childCount(); ++i) SetAllChildrenLayer(*parent.GetChild(i), layer);
+    for (int i = 0; i < parent.childCount(); ++i)
+        SetAllChildrenLayer(*parent.GetChild(i), layer);
 }
 
 void TransformExtensions::ResetTransformation(engine::Transform& transform) {

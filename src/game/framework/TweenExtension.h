@@ -19,8 +19,7 @@ public:
     /// value when the tween starts; targeted at the camera.
     static engine::Tween TweenCameraOffset(engine::VirtualCamera& camera, const glm::vec3& endValue, float duration);
     /// The tracked-object offset of a virtual camera's aim (look-at or group); targeted at the camera.
-    static engine::Tween TweenCameraAimOffset(engine::VirtualCamera& camera, const glm::vec3& endValue,
-                                              float duration);
+    static engine::Tween TweenCameraAimOffset(engine::VirtualCamera& camera, const glm::vec3& endValue, float duration);
 
     /// A squash-and-stretch jump to endValue: crouch (b, bumpH, b), stretch (c, stretchH, c) while
     /// leaning 15 degrees toward the target, one jump of jumpPower over `duration`, lean back, land

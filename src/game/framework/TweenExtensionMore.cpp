@@ -28,8 +28,8 @@ engine::Tween TweenExtension::TweenCameraAimOffset(engine::VirtualCamera& camera
     return engine::Tweens::To(camera, get, set, endValue, duration);
 }
 
-engine::Sequence TweenExtension::FancyJump(engine::Transform& transform, const glm::vec3& endValue, float jumpPower,
-                                           float duration, float bumpH, float stretchH) {
+engine::Sequence TweenExtension::FancyJump(engine::Transform& transform, const glm::vec3& endValue,
+                                           float jumpPower, float duration, float bumpH, float stretchH) {
     const float b = std::sqrt(1.f / bumpH);
     const float c = std::sqrt(1.f / stretchH);
     const glm::vec3 startScale = transform.localScale();

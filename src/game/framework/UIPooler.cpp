@@ -5,6 +5,4 @@ template class framework::detail::PoolerFamily<engine::Component, engine::Transf
 template class framework::detail::GrowingPooler<engine::Component, engine::Transform,
                                                 framework::detail::PoolRecord<engine::Transform>>;
 
-void UIPooler::BeforeReturn(engine::Transform& item) {
-    framework::detail::KillTweensOf(item);
-}
+void UIPooler::BeforeReturn(engine::Transform& item) { framework::detail::KillTweensOf(item); }

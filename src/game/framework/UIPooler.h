@@ -14,9 +14,8 @@ extern template class framework::detail::PoolerFamily<engine::Component, engine:
 extern template class framework::detail::GrowingPooler<engine::Component, engine::Transform,
                                                        framework::detail::PoolRecord<engine::Transform>>;
 
-class UIPooler final
-    : public framework::detail::GrowingPooler<engine::Component, engine::Transform,
-                                              framework::detail::PoolRecord<engine::Transform>> {
+class UIPooler final : public framework::detail::GrowingPooler<engine::Component, engine::Transform,
+                                                               framework::detail::PoolRecord<engine::Transform>> {
 public:
     using GrowingPooler::GrowingPooler;
 

@@ -1,7 +1,7 @@
 #include "game/framework/UsefulFunctions.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 engine::Camera* UsefulFunctions::MainCamera() {

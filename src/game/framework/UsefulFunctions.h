@@ -8,9 +8,9 @@
 #include <glm/vec4.hpp>
 
 #include "engine/EngineLocal.h"
-#include "engine/world/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/world/Camera.h"
 
 class UsefulFunctions {
 public:

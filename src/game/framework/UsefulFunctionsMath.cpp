@@ -124,7 +124,8 @@ std::vector<glm::vec3> UsefulFunctions::GetPositionListAround(const glm::vec3& c
 std::vector<glm::vec3> UsefulFunctions::GetPositionListAround(const glm::vec3& centre, float ringDistance,
                                                               const std::vector<int>& counts) {
     std::vector<float> distances;
-    for (size_t i = 0; i < counts.size(); ++i) distances.push_back(ringDistance * static_cast<float>(i + 1));
+    for (size_t i = 0; i < counts.size(); ++i)
+        distances.push_back(ringDistance * static_cast<float>(i + 1));
     return GetPositionListAround(centre, distances, counts);
 }
 
@@ -134,17 +135,18 @@ std::vector<glm::vec3> UsefulFunctions::GetPositionListAround(const glm::vec3& c
     std::vector<glm::vec3> out;
     const size_t rings = std::min(distances.size(), counts.size());
     for (size_t i = 0; i < rings; ++i)
-        for (const glm::vec3& p : GetPositionListAround(centre, distances[i], counts[i])) out.push_back(p);
+        for (const glm::vec3& p : GetPositionListAround(centre, distances[i], counts[i]))
+            out.push_back(p);
     return out;
 }
 
-std::vector<glm::vec3> UsefulFunctions::GetPositionListAlongDirection(const glm::vec3& start,
-                                                                      const glm::vec3& direction, float step,
-                                                                      int count) {
+std::vector<glm::vec3> UsefulFunctions::GetPositionListAlongDirection(const glm::vec3& start, const glm::vec3& direction,
+                                                                      float step, int count) {
     std::vector<glm::vec3> out;
     const float len = glm::length(direction);
     const glm::vec3 unit = len < 1e-6f ? glm::vec3(0.f) : direction / len;
-    for (int i = 0; i < count; ++i) out.push_back(start + static_cast<float>(i) * step * unit);
+    for (int i = 0; i < count; ++i)
+        out.push_back(start + static_cast<float>(i) * step * unit);
     return out;
 }
 
@@ -158,10 +160,12 @@ std::vector<glm::vec3> UsefulFunctions::GetPositionListAlongAxis(const glm::vec3
     if (includeStart) {
         if (count == 1) return {start};
         const float step = length / static_cast<float>(count - 1);
-        for (int i = 0; i < count; ++i) out.push_back(start + unit * (step * static_cast<float>(i)));
+        for (int i = 0; i < count; ++i)
+            out.push_back(start + unit * (step * static_cast<float>(i)));
     } else {
         const float step = length / static_cast<float>(count);
-        for (int i = 0; i < count; ++i) out.push_back(start + unit * (step * static_cast<float>(i + 1)));
+        for (int i = 0; i < count; ++i)
+            out.push_back(start + unit * (step * static_cast<float>(i + 1)));
     }
     return out;
 }
@@ -218,7 +222,9 @@ glm::vec3 UsefulFunctions::ApplyRotationToVectorXZ(const glm::vec3& v, float ang
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
 }
 
-float UsefulFunctions::GetAngleFromVectorFloat(const glm::vec3& dir) { return Degrees360(std::atan2(dir.y, dir.x)); }
+float UsefulFunctions::GetAngleFromVectorFloat(const glm::vec3& dir) {
+    return Degrees360(std::atan2(dir.y, dir.x));
+}
 
 int UsefulFunctions::GetAngleFromVector(const glm::vec3& dir) {
     return static_cast<int>(RoundHalfEven(GetAngleFromVectorFloat(dir)));

@@ -1,9 +1,9 @@
 #include "game/level/GameStartUp.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/schedule/Time.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/UserJourneyReporter.h"

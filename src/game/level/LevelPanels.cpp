@@ -1,13 +1,13 @@
 #include "game/level/LevelPanels.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "game/level/LevelScene.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/FailProgress.h"
 #include "game/shell/InGameUI.h"
-#include "game/level/LevelScene.h"
 #include "game/shell/MoneyPanel.h"
 #include "game/shell/RestartScene.h"
 #include "game/shell/ResultScreenFade.h"
@@ -43,8 +43,8 @@ engine::GameObject& ChildCanvas(const std::string& name, engine::Transform& pare
 // one wide button.
 engine::GameObject& ResultScreen(engine::Transform& parent, const std::string& name, const std::string& badge,
                                  glm::vec4 badgeColor, const std::string& title, const std::string& line,
-                                 const std::string& buttonName, const std::string& buttonText, glm::vec4 buttonColor,
-                                 const ShellLook& look) {
+                                 const std::string& buttonName, const std::string& buttonText,
+                                 glm::vec4 buttonColor, const ShellLook& look) {
     engine::GameObject& screen = look::Fill(name, parent);
     look::Rounded(screen, look.dim, 0.f, true); // the dim takes the taps meant for the board
     auto& fade = screen.AddComponent<ResultScreenFade>();
@@ -58,8 +58,8 @@ engine::GameObject& ResultScreen(engine::Transform& parent, const std::string& n
     look::Label(titleGo, title, 36, look.cardText, true);
     engine::GameObject& lineGo = look::Centered("Line", card.transform(), kCentre, {400.f, 40.f}, {0.f, 12.f});
     look::Label(lineGo, line, 22, look.mutedText, false);
-    engine::GameObject& buttonGo =
-        look::Element(buttonName, &card.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {300.f, 88.f}, {0.f, 40.f});
+    engine::GameObject& buttonGo = look::Element(buttonName, &card.transform(), {0.5f, 0.f}, {0.5f, 0.f},
+                                                 {0.5f, 0.f}, {300.f, 88.f}, {0.f, 40.f});
     look::TextButton(buttonGo, buttonText, 30, buttonColor, look.buttonRadius, look.white);
     return screen;
 }
@@ -68,12 +68,12 @@ engine::GameObject& ResultScreen(engine::Transform& parent, const std::string& n
 SwitchButton& SwitchRow(engine::Transform& card, const std::string& name, const std::string& label, float y,
                         const ShellLook& look) {
     engine::GameObject& row = look::Centered(name + "Row", card, kCentre, {360.f, 64.f}, {0.f, y});
-    engine::GameObject& text = look::Element("Name", &row.transform(), {0.f, 0.f}, {0.68f, 1.f}, {0.f, 0.5f}, {0.f, 0.f},
-                                             {0.f, 0.f});
+    engine::GameObject& text =
+        look::Element("Name", &row.transform(), {0.f, 0.f}, {0.68f, 1.f}, {0.f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     look::Label(text, label, 28, look.cardText, true, Text::Anchor::MiddleLeft);
 
-    engine::GameObject& sw = look::Element(name, &row.transform(), {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f},
-                                           {116.f, 62.f}, {0.f, 0.f});
+    engine::GameObject& sw =
+        look::Element(name, &row.transform(), {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f}, {116.f, 62.f}, {0.f, 0.f});
     engine::Image& trackImage = look::Rounded(sw, look.track, 31.f, true);
     auto& toggle = sw.AddComponent<engine::Button>();
     toggle.transition = engine::Button::Transition::ColorTint;
@@ -111,12 +111,12 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
     look::Rounded(levelBar, look.chip, 20.f);
     look::LabelChild(levelBar.transform(), "LevelText", "LEVEL", 22, look.white, true);
 
-    engine::GameObject& restart = look::Element("RestartButton", &ig, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f},
-                                                {64.f, 64.f}, {44.f, -46.f});
+    engine::GameObject& restart =
+        look::Element("RestartButton", &ig, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f}, {44.f, -46.f});
     look::TextButton(restart, "\u21BB", 32, look.chip, 18.f, look.white);
     restart.AddComponent<CV::Velk::SceneManagement::RestartScene>();
-    engine::GameObject& settingsButton = look::Element("SettingsButton", &ig, {1.f, 1.f}, {1.f, 1.f}, {0.5f, 0.5f},
-                                                       {64.f, 64.f}, {-44.f, -46.f});
+    engine::GameObject& settingsButton =
+        look::Element("SettingsButton", &ig, {1.f, 1.f}, {1.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f}, {-44.f, -46.f});
     auto& settingsBtn = look::TextButton(settingsButton, "\u2699", 34, look.chip, 18.f, look.white);
 
     engine::GameObject& success = ResultScreen(ig, "FullscreenSuccess", "\u2605", look.gold, "LEVEL COMPLETE",
@@ -124,14 +124,19 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
     engine::Transform& successCard = *success.transform().Find("Card");
     MoneyPanel::AddSuccessPrize(success, successCard, kPrizeRowY, look);
     if (auto* prize = success.GetComponent<SuccessPrize>()) {
-        prize->title = engine::Handle<engine::Text>(successCard.Find("Title")->gameObject().GetComponent<engine::Text>());
+        prize->title =
+            engine::Handle<engine::Text>(successCard.Find("Title")->gameObject().GetComponent<engine::Text>());
         prize->line = engine::Handle<engine::Text>(successCard.Find("Line")->gameObject().GetComponent<engine::Text>());
         // confetti behind the badge, in the rings' colours and gold
-        const glm::vec4 colours[5] = {look.gold, {0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f},
-                                      {0.18f, 0.42f, 0.96f, 1.f}, {1.00f, 0.47f, 0.78f, 1.f}};
+        const glm::vec4 colours[5] = {look.gold,
+                                      {0.91f, 0.19f, 0.21f, 1.f},
+                                      {0.22f, 0.76f, 0.29f, 1.f},
+                                      {0.18f, 0.42f, 0.96f, 1.f},
+                                      {1.00f, 0.47f, 0.78f, 1.f}};
         engine::Transform& badge = *successCard.Find("Badge");
         for (int i = 0; i < 16; ++i) {
-            engine::GameObject& piece = look::Centered("Confetti", successCard, kTop, i % 3 == 0 ? glm::vec2(14.f, 14.f) : glm::vec2(10.f, 20.f),
+            engine::GameObject& piece = look::Centered("Confetti", successCard, kTop,
+                                                       i % 3 == 0 ? glm::vec2(14.f, 14.f) : glm::vec2(10.f, 20.f),
                                                        {0.f, 0.f});
             look::Rounded(piece, colours[i % 5], i % 3 == 0 ? 7.f : 3.f);
             piece.transform().SetSiblingIndex(badge.GetSiblingIndex());
@@ -139,9 +144,9 @@ LevelPanelParts LevelPanels::Build(UIManager& rootManager, const ShellLook& look
             prize->confetti.emplace_back(piece.GetComponent<engine::RectTransform>());
         }
     }
-    engine::GameObject& fail =
-        ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM", "The board is full. Give it another go!",
-                     "RetryButton", "TRY AGAIN", look.orange, look);
+    engine::GameObject& fail = ResultScreen(ig, "FullscreenFail", "\u2715", look.red, "OUT OF ROOM",
+                                            "The board is full. Give it another go!", "RetryButton", "TRY AGAIN",
+                                            look.orange, look);
     fail.AddComponent<FailProgress>(); // the line tells how far the level got
     auto& inGame = inGameGo.AddComponent<InGameUI>();
 

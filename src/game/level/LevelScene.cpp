@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/level/LevelScene.h"
+#include "engine/EngineLocal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/base/Hash.h"
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -86,8 +86,10 @@ engine::Camera& MakeCamera(const Bounds& board, const LevelSceneSettings& s) {
     const glm::vec3 back(0.f, std::cos(tilt), -std::sin(tilt));
     const float tanHalf = std::tan(glm::radians(s.cameraFieldOfView * 0.5f));
     const glm::vec3 centre = (board.min + board.max) * 0.5f;
-    const glm::vec3 corners[4] = {{board.min.x, 0.f, board.min.z}, {board.max.x, 0.f, board.min.z},
-                                  {board.min.x, 0.f, board.max.z}, {board.max.x, 0.f, board.max.z}};
+    const glm::vec3 corners[4] = {{board.min.x, 0.f, board.min.z},
+                                  {board.max.x, 0.f, board.min.z},
+                                  {board.min.x, 0.f, board.max.z},
+                                  {board.max.x, 0.f, board.max.z}};
     float distance = std::max(board.max.z - board.min.z, board.max.x - board.min.x) / tanHalf + 1.f;
     float shift = 0.f;
     for (int i = 0; i < 40; ++i) {
@@ -169,11 +171,11 @@ UI::LevelProgressBar& MakeProgressBar(const LevelSceneSettings& s) {
     textsRect.SetPivot({0.5f, 0.5f});
     textsRect.SetSizeDelta({80.f, 40.f});
     textsRect.SetAnchoredPosition({48.f, 0.f});
-    auto& current = MakeText("CurrentAmount", textsGo.transform(), {0.5f, 0.5f}, {0.f, 0.f},
-                             engine::Text::Anchor::MiddleCenter);
+    auto& current =
+        MakeText("CurrentAmount", textsGo.transform(), {0.5f, 0.5f}, {0.f, 0.f}, engine::Text::Anchor::MiddleCenter);
     current.SetBold(true);
-    auto& goal = MakeText("AmountToBeat", barGo.transform(), {1.f, 0.5f}, {-10.f, 0.f},
-                          engine::Text::Anchor::MiddleRight);
+    auto& goal =
+        MakeText("AmountToBeat", barGo.transform(), {1.f, 0.5f}, {-10.f, 0.f}, engine::Text::Anchor::MiddleRight);
     goal.SetBold(true);
 
     auto& bar = barGo.AddComponent<UI::LevelProgressBar>();
@@ -215,20 +217,23 @@ TrayLayout LayOutTray(const LevelSceneInput& input, const LevelSceneSettings& s,
         return tray;
     }
     tray.centre = OnBoardPlane(*cam, {0.5f, kTrayRowHeight});
-    const float width = glm::length(OnBoardPlane(*cam, {1.f, kTrayRowHeight}) - OnBoardPlane(*cam, {0.f, kTrayRowHeight}));
+    const float width =
+        glm::length(OnBoardPlane(*cam, {1.f, kTrayRowHeight}) - OnBoardPlane(*cam, {0.f, kTrayRowHeight}));
     // as wide a share of the screen on every board: smaller than a cell on small boards (there the
     // cells are big), larger on wide ones
     tray.holderScale = std::clamp(kTrayPlateShare * width / kPlateWidth, 0.7f, 2.5f);
     tray.spacing = s.slotSpacing * tray.holderScale;
     if (tray.slots > 1) // the whole row stays on the screen
-        tray.spacing = std::min(tray.spacing, (0.96f * width - kPlateWidth * tray.holderScale) / static_cast<float>(tray.slots - 1));
+        tray.spacing = std::min(tray.spacing, (0.96f * width - kPlateWidth * tray.holderScale) /
+                                                  static_cast<float>(tray.slots - 1));
     return tray;
 }
 
 } // namespace
 
 void LevelScene::EnsurePersistentServices() {
-    if (!feedback::AudioManager::Instance()) feedback::AudioManager::CreateDefault().gameObject().DontDestroyOnLoad();
+    if (!feedback::AudioManager::Instance())
+        feedback::AudioManager::CreateDefault().gameObject().DontDestroyOnLoad();
     if (!engine::FindObjectOfType<feedback::HapticManager>()) {
         auto& go = engine::GameObject::Create("HapticManager");
         go.AddComponent<feedback::HapticManager>();
@@ -255,7 +260,8 @@ LevelSceneInput LevelSceneInput::FromContent(const Managers::LevelContent& conte
 std::string LevelSceneInput::ContentFingerprint() const {
     // FNV-1a over a plain text of the content.
     std::string text = fmt::format("{}|{}|", name, traySlots);
-    for (Utilities::MatchColor c : levelColors) text += fmt::format("{},", static_cast<int>(c));
+    for (Utilities::MatchColor c : levelColors)
+        text += fmt::format("{},", static_cast<int>(c));
     if (board) {
         text += fmt::format("|{}|{}|{}|", board->Size, board->XOffset, board->YOffset);
         for (const auto& cell : board->FTiles)
@@ -265,7 +271,8 @@ std::string LevelSceneInput::ContentFingerprint() const {
     }
     for (const Managers::PreplacedHolder& p : preplaced) {
         text += fmt::format("|{},{},{}:", p.cell.x, p.cell.y, static_cast<int>(p.tips));
-        for (Utilities::MatchColor c : p.colors) text += fmt::format("{},", static_cast<int>(c));
+        for (Utilities::MatchColor c : p.colors)
+            text += fmt::format("{},", static_cast<int>(c));
     }
     return fmt::format("{:016x}", engine::Fnv1a::Of(text));
 }
@@ -434,7 +441,8 @@ LevelSceneParts LevelScene::Build(const LevelSceneInput& input, const LevelScene
         engine::Log::Error(fmt::format("Level '{}' has no board; the scene stays empty", input.name));
         return parts;
     }
-    for (LevelPartBuilder build : builders) build(input, settings, parts);
+    for (LevelPartBuilder build : builders)
+        build(input, settings, parts);
     return parts;
 }
 

@@ -19,9 +19,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
 #include "engine/base/ProcessState.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/LevelContent.h"
@@ -84,7 +84,8 @@ struct LevelSceneInput {
     std::string name;
     std::shared_ptr<Grid::FGridSo> board;
     int32_t traySlots = 3;
-    std::vector<Utilities::MatchColor> levelColors{Utilities::kAllMatchColors.begin(), Utilities::kAllMatchColors.end()};
+    std::vector<Utilities::MatchColor> levelColors{Utilities::kAllMatchColors.begin(),
+                                                   Utilities::kAllMatchColors.end()};
     /// The ring colours of the first three tray holders (the generator uses them when all three are set).
     std::vector<Utilities::MatchColor> firstColorSet, firstColorSet2, firstColorSet3;
     Managers::LevelParameters parameters;
@@ -181,12 +182,11 @@ void Offers(const LevelSceneInput&, const LevelSceneSettings&, LevelSceneParts&)
 
 /// The level scene's part builders in build order.
 inline constexpr LevelPartBuilder kLevelParts[] = {
-    LevelParts::Camera,    LevelParts::Pools,     LevelParts::Board,       LevelParts::Tray,
-    LevelParts::Inputs,    LevelParts::Generator, LevelParts::ProgressBar, LevelParts::Rules,
-    LevelParts::Resume,
-    LevelParts::Interface, LevelParts::Panels,    LevelParts::PowerUps,    LevelParts::Preplaced,
-    LevelParts::TapRipples, LevelParts::Toasts,   LevelParts::Tutorial,    LevelParts::Installer,
-    LevelParts::Offers,
+    LevelParts::Camera,    LevelParts::Pools,      LevelParts::Board,       LevelParts::Tray,
+    LevelParts::Inputs,    LevelParts::Generator,  LevelParts::ProgressBar, LevelParts::Rules,
+    LevelParts::Resume,    LevelParts::Interface,  LevelParts::Panels,      LevelParts::PowerUps,
+    LevelParts::Preplaced, LevelParts::TapRipples, LevelParts::Toasts,      LevelParts::Tutorial,
+    LevelParts::Installer, LevelParts::Offers,
 };
 
 class LevelScene {

@@ -7,17 +7,19 @@
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/board/MatchManager.h"
+#include "game/board/Ring.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/TapInput.h"
-#include "game/board/Ring.h"
 
 namespace Main::Scripts::Installers {
 
 namespace {
 
 template <class T> void Bind(engine::Container& container, const engine::Handle<T>& reference, const char* name) {
-    if (T* instance = reference.get()) container.BindInstance<T>(*instance);
-    else engine::Log::Error(std::string("MainInstaller: the reference '") + name + "' is not set");
+    if (T* instance = reference.get())
+        container.BindInstance<T>(*instance);
+    else
+        engine::Log::Error(std::string("MainInstaller: the reference '") + name + "' is not set");
 }
 
 } // namespace

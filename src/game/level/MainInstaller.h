@@ -4,8 +4,8 @@
 // MatchManager, DragInput, TapInput, RingHolderGenerator, LevelProgressBar. Components that ask the
 // container for these types (power-up buttons, the tutorial, every holder the generator makes)
 // receive these instances.
-#include "engine/scene/Container.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Container.h"
 #include "game/framework/RingPooler.h"
 
 class MatchManager;

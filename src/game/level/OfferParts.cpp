@@ -4,10 +4,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
-#include "game/monetization/PowerUpOffer.h"
-#include "game/monetization/UpgradeShop.h"
 #include "game/board/LevelPrizeBonus.h"
 #include "game/level/LevelScene.h"
+#include "game/monetization/PowerUpOffer.h"
+#include "game/monetization/UpgradeShop.h"
 #include "game/shell/SettingsUI.h"
 #include "game/shell/ShellLook.h"
 

@@ -10,20 +10,20 @@
 #include <fmt/format.h>
 #include <glm/trigonometric.hpp>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
+#include "game/level/LevelScene.h"
 #include "game/powerups/HammerUI.h"
-#include "game/powerups/PowerUpLooks.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/PowerUpIcons.h"
+#include "game/powerups/PowerUpLooks.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/PowerUpType.h"
 #include "game/powerups/RefreshUI.h"
 #include "game/powerups/SecondChance.h"
 #include "game/powerups/UnlockPowerUp.h"
-#include "game/level/LevelScene.h"
 #include "game/shell/ShellLook.h"
 
 namespace Main::Scripts::Board::LevelParts {
@@ -64,9 +64,7 @@ struct Kind {
     bool closable;
 };
 
-glm::vec4 Shade(glm::vec4 c, float k) {
-    return {c.x * k, c.y * k, c.z * k, c.w};
-}
+glm::vec4 Shade(glm::vec4 c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
 
 // One straight stroke of an icon: a rounded bar centred at `at`, its length turned `degrees`
 // counter-clockwise from the x axis.
@@ -89,14 +87,13 @@ void ArrowHead(engine::Transform& parent, const std::string& name, glm::vec2 tip
 }
 
 // An arc of short strokes from `from` to `to` degrees (counter-clockwise) around `centre`.
-void Arc(engine::Transform& parent, const std::string& name, glm::vec2 centre, float radius, float from,
-         float to, float thickness, glm::vec4 color, int pieces) {
+void Arc(engine::Transform& parent, const std::string& name, glm::vec2 centre, float radius, float from, float to,
+         float thickness, glm::vec4 color, int pieces) {
     const float step = (to - from) / static_cast<float>(pieces);
     const float chord = 2.f * radius * std::sin(glm::radians(std::fabs(step)) * 0.5f) + thickness * 0.9f;
     for (int i = 0; i < pieces; ++i) {
         const float mid = from + step * (static_cast<float>(i) + 0.5f);
-        const glm::vec2 at =
-            centre + radius * glm::vec2(std::cos(glm::radians(mid)), std::sin(glm::radians(mid)));
+        const glm::vec2 at = centre + radius * glm::vec2(std::cos(glm::radians(mid)), std::sin(glm::radians(mid)));
         Stroke(parent, fmt::format("{}{}", name, i), at, chord, thickness, mid + 90.f, color);
     }
 }
@@ -134,8 +131,7 @@ void LockIcon(engine::Transform& icon, glm::vec4 color, glm::vec4 hole) {
     Stroke(icon, "ShackleRight", {10.f, 1.f}, 8.f, 5.f, 90.f, color);
     engine::GameObject& body = look::Centered("Body", icon, kCentre, {32.f, 24.f}, {0.f, -8.f});
     look::Rounded(body, color, 5.f);
-    engine::GameObject& keyhole =
-        look::Centered("Keyhole", body.transform(), kCentre, {7.f, 7.f}, {0.f, 2.f});
+    engine::GameObject& keyhole = look::Centered("Keyhole", body.transform(), kCentre, {7.f, 7.f}, {0.f, 2.f});
     look::Rounded(keyhole, hole, 3.5f);
     Stroke(body.transform(), "KeySlot", {0.f, -3.f}, 8.f, 3.f, 90.f, hole);
 }
@@ -152,8 +148,8 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
     // Not a tap target (its close button is): it rests over the tray, and while it slides down from
     // above it passes over the board, whose taps the power-up is waiting for.
     look::Rounded(banner, glm::vec4(s.chip.x, s.chip.y, s.chip.z, 1.f), 24.f, false);
-    engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f},
-                                              {0.5f, 0.5f}, {48.f, 48.f}, {36.f, 0.f});
+    engine::GameObject& badge = look::Element("Badge", &banner.transform(), {0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f},
+                                              {48.f, 48.f}, {36.f, 0.f});
     look::Rounded(badge, kind.face, 24.f);
     engine::GameObject& icon = IconHolder(badge.transform(), "Icon");
     icon.transform().SetLocalScale(glm::vec3(0.55f, 0.55f, 1.f));
@@ -161,14 +157,12 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
     if (kind.type == PowerUpType::MoveSwap) MoveSwapIcon(icon.transform(), s.white);
     if (kind.type == PowerUpType::Refresh) RefreshIcon(icon.transform(), s.white);
     const float right = kind.closable ? 72.f : 12.f;
-    engine::GameObject& line =
-        look::Element("Line", &banner.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f},
-                      {-(72.f + right), -4.f}, {(72.f - right) * 0.5f, 0.f});
+    engine::GameObject& line = look::Element("Line", &banner.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f},
+                                             {-(72.f + right), -4.f}, {(72.f - right) * 0.5f, 0.f});
     look::Label(line, kind.banner, 19, s.white, true, engine::Text::Anchor::MiddleLeft);
     if (kind.closable) {
-        engine::GameObject& x =
-            look::Element(std::string(kind.label) + "CloseButton", &banner.transform(), {1.f, 0.5f},
-                          {1.f, 0.5f}, {0.5f, 0.5f}, {64.f, 64.f}, {-36.f, 0.f});
+        engine::GameObject& x = look::Element(std::string(kind.label) + "CloseButton", &banner.transform(),
+                                              {1.f, 0.5f}, {1.f, 0.5f}, {0.5f, 0.5f}, {64.f, 64.f}, {-36.f, 0.f});
         engine::Button& b = look::TextButton(x, "", 0, s.red, 32.f, s.white);
         Stroke(x.transform(), "CrossA", {0.f, 0.f}, 24.f, 5.f, 45.f, s.white);
         Stroke(x.transform(), "CrossB", {0.f, 0.f}, 24.f, 5.f, -45.f, s.white);
@@ -179,13 +173,11 @@ engine::GameObject& MakeBanner(engine::Transform& canvas, const Kind& kind, cons
 }
 
 template <class T>
-T& MakeButton(engine::Transform& bar, engine::Transform& canvas, const Kind& kind, float x,
-              const shell::ShellLook& s) {
-    engine::GameObject& go = look::Element(kind.name, &bar, kBottom, kBottom, {0.5f, 0.5f},
-                                           {kButtonSize, kButtonSize}, {x, kButtonLift});
+T& MakeButton(engine::Transform& bar, engine::Transform& canvas, const Kind& kind, float x, const shell::ShellLook& s) {
+    engine::GameObject& go =
+        look::Element(kind.name, &bar, kBottom, kBottom, {0.5f, 0.5f}, {kButtonSize, kButtonSize}, {x, kButtonLift});
     // A darker rim under the face gives the button its depth.
-    engine::GameObject& rim =
-        look::Centered("Rim", go.transform(), kCentre, {kButtonSize, kButtonSize}, {0.f, -4.f});
+    engine::GameObject& rim = look::Centered("Rim", go.transform(), kCentre, {kButtonSize, kButtonSize}, {0.f, -4.f});
     look::Rounded(rim, Shade(kind.face, 0.62f), kButtonSize * 0.5f);
     engine::GameObject& faceGo = look::Fill("Face", go.transform());
     engine::Image& face = look::Rounded(faceGo, kind.face, kButtonSize * 0.5f, true);
@@ -210,14 +202,13 @@ T& MakeButton(engine::Transform& bar, engine::Transform& canvas, const Kind& kin
     LockIcon(lock.transform(), s.white, s.locked);
 
     // None left: the price on a tag below the face.
-    engine::GameObject& spent =
-        look::Centered("AllSpent", go.transform(), kCentre, {72.f, 28.f}, {0.f, -40.f});
+    engine::GameObject& spent = look::Centered("AllSpent", go.transform(), kCentre, {72.f, 28.f}, {0.f, -40.f});
     look::Rounded(spent, s.card, 14.f);
-    engine::GameObject& coin = look::Element("Coin", &spent.transform(), {0.f, 0.5f}, {0.f, 0.5f},
-                                             {0.5f, 0.5f}, {16.f, 16.f}, {15.f, 0.f});
+    engine::GameObject& coin =
+        look::Element("Coin", &spent.transform(), {0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f}, {16.f, 16.f}, {15.f, 0.f});
     look::Rounded(coin, s.gold, 8.f);
-    engine::GameObject& priceGo = look::Element("Price", &spent.transform(), {0.f, 0.f}, {1.f, 1.f},
-                                                {0.5f, 0.5f}, {-26.f, 0.f}, {11.f, 0.f});
+    engine::GameObject& priceGo =
+        look::Element("Price", &spent.transform(), {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {-26.f, 0.f}, {11.f, 0.f});
     engine::Text& price = look::Label(priceGo, "", 17, s.cardText, true);
 
     // Some left: the count on a badge at the top right.
@@ -257,8 +248,7 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
     engine::GameObject::Create("PowerUpPrices").AddComponent<UI::PowerUpUIs::PowerUpPrices>();
     for (int32_t value : input.powerUpUnlocks) {
         if (value < 0 || value > 2) {
-            engine::Log::Error(
-                fmt::format("Level '{}' unlocks power-up {}, which does not exist", input.name, value));
+            engine::Log::Error(fmt::format("Level '{}' unlocks power-up {}, which does not exist", input.name, value));
             continue;
         }
         const auto type = static_cast<PowerUpType>(value);
@@ -286,8 +276,7 @@ void PowerUps(const LevelSceneInput& input, const LevelSceneSettings&, LevelScen
                         "Pick a holder, then a cell or another holder",
                         s.blue,
                         true};
-    const Kind refresh{PowerUpType::Refresh,      "RefreshUI", "Refresh",
-                       "A fresh tray of holders", s.green,     false};
+    const Kind refresh{PowerUpType::Refresh, "RefreshUI", "Refresh", "A fresh tray of holders", s.green, false};
     MakeButton<UI::PowerUpUIs::HammerUI>(bar.transform(), bannerRoot, hammer, -kButtonSpacing, s);
     MakeButton<UI::PowerUpUIs::MoveSwapUI>(bar.transform(), bannerRoot, moveSwap, 0.f, s);
     MakeButton<UI::PowerUpUIs::RefreshUI>(bar.transform(), bannerRoot, refresh, kButtonSpacing, s);

@@ -2,22 +2,22 @@
 
 #include <fmt/format.h>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/analytics/AnalyticsManager.h"
-#include "game/level/GameStartUp.h"
 #include "game/analytics/RemoteManager.h"
+#include "game/level/GameStartUp.h"
 #include "game/level/LevelScene.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/ColorBlindOffer.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/LoadingAnimations.h"
 #include "game/shell/SplashLoadingScreen.h"
-#include "game/progress/StoredKeys.h"
 
 namespace shell {
 
@@ -69,8 +69,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     // in the rings' own bright colours (the buttons' deeper faces are for white words)
     const glm::vec4 ringColors[3] = {{0.91f, 0.19f, 0.21f, 1.f}, {0.22f, 0.76f, 0.29f, 1.f}, {0.18f, 0.42f, 0.96f, 1.f}};
     for (int i = 0; i < 3; ++i) {
-        engine::GameObject& ring = look::Centered(fmt::format("Ring{}", i), icon.transform(), kCentre, {96.f, 26.f},
-                                                  {0.f, 34.f - 34.f * static_cast<float>(i)});
+        engine::GameObject& ring = look::Centered(fmt::format("Ring{}", i), icon.transform(), kCentre,
+                                                  {96.f, 26.f}, {0.f, 34.f - 34.f * static_cast<float>(i)});
         look::Rounded(ring, ringColors[i], 13.f);
     }
     engine::GameObject& name = look::Centered("ProductName", c, kCentre, {480.f, 80.f}, {0.f, 110.f});
@@ -83,8 +83,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     const float d = 27.f, s = 44.f;
     const glm::vec2 places[3] = {{d, d}, {d, -d}, {-d, -d}};
     for (int i = 0; i < 3; ++i) {
-        engine::GameObject& sq = look::Centered(fmt::format("Square{}", i + 1), squares.transform(), kCentre, {s, s},
-                                                places[i]);
+        engine::GameObject& sq =
+            look::Centered(fmt::format("Square{}", i + 1), squares.transform(), kCentre, {s, s}, places[i]);
         look::Rounded(sq, look.white, 9.f);
     }
     engine::GameObject& pivot = look::Centered("Pivot", squares.transform(), kCentre, {10.f, 10.f}, {0.f, 0.f});
@@ -107,8 +107,8 @@ void ShellScenes::BuildStartScene(const ShellLook& look) {
     sphere.startColor = look.gold;
     sphere.endColor = look.blue;
 
-    engine::GameObject& loading = look::Element("LoadingText", &c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.5f},
-                                                {220.f, 44.f}, {-78.f, -310.f});
+    engine::GameObject& loading =
+        look::Element("LoadingText", &c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.5f}, {220.f, 44.f}, {-78.f, -310.f});
     auto& loadingText = look::Label(loading, "LOADING.", 26, look.white, true, engine::Text::Anchor::MiddleLeft);
     auto& splash = canvas.AddComponent<SplashLoadingScreen>();
     splash.gameIconAnimation = engine::Handle<engine::Image>(&iconImage);
@@ -146,7 +146,8 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     engine::GameObject& check = look::Centered("Check", won.transform(), {1.f, 1.f}, {38.f, 38.f}, {-6.f, -6.f});
     look::Rounded(check, look.gold, 19.f);
     // a tick of two strokes (no label: an entry's first label is its number)
-    engine::GameObject& shortStroke = look::Centered("TickShort", check.transform(), kCentre, {5.f, 12.f}, {-5.f, -2.f});
+    engine::GameObject& shortStroke =
+        look::Centered("TickShort", check.transform(), kCentre, {5.f, 12.f}, {-5.f, -2.f});
     look::Rounded(shortStroke, look.cardText, 2.5f);
     shortStroke.transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
     engine::GameObject& longStroke = look::Centered("TickLong", check.transform(), kCentre, {5.f, 20.f}, {3.f, 1.f});
@@ -170,8 +171,8 @@ void ShellScenes::BuildLevelSelectScene(const ShellLook& look) {
     controller.templateEntry = engine::Handle<LevelUI>(&levelUI);
 
     Header(c, "LEVEL MAP", look);
-    engine::GameObject& back = look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f},
-                                             {46.f, -60.f});
+    engine::GameObject& back =
+        look::Element("BackButton", &c, {0.f, 1.f}, {0.f, 1.f}, {0.5f, 0.5f}, {64.f, 64.f}, {46.f, -60.f});
     auto& backBtn = look::TextButton(back, "\u2190", 34, look.blue, 18.f, look.white);
     engine::Handle<LevelUIController> owner(&controller);
     backBtn.onClick.Add(
@@ -191,7 +192,8 @@ void ShellScenes::StandInForStartUp() {
 
 bool ShellScenes::Register(const ShellLook& look, Main::Scripts::Board::LevelScene::BuiltHook onLevelBuilt) {
     using CV::Velk::SceneManagement::SceneReference;
-    std::shared_ptr<CV::Velk::SceneManagement::SceneLoadSettingsSO> lists = CV::Velk::GameSettings::SelectedSceneLoadSettings();
+    std::shared_ptr<CV::Velk::SceneManagement::SceneLoadSettingsSO> lists =
+        CV::Velk::GameSettings::SelectedSceneLoadSettings();
     engine::SceneManager::Register(kStartScene, [look](engine::Scene&) { BuildStartScene(look); });
     if (!lists) {
         engine::Log::Error("ShellScenes: the game settings give no scene lists; only the start scene is registered");
@@ -202,8 +204,8 @@ bool ShellScenes::Register(const ShellLook& look, Main::Scripts::Board::LevelSce
     for (const auto* list : {&lists->tutorialScenes, &lists->gameSceneList})
         for (const SceneReference& ref : *list) {
             if (ref.Name().empty()) continue;
-            engine::SceneManager::Register(ref.Name(),
-                                           Main::Scripts::Board::LevelScene::BuilderFor(ref.level, settings, onLevelBuilt));
+            engine::SceneManager::Register(
+                ref.Name(), Main::Scripts::Board::LevelScene::BuilderFor(ref.level, settings, onLevelBuilt));
         }
     if (const std::string name = lists->levelSelectScene.Name(); !name.empty())
         engine::SceneManager::Register(name, [look](engine::Scene&) { BuildLevelSelectScene(look); });

@@ -1,7 +1,7 @@
 #include "game/monetization/AdsSetup.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
 

@@ -1,9 +1,9 @@
 #include "game/monetization/BannerHandler.h"
 
-#include "engine/ui/UI.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "game/monetization/AdHooks.h"
 
 namespace CVVelk::Monetization {

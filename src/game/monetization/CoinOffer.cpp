@@ -18,9 +18,11 @@ CoinOfferPrompt& CoinOfferPrompt::Create() {
     engine::GameObject& panel =
         shell::look::Centered("Panel", root.transform(), {0.5f, 0.5f}, {420.f, 360.f}, {0.f, 0.f});
     shell::look::Rounded(panel, look.card, 28.f);
-    engine::GameObject& title = shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {380.f, 60.f}, {0.f, -60.f});
+    engine::GameObject& title =
+        shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {380.f, 60.f}, {0.f, -60.f});
     shell::look::Label(title, "Free coins", 34, look.cardText, true);
-    engine::GameObject& body = shell::look::Centered("Body", panel.transform(), {0.5f, 0.5f}, {380.f, 80.f}, {0.f, 25.f});
+    engine::GameObject& body =
+        shell::look::Centered("Body", panel.transform(), {0.5f, 0.5f}, {380.f, 80.f}, {0.f, 25.f});
     shell::look::Label(body, "Watch an ad for 50 coins", 24, look.mutedText, false);
     engine::GameObject& accept =
         shell::look::Centered("Accept", panel.transform(), {0.5f, 0.f}, {300.f, 64.f}, {0.f, 110.f});

@@ -1,12 +1,12 @@
 #include "game/monetization/IncrementalCard.h"
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "game/feedback/HapticManager.h"
-#include "game/shell/CurrencyUI.h"
 #include "game/progress/GameEconomy.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/UIManager.h"
 
@@ -29,7 +29,8 @@ void IncrementalCard::OnDisable() { GameEconomy::OnPlayerMoneyUpdate->RemoveAll(
 IncrementalCard& IncrementalCard::UpdateCardData() {
     CheckForMoney();
     if (engine::Text* label = priceLabel.get())
-        label->SetText(CV::Velk::Economy::MoneyFormatter::FormatMoney(static_cast<int32_t>(incrementalData->CurrentPrice())));
+        label->SetText(
+            CV::Velk::Economy::MoneyFormatter::FormatMoney(static_cast<int32_t>(incrementalData->CurrentPrice())));
     SetLevel();
     return *this;
 }
@@ -98,7 +99,8 @@ void IncrementalCard::CurrencyPurchase() {
 }
 
 void IncrementalCard::SetLevel() {
-    if (engine::Text* label = levelLabel.get()) label->SetText("Lv." + std::to_string(incrementalData->CurrentIndex() + 1));
+    if (engine::Text* label = levelLabel.get())
+        label->SetText("Lv." + std::to_string(incrementalData->CurrentIndex() + 1));
 }
 
 void IncrementalFiniteCard::SetLevel() {

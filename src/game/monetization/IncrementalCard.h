@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 #include "game/monetization/IncrementalData.h"

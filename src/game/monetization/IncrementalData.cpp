@@ -16,7 +16,9 @@ const char* ToString(UpgradeType type) {
     return "Add";
 }
 
-std::string IncrementalData::IndexKey() const { return std::string(StoredKeys::kUpgradeIndexPrefix) + ToString(upgradeType); }
+std::string IncrementalData::IndexKey() const {
+    return std::string(StoredKeys::kUpgradeIndexPrefix) + ToString(upgradeType);
+}
 int IncrementalData::CurrentIndex() const { return std::max(0, engine::Prefs::GetInt(IndexKey(), 0)); }
 void IncrementalData::SetCurrentIndex(int index) const { engine::Prefs::SetInt(IndexKey(), index); }
 float IncrementalData::CurrentValue() const { return ValueAt(*this, CurrentIndex()); }

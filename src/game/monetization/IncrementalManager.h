@@ -12,7 +12,8 @@ namespace CVVelk::Monetization {
 class IncrementalManager final : public engine::Singleton<IncrementalManager> {
 public:
     IncrementalManager() = default;
-    IncrementalManager(const IncrementalManager& other) : Singleton(other), incrementalList(other.incrementalList) {}
+    IncrementalManager(const IncrementalManager& other)
+        : Singleton(other), incrementalList(other.incrementalList) {}
 
     std::vector<engine::Handle<IncrementalCard>> incrementalList;
 

@@ -9,8 +9,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/EngineLocal.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 
@@ -20,8 +20,8 @@ class OfferPromptBase : public engine::Component {
 public:
     OfferPromptBase() = default;
     OfferPromptBase(const OfferPromptBase& other)
-        : Component(other), promptPanel(other.promptPanel), overlay(other.overlay), acceptButton(other.acceptButton),
-          refuseButton(other.refuseButton) {}
+        : Component(other), promptPanel(other.promptPanel), overlay(other.overlay),
+          acceptButton(other.acceptButton), refuseButton(other.refuseButton) {}
 
     engine::Handle<engine::GameObject> promptPanel;
     engine::Handle<engine::GameObject> overlay;

@@ -30,12 +30,10 @@ PowerUpOfferPrompt& PowerUpOfferPrompt::Create() {
     engine::Text& bodyText = shell::look::Label(body, "Watch an ad", 24, look.mutedText, false);
     engine::GameObject& accept =
         shell::look::Centered(kAcceptName, panel.transform(), {0.5f, 0.f}, {300.f, 68.f}, {0.f, 124.f});
-    engine::Button& acceptButton =
-        shell::look::TextButton(accept, "WATCH AD", 28, look.green, 34.f, look.white);
+    engine::Button& acceptButton = shell::look::TextButton(accept, "WATCH AD", 28, look.green, 34.f, look.white);
     engine::GameObject& refuse =
         shell::look::Centered(kRefuseName, panel.transform(), {0.5f, 0.f}, {220.f, 64.f}, {0.f, 40.f});
-    engine::Button& refuseButton =
-        shell::look::TextButton(refuse, "No thanks", 22, look.secondary, 32.f, look.cardText);
+    engine::Button& refuseButton = shell::look::TextButton(refuse, "No thanks", 22, look.secondary, 32.f, look.cardText);
     refuse.SetActive(false);
     overlay.SetActive(false);
     panel.SetActive(false);
@@ -53,8 +51,7 @@ PowerUpOfferPrompt& PowerUpOfferPrompt::Create() {
 void PowerUpOfferPrompt::SetThing(const std::string& thing) {
     if (engine::Text* t = titleLabel.get()) {
         std::string name = thing;
-        if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
-            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
         t->SetText("Free " + name);
     }
     if (engine::Text* b = bodyLabel.get()) b->SetText("Watch an ad for a free " + thing);
@@ -62,8 +59,7 @@ void PowerUpOfferPrompt::SetThing(const std::string& thing) {
 
 bool PowerUpOffer::CanShowVideo() { return RWManager::CanShowRewardedVideo(); }
 
-bool PowerUpOffer::Watch(const std::string& placement, std::function<void()> grant,
-                         std::function<void()> failed) {
+bool PowerUpOffer::Watch(const std::string& placement, std::function<void()> grant, std::function<void()> failed) {
     auto manager = RWManager::Instance();
     if (!manager || !CanShowVideo()) return false;
     // One outcome per request: the grant at most once, and nothing after it or after a failure.
@@ -85,8 +81,7 @@ bool PowerUpOffer::Watch(const std::string& placement, std::function<void()> gra
     return true;
 }
 
-bool PowerUpOffer::Offer(const std::string& placement, const std::string& thing,
-                         std::function<void()> grant) {
+bool PowerUpOffer::Offer(const std::string& placement, const std::string& thing, std::function<void()> grant) {
     if (!CanShowVideo()) return false;
     PowerUpOfferPrompt* prompt = prompt_.get();
     if (!prompt) {

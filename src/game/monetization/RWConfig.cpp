@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace CVVelk::Monetization {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a rewarded video can be offered, and the check that keeps it up to date.
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Routine.h"
 #include "game/monetization/RWConfig.h"
 

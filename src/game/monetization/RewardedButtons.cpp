@@ -44,10 +44,10 @@ void SpinnerBtn::StartSpin() {
     StopSpin();
     engine::GameObject* spinner = spinnerIcon.get();
     if (!spinner) return;
-    _rotationTween = engine::TweenLocalRotate(spinner->transform(), {0.f, 360.f, 0.f}, 3.f,
-                                              engine::RotateMode::FastBeyond360)
-                         .SetLoops(-1, engine::LoopType::Restart)
-                         .SetEase(engine::Ease::Linear);
+    _rotationTween =
+        engine::TweenLocalRotate(spinner->transform(), {0.f, 360.f, 0.f}, 3.f, engine::RotateMode::FastBeyond360)
+            .SetLoops(-1, engine::LoopType::Restart)
+            .SetEase(engine::Ease::Linear);
 }
 
 void SpinnerBtn::StopSpin() {

@@ -29,7 +29,8 @@ public:
 class SpinnerBtn final : public engine::Component {
 public:
     SpinnerBtn() = default;
-    SpinnerBtn(const SpinnerBtn& other) : Component(other), adsIcon(other.adsIcon), spinnerIcon(other.spinnerIcon) {}
+    SpinnerBtn(const SpinnerBtn& other)
+        : Component(other), adsIcon(other.adsIcon), spinnerIcon(other.spinnerIcon) {}
 
     engine::Handle<engine::GameObject> adsIcon;
     engine::Handle<engine::GameObject> spinnerIcon;

@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/Canvas.h"
-#include "game/shell/OutsideInterface.h"
 #include "game/monetization/RWManager.h"
+#include "game/shell/OutsideInterface.h"
 #include "game/shell/ShellLook.h"
 
 namespace CVVelk::Monetization {
@@ -71,17 +71,19 @@ AdPlaceholder& SimulatedAdService::Build(bool rewarded) {
         shell::look::Centered("Frame", root.transform(), {0.5f, 0.5f}, {460.f, 560.f}, {0.f, 30.f});
     shell::look::Rounded(frame, {0.93f, 0.93f, 0.90f, 1.f}, 24.f);
     shell::look::LabelChild(frame.transform(), "Title", "Advertisement", 40, look.cardText, true);
-    engine::GameObject& kind = shell::look::Centered("Kind", frame.transform(), {0.5f, 0.f}, {420.f, 60.f}, {0.f, 80.f});
+    engine::GameObject& kind =
+        shell::look::Centered("Kind", frame.transform(), {0.5f, 0.f}, {420.f, 60.f}, {0.f, 80.f});
     shell::look::Label(kind, rewarded ? "Rewarded video" : "Interstitial", 24, look.mutedText, false);
-    engine::GameObject& note = shell::look::Centered("Note", frame.transform(), {0.5f, 1.f}, {420.f, 60.f}, {0.f, -70.f});
+    engine::GameObject& note =
+        shell::look::Centered("Note", frame.transform(), {0.5f, 1.f}, {420.f, 60.f}, {0.f, -70.f});
     shell::look::Label(note, "Stand-in: no ad network", 20, look.mutedText, false);
 
-    engine::GameObject& count = shell::look::Centered("Countdown", root.transform(), {0.5f, 0.f}, {400.f, 50.f},
-                                                      {0.f, 150.f});
+    engine::GameObject& count =
+        shell::look::Centered("Countdown", root.transform(), {0.5f, 0.f}, {400.f, 50.f}, {0.f, 150.f});
     engine::Text& countdown = shell::look::Label(count, "Close in 3", 24, look.white, false);
 
-    engine::GameObject& close = shell::look::Centered(kCloseButtonName, root.transform(), {1.f, 1.f}, {72.f, 72.f},
-                                                      {-56.f, -56.f});
+    engine::GameObject& close =
+        shell::look::Centered(kCloseButtonName, root.transform(), {1.f, 1.f}, {72.f, 72.f}, {-56.f, -56.f});
     engine::Button& button = shell::look::TextButton(close, "X", 32, look.white, 36.f, look.cardText);
 
     AdPlaceholder prototype;

@@ -30,7 +30,8 @@ UpgradeShop& UpgradeShop::Create() {
     engine::GameObject& panel =
         shell::look::Centered("Panel", dim.transform(), {0.5f, 0.5f}, {440.f, 420.f}, {0.f, 0.f});
     shell::look::Rounded(panel, look.card, 28.f);
-    engine::GameObject& title = shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {360.f, 60.f}, {0.f, -48.f});
+    engine::GameObject& title =
+        shell::look::Centered("Title", panel.transform(), {0.5f, 1.f}, {360.f, 60.f}, {0.f, -48.f});
     shell::look::Label(title, "UPGRADES", 34, look.cardText, true);
     engine::GameObject& close = shell::look::Element("CloseButton", &panel.transform(), {1.f, 1.f}, {1.f, 1.f},
                                                      {0.5f, 0.5f}, {64.f, 64.f}, {-46.f, -46.f});
@@ -39,22 +40,27 @@ UpgradeShop& UpgradeShop::Create() {
     engine::GameObject& cardGo =
         shell::look::Centered("CoinBonusCard", panel.transform(), {0.5f, 0.5f}, {380.f, 240.f}, {0.f, -30.f});
     shell::look::Rounded(cardGo, look.chip, 22.f);
-    engine::GameObject& name = shell::look::Centered("Name", cardGo.transform(), {0.5f, 1.f}, {340.f, 44.f}, {0.f, -34.f});
+    engine::GameObject& name =
+        shell::look::Centered("Name", cardGo.transform(), {0.5f, 1.f}, {340.f, 44.f}, {0.f, -34.f});
     shell::look::Label(name, "Coin bonus", 26, look.white, true);
-    engine::GameObject& level = shell::look::Centered("Level", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -72.f});
+    engine::GameObject& level =
+        shell::look::Centered("Level", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -72.f});
     engine::Text& levelLabel = shell::look::Label(level, "Lv.1", 22, look.gold, true);
-    engine::GameObject& bonus = shell::look::Centered("Bonus", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -108.f});
+    engine::GameObject& bonus =
+        shell::look::Centered("Bonus", cardGo.transform(), {0.5f, 1.f}, {340.f, 32.f}, {0.f, -108.f});
     engine::Text& bonusText = shell::look::Label(bonus, "+0 coins a win", 20, look.white, false);
     engine::GameObject& buy = shell::look::Centered("Buy", cardGo.transform(), {0.5f, 0.f}, {240.f, 64.f}, {0.f, 56.f});
     engine::Button& buyBtn = shell::look::TextButton(buy, "0", 26, look.green, 32.f, look.white);
-    engine::Text* priceLabel = buy.transform().Find("Label") ? buy.transform().Find("Label")->gameObject().GetComponent<engine::Text>()
-                                                             : nullptr;
+    engine::Text* priceLabel = buy.transform().Find("Label")
+                                   ? buy.transform().Find("Label")->gameObject().GetComponent<engine::Text>()
+                                   : nullptr;
     // the price is paid in coins: a coin before it, the number moved over to make room
     if (auto* labelRect = priceLabel ? priceLabel->GetComponent<engine::RectTransform>() : nullptr)
         labelRect->SetAnchoredPosition({18.f, 0.f});
     engine::GameObject& coin = shell::look::Centered("Coin", buy.transform(), {0.5f, 0.5f}, {30.f, 30.f}, {-34.f, 0.f});
     shell::look::Rounded(coin, {0.80f, 0.55f, 0.10f, 1.f}, 15.f);
-    engine::GameObject& coinFace = shell::look::Centered("Face", coin.transform(), {0.5f, 0.5f}, {22.f, 22.f}, {0.f, 0.f});
+    engine::GameObject& coinFace =
+        shell::look::Centered("Face", coin.transform(), {0.5f, 0.5f}, {22.f, 22.f}, {0.f, 0.f});
     shell::look::Rounded(coinFace, look.gold, 11.f);
     engine::GameObject& cover = shell::look::Fill("Cover", cardGo.transform());
     shell::look::Rounded(cover, {0.1f, 0.1f, 0.15f, 0.55f}, 22.f, true);
@@ -94,9 +100,7 @@ UpgradeShop& UpgradeShop::Create() {
     return shop;
 }
 
-int32_t UpgradeShop::CoinBonus() {
-    return static_cast<int32_t>(std::lround(CoinBonusData().CurrentValue()));
-}
+int32_t UpgradeShop::CoinBonus() { return static_cast<int32_t>(std::lround(CoinBonusData().CurrentValue())); }
 
 UpgradeShop& UpgradeShop::Show() {
     UpgradeShop* shop = engine::FindObjectOfType<UpgradeShop>();

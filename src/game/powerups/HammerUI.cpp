@@ -20,16 +20,14 @@ void HammerUI::OnInject(engine::Container& container) {
     _fGrid = container.Resolve<Grid::FGrid>("HammerUI");
 }
 
-void HammerUI::OnDestroy() {
-    StopListening();
-}
+void HammerUI::OnDestroy() { StopListening(); }
 
 void HammerUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     StopListening();
     if (Input::TapInput* tap = _tapInput.get())
-        _tapListener = tap->FingerTappedRingHolder.Add(
-            [this](RingHolders::RingHolder& rh) { TappedRingHolder(rh); }, this);
+        _tapListener =
+            tap->FingerTappedRingHolder.Add([this](RingHolders::RingHolder& rh) { TappedRingHolder(rh); }, this);
     if (Input::DragInput* drag = _dragInput.get()) {
         // A drag in progress ends here (and switching the input off ends it again, harmlessly).
         drag->FingerUp.Invoke();

@@ -72,20 +72,15 @@ void MoveSwapUI::OnInject(engine::Container& container) {
     _tapInput = container.Resolve<Input::TapInput>("MoveSwapUI");
 }
 
-void MoveSwapUI::OnDestroy() {
-    StopListening();
-}
+void MoveSwapUI::OnDestroy() { StopListening(); }
 
-RingHolder* MoveSwapUI::PickedRingHolder() const {
-    return _pickedRingHolder.get();
-}
+RingHolder* MoveSwapUI::PickedRingHolder() const { return _pickedRingHolder.get(); }
 
 void MoveSwapUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();
     StopListening();
     if (Input::TapInput* tap = _tapInput.get()) {
-        _holderListener =
-            tap->FingerTappedRingHolder.Add([this](RingHolder& rh) { TappedRingHolder(rh); }, this);
+        _holderListener = tap->FingerTappedRingHolder.Add([this](RingHolder& rh) { TappedRingHolder(rh); }, this);
         _tileListener = tap->FingerTappedTile.Add([this](Grid::FTile& tile) { TappedGridTile(tile); }, this);
     }
     if (Input::DragInput* drag = _dragInput.get()) {
@@ -151,18 +146,17 @@ void MoveSwapUI::TappedGridTile(Grid::FTile& tile) {
     engine::Handle<RingHolder> a(picked);
     engine::Handle<Grid::FTile> target(&tile);
     engine::Handle<PowerUpUI> self(this);
-    engine::TweenMove(picked->transform(), tile.WorldPos(), kPickedFlightSeconds)
-        .OnComplete([a, target, self] {
-            RingHolder* ha = a.get();
-            Grid::FTile* cell = target.get();
+    engine::TweenMove(picked->transform(), tile.WorldPos(), kPickedFlightSeconds).OnComplete([a, target, self] {
+        RingHolder* ha = a.get();
+        Grid::FTile* cell = target.get();
             // The drag input is on during the flight: a holder may have taken the cell meanwhile.
-            if (ha && ha->IsPlaced() && cell && cell->IsActive && cell->IsEmpty()) {
-                Move(*ha, *cell);
-                return;
-            }
-            FlyBack(ha);
-            GiveUseBack(self);
-        });
+        if (ha && ha->IsPlaced() && cell && cell->IsActive && cell->IsEmpty()) {
+            Move(*ha, *cell);
+            return;
+        }
+        FlyBack(ha);
+        GiveUseBack(self);
+    });
     PowerUpPrefs::DecreasePowerUpCount(Type::MoveSwap);
     Report("used");
     DeactivatePowerUp();

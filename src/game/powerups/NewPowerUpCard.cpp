@@ -1,5 +1,5 @@
-#include "engine/EngineLocal.h"
 #include "game/powerups/NewPowerUpCard.h"
+#include "engine/EngineLocal.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,17 +10,17 @@
 
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 #include "game/board/LevelContent.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/RefreshUI.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/ShellLook.h"
-#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
@@ -121,8 +121,8 @@ void NewPowerUpCard::Show(PowerUpType type) {
     look::LabelChild(ribbon.transform(), "Label", "New power-up!", 24, s.cardText, true);
 
     // the power-up's own icon, copied from its button, on a badge of the button's colour
-    engine::GameObject& badge = look::Element("Badge", &panel.transform(), {0.f, 1.f}, {0.f, 1.f}, kCentre, {84.f, 84.f},
-                                              {70.f, -92.f});
+    engine::GameObject& badge =
+        look::Element("Badge", &panel.transform(), {0.f, 1.f}, {0.f, 1.f}, kCentre, {84.f, 84.f}, {70.f, -92.f});
     PowerUpUI* button = ButtonOf(type);
     glm::vec4 face = s.orange;
     if (button)
@@ -141,16 +141,18 @@ void NewPowerUpCard::Show(PowerUpType type) {
     engine::GameObject& what = look::Element("WhatItDoes", &panel.transform(), {0.f, 1.f}, {1.f, 1.f}, {0.f, 1.f},
                                              {-150.f, 56.f}, {128.f, -94.f});
     look::Label(what, WhatItDoes(type), 19, s.mutedText, false, engine::Text::Anchor::UpperLeft);
-    engine::GameObject& free = look::Element("Free", &panel.transform(), {0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f},
-                                             {-24.f, 62.f}, {24.f, 22.f});
+    engine::GameObject& free =
+        look::Element("Free", &panel.transform(), {0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.f}, {-24.f, 62.f}, {24.f, 22.f});
     look::Label(free, "Your first one is free.", 19, s.green, true, engine::Text::Anchor::MiddleLeft);
     engine::GameObject& ok = look::Element("GotItButton", &panel.transform(), {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f},
                                            {150.f, 62.f}, {-22.f, 22.f});
     engine::Button& okButton = look::TextButton(ok, "GOT IT", 24, s.green, 31.f, s.white);
     engine::Handle<NewPowerUpCard> self(&card);
-    okButton.onClick.Add([self] {
-        if (NewPowerUpCard* c = self.get()) c->Close();
-    }, &okButton);
+    okButton.onClick.Add(
+        [self] {
+            if (NewPowerUpCard* c = self.get()) c->Close();
+        },
+        &okButton);
 
     if (!shell::ViewSettings::ReduceMotion()) {
         panel.transform().SetLocalScale(glm::vec3(0.6f));

@@ -5,12 +5,12 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/world/Camera.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FTileVisual.h"

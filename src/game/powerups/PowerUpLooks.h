@@ -5,8 +5,8 @@
 // motion keeps the dim and leaves out the wobble, the swing and the pop.
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
 namespace Main::Scripts::RingHolders {

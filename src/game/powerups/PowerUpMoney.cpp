@@ -1,14 +1,12 @@
 #include "game/powerups/PowerUpMoney.h"
 
-#include "game/shell/CurrencyUI.h"
 #include "game/progress/GameEconomy.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/UIManager.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
-float PowerUpMoney::PlayerMoney() {
-    return CV::Velk::Economy::GameEconomy::PlayerMoney();
-}
+float PowerUpMoney::PlayerMoney() { return CV::Velk::Economy::GameEconomy::PlayerMoney(); }
 
 void PowerUpMoney::Spend(float price) {
     if (auto manager = CV::Velk::UI::UIManager::Instance())

@@ -7,24 +7,18 @@ namespace Main::Scripts::UI::PowerUpUIs {
 
 const char* PowerUpPrefs::CountKey(PowerUpType powerUpType) {
     switch (CheckedPowerUpType(powerUpType)) {
-    case PowerUpType::Hammer:
-        return kHammerCount;
-    case PowerUpType::Refresh:
-        return kRefreshCount;
-    case PowerUpType::MoveSwap:
-        return kMoveSwapCount;
+    case PowerUpType::Hammer: return kHammerCount;
+    case PowerUpType::Refresh: return kRefreshCount;
+    case PowerUpType::MoveSwap: return kMoveSwapCount;
     }
     return kHammerCount;
 }
 
 const char* PowerUpPrefs::UnlockedKey(PowerUpType powerUpType) {
     switch (CheckedPowerUpType(powerUpType)) {
-    case PowerUpType::Hammer:
-        return kHammerUnlocked;
-    case PowerUpType::Refresh:
-        return kRefreshUnlocked;
-    case PowerUpType::MoveSwap:
-        return kMoveSwapUnlocked;
+    case PowerUpType::Hammer: return kHammerUnlocked;
+    case PowerUpType::Refresh: return kRefreshUnlocked;
+    case PowerUpType::MoveSwap: return kMoveSwapUnlocked;
     }
     return kHammerUnlocked;
 }
@@ -69,23 +63,11 @@ namespace {
 }();
 } // namespace
 
-int PowerUpPrefs::HammerCount() {
-    return engine::Prefs::GetInt(kHammerCount, 0);
-}
-void PowerUpPrefs::SetHammerCount(int value) {
-    engine::Prefs::SetInt(kHammerCount, value);
-}
-int PowerUpPrefs::RefreshCount() {
-    return engine::Prefs::GetInt(kRefreshCount, 0);
-}
-void PowerUpPrefs::SetRefreshCount(int value) {
-    engine::Prefs::SetInt(kRefreshCount, value);
-}
-int PowerUpPrefs::MoveSwapCount() {
-    return engine::Prefs::GetInt(kMoveSwapCount, 0);
-}
-void PowerUpPrefs::SetMoveSwapCount(int value) {
-    engine::Prefs::SetInt(kMoveSwapCount, value);
-}
+int PowerUpPrefs::HammerCount() { return engine::Prefs::GetInt(kHammerCount, 0); }
+void PowerUpPrefs::SetHammerCount(int value) { engine::Prefs::SetInt(kHammerCount, value); }
+int PowerUpPrefs::RefreshCount() { return engine::Prefs::GetInt(kRefreshCount, 0); }
+void PowerUpPrefs::SetRefreshCount(int value) { engine::Prefs::SetInt(kRefreshCount, value); }
+int PowerUpPrefs::MoveSwapCount() { return engine::Prefs::GetInt(kMoveSwapCount, 0); }
+void PowerUpPrefs::SetMoveSwapCount(int value) { engine::Prefs::SetInt(kMoveSwapCount, value); }
 
 } // namespace Main::Scripts::UI::PowerUpUIs

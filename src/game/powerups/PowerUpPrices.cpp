@@ -6,12 +6,9 @@ namespace Main::Scripts::UI::PowerUpUIs {
 
 int32_t PowerUpPrices::GetPrice(PowerUpType powerUpType) {
     switch (CheckedPowerUpType(powerUpType)) {
-    case PowerUpType::Hammer:
-        return HammerPrice;
-    case PowerUpType::Refresh:
-        return RefreshPrice;
-    case PowerUpType::MoveSwap:
-        return MoveSwapPrice;
+    case PowerUpType::Hammer: return HammerPrice;
+    case PowerUpType::Refresh: return RefreshPrice;
+    case PowerUpType::MoveSwap: return MoveSwapPrice;
     }
     return 0;
 }

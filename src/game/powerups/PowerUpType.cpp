@@ -9,8 +9,7 @@ PowerUpType CheckedPowerUpType(PowerUpType powerUpType) {
     switch (powerUpType) {
     case PowerUpType::Hammer:
     case PowerUpType::Refresh:
-    case PowerUpType::MoveSwap:
-        return powerUpType;
+    case PowerUpType::MoveSwap: return powerUpType;
     }
     throw std::out_of_range("powerUpType: " + std::to_string(static_cast<int32_t>(powerUpType)) +
                             " is not a power-up type (Hammer 0, Refresh 1, MoveSwap 2)");
@@ -18,12 +17,9 @@ PowerUpType CheckedPowerUpType(PowerUpType powerUpType) {
 
 std::string_view ToString(PowerUpType powerUpType) {
     switch (CheckedPowerUpType(powerUpType)) {
-    case PowerUpType::Hammer:
-        return "Hammer";
-    case PowerUpType::Refresh:
-        return "Refresh";
-    case PowerUpType::MoveSwap:
-        return "MoveSwap";
+    case PowerUpType::Hammer: return "Hammer";
+    case PowerUpType::Refresh: return "Refresh";
+    case PowerUpType::MoveSwap: return "MoveSwap";
     }
     return {};
 }

@@ -12,8 +12,7 @@ enum class PowerUpType : int32_t {
     MoveSwap = 2,
 };
 
-inline constexpr PowerUpType kAllPowerUpTypes[] = {PowerUpType::Hammer, PowerUpType::Refresh,
-                                                   PowerUpType::MoveSwap};
+inline constexpr PowerUpType kAllPowerUpTypes[] = {PowerUpType::Hammer, PowerUpType::Refresh, PowerUpType::MoveSwap};
 
 /// The type itself; a value outside the enumeration throws std::out_of_range naming "powerUpType".
 PowerUpType CheckedPowerUpType(PowerUpType powerUpType);

@@ -2,26 +2,26 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/UI.h"
-#include "game/powerups/NewPowerUpCard.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelProgressBar.h"
 #include "game/feedback/HapticManager.h"
 #include "game/feedback/MessageSender.h"
+#include "game/monetization/RewardedPowerUpOffer.h"
+#include "game/powerups/NewPowerUpCard.h"
 #include "game/powerups/PowerUpEvents.h"
 #include "game/powerups/PowerUpMoney.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
-#include "game/monetization/RewardedPowerUpOffer.h"
-#include "game/shell/MoneyFormatter.h"
 #include "game/progress/StoredKeys.h"
+#include "game/shell/MoneyFormatter.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
@@ -31,14 +31,10 @@ using CV::Velk::Haptic::HapticType;
 
 std::string_view ToString(PowerUpLook look) {
     switch (look) {
-    case PowerUpLook::Locked:
-        return "locked";
-    case PowerUpLook::AllSpent:
-        return "allSpent";
-    case PowerUpLook::Have:
-        return "have";
-    case PowerUpLook::Active:
-        return "active";
+    case PowerUpLook::Locked: return "locked";
+    case PowerUpLook::AllSpent: return "allSpent";
+    case PowerUpLook::Have: return "have";
+    case PowerUpLook::Active: return "active";
     }
     return "locked";
 }
@@ -138,24 +134,18 @@ void PowerUpUI::OfferFreeUse() {
 
 std::string_view PowerUpUI::OfferPlacement(Type type) {
     switch (type) {
-    case Type::Hammer:
-        return "free_hammer";
-    case Type::Refresh:
-        return "free_refresh";
-    case Type::MoveSwap:
-        return "free_moveswap";
+    case Type::Hammer: return "free_hammer";
+    case Type::Refresh: return "free_refresh";
+    case Type::MoveSwap: return "free_moveswap";
     }
     return "free_hammer";
 }
 
 std::string_view PowerUpUI::OfferName(Type type) {
     switch (type) {
-    case Type::Hammer:
-        return "hammer";
-    case Type::Refresh:
-        return "refresh";
-    case Type::MoveSwap:
-        return "move-swap";
+    case Type::Hammer: return "hammer";
+    case Type::Refresh: return "refresh";
+    case Type::MoveSwap: return "move-swap";
     }
     return "hammer";
 }
@@ -179,13 +169,12 @@ void PowerUpUI::DeactivatePowerUp() {
         // The slide-in may still run; the slide-out alone moves the banner from here.
         engine::Tweens::Kill(t);
         engine::Handle<PowerUpUI> self(this);
-        engine::TweenMove(t, _activeUIStartPos + glm::vec3(0.f, kBannerRise, 0.f), kBannerOutSeconds)
-            .OnComplete([self] {
-                PowerUpUI* ui = self.get();
-                if (!ui || ui->IsPowerUpActive) return;
-                ui->SetLevelBarFirstChildActive(true);
-                if (engine::GameObject* b = ui->activeUI.get()) b->SetActive(false);
-            });
+        engine::TweenMove(t, _activeUIStartPos + glm::vec3(0.f, kBannerRise, 0.f), kBannerOutSeconds).OnComplete([self] {
+            PowerUpUI* ui = self.get();
+            if (!ui || ui->IsPowerUpActive) return;
+            ui->SetLevelBarFirstChildActive(true);
+            if (engine::GameObject* b = ui->activeUI.get()) b->SetActive(false);
+        });
     }
     UpdateUI();
     if (wasActive) Report("deactivated");
@@ -266,9 +255,7 @@ void PowerUpUI::Pulse() {
     engine::Transform& t = b->transform();
     engine::Tweens::Kill(t);
     t.SetLocalScale(_startScale);
-    engine::TweenScale(t, glm::vec3(scale), duration)
-        .SetEase(engine::Ease::InOutQuad)
-        .SetLoops(2, engine::LoopType::Yoyo);
+    engine::TweenScale(t, glm::vec3(scale), duration).SetEase(engine::Ease::InOutQuad).SetLoops(2, engine::LoopType::Yoyo);
 }
 
 void PowerUpUI::Refuse() {
@@ -279,8 +266,7 @@ void PowerUpUI::Refuse() {
     engine::Transform& t = b->transform();
     engine::Tweens::Complete(t);
     engine::Handle<engine::Transform> handle(&t);
-    engine::TweenShakeRotation(t, kShakeSeconds, glm::vec3(0.f, 0.f, kShakeDegrees), kShakeVibrato,
-                               kShakeRandomness, true)
+    engine::TweenShakeRotation(t, kShakeSeconds, glm::vec3(0.f, 0.f, kShakeDegrees), kShakeVibrato, kShakeRandomness, true)
         .OnComplete([handle] {
             if (engine::Transform* tr = handle.get()) tr->SetLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
         });

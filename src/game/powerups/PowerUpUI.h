@@ -13,8 +13,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "game/powerups/PowerUpType.h"
 
 namespace engine {

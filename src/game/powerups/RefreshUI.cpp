@@ -12,9 +12,7 @@ void RefreshUI::OnInject(engine::Container& container) {
     _ringHolderGenerator = container.Resolve<RingHolders::RingHolderGenerator>("RefreshUI");
 }
 
-void RefreshUI::OnClickedButton() {
-    PowerUpUI::OnClickedButton();
-}
+void RefreshUI::OnClickedButton() { PowerUpUI::OnClickedButton(); }
 
 void RefreshUI::ActivatePowerUp() {
     PowerUpUI::ActivatePowerUp();

@@ -8,8 +8,8 @@
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/SecondChanceRemote.h"
@@ -20,14 +20,14 @@
 #include "game/board/LevelProgressBar.h"
 #include "game/board/MatchManager.h"
 #include "game/feedback/HapticManager.h"
+#include "game/monetization/RewardedPowerUpOffer.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/PowerUpIcons.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
-#include "game/monetization/RewardedPowerUpOffer.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/ShellLook.h"
-#include "game/progress/ViewSettings.h"
 
 namespace Main::Scripts::UI::PowerUpUIs {
 
@@ -75,8 +75,8 @@ SecondChance& SecondChance::Create() {
     look::Rounded(head, glm::vec4(glm::vec3(s.chip), 0.96f), kHeadlineSize.y * 0.5f);
     engine::Text& headText = look::LabelChild(head.transform(), "Text", "No space left!", 30, s.white, true);
 
-    engine::GameObject& cardGo =
-        look::Element("Card", &r, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {kCardWidth, kCardHeight}, {0.f, kCardBottom});
+    engine::GameObject& cardGo = look::Element("Card", &r, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f},
+                                               {kCardWidth, kCardHeight}, {0.f, kCardBottom});
     look::Rounded(cardGo, s.card, s.cardRadius);
     engine::Transform& c = cardGo.transform();
     engine::GameObject& badge = look::Centered("Badge", c, kTop, {72.f, 72.f}, {0.f, 0.f});
@@ -386,9 +386,11 @@ void SecondChance::Update() {
         break;
     case Phase::Offer:
         _elapsed += dt;
-        LayOut(kCardInSeconds > 0.f ? _elapsed / kCardInSeconds : 1.f, kDimAlpha * std::min(_elapsed / kCardInSeconds, 1.f));
+        LayOut(kCardInSeconds > 0.f ? _elapsed / kCardInSeconds : 1.f,
+               kDimAlpha * std::min(_elapsed / kCardInSeconds, 1.f));
         if (_elapsed >= kDeclineDelaySeconds)
-            if (engine::Button* b = declineButton.get(); b && !b->gameObject().activeSelf()) b->gameObject().SetActive(true);
+            if (engine::Button* b = declineButton.get(); b && !b->gameObject().activeSelf())
+                b->gameObject().SetActive(true);
         break;
     case Phase::Hammer:
         // the hammer has come down (a cell is free: play on) or was put away (the card again)
@@ -406,8 +408,7 @@ void SecondChance::Update() {
             if (!TakeOver(*level)) level->FailLevel();
         }
         break;
-    case Phase::Video:
-        break;
+    case Phase::Video: break;
     }
 }
 

@@ -17,12 +17,9 @@ using UI::PowerUpUIs::PowerUpUI;
 
 PowerUpUI* FirstButtonOf(PowerUpType type) {
     switch (type) {
-    case PowerUpType::Hammer:
-        return engine::FindObjectOfType<UI::PowerUpUIs::HammerUI>();
-    case PowerUpType::Refresh:
-        return engine::FindObjectOfType<UI::PowerUpUIs::RefreshUI>();
-    case PowerUpType::MoveSwap:
-        return engine::FindObjectOfType<UI::PowerUpUIs::MoveSwapUI>();
+    case PowerUpType::Hammer: return engine::FindObjectOfType<UI::PowerUpUIs::HammerUI>();
+    case PowerUpType::Refresh: return engine::FindObjectOfType<UI::PowerUpUIs::RefreshUI>();
+    case PowerUpType::MoveSwap: return engine::FindObjectOfType<UI::PowerUpUIs::MoveSwapUI>();
     }
     return nullptr;
 }
@@ -36,8 +33,7 @@ void UnlockPowerUp::Start() {
     PowerUpPrefs::SetPowerUpUnlocked(type);
     // The first use is free.
     PowerUpPrefs::IncreasePowerUpCount(type);
-    engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) +
-                      " unlocked");
+    engine::Log::Info(std::string("UnlockPowerUp: ") + std::string(UI::PowerUpUIs::ToString(type)) + " unlocked");
     if (PowerUpUI* button = FirstButtonOf(type)) {
         button->UpdateUI();
         // the player is told what it is and that the first use is free (only where its button is)

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 
 namespace CV::Velk::Economy {
 

@@ -6,33 +6,23 @@
 namespace {
 using engine::Prefs;
 
-bool ReadFlag(const char* key) {
-    return Prefs::GetInt(key, 1) == 1;
-}
-void WriteFlag(const char* key, bool on) {
-    Prefs::SetInt(key, on ? 1 : 0);
-}
+bool ReadFlag(const char* key) { return Prefs::GetInt(key, 1) == 1; }
+void WriteFlag(const char* key, bool on) { Prefs::SetInt(key, on ? 1 : 0); }
 } // namespace
 
-int StoredKeys::CurrentLevel() {
-    return Prefs::GetInt(kCurrentLevel, 1);
-}
+int StoredKeys::CurrentLevel() { return Prefs::GetInt(kCurrentLevel, 1); }
 void StoredKeys::SetCurrentLevel(int value) {
     Helper::Log("-----> CurrentLevel Set : ", value);
     Prefs::SetInt(kCurrentLevel, value);
 }
 
-int StoredKeys::ReachedLevel() {
-    return Prefs::GetInt(kReachedLevel, 1);
-}
+int StoredKeys::ReachedLevel() { return Prefs::GetInt(kReachedLevel, 1); }
 void StoredKeys::SetReachedLevel(int value) {
     Helper::Log("-----> ReachedLevel Set : ", value);
     Prefs::SetInt(kReachedLevel, value);
 }
 
-int StoredKeys::CurrentLeague() {
-    return Prefs::GetInt(kCurrentLeague, 0);
-}
+int StoredKeys::CurrentLeague() { return Prefs::GetInt(kCurrentLeague, 0); }
 void StoredKeys::SetCurrentLeague(int value) {
     Helper::Log("-----> CurrentLeague Set : ", value);
     Prefs::SetInt(kCurrentLeague, value);
@@ -49,20 +39,14 @@ void StoredKeys::SetVibrationState(bool on) {
     if (on) VibrationSwitchedOn.Invoke();
 }
 
-bool StoredKeys::GainInitialPrize() {
-    return ReadFlag(kGainInitialPrize);
-}
-void StoredKeys::SetGainInitialPrize(bool on) {
-    WriteFlag(kGainInitialPrize, on);
-}
+bool StoredKeys::GainInitialPrize() { return ReadFlag(kGainInitialPrize); }
+void StoredKeys::SetGainInitialPrize(bool on) { WriteFlag(kGainInitialPrize, on); }
 
 std::string StoredKeys::PromptKey(std::string_view promptID) {
     return std::string(kPromptShownCountPrefix) + std::string(promptID);
 }
 
-int StoredKeys::GetPromptShownCount(std::string_view promptID) {
-    return Prefs::GetInt(PromptKey(promptID), 0);
-}
+int StoredKeys::GetPromptShownCount(std::string_view promptID) { return Prefs::GetInt(PromptKey(promptID), 0); }
 void StoredKeys::IncreasePromptShownCount(std::string_view promptID) {
     std::string key = PromptKey(promptID);
     Prefs::SetInt(key, Prefs::GetInt(key, 0) + 1);

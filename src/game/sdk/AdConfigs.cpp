@@ -1,7 +1,7 @@
 #include "game/sdk/AdConfigs.h"
 
-#include "engine/io/JsonRecord.h"
 #include "engine/base/Log.h"
+#include "engine/io/JsonRecord.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/Utilities.h"
 

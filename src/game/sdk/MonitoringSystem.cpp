@@ -17,9 +17,7 @@
 namespace OrvoSDK {
 
 namespace {
-double RoundTenth(double v) {
-    return std::nearbyint(v * 10.0) / 10.0;
-} // ties to even
+double RoundTenth(double v) { return std::nearbyint(v * 10.0) / 10.0; } // ties to even
 } // namespace
 
 std::string MonitoringSystem::ReportedKey(const std::string& level) {

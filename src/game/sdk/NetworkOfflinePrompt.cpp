@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/JsonRecord.h"
-#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/SdkPanels.h"
@@ -20,8 +20,8 @@ engine::GameObject* NetworkOfflinePrompt::Create(engine::Transform& parent) {
     }
     std::string title = "No connection", message, button = "Retry";
     const engine::json::Reader r(*j);
-    for (auto [name, field] : {std::pair<const char*, std::string*>{"title", &title}, {"message", &message},
-                               {"button", &button}}) {
+    for (auto [name, field] :
+         {std::pair<const char*, std::string*>{"title", &title}, {"message", &message}, {"button", &button}}) {
         const std::string fallback = *field;
         engine::json::ReadMember(r, name, *field, [&fallback](const engine::json::ReadError& e) {
             engine::Log::Error("(Orvo) NetworkOfflinePrompt: " + std::string(e.what()) + "; using " +

@@ -1,8 +1,8 @@
 #pragma once
 // The offline prompt: made from the "NetworkOfflinePrompt" template (its texts are content). Its
 // button hides the prompt and asks the SDK to retry the connection.
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Button;

@@ -2,8 +2,8 @@
 // Opens a set link with the device's URL opener (a button's click calls OpenLink).
 #include <string>
 
-#include "engine/scene/Component.h"
 #include "engine/device/DeviceInfo.h"
+#include "engine/scene/Component.h"
 
 namespace OrvoSDK {
 

@@ -3,25 +3,25 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/net/Http.h"
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
+#include "engine/net/Http.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/sdk/AdConfigs.h"
 #include "game/sdk/MonitoringSystem.h"
-#include "game/sdk/ProgressionTracker.h"
-#include "game/sdk/bridge/OrvoController.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoMediationHandler.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/OrvoSettings.h"
+#include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/Utilities.h"
+#include "game/sdk/bridge/OrvoController.h"
 
 namespace OrvoSDK {
 using namespace DataModels;
@@ -70,8 +70,8 @@ void Orvo::Start() {
 
 void Orvo::OnEnable() {
     if (_duplicate || _logSubscription) return;
-    _logSubscription = engine::Log::Subscribe(
-        [](const std::string& text, const std::string& stack, engine::LogKind kind) { HandleLog(text, stack, kind); });
+    _logSubscription = engine::Log::Subscribe([](const std::string& text, const std::string& stack,
+                                                 engine::LogKind kind) { HandleLog(text, stack, kind); });
 }
 
 void Orvo::OnDisable() {
@@ -137,7 +137,8 @@ engine::Routine Orvo::StartUp() {
     RemoteConfigs::TryGetLocalRemoteContainer();
     if (isNetworkCheckActive && !Utilities::IsConnected()) {
         OrvoNetwork::ShowNetworkOfflineDialog();
-        while (!Utilities::IsConnected()) co_await engine::NextFrame{};
+        while (!Utilities::IsConnected())
+            co_await engine::NextFrame{};
     }
     UserRequest();
     co_await engine::WaitUntil{[] { return Sdk().network.isUserRequestDone; }};
@@ -227,7 +228,8 @@ void Orvo::OpenRequest(const InitResponse& initResponse, const UserResponse& use
 engine::Routine Orvo::OpenRequestLoop() {
     while (true) {
         const SessionState& answers = Sdk().session;
-        if (answers.initResponse && answers.userResponse) OpenRequest(*answers.initResponse, *answers.userResponse);
+        if (answers.initResponse && answers.userResponse)
+            OpenRequest(*answers.initResponse, *answers.userResponse);
         co_await engine::WaitForSecondsRealtime{2.f};
         co_await engine::WaitWhile{[] { return Sdk().network.isOpenRequestProcessing; }};
         if (Sdk().network.isOpenRequestSuccess) co_return;
@@ -302,12 +304,18 @@ void Orvo::UserCallbackAction(const std::string& userAction) {
 
 bool Orvo::OnMessage(std::string_view method, const std::string& argument) {
     if (_duplicate) return false;
-    if (method == "SuccessResponse") SuccessResponse(argument);
-    else if (method == "FailedRequest") FailedRequest(argument);
-    else if (method == "OnConsentPopUpCallBack") OnConsentPopUpCallBack(argument);
-    else if (method == "SetConsentStatus") SetConsentStatus(argument);
-    else if (method == "ShowAlertCallBack") ShowAlertCallBack();
-    else return false;
+    if (method == "SuccessResponse")
+        SuccessResponse(argument);
+    else if (method == "FailedRequest")
+        FailedRequest(argument);
+    else if (method == "OnConsentPopUpCallBack")
+        OnConsentPopUpCallBack(argument);
+    else if (method == "SetConsentStatus")
+        SetConsentStatus(argument);
+    else if (method == "ShowAlertCallBack")
+        ShowAlertCallBack();
+    else
+        return false;
     return true;
 }
 
@@ -354,7 +362,8 @@ std::string Orvo::ErrorReportKey(const std::string& kind, const std::string& mes
     std::string part = message.substr(0, std::min(message.size(), kMaxReportedMessageBytes));
     // never cut inside a UTF-8 sequence
     if (part.size() < message.size())
-        while (!part.empty() && (static_cast<unsigned char>(message[part.size()]) & 0xC0) == 0x80) part.pop_back();
+        while (!part.empty() && (static_cast<unsigned char>(message[part.size()]) & 0xC0) == 0x80)
+            part.pop_back();
     return kind + "_" + part + "_" + level + "_reported";
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Routine.h"
 #include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/CustomData.h"

@@ -1,8 +1,8 @@
 #include "game/sdk/OrvoAndroidPlugin.h"
 
+#include "engine/base/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/base/Log.h"
 #include "game/sdk/OrvoLogger.h"
 #include "game/sdk/bridge/OrvoController.h"
 
@@ -33,8 +33,8 @@ std::string OrvoAndroidPlugin::BuildNo() {
     return bridge.buildNo;
 }
 
-void OrvoAndroidPlugin::ShowConsentPopUp(const std::string& title, const std::string& message, const std::string& tos,
-                                         const std::string& pp, const std::string& ok) {
+void OrvoAndroidPlugin::ShowConsentPopUp(const std::string& title, const std::string& message,
+                                         const std::string& tos, const std::string& pp, const std::string& ok) {
     if (const auto& controller = orvoController()) controller->ShowConsentPopUp(title, message, tos, pp, ok);
 }
 

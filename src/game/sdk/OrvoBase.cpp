@@ -1,12 +1,12 @@
 #include "game/sdk/OrvoBase.h"
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/sdk/MonitoringSystem.h"
-#include "game/sdk/OrvoLogger.h"
-#include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/OrvoLogger.h"
 #include "game/sdk/OrvoSettings.h"
+#include "game/sdk/ProgressionTracker.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/Utilities.h"
 

@@ -36,7 +36,9 @@ public:
 
     /// The open session, created on first read.
     static DataModels::SessionData& CurrentSession();
-    static void SetCurrentSession(DataModels::SessionData session) { Sdk().session.currentSession = std::move(session); }
+    static void SetCurrentSession(DataModels::SessionData session) {
+        Sdk().session.currentSession = std::move(session);
+    }
     static bool HasCurrentSession() { return Sdk().session.currentSession.has_value(); }
 
     /// The stored "ORVO_ORDER" (1 if absent); stores it plus one.
@@ -55,7 +57,8 @@ public:
     /// Revenue (REVENUE): rev_data the custom JSON of the figures, custom_data custom JSON or text.
     static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData,
                              const DataModels::CustomData* customData);
-    static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData, const std::string& customData);
+    static void RevenueEvent(const std::string& type, const DataModels::CustomData* revData,
+                             const std::string& customData);
     /// Revenue of type "ad_impression".
     static void AdImpressionEvent(const DataModels::CustomData* revData, const DataModels::CustomData* customData);
     static void AdImpressionEvent(const DataModels::CustomData* revData, const std::string& customData);
@@ -68,7 +71,6 @@ public:
     static void HandleProgressionData(LevelEvent eventType, const DataModels::CustomData* customData);
     /// Starts or ends the level's frame-rate sampling.
     static void HandleMonitoringData(LevelEvent eventType);
-
 };
 
 } // namespace OrvoSDK

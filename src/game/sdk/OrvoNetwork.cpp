@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
@@ -46,7 +46,8 @@ template <class T> std::optional<T> ReadAnswer(const std::string& body) {
 namespace {
 std::string Oversized(std::initializer_list<std::pair<const char*, const std::string*>> texts) {
     for (const auto& [name, text] : texts)
-        if (text->size() > OrvoNetwork::kMaxCopiedTextBytes) return fmt::format("{} ({} bytes)", name, text->size());
+        if (text->size() > OrvoNetwork::kMaxCopiedTextBytes)
+            return fmt::format("{} ({} bytes)", name, text->size());
     return {};
 }
 } // namespace
@@ -87,10 +88,10 @@ std::optional<T> OrvoNetwork::ReadCallAnswer(const HttpResponse& r, std::string_
     return answer;
 }
 
-template std::optional<UserResponse> OrvoNetwork::ReadCallAnswer<UserResponse>(const HttpResponse&, std::string_view,
-                                                                                std::string_view);
-template std::optional<InitResponse> OrvoNetwork::ReadCallAnswer<InitResponse>(const HttpResponse&, std::string_view,
-                                                                                std::string_view);
+template std::optional<UserResponse> OrvoNetwork::ReadCallAnswer<UserResponse>(const HttpResponse&,
+                                                                               std::string_view, std::string_view);
+template std::optional<InitResponse> OrvoNetwork::ReadCallAnswer<InitResponse>(const HttpResponse&,
+                                                                               std::string_view, std::string_view);
 
 void OrvoNetwork::StampUserId(OrvoRequest& request, const std::string& userId) {
     // the body's own field, as the record writer wrote it: the first "user_id":"" outside any text
@@ -107,8 +108,10 @@ void OrvoNetwork::StampUserId(OrvoRequest& request, const std::string& userId) {
 }
 
 engine::Task<HttpResponse> OrvoNetwork::SendWebRequest(const OrvoRequest& orvoRequest) {
-    if (orvoRequest.requestType == OrvoRequest::RequestType::OPEN) OrvoLogger::Log("OPEN Request: " + orvoRequest.data);
-    else OrvoLogger::Log("(Orvo) Request Data: " + orvoRequest.data);
+    if (orvoRequest.requestType == OrvoRequest::RequestType::OPEN)
+        OrvoLogger::Log("OPEN Request: " + orvoRequest.data);
+    else
+        OrvoLogger::Log("(Orvo) Request Data: " + orvoRequest.data);
     if (orvoRequest.url.empty()) {
         engine::TaskCompletionSource<HttpResponse> done;
         HttpResponse r;
@@ -143,8 +146,7 @@ engine::Routine OrvoNetwork::PostWithUserResponse(BaseData data) {
     OrvoRequest request(OrvoRequest::RequestType::USER, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    std::optional<UserResponse> answer =
-        ReadCallAnswer<UserResponse>(transfer.Result(), "user", "User Request Success");
+    std::optional<UserResponse> answer = ReadCallAnswer<UserResponse>(transfer.Result(), "user", "User Request Success");
     if (answer) {
         OrvoBase::StoredUserResponse() = *answer;
         OrvoLogger::PrintUserResponse(*answer);
@@ -158,8 +160,7 @@ engine::Routine OrvoNetwork::PostWithInitResponse(InitData data) {
     OrvoRequest request(OrvoRequest::RequestType::INIT, data);
     engine::Task<HttpResponse> transfer = SendWebRequest(request);
     co_await transfer;
-    std::optional<InitResponse> answer =
-        ReadCallAnswer<InitResponse>(transfer.Result(), "init", "Init Request Success");
+    std::optional<InitResponse> answer = ReadCallAnswer<InitResponse>(transfer.Result(), "init", "Init Request Success");
     if (answer) {
         OrvoBase::StoredInitResponse() = *answer;
         OrvoLogger::PrintInitResponse(*answer);
@@ -200,7 +201,8 @@ engine::Routine OrvoNetwork::Post(OrvoRequest orvoRequest) {
     if (orvoRequest.userId.empty()) co_return;
     if (const OrvoState& sdk = Sdk().orvo; sdk.host && sdk.networkCheck && !Utilities::IsConnected()) {
         ShowNetworkOfflineDialog();
-        while (!Utilities::IsConnected()) co_await engine::NextFrame{};
+        while (!Utilities::IsConnected())
+            co_await engine::NextFrame{};
     }
     const std::string signature = Utilities::SignString(orvoRequest.data, OrvoBase::AppSecret());
     OrvoAndroidPlugin::OrvoPost(std::move(orvoRequest), OrvoBase::AppID(), signature);

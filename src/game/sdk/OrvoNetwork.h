@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/net/Http.h"
 #include "engine/base/Object.h"
+#include "engine/net/Http.h"
 #include "engine/schedule/Routine.h"
 #include "engine/schedule/Task.h"
 #include "game/sdk/SdkState.h"
@@ -60,7 +60,6 @@ public:
     static void ShowNetworkOfflineDialog();
     /// Writes the user id into a request's body whose user_id is empty, and into the request.
     static void StampUserId(DataModels::OrvoRequest& request, const std::string& userId);
-
 };
 
 } // namespace OrvoSDK

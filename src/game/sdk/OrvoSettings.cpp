@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/JsonRecord.h"
-#include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 
 namespace OrvoSDK {
@@ -51,7 +51,8 @@ void ReadAsset() {
             };
             engine::json::ReadMember(r, "AppID", s.appId, refused("none"));
             engine::json::ReadMember(r, "AppSecret", s.appSecret, [](const engine::json::ReadError& e) {
-                engine::Log::Error("(Orvo) OrvoSettings: " + e.path() + ": expected text (the value is not shown); using none");
+                engine::Log::Error("(Orvo) OrvoSettings: " + e.path() +
+                                   ": expected text (the value is not shown); using none");
             });
             engine::json::ReadMember(r, "connectTimeoutSeconds", s.connectTimeout, OrvoSettings::kMinTimeoutSeconds,
                                      OrvoSettings::kMaxTimeoutSeconds, refused(fmt::format("{} s", s.connectTimeout)));
@@ -67,13 +68,15 @@ void ReadAsset() {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string Normalised(std::string_view url) {
     std::string u(url);
-    while (!u.empty() && u.back() == '/') u.pop_back();
+    while (!u.empty() && u.back() == '/')
+        u.pop_back();
     return u;
 }
 
@@ -109,7 +112,8 @@ std::string OrvoSettings::CheckBaseUrl(std::string_view url) {
     std::string u = Lower(url);
     std::string rest;
     bool http = false;
-    if (u.starts_with("https://")) rest = u.substr(8);
+    if (u.starts_with("https://"))
+        rest = u.substr(8);
     else if (u.starts_with("http://")) {
         rest = u.substr(7);
         http = true;
@@ -138,7 +142,8 @@ bool OrvoSettings::SetBaseUrl(std::string_view url, std::string* error) {
         return false;
     }
     std::string u = Normalised(url);
-    if (!u.ends_with("/new/v2")) engine::Log::Warning("(Orvo) the backend URL's path does not end in /new/v2: " + u);
+    if (!u.ends_with("/new/v2"))
+        engine::Log::Warning("(Orvo) the backend URL's path does not end in /new/v2: " + u);
     S().baseOverride = u;
     return true;
 }
@@ -151,8 +156,10 @@ std::string OrvoSettings::BaseUrl() {
         std::string env = Env("RINGBOARD_SDK_BASE_URL");
         if (!env.empty()) {
             std::string why = CheckBaseUrl(env);
-            if (why.empty()) s.base = Normalised(env);
-            else engine::Log::Error("(Orvo) RINGBOARD_SDK_BASE_URL refused: " + why);
+            if (why.empty())
+                s.base = Normalised(env);
+            else
+                engine::Log::Error("(Orvo) RINGBOARD_SDK_BASE_URL refused: " + why);
         }
     }
     return s.base;

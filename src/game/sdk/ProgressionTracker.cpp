@@ -12,14 +12,10 @@
 namespace OrvoSDK {
 
 namespace {
-double RoundTenth(double v) {
-    return std::nearbyint(v * 10.0) / 10.0;
-} // ties to even
+double RoundTenth(double v) { return std::nearbyint(v * 10.0) / 10.0; } // ties to even
 } // namespace
 
-std::string ProgressionTracker::GetPlayerLevel() {
-    return engine::Prefs::GetString(kPlayerLevelKey, "1");
-}
+std::string ProgressionTracker::GetPlayerLevel() { return engine::Prefs::GetString(kPlayerLevelKey, "1"); }
 
 std::string ProgressionTracker::TryCountKey(const std::string& level) {
     return std::string(kPlayerLevelKey) + "_" + level + "_Try_Count";
@@ -65,9 +61,7 @@ void ProgressionTracker::HandlePausedTime() {
     CalculateLevelDuration();
 }
 
-void ProgressionTracker::RecordPausedTime() {
-    PausedTime = GameClock();
-}
+void ProgressionTracker::RecordPausedTime() { PausedTime = GameClock(); }
 
 void ProgressionTracker::AddPausedDuration() {
     if (PausedTime > 0) PausedLevelDuration += GameClock() - PausedTime;
@@ -84,8 +78,7 @@ void ProgressionTracker::IncrementPlayerLevel() {
     const long long n = std::strtoll(begin, &end, 10);
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
-    if (end != begin && end && *end == '\0' && errno == 0 && n < INT64_MAX)
-        SetPlayerLevel(std::to_string(n + 1));
+    if (end != begin && end && *end == '\0' && errno == 0 && n < INT64_MAX) SetPlayerLevel(std::to_string(n + 1));
     LastLevelIncrementTime = now;
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/device/DeviceInfo.h"
 #include "engine/base/Log.h"
+#include "engine/device/DeviceInfo.h"
 #include "engine/schedule/Time.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
@@ -36,8 +36,10 @@ void BaseData::CreateBaseData(int64_t sessionID) {
     connection_type = Utilities::ConnectionType();
     api = OrvoBase::orvoApiVersion;
     std::string error;
-    if (std::optional<int> offset = engine::SystemInfo::UtcOffsetSeconds(&error)) timezone_offset = Utilities::OffsetText(*offset);
-    else engine::Log::Error("(Orvo) time zone: " + error);
+    if (std::optional<int> offset = engine::SystemInfo::UtcOffsetSeconds(&error))
+        timezone_offset = Utilities::OffsetText(*offset);
+    else
+        engine::Log::Error("(Orvo) time zone: " + error);
     order = OrvoBase::Order();
     consent_status = OrvoBase::ConsentStatus();
 }

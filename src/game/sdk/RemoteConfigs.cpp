@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/JsonReader.h"
 #include "engine/base/Log.h"
+#include "engine/io/JsonReader.h"
 
 namespace OrvoSDK {
 
@@ -26,8 +26,7 @@ std::string_view Trim(std::string_view text) {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -63,18 +62,10 @@ std::string Convert(std::string_view text, bool& out) {
     }
     return fmt::format("the value \"{}\" is not a Boolean (True or False)", text);
 }
-std::string Convert(std::string_view text, int32_t& out) {
-    return ConvertNumber(text, out, "an Int32");
-}
-std::string Convert(std::string_view text, int64_t& out) {
-    return ConvertNumber(text, out, "an Int64");
-}
-std::string Convert(std::string_view text, float& out) {
-    return ConvertNumber(text, out, "a Single");
-}
-std::string Convert(std::string_view text, double& out) {
-    return ConvertNumber(text, out, "a Double");
-}
+std::string Convert(std::string_view text, int32_t& out) { return ConvertNumber(text, out, "an Int32"); }
+std::string Convert(std::string_view text, int64_t& out) { return ConvertNumber(text, out, "an Int64"); }
+std::string Convert(std::string_view text, float& out) { return ConvertNumber(text, out, "a Single"); }
+std::string Convert(std::string_view text, double& out) { return ConvertNumber(text, out, "a Double"); }
 std::string Convert(std::string_view text, std::string& out) {
     out = std::string(text);
     return {};

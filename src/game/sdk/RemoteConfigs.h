@@ -41,7 +41,7 @@ void WarnField(std::string_view key, const engine::json::ReadError& error);
 
 template <class T>
 concept RemoteValueType = std::same_as<T, bool> || std::same_as<T, int32_t> || std::same_as<T, int64_t> ||
-    std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, std::string>;
+                          std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, std::string>;
 
 class RemoteConfigs {
 public:
@@ -79,9 +79,7 @@ public:
 
     /// The typed value of a plain setting; the zero value when absent, and a warning plus the zero
     /// value when its text does not convert.
-    template <RemoteValueType T> static T Get(std::string_view key) {
-        return GetWithDefaultValue<T>(key, T{});
-    }
+    template <RemoteValueType T> static T Get(std::string_view key) { return GetWithDefaultValue<T>(key, T{}); }
 
     /// As Get, but defaultValue when the key is absent. A text that does not convert still gives
     /// the zero value, not the default.

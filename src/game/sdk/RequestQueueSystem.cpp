@@ -109,7 +109,8 @@ std::vector<OrvoRequest> RequestQueueSystem::Pending() {
     const QueueState& q = Sdk().queue;
     std::vector<OrvoRequest> out = q.saved;
     out.insert(out.end(), q.failedRequestQueue.begin(), q.failedRequestQueue.end());
-    for (OrvoRequest& r : OrvoController::PendingRequests()) out.push_back(std::move(r));
+    for (OrvoRequest& r : OrvoController::PendingRequests())
+        out.push_back(std::move(r));
     out.insert(out.end(), q.requestQueue.begin(), q.requestQueue.end());
     return out;
 }
@@ -125,7 +126,8 @@ void RequestQueueSystem::Write(const std::vector<OrvoRequest>& list, bool log) {
     q.lastWrite = std::chrono::steady_clock::now();
     std::vector<OrvoRequest> written = std::move(q.unjournaled);
     q.unjournaled.clear();
-    for (const OrvoRequest& r : written) q.journaled.Invoke(r);
+    for (const OrvoRequest& r : written)
+        q.journaled.Invoke(r);
 }
 
 void RequestQueueSystem::PersistIfDue() {
@@ -153,8 +155,10 @@ std::vector<OrvoRequest> RequestQueueSystem::SalvageRequests(std::string_view te
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (inString) {
-                if (c == '\\') ++i;
-                else if (c == '"') inString = false;
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
             } else if (c == '"') {
                 inString = true;
             } else if (c == '{') {
@@ -179,8 +183,10 @@ std::vector<OrvoRequest> RequestQueueSystem::SalvageRequests(std::string_view te
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') {
@@ -190,7 +196,8 @@ std::vector<OrvoRequest> RequestQueueSystem::SalvageRequests(std::string_view te
                 std::optional<nlohmann::json> j = engine::json::ParseObject(text.substr(i, close[i] - i + 1));
                 bool used = false;
                 if (j && j->contains("queue") && (*j)["queue"].is_array()) {
-                    for (const nlohmann::json& e : (*j)["queue"]) take(e);
+                    for (const nlohmann::json& e : (*j)["queue"])
+                        take(e);
                     used = true;
                 } else if (j) {
                     used = take(*j);
@@ -254,8 +261,10 @@ void RequestQueueSystem::RebuildQueue() {
     // What is still on its way (an unanswered post, a request in the queue) is not taken twice; a
     // failure reported after the last save is kept.
     std::unordered_set<std::string> taken;
-    for (const OrvoRequest& r : OrvoController::PendingRequests()) taken.insert(r.data);
-    for (const OrvoRequest& r : q.requestQueue) taken.insert(r.data);
+    for (const OrvoRequest& r : OrvoController::PendingRequests())
+        taken.insert(r.data);
+    for (const OrvoRequest& r : q.requestQueue)
+        taken.insert(r.data);
     std::vector<OrvoRequest> rebuilt;
     for (OrvoRequest& r : q.saved)
         if (taken.insert(r.data).second) rebuilt.push_back(std::move(r));

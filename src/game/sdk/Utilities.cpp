@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/DataDir.h"
-#include "engine/io/Files.h"
 #include "engine/base/Format.h"
-#include "engine/net/Hmac.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/Files.h"
+#include "engine/net/Hmac.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 
@@ -52,10 +52,14 @@ std::string Utilities::BuildCustomJson(const DataModels::CustomData& data) {
         out += value;
         out += "\",";
     };
-    for (const auto& [k, v] : data.fields) add(k, v);
-    for (const auto& [k, v] : data.fieldsDouble) add(k, engine::FormatGeneral(v));
-    for (const auto& [k, v] : data.fieldsFloat) add(k, engine::FormatGeneral(v));
-    for (const auto& [k, v] : data.fieldsLong) add(k, std::to_string(v));
+    for (const auto& [k, v] : data.fields)
+        add(k, v);
+    for (const auto& [k, v] : data.fieldsDouble)
+        add(k, engine::FormatGeneral(v));
+    for (const auto& [k, v] : data.fieldsFloat)
+        add(k, engine::FormatGeneral(v));
+    for (const auto& [k, v] : data.fieldsLong)
+        add(k, std::to_string(v));
     // drop the trailing comma; a bag without entries gives {}
     if (out.size() > 1) out.pop_back();
     out += '}';
@@ -128,7 +132,8 @@ bool Utilities::IsConnected() {
 
 std::string Utilities::ToLowerString(DataModels::OrvoRequest::RequestType requestType) {
     std::string name = DataModels::OrvoRequest::NameOf(requestType);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 
@@ -160,7 +165,9 @@ void Utilities::KeepUnreadable(const std::string& fileName, std::string_view tex
     engine::Log::Warning("(Orvo) the stored file " + fileName + " does not read whole; what it held is kept in " + copy);
 }
 
-bool Utilities::IsFileExists(const std::string& filename) { return engine::Files::Exists(engine::DataDir::Join(filename)); }
+bool Utilities::IsFileExists(const std::string& filename) {
+    return engine::Files::Exists(engine::DataDir::Join(filename));
+}
 
 void Utilities::DeleteFile(const std::string& filename) { engine::Files::Delete(engine::DataDir::Join(filename)); }
 

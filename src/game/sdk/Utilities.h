@@ -61,7 +61,8 @@ public:
     /// the wrong kind is logged with its path and keeps its default. A file that does not read
     /// whole is first copied to "<fileName>.unreadable", so what it held is never lost when the SDK
     /// writes the file again.
-    template <JsonRecordType T> static bool TryJsonConvertByFileName(const std::string& fileName, std::optional<T>& obj) {
+    template <JsonRecordType T>
+    static bool TryJsonConvertByFileName(const std::string& fileName, std::optional<T>& obj) {
         obj.reset();
         if (!IsFileExists(fileName)) return false;
         std::optional<std::string> text = ReadFromFile(fileName);
@@ -77,8 +78,9 @@ public:
         }
         T record{};
         {
-            DataModels::RefusedFields refused(
-                [&fileName](const engine::json::ReadError& e) { detail::ReportRefusedField("the stored file " + fileName, e); });
+            DataModels::RefusedFields refused([&fileName](const engine::json::ReadError& e) {
+                detail::ReportRefusedField("the stored file " + fileName, e);
+            });
             record.ReadJson(*j);
             if (refused.count() > 0) KeepUnreadable(fileName, *text);
         }
@@ -90,7 +92,8 @@ public:
     /// kind is logged with its path (below `what`) and keeps its default.
     template <JsonRecordType T> static T ReadReported(const nlohmann::json& j, const std::string& what) {
         T record{};
-        DataModels::RefusedFields refused([&what](const engine::json::ReadError& e) { detail::ReportRefusedField(what, e); });
+        DataModels::RefusedFields refused(
+            [&what](const engine::json::ReadError& e) { detail::ReportRefusedField(what, e); });
         record.ReadJson(j);
         return record;
     }

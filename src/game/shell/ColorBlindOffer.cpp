@@ -1,14 +1,14 @@
 #include "game/shell/ColorBlindOffer.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
 #include "game/board/Level.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/ShellLook.h"
 #include "game/shell/UIManager.h"
-#include "game/progress/ViewSettings.h"
 
 namespace shell {
 
@@ -56,18 +56,22 @@ void ColorBlindOffer::ShowCard() {
     engine::GameObject& line = look::Centered("Line", panel.transform(), kTop, {420.f, 48.f}, {0.f, -76.f});
     look::Label(line, "Rings get a symbol each and colours that stay apart.", 19, s.mutedText, false);
     engine::Handle<ColorBlindOfferCard> self(&card);
-    engine::GameObject& on = look::Element("TurnOnButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {1.f, 0.f},
-                                           {190.f, 62.f}, {-8.f, 16.f});
+    engine::GameObject& on = look::Element("TurnOnButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f},
+                                           {1.f, 0.f}, {190.f, 62.f}, {-8.f, 16.f});
     engine::Button& onButton = look::TextButton(on, "TURN ON", 24, s.green, 31.f, s.white);
-    onButton.onClick.Add([self] {
-        if (auto* c = self.get()) c->Answer(true);
-    }, &onButton);
-    engine::GameObject& off = look::Element("NoThanksButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 0.f},
-                                            {190.f, 62.f}, {8.f, 16.f});
+    onButton.onClick.Add(
+        [self] {
+            if (auto* c = self.get()) c->Answer(true);
+        },
+        &onButton);
+    engine::GameObject& off = look::Element("NoThanksButton", &panel.transform(), {0.5f, 0.f}, {0.5f, 0.f},
+                                            {0.f, 0.f}, {190.f, 62.f}, {8.f, 16.f});
     engine::Button& offButton = look::TextButton(off, "NO THANKS", 22, s.secondary, 31.f, s.cardText);
-    offButton.onClick.Add([self] {
-        if (auto* c = self.get()) c->Answer(false);
-    }, &offButton);
+    offButton.onClick.Add(
+        [self] {
+            if (auto* c = self.get()) c->Answer(false);
+        },
+        &offButton);
 }
 
 void ColorBlindOfferCard::Answer(bool turnOn) {

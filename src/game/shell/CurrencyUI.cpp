@@ -1,18 +1,18 @@
-#include "game/progress/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
+#include "game/progress/ViewSettings.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
-#include "engine/ui/UI.h"
 #include "engine/tween/UITweens.h"
+#include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/framework/BetterWaitForSeconds.h"
 #include "game/framework/ObjectPooler.h"
 #include "game/progress/GameEconomy.h"
@@ -49,9 +49,7 @@ struct CurrencyUI::FlyingAdd {
     uint64_t change = 0;
 };
 
-engine::Camera* CurrencyUI::cam() {
-    return engine::Camera::main();
-}
+engine::Camera* CurrencyUI::cam() { return engine::Camera::main(); }
 
 void CurrencyUI::Punch(engine::Transform& transform, float amount) {
     engine::Tweens::Complete(transform);
@@ -66,8 +64,7 @@ void CurrencyUI::Initialize() {
     UIPanel::Initialize();
     moneyIconGroup = engine::Handle<MoneyIconGroup>(GetComponentInChildren<MoneyIconGroup>(true));
     if (engine::Transform* counter = transform().Find("PlayerMoney"))
-        moneyText =
-            engine::Handle<engine::Text>(counter->gameObject().GetComponentInChildren<engine::Text>(true));
+        moneyText = engine::Handle<engine::Text>(counter->gameObject().GetComponentInChildren<engine::Text>(true));
     ShowMoney(GameEconomy::PlayerMoney());
     if (gameObject().activeInHierarchy()) {
         if (auto pooler = ObjectPooler::Instance())
@@ -78,9 +75,7 @@ void CurrencyUI::Initialize() {
     transform().SetSiblingIndex(100);
 }
 
-uint64_t CurrencyUI::BeginChange() {
-    return ++_latestChange;
-}
+uint64_t CurrencyUI::BeginChange() { return ++_latestChange; }
 
 void CurrencyUI::ShowFor(uint64_t change, float amount) {
     if (change == _latestChange) ShowMoney(amount);
@@ -168,9 +163,7 @@ engine::Routine CurrencyUI::AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add,
     ShowFor(add->change, add->next);
 }
 
-void CurrencyUI::Add100K() {
-    AddMoney(50.f, glm::vec3(0.f), true);
-}
+void CurrencyUI::Add100K() { AddMoney(50.f, glm::vec3(0.f), true); }
 
 void CurrencyUI::SpendMoney(float amount, bool isAnimated) {
     const float current = GameEconomy::PlayerMoney();
@@ -210,8 +203,7 @@ engine::Routine CurrencyUI::SpendBurstSequence(float amount) {
             engine::Transform& pictureTransform = picture->transform();
             const float r1 = engine::Random::Range(-100.f, 100.f);
             const float r2 = engine::Random::Range(200.f, 300.f);
-            engine::TweenLocalMove(pictureTransform,
-                                   glm::vec3(1.f, 0.f, 0.f) * r1 + glm::vec3(0.f, -1.f, 0.f) * r2,
+            engine::TweenLocalMove(pictureTransform, glm::vec3(1.f, 0.f, 0.f) * r1 + glm::vec3(0.f, -1.f, 0.f) * r2,
                                    moneyAnimationDuration)
                 .SetEase(engine::Ease::OutCubic)
                 .OnComplete([id] { engine::Tweens::Kill(id); });

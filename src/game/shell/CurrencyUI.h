@@ -81,8 +81,7 @@ private:
     engine::Routine AddMoneySequence(bool isAnimated, uint64_t change);
     /// The plain add's end: both punches and the new amount.
     void FinishAdd(uint64_t change);
-    engine::Routine AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add, float amount, glm::vec3 from,
-                                         bool multiple);
+    engine::Routine AddMoneyFromSequence(std::shared_ptr<FlyingAdd> add, float amount, glm::vec3 from, bool multiple);
     engine::Routine SpendBurstSequence(float amount);
     /// Completes the transform's tweens and punches its scale by `amount` (0.2 s, vibrato 2,
     /// elasticity 0.5).

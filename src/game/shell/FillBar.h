@@ -3,10 +3,10 @@
 // left to endColor on the right, tweened toward value / maxValue.
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
-#include "engine/tween/Ease.h"
 #include "engine/base/Event.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Ease.h"
 
 namespace engine {
 class Image;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/io/JsonReader.h"
 #include "engine/base/Log.h"
+#include "engine/io/JsonReader.h"
 #include "engine/io/Resources.h"
 
 namespace CV::Velk {
@@ -27,8 +27,8 @@ GameConfigsSO GameConfigsSO::FromJson(const nlohmann::json& j) {
     auto text = [&r](const char* name, std::string& field, const std::string& fallback, bool secret = false) {
         engine::json::ReadMember(r, name, field, [&](const engine::json::ReadError& e) {
             if (secret)
-                engine::Log::Error(fmt::format("GameConfigs: {}: expected text (the value is not shown); using none",
-                                               e.path()));
+                engine::Log::Error(
+                    fmt::format("GameConfigs: {}: expected text (the value is not shown); using none", e.path()));
             else
                 engine::Log::Error(fmt::format("GameConfigs: {}; using {}", e.what(), nlohmann::json(fallback).dump()));
         });

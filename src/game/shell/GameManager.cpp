@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
-#include "game/shell/LevelOrder.h"
 #include "game/progress/StoredKeys.h"
+#include "game/shell/LevelOrder.h"
 
 namespace CV::Velk::SceneManagement {
 
@@ -41,8 +41,8 @@ void GameManager::LoadCurrentLevelScene(bool showLoadingScene) {
     engine::Tweens::Clear();
     const SceneReference* scene = sceneLoadSettingsSo ? CurrentLevelScene(*sceneLoadSettingsSo) : nullptr;
     if (!scene) {
-        engine::Log::Error(fmt::format("GameManager: level {} has no scene in the scene lists",
-                                       StoredKeys::CurrentLevel()));
+        engine::Log::Error(
+            fmt::format("GameManager: level {} has no scene in the scene lists", StoredKeys::CurrentLevel()));
         return;
     }
     StartLoad(scene->Name(), showLoadingScene);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/EngineLocal.h"
-#include "engine/schedule/Routine.h"
 #include "engine/scene/Singleton.h"
+#include "engine/schedule/Routine.h"
 #include "game/shell/GameSettings.h"
 
 namespace engine {

@@ -1,13 +1,13 @@
-#include "engine/EngineLocal.h"
 #include "game/shell/GameSettings.h"
+#include "engine/EngineLocal.h"
 
 #include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/io/JsonReader.h"
 #include "engine/base/Log.h"
+#include "engine/io/JsonReader.h"
 #include "engine/io/Resources.h"
 
 namespace CV::Velk::SceneManagement {
@@ -57,8 +57,7 @@ std::vector<SceneReference> ReadList(const Reader& j, const char* name) {
 }
 
 // A list of content level names: entry n (from 1) plays in the scene `pathPrefix` + n.
-std::optional<std::vector<SceneReference>> ReadLevelNames(const Reader& j, const char* name,
-                                                          const char* pathPrefix) {
+std::optional<std::vector<SceneReference>> ReadLevelNames(const Reader& j, const char* name, const char* pathPrefix) {
     std::optional<Reader> list = j.Find(name);
     if (!list) return std::nullopt;
     std::vector<SceneReference> out;
@@ -80,7 +79,8 @@ std::optional<std::vector<SceneReference>> ReadLevelNames(const Reader& j, const
 std::vector<std::string> LevelsOf(const std::vector<SceneReference>& scenes) {
     std::vector<std::string> out;
     out.reserve(scenes.size());
-    for (const SceneReference& r : scenes) out.push_back(r.level);
+    for (const SceneReference& r : scenes)
+        out.push_back(r.level);
     return out;
 }
 
@@ -153,10 +153,9 @@ GameSettingsSO GameSettingsSO::FromJson(const nlohmann::json& j) {
             s.SelectedSceneLoadSettings = std::make_shared<SceneManagement::SceneLoadSettingsSO>(
                 SceneManagement::SceneLoadSettingsSO::FromReader(*lists));
         else
-            engine::Log::Error(fmt::format("GameSettings: {}; there are no scene lists",
-                                           lists->Error("expected an object, found " +
-                                                        engine::json::Describe(lists->json()))
-                                               .what()));
+            engine::Log::Error(fmt::format(
+                "GameSettings: {}; there are no scene lists",
+                lists->Error("expected an object, found " + engine::json::Describe(lists->json())).what()));
     }
     const GameSettingsSO defaults;
     auto refused = [](bool value) {
@@ -174,7 +173,8 @@ std::shared_ptr<GameSettingsSO> GameSettings::GameSettingsSo() {
     if (asset) return asset;
     std::optional<nlohmann::json> j = engine::Resources::LoadJson(SETTINGSFILEPATH);
     if (!j || !j->is_object()) {
-        engine::Log::Error("GameSettings: the resource \"GameSettings\" is missing or not an object; no scene can be loaded");
+        engine::Log::Error(
+            "GameSettings: the resource \"GameSettings\" is missing or not an object; no scene can be loaded");
         return nullptr;
     }
     asset = std::make_shared<GameSettingsSO>(GameSettingsSO::FromJson(*j));

@@ -5,10 +5,10 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UI.h"
 #include "game/board/Level.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/FillBar.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LevelManager.h"
-#include "game/progress/StoredKeys.h"
 
 namespace CV::Velk::UI::InGame {
 
@@ -46,7 +46,8 @@ void InGameUI::Initialize() {
         if (auto* b = tapToContinueBtn.get()) b->onClick.Add([this] { TapToContinue(); }, this);
         if (auto* b = tapToRetryBtn.get()) b->onClick.Add([this] { TapToRetry(); }, this);
         if (auto* t = tapToStartEventTrigger.get())
-            t->AddListener(engine::EventTriggerType::PointerDown, [this] { TapToStart(); }, this);
+            t->AddListener(
+                engine::EventTriggerType::PointerDown, [this] { TapToStart(); }, this);
     }
     if (auto* p = successPanel.get()) p->SetActive(false);
     if (auto* p = failPanel.get()) p->SetActive(false);

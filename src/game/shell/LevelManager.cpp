@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/LevelResume.h"
 #include "game/feedback/TapFeedback.h"
@@ -42,7 +42,8 @@ void LevelManager::InitLevelComplete(std::optional<int>) {
     // is played again rather than wrapped to a negative one.
     int next = current < 1 ? 2 : current;
     if (current == std::numeric_limits<int>::max())
-        engine::Log::Error(fmt::format("LevelManager: the level number cannot pass {}; that level is played again", current));
+        engine::Log::Error(
+            fmt::format("LevelManager: the level number cannot pass {}; that level is played again", current));
     else if (current >= 1)
         next = current + 1;
     {

@@ -19,7 +19,8 @@ std::string EntryForLevel(int32_t number, const std::vector<std::string>& tutori
 
 const CV::Velk::SceneManagement::SceneReference* SceneOfLevel(int32_t number,
                                                               const CV::Velk::SceneManagement::SceneLoadSettingsSO& lists) {
-    const std::optional<LevelPlace> place = PlaceOfLevel(number, lists.tutorialScenes.size(), lists.gameSceneList.size());
+    const std::optional<LevelPlace> place =
+        PlaceOfLevel(number, lists.tutorialScenes.size(), lists.gameSceneList.size());
     if (!place) return nullptr;
     return &(place->tutorial ? lists.tutorialScenes : lists.gameSceneList)[place->index];
 }

@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
-#include "game/shell/GameManager.h"
-#include "game/shell/GameSettings.h"
 #include "game/progress/StoredKeys.h"
 #include "game/progress/ViewSettings.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/GameSettings.h"
 
 namespace CV::Velk::UI::LevelScene {
 
@@ -19,10 +19,12 @@ void LevelUI::Awake() {
     levelText = engine::Handle<engine::Text>(gameObject().GetComponentInChildren<engine::Text>(true));
     button = engine::Handle<engine::Button>(gameObject().GetComponentInChildren<engine::Button>(true));
     if (engine::Transform* holder = transform().Find("StatusHolder")) {
-        if (auto* t = holder->Find("SuccessPanel")) successPanel = engine::Handle<engine::GameObject>(&t->gameObject());
+        if (auto* t = holder->Find("SuccessPanel"))
+            successPanel = engine::Handle<engine::GameObject>(&t->gameObject());
         if (auto* t = holder->Find("CurrentLevelPanel"))
             currentLevelPanel = engine::Handle<engine::GameObject>(&t->gameObject());
-        if (auto* t = holder->Find("LockedPanel")) lockedPanel = engine::Handle<engine::GameObject>(&t->gameObject());
+        if (auto* t = holder->Find("LockedPanel"))
+            lockedPanel = engine::Handle<engine::GameObject>(&t->gameObject());
     }
     if (auto* b = button.get())
         b->onClick.Add(
@@ -41,18 +43,13 @@ void LevelUI::Setup(int32_t id, LevelUIController& owner, LevelUIStage stage) {
     engine::GameObject* show = nullptr;
     bool usable = true;
     switch (stage) {
-    case LevelUIStage::Success:
-        show = successPanel.get();
-        break;
-    case LevelUIStage::CurrentLevel:
-        show = currentLevelPanel.get();
-        break;
+    case LevelUIStage::Success: show = successPanel.get(); break;
+    case LevelUIStage::CurrentLevel: show = currentLevelPanel.get(); break;
     case LevelUIStage::Locked:
         show = lockedPanel.get();
         usable = false;
         break;
-    default:
-        throw std::out_of_range("stage");
+    default: throw std::out_of_range("stage");
     }
     if (auto* b = button.get()) b->SetInteractable(usable);
     if (show) show->SetActive(true);
@@ -102,7 +99,8 @@ void LevelUIController::Start() {
                 engine::Transform* dot = path->GetChild(k);
                 if (!dot) continue;
                 const float u = static_cast<float>(k + 1) / static_cast<float>(path->childCount() + 1);
-                if (auto* r = dot->gameObject().GetComponent<engine::RectTransform>()) r->SetAnchoredPosition(to * u);
+                if (auto* r = dot->gameObject().GetComponent<engine::RectTransform>())
+                    r->SetAnchoredPosition(to * u);
                 if (auto* image = dot->gameObject().GetComponent<engine::Image>()) image->SetColor(colour);
             }
         }

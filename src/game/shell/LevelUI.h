@@ -6,8 +6,8 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Button;

@@ -4,13 +4,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/tween/Ease.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShortcuts.h"
-#include "engine/ui/UI.h"
 #include "engine/tween/UITweens.h"
+#include "engine/ui/UI.h"
 
 namespace CV::Velk::SceneManagement {
 
@@ -28,7 +28,8 @@ void LoadingSquareAnimation::Start() {
     if (!pivot || !corner || self.childCount() < 4 || self.GetChild(3)->childCount() < 2) return;
     _pivot = engine::Handle<engine::GameObject>(&pivot->gameObject());
     _corner = engine::Handle<engine::GameObject>(&corner->gameObject());
-    _images[0] = engine::Handle<engine::Image>(self.GetChild(3)->GetChild(1)->gameObject().GetComponent<engine::Image>());
+    _images[0] =
+        engine::Handle<engine::Image>(self.GetChild(3)->GetChild(1)->gameObject().GetComponent<engine::Image>());
     for (int k = 1; k < 4; ++k)
         _images[static_cast<size_t>(k)] =
             engine::Handle<engine::Image>(self.GetChild(k - 1)->gameObject().GetComponent<engine::Image>());

@@ -9,8 +9,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 #include "engine/schedule/Routine.h"
 
 namespace engine {

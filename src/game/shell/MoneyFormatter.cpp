@@ -12,9 +12,7 @@ namespace {
 
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 
-int32_t Saturated(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, kMaxInt));
-}
+int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, kMaxInt)); }
 
 // Decimal digits of the value's whole part as a 32-bit integer: a whole part beyond the 32-bit range
 // counts as 2147483647 (ten digits), 0 has one digit, the sign does not count.

@@ -1,8 +1,8 @@
-#include "game/progress/ViewSettings.h"
 #include "game/shell/MoneyIconGroup.h"
+#include "game/progress/ViewSettings.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/base/Random.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "game/feedback/AudioManager.h"
@@ -28,10 +28,8 @@ float MoneyIconAnimations::duration() const {
 void MoneyIconAnimations::OnEnable() {
     startPos = transform().position();
     const float seconds = duration();
-    const float degrees =
-        static_cast<float>(engine::Random::Range(kMinTurnDegrees, kMaxTurnDegreesExclusive));
-    engine::TweenLocalRotate(transform(), glm::vec3(0.f, 0.f, degrees), seconds,
-                             engine::RotateMode::FastBeyond360)
+    const float degrees = static_cast<float>(engine::Random::Range(kMinTurnDegrees, kMaxTurnDegreesExclusive));
+    engine::TweenLocalRotate(transform(), glm::vec3(0.f, 0.f, degrees), seconds, engine::RotateMode::FastBeyond360)
         .SetEase(engine::Ease::InExpo);
     const engine::Transform* to = target.get();
     const glm::vec3 end = to ? to->position() : startPos;
@@ -41,9 +39,7 @@ void MoneyIconAnimations::OnEnable() {
     });
 }
 
-void MoneyIconAnimations::OnDisable() {
-    transform().SetPosition(startPos);
-}
+void MoneyIconAnimations::OnDisable() { transform().SetPosition(startPos); }
 
 void MoneyIconGroup::OnEnable() {
     if (_built) return;
@@ -74,7 +70,8 @@ void MoneyIconGroup::Init() {
                     engine::TweenPunchScale(*t, glm::vec3(kArrivalPunch), 0.2f, 2, 0.5f);
                 }
                 // each coin that lands clinks a little higher than the one before
-                if (auto audio = feedback::AudioManager::Instance()) audio->PlaySoundRising(feedback::SoundTag::Coin);
+                if (auto audio = feedback::AudioManager::Instance())
+                    audio->PlaySoundRising(feedback::SoundTag::Coin);
                 if (engine::GameObject* go = iconObject.get()) go->SetActive(false);
             },
             this);

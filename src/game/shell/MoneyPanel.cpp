@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UI.h"
 #include "engine/ui/Material.h"
+#include "engine/ui/UI.h"
 #include "game/framework/ObjectPooler.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/MoneyIconGroup.h"
@@ -45,8 +45,7 @@ engine::Image& MoneyPanel::Coin(engine::GameObject& go) {
     return image;
 }
 
-CurrencyUI& MoneyPanel::Build(engine::Transform& root, int sortingOrder, glm::vec2 prizeAt,
-                              const ShellLook& look) {
+CurrencyUI& MoneyPanel::Build(engine::Transform& root, int sortingOrder, glm::vec2 prizeAt, const ShellLook& look) {
     engine::GameObject& panel = engine::UI::CreateElement("CurrencyUI", &root);
     panel.AddComponent<engine::Canvas>(engine::RenderMode::ScreenSpaceOverlay, sortingOrder);
     panel.AddComponent<engine::CanvasScaler>(look.referenceResolution, 1.f);
@@ -55,9 +54,8 @@ CurrencyUI& MoneyPanel::Build(engine::Transform& root, int sortingOrder, glm::ve
     engine::GameObject& counter =
         look::Element("PlayerMoney", &p, kTopRight, kTopRight, kCentre, kCounterSize, kCounterPosition);
     look::Rounded(counter, look.chip, kCounterSize.y * 0.5f);
-    engine::GameObject& text =
-        look::Element("MoneyText", &counter.transform(), {0.f, 0.f}, {1.f, 1.f}, kCentre,
-                      {-kCounterCoin * 0.5f - 12.f, 0.f}, {kCounterCoin * 0.25f + 6.f, 0.f});
+    engine::GameObject& text = look::Element("MoneyText", &counter.transform(), {0.f, 0.f}, {1.f, 1.f}, kCentre,
+                                             {-kCounterCoin * 0.5f - 12.f, 0.f}, {kCounterCoin * 0.25f + 6.f, 0.f});
     look::Label(text, "0", 26, look.white, true);
     engine::GameObject& coin = look::Element("Coin", &counter.transform(), {0.f, 0.5f}, {0.f, 0.5f}, kCentre,
                                              {kCounterCoin, kCounterCoin}, {6.f, 0.f});
@@ -77,8 +75,7 @@ CurrencyUI& MoneyPanel::Build(engine::Transform& root, int sortingOrder, glm::ve
     auto& group = groupGo.AddComponent<MoneyIconGroup>();
     group.target = engine::Handle<engine::Transform>(&coin.transform());
     for (const glm::vec2& at : kPrizeCoins) {
-        engine::GameObject& c =
-            look::Centered("PrizeCoin", groupGo.transform(), kCentre, {kPrizeCoin, kPrizeCoin}, at);
+        engine::GameObject& c = look::Centered("PrizeCoin", groupGo.transform(), kCentre, {kPrizeCoin, kPrizeCoin}, at);
         Coin(c);
         c.AddComponent<MoneyIconAnimations>();
         c.SetActive(false);
@@ -90,16 +87,14 @@ CurrencyUI& MoneyPanel::Build(engine::Transform& root, int sortingOrder, glm::ve
     return currency;
 }
 
-void MoneyPanel::AddSuccessPrize(engine::GameObject& screen, engine::Transform& card, float rowY,
-                                 const ShellLook& look) {
+void MoneyPanel::AddSuccessPrize(engine::GameObject& screen, engine::Transform& card, float rowY, const ShellLook& look) {
     engine::GameObject& row = look::Centered("Prize", card, kCentre, {200.f, 48.f}, {0.f, rowY});
     engine::GameObject& coin = look::Element("Coin", &row.transform(), {0.f, 0.5f}, {0.f, 0.5f}, kCentre,
                                              {kPrizeCoin, kPrizeCoin}, {44.f, 0.f});
     Coin(coin);
     engine::GameObject& amount =
         look::Element("Amount", &row.transform(), {0.f, 0.f}, {1.f, 1.f}, kCentre, {-76.f, 0.f}, {38.f, 0.f});
-    engine::Text& label =
-        look::Label(amount, "+0", 32, look.cardText, true, engine::Text::Anchor::MiddleLeft);
+    engine::Text& label = look::Label(amount, "+0", 32, look.cardText, true, engine::Text::Anchor::MiddleLeft);
     auto& prize = screen.AddComponent<SuccessPrize>();
     prize.row = engine::Handle<engine::GameObject>(&row);
     prize.amountText = engine::Handle<engine::Text>(&label);

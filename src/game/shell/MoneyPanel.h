@@ -26,12 +26,11 @@ public:
     /// Makes the money panel as a child canvas of the interface root (drawn with the in-game panel's
     /// sorting order, so the sibling position decides: it draws over it). `prizeAt` is where the
     /// success card's prize row sits, from the screen's centre: the pre-placed coins start there.
-    static CV::Velk::UI::Currency::CurrencyUI& Build(engine::Transform& root, int sortingOrder,
-                                                     glm::vec2 prizeAt, const ShellLook& look);
+    static CV::Velk::UI::Currency::CurrencyUI& Build(engine::Transform& root, int sortingOrder, glm::vec2 prizeAt,
+                                                     const ShellLook& look);
     /// Adds the prize row to a success screen's card (its centre `rowY` above the card's centre) and
     /// the component that sends the level's prize flying into the counter once the screen is shown.
-    static void AddSuccessPrize(engine::GameObject& screen, engine::Transform& card, float rowY,
-                                const ShellLook& look);
+    static void AddSuccessPrize(engine::GameObject& screen, engine::Transform& card, float rowY, const ShellLook& look);
     /// A coin picture on the element.
     static engine::Image& Coin(engine::GameObject& go);
 };

@@ -21,7 +21,8 @@ void ResultScreenFade::Update() {
 void ResultScreenFade::Apply() {
     auto* group = GetComponent<engine::CanvasGroup>();
     if (!group) group = &gameObject().AddComponent<engine::CanvasGroup>();
-    const float a = fadeSeconds > 0.f ? std::clamp((_elapsed - delay) / fadeSeconds, 0.f, 1.f) : (_elapsed >= delay ? 1.f : 0.f);
+    const float a = fadeSeconds > 0.f ? std::clamp((_elapsed - delay) / fadeSeconds, 0.f, 1.f)
+                                      : (_elapsed >= delay ? 1.f : 0.f);
     group->SetAlpha(a);
     group->SetInteractable(a >= 1.f);
 }

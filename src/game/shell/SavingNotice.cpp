@@ -1,7 +1,7 @@
 #include "game/shell/SavingNotice.h"
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/feedback/MessageSender.h"
 
 namespace shell {

@@ -5,11 +5,11 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UI.h"
 #include "game/feedback/AudioManager.h"
-#include "game/shell/GameManager.h"
 #include "game/progress/StoredKeys.h"
+#include "game/progress/ViewSettings.h"
+#include "game/shell/GameManager.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
-#include "game/progress/ViewSettings.h"
 
 namespace CV::Velk::UI {
 
@@ -26,8 +26,10 @@ void SettingsUI::Initialize() {
                 feedback::AudioManager::SetIsSoundEnabled(on);
                 feedback::AudioManager::SetIsMusicEnabled(on);
             });
-        if (auto* s = colorBlindSwitch.get()) s->AddListener([](bool on) { shell::ViewSettings::SetColorBlindMode(on); });
-        if (auto* s = reduceMotionSwitch.get()) s->AddListener([](bool on) { shell::ViewSettings::SetReduceMotion(on); });
+        if (auto* s = colorBlindSwitch.get())
+            s->AddListener([](bool on) { shell::ViewSettings::SetColorBlindMode(on); });
+        if (auto* s = reduceMotionSwitch.get())
+            s->AddListener([](bool on) { shell::ViewSettings::SetReduceMotion(on); });
     }
     if (auto* s = vibrationSwitch.get()) s->Switch(StoredKeys::VibrationState());
     if (auto* s = soundSwitch.get()) s->Switch(feedback::AudioManager::IsSoundEnabled());

@@ -2,8 +2,8 @@
 
 namespace shell::look {
 
-engine::GameObject& Element(const std::string& name, engine::Transform* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                            glm::vec2 pivot, glm::vec2 size, glm::vec2 position) {
+engine::GameObject& Element(const std::string& name, engine::Transform* parent, glm::vec2 anchorMin,
+                            glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 size, glm::vec2 position) {
     engine::GameObject& go = engine::UI::CreateElement(name, parent);
     auto& rect = engine::RectTransform::Of(go);
     rect.SetAnchors(anchorMin, anchorMax);
@@ -53,8 +53,8 @@ engine::Text& LabelChild(engine::Transform& parent, const std::string& name, con
     return Label(Fill(name, parent), text, fontSize, color, bold, alignment);
 }
 
-engine::Button& TextButton(engine::GameObject& go, const std::string& text, int fontSize, glm::vec4 color, float radius,
-                           glm::vec4 textColor) {
+engine::Button& TextButton(engine::GameObject& go, const std::string& text, int fontSize, glm::vec4 color,
+                           float radius, glm::vec4 textColor) {
     engine::Image& face = Rounded(go, color, radius, true);
     auto& button = go.AddComponent<engine::Button>();
     button.transition = engine::Button::Transition::ColorTint;

@@ -44,8 +44,8 @@ struct ShellLook {
 namespace look {
 
 /// An interface element under parent, placed by anchors, pivot, size and anchored position.
-engine::GameObject& Element(const std::string& name, engine::Transform* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                            glm::vec2 pivot, glm::vec2 size, glm::vec2 position);
+engine::GameObject& Element(const std::string& name, engine::Transform* parent, glm::vec2 anchorMin,
+                            glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 size, glm::vec2 position);
 /// An element centred on its parent's anchor point.
 engine::GameObject& Centered(const std::string& name, engine::Transform& parent, glm::vec2 anchor, glm::vec2 size,
                              glm::vec2 position);
@@ -60,10 +60,11 @@ engine::Text& Label(engine::GameObject& go, const std::string& text, int fontSiz
                     engine::Text::Anchor alignment = engine::Text::Anchor::MiddleCenter);
 /// A labelled label child filling its parent.
 engine::Text& LabelChild(engine::Transform& parent, const std::string& name, const std::string& text, int fontSize,
-                         glm::vec4 color, bool bold, engine::Text::Anchor alignment = engine::Text::Anchor::MiddleCenter);
+                         glm::vec4 color, bool bold,
+                         engine::Text::Anchor alignment = engine::Text::Anchor::MiddleCenter);
 /// A rounded button with a bold label ("Label" child), darkened while pressed.
-engine::Button& TextButton(engine::GameObject& go, const std::string& text, int fontSize, glm::vec4 color, float radius,
-                           glm::vec4 textColor);
+engine::Button& TextButton(engine::GameObject& go, const std::string& text, int fontSize, glm::vec4 color,
+                           float radius, glm::vec4 textColor);
 
 } // namespace look
 } // namespace shell

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/base/Object.h"
-#include "engine/schedule/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/schedule/Routine.h"
 
 namespace engine {
 class Image;

@@ -6,13 +6,13 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/UI.h"
 #include "engine/schedule/Time.h"
+#include "engine/ui/UI.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/shell/InGameUI.h"
 #include "game/progress/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
+#include "game/shell/InGameUI.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"
 #include "game/shell/ResultScreenFade.h"
@@ -31,7 +31,8 @@ void SuccessPrize::OnEnable() {
     // the level just won is the one its label named (the stored level has moved on already)
     auto ui = CV::Velk::UI::UIManager::Instance();
     const auto* inGame = ui ? ui->InGameUI() : nullptr;
-    if (engine::Text* t = title.get(); t && inGame && inGame->shownLevel > 0) t->SetText(TitleFor(inGame->shownLevel));
+    if (engine::Text* t = title.get(); t && inGame && inGame->shownLevel > 0)
+        t->SetText(TitleFor(inGame->shownLevel));
     if (engine::Text* l = line.get()) {
         const auto* bar = engine::FindObjectOfType<Main::Scripts::UI::LevelProgressBar>();
         const int blasted = bar ? static_cast<int>(bar->mergeAmountToBeat() + 0.5f) : 0;
@@ -72,7 +73,8 @@ void SuccessPrize::Update() {
             const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f) / static_cast<float>(confetti.size());
             const float reach = 150.f + 60.f * static_cast<float>((i * 7) % 5) / 4.f;
             const float out = 1.f - (1.f - b) * (1.f - b) * (1.f - b);
-            p->SetAnchoredPosition(glm::vec2(std::cos(angle), std::sin(angle)) * reach * out + glm::vec2(0.f, -90.f * b * b));
+            p->SetAnchoredPosition(glm::vec2(std::cos(angle), std::sin(angle)) * reach * out +
+                                   glm::vec2(0.f, -90.f * b * b));
             p->gameObject().transform().SetLocalEulerAngles({0.f, 0.f, 540.f * b * (i % 2 == 0 ? 1.f : -1.f)});
             if (auto* image = p->gameObject().GetComponent<engine::Image>()) {
                 glm::vec4 c = image->color();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class GameObject;
@@ -21,8 +21,8 @@ class SuccessPrize : public engine::Component {
 public:
     SuccessPrize() = default;
     SuccessPrize(const SuccessPrize& other)
-        : engine::Component(other), row(other.row), amountText(other.amountText), title(other.title), line(other.line),
-          confetti(other.confetti) {}
+        : engine::Component(other), row(other.row), amountText(other.amountText), title(other.title),
+          line(other.line), confetti(other.confetti) {}
 
     /// The prize row (hidden when the level pays nothing) and its label.
     engine::Handle<engine::GameObject> row;

@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "game/board/Level.h"
-#include "game/shell/CurrencyUI.h"
 #include "game/progress/GameEconomy.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/InGameUI.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/SettingsUI.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The base of every interface panel: its own canvas and the interface root it belongs to.
-#include "engine/scene/Component.h"
 #include "engine/base/Object.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Canvas;

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/world/Camera.h"
-#include "engine/scene/Container.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
-#include "engine/ui/UI.h"
-#include "engine/world/Physics.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/tween/Ease.h"
 #include "engine/schedule/Time.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Physics.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "game/board/BezierManager.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -22,7 +23,6 @@
 #include "game/board/FTileVisualManager.h"
 #include "game/board/PlaceableDragObject.h"
 #include "game/board/RingHolder.h"
-#include "game/board/BezierManager.h"
 #include "game/board/RingHolderTips.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
@@ -77,7 +77,8 @@ void FtueManager::Start() {
     // made after the scene was filled in (not through the container): find the board's parts
     if (!_fGrid) _fGrid = engine::Handle<Grid::FGrid>(engine::FindObjectOfType<Grid::FGrid>());
     if (!_fTileVisualManager)
-        _fTileVisualManager = engine::Handle<Grid::FTileVisualManager>(engine::FindObjectOfType<Grid::FTileVisualManager>());
+        _fTileVisualManager =
+            engine::Handle<Grid::FTileVisualManager>(engine::FindObjectOfType<Grid::FTileVisualManager>());
     if (!_dragInput) _dragInput = engine::Handle<Input::DragInput>(engine::FindObjectOfType<Input::DragInput>());
     // the level starts with its scene (the interface root starts it when created)
     StartRoutine(TutorialSequence());
@@ -105,7 +106,8 @@ int FtueManager::GuidedSlot() const {
     if (!input) return -1;
     const auto& slots = input->DragSlots();
     for (size_t i = 0; i < slots.size(); ++i)
-        if (RingHolders::DragSlot* s = slots[i].get(); s && !s->IsEmpty && s->PlacedDragObj()) return static_cast<int>(i);
+        if (RingHolders::DragSlot* s = slots[i].get(); s && !s->IsEmpty && s->PlacedDragObj())
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -248,7 +250,8 @@ engine::Routine FtueManager::HandLoop() {
                 if (!hand) co_return;
                 elapsed += engine::Time::deltaTime();
                 // with reduced motion the hand waits and then stands at the other end at once
-                const float u = shell::ViewSettings::ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f) : std::min(elapsed / kMoveTime, 1.f);
+                const float u = shell::ViewSettings::ReduceMotion() ? (elapsed >= kMoveTime ? 1.f : 0.f)
+                                                                    : std::min(elapsed / kMoveTime, 1.f);
                 hand->transform().SetPosition(glm::mix(start, end, engine::Evaluate(engine::Ease::OutQuad, u)));
             }
             if (leg == 1) break;
@@ -264,7 +267,9 @@ engine::Routine FtueManager::ArrowBob(engine::Handle<engine::RectTransform> pict
     for (float t = 0.f;; t += engine::Time::deltaTime()) {
         engine::RectTransform* rect = picture.get();
         if (!rect) co_return;
-        const float bob = shell::ViewSettings::ReduceMotion() ? 0.f : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
+        const float bob = shell::ViewSettings::ReduceMotion()
+                              ? 0.f
+                              : kArrowBob * 0.5f * (1.f - std::cos(t * 2.f * 3.14159265f / kArrowBobPeriod));
         rect->SetAnchoredPosition({0.f, bob});
         engine::NextFrame frame;
         co_await frame;
@@ -330,7 +335,8 @@ void FtueManager::PlaceCaptions() {
             if (!tips.StartClose() && !tips.EndClose()) continue;
             const float t = tips.StartClose() ? 0.f : 1.f;
             // just below the holder's cell, under its capped end
-            cap = ScreenPoint(holder->transform().position() + RingHolders::BezierManager::GetLocalBezierPosition(t) * glm::vec3(1.f, 0.f, 0.f) +
+            cap = ScreenPoint(holder->transform().position() +
+                              RingHolders::BezierManager::GetLocalBezierPosition(t) * glm::vec3(1.f, 0.f, 0.f) +
                               glm::vec3(0.f, 0.f, -0.56f));
             capShown = true;
             break;
@@ -347,7 +353,8 @@ void FtueManager::PlaceCaptions() {
         const float gap = 8.f * k;
         if (std::abs(dp.x - cp.x) < dh.x + ch.x + gap && std::abs(dp.y - cp.y) < dh.y + ch.y + gap) {
             const float x = dp.x <= cp.x ? cp.x - ch.x - gap - dh.x : cp.x + ch.x + gap + dh.x;
-            d->transform().SetPosition({std::clamp(x, dh.x + gap, std::max(dh.x + gap, screenWidth - dh.x - gap)), dp.y, dp.z});
+            d->transform().SetPosition(
+                {std::clamp(x, dh.x + gap, std::max(dh.x + gap, screenWidth - dh.x - gap)), dp.y, dp.z});
         }
     }
     // what the first move leads to, under the money row for a few seconds
@@ -363,7 +370,8 @@ FtueManager& FtueManager::CreateDefault() {
     for (int i = 0; i < 4; ++i) {
         auto& mark = engine::GameObject::Create("BlockedMark " + std::to_string(i), &root.transform());
         mark.transform().SetLocalScale({0.5f, 0.02f, 0.5f});
-        auto& r = mark.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cylinder(), glm::vec4(0.3f, 0.3f, 0.36f, 1.f));
+        auto& r =
+            mark.AddComponent<engine::MeshRenderer>(engine::MeshRef::Cylinder(), glm::vec4(0.3f, 0.3f, 0.36f, 1.f));
         manager.sprites.emplace_back(&r);
     }
     // the arrow: a picture on a small world-space panel that faces the camera, its tip at the

@@ -11,11 +11,11 @@
 #include <glm/vec4.hpp>
 
 #include "engine/EngineLocal.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Event.h"
-#include "engine/world/Render.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/world/Render.h"
 
 namespace Main::Scripts::Grid {
 class FGrid;

@@ -1,7 +1,7 @@
 #include "game/tutorial/HandInputController.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/device/Input.h"
+#include "engine/scene/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
 

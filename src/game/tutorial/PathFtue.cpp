@@ -104,7 +104,8 @@ engine::Routine PathFtue::HandSequence() {
             waited = true;
         }
         if (i + 1 == points.size()) {
-            if (engine::RectTransform* h = handT.get(); h && !isLooped) h->SetAnchoredPosition(points.front().targetPos);
+            if (engine::RectTransform* h = handT.get(); h && !isLooped)
+                h->SetAnchoredPosition(points.front().targetPos);
             if (!waited) {
                 // a path whose every step is instant still gives the frame back once per round
                 engine::NextFrame frame;

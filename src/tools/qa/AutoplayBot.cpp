@@ -9,16 +9,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/Ring.h"
 #include "game/powerups/SecondChance.h"
-#include "game/sdk/OrvoSettings.h"
 #include "game/progress/StoredKeys.h"
+#include "game/sdk/OrvoSettings.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/UiView.h"
 
@@ -35,8 +35,12 @@ struct ModelHolder {
     std::vector<uint8_t> rings; // colour values, start end first
     RingHolderTipsType tips = RingHolderTipsType::BothOpen;
 
-    bool StartOpen() const { return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::EndClosed; }
-    bool EndOpen() const { return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::StartClosed; }
+    bool StartOpen() const {
+        return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::EndClosed;
+    }
+    bool EndOpen() const {
+        return tips == RingHolderTipsType::BothOpen || tips == RingHolderTipsType::StartClosed;
+    }
     // A ring of colour c can be put on: an open end whose outermost ring is c.
     bool Accepts(uint8_t c) const {
         if (rings.empty()) return false;
@@ -73,7 +77,8 @@ public:
 
     static ModelHolder ToModel(const HolderView& v) {
         ModelHolder m;
-        for (MatchColor c : v.rings) m.rings.push_back(static_cast<uint8_t>(c));
+        for (MatchColor c : v.rings)
+            m.rings.push_back(static_cast<uint8_t>(c));
         m.tips = v.tips;
         return m;
     }
@@ -81,7 +86,8 @@ public:
     bool Free(int i) const { return active_[i] && !blocked_[i] && !cells_[i]; }
     int FreeCells() const {
         int n = 0;
-        for (size_t i = 0; i < cells_.size(); ++i) n += Free(static_cast<int>(i)) ? 1 : 0;
+        for (size_t i = 0; i < cells_.size(); ++i)
+            n += Free(static_cast<int>(i)) ? 1 : 0;
         return n;
     }
     int Index(int x, int y) const { return y * w_ + x; }
@@ -121,7 +127,8 @@ public:
         for (const auto& h : cells_) {
             if (!h) continue;
             std::array<int, 6> counts{};
-            for (uint8_t c : h->rings) ++counts[c];
+            for (uint8_t c : h->rings)
+                ++counts[c];
             int distinct = 0;
             for (int n : counts) {
                 if (n == 0) continue;
@@ -171,8 +178,10 @@ private:
                     chain = &chains.back();
                 }
                 candidate[base] = 0;
-                for (int n : g.givers) giver[n] = 1;
-                for (auto it = g.givers.rbegin(); it != g.givers.rend(); ++it) stack.push_back(*it);
+                for (int n : g.givers)
+                    giver[n] = 1;
+                for (auto it = g.givers.rbegin(); it != g.givers.rend(); ++it)
+                    stack.push_back(*it);
                 chain->push_back(std::move(g));
             }
         }
@@ -223,7 +232,8 @@ private:
                 MatchedNeighbours(i, nbs);
                 if (!nbs.empty()) continue;
                 std::array<int32_t, 6> counts{};
-                for (uint8_t c : h.rings) ++counts[c];
+                for (uint8_t c : h.rings)
+                    ++counts[c];
                 for (uint8_t c = 0; c < 6; ++c) {
                     if (counts[c] < min_) continue;
                     h.rings.erase(std::remove(h.rings.begin(), h.rings.end(), c), h.rings.end());
@@ -266,7 +276,8 @@ public:
         const uint64_t hierarchy = engine::Transform::HierarchyRevision();
         if (!_found || hierarchy != _hierarchy) {
             _rings.clear();
-            for (Ring* ring : engine::FindObjectsOfType<Ring>()) _rings.emplace_back(ring);
+            for (Ring* ring : engine::FindObjectsOfType<Ring>())
+                _rings.emplace_back(ring);
             _hierarchy = hierarchy;
             _found = true;
             _read = false;
@@ -382,8 +393,8 @@ std::optional<BotMove> AutoplayBot::ChooseMove(const BoardView& board, int32_t r
             Model m = start;
             m.PlaceAndResolve(m.Index(cell.cell.x, cell.cell.y), holder);
             const int freeAfter = m.FreeCells();
-            double score = kBlast * m.blasted + kTransfer * m.transferred + kFreeCell * freeAfter +
-                           kTidiness * m.Tidiness();
+            double score =
+                kBlast * m.blasted + kTransfer * m.transferred + kFreeCell * freeAfter + kTidiness * m.Tidiness();
             if (ringsToGoal > 0 && m.blasted >= ringsToGoal)
                 score += kWin;
             else if (freeAfter == 0)
@@ -560,7 +571,8 @@ AutoplayReport RunAutoplay(const AutoplayOptions& options, const std::function<v
             break;
         }
         const int maxFrames = session.FramesFor(30.0);
-        for (int f = 0; f < maxFrames && session.levelBuilds() == built; ++f) session.engine().Frame();
+        for (int f = 0; f < maxFrames && session.levelBuilds() == built; ++f)
+            session.engine().Frame();
         if (session.levelBuilds() == built) {
             broken(fmt::format("the tap on {} loaded no level scene", MoveOnButton(outcome.result)));
             break;

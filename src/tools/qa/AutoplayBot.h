@@ -51,7 +51,7 @@ struct BotMove {
 struct LevelOutcome {
     int32_t number = 0;  // the level number played (CurrentLevel), 0 for a level chosen by name
     std::string level;   // the content level's name
-    std::string result;  // "success", "fail", "timeout" (not ended in time), "stuck" (moves did not land), "error"
+    std::string result; // "success", "fail", "timeout" (not ended in time), "stuck" (moves did not land), "error"
     int32_t moves = 0;
     int32_t blasted = 0;
     int32_t goal = 0;
@@ -67,7 +67,8 @@ class AutoplayBot {
 public:
     /// The move a decent player makes here; none without a tray holder or a free cell.
     /// `ringsToGoal`: what the progress bar still asks for (a move that reaches it wins outright).
-    static std::optional<BotMove> ChooseMove(const BoardView& board, int32_t ringsToGoal, const BotSettings& settings = {});
+    static std::optional<BotMove> ChooseMove(const BoardView& board, int32_t ringsToGoal,
+                                             const BotSettings& settings = {});
 
     /// Plays the level scene loaded in the session until the level ends (or the time is up).
     static LevelOutcome PlayLevel(Session& session, const BotSettings& settings = {});

@@ -86,13 +86,12 @@ void ScenarioRun::ListenToBoard() {
         e["result"] = r;
         events_.push_back(std::move(e));
     }));
-    boardListeners_.push_back(
-        CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored->Add([this](float amount, float balance) {
-            json e = Event("money");
-            e["amount"] = NumberJson(amount);
-            e["balance"] = NumberJson(balance);
-            events_.push_back(std::move(e));
-        }));
+    boardListeners_.push_back(CV::Velk::Economy::GameEconomy::OnPlayerMoneyStored->Add([this](float amount, float balance) {
+        json e = Event("money");
+        e["amount"] = NumberJson(amount);
+        e["balance"] = NumberJson(balance);
+        events_.push_back(std::move(e));
+    }));
 }
 
 // What the player is shown beside the board: tap ripples (screen points) and toasts.
@@ -113,8 +112,8 @@ void ScenarioRun::ListenToFeedback() {
 
 // Every ad request and report: {"type": "ad", "kind", "event"}.
 void ScenarioRun::ListenToAds() {
-    boardListeners_.push_back(CVVelk::Monetization::AdHooks::OnAdEvent->Add(
-        [this](const std::string& kind, const std::string& event) {
+    boardListeners_.push_back(
+        CVVelk::Monetization::AdHooks::OnAdEvent->Add([this](const std::string& kind, const std::string& event) {
             json e = Event("ad");
             e["kind"] = kind;
             e["event"] = event;
@@ -155,7 +154,8 @@ void ScenarioRun::ListenToPowerUps() {
             e["data"] = report.level;
         } else {
             if (report.kind != "custom") data["level"] = report.level;
-            for (const auto& [key, value] : report.parameters) data[key] = AnalyticsValueJson(value);
+            for (const auto& [key, value] : report.parameters)
+                data[key] = AnalyticsValueJson(value);
             e["data"] = std::move(data);
         }
         events_.push_back(std::move(e));
@@ -180,13 +180,12 @@ void ScenarioRun::ListenToSdk() {
         e["body"] = body.is_discarded() ? json(r.data) : std::move(body);
         events_.push_back(std::move(e));
     }));
-    sdkListeners_.push_back(
-        RequestQueueSystem::Sent().Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
-            json e = Event("sdkSent");
-            e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
-            e["status"] = status;
-            events_.push_back(std::move(e));
-        }));
+    sdkListeners_.push_back(RequestQueueSystem::Sent().Add([this](const OrvoSDK::DataModels::OrvoRequest& r, long status) {
+        json e = Event("sdkSent");
+        e["kind"] = OrvoSDK::DataModels::OrvoRequest::NameOf(r.requestType);
+        e["status"] = status;
+        events_.push_back(std::move(e));
+    }));
 }
 
 } // namespace Main::Scripts::QA::detail

@@ -69,8 +69,7 @@ private:
     void Drag(const nlohmann::json& arg);
     void Tap(const nlohmann::json& arg);
     void Tray(const nlohmann::json& arg);
-    bool ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<MatchColor>& colors,
-                     RingHolderTipsType& tips);
+    bool ParseHolder(const nlohmann::json& entry, size_t slot, std::vector<MatchColor>& colors, RingHolderTipsType& tips);
     static std::string ReplaceTrayHolder(const Board::LevelSceneParts& parts, size_t slotIndex,
                                          const std::vector<MatchColor>& colors, RingHolderTipsType tips);
     void Wait(const nlohmann::json& arg);

@@ -144,10 +144,9 @@ std::optional<bool> ScenarioRun::BootOf(const nlohmann::json& scenario) {
 
 std::optional<int32_t> ScenarioRun::SeedOf(const nlohmann::json& scenario) {
     int32_t seed = kDefaultSeed;
-    engine::json::TryRead([&] { seed = engine::json::Reader(scenario).Get<int32_t>("seed", kDefaultSeed); },
-                          [&](const engine::json::ReadError& e) {
-                              Error(fmt::format("{}; using {}", e.what(), kDefaultSeed));
-                          });
+    engine::json::TryRead(
+        [&] { seed = engine::json::Reader(scenario).Get<int32_t>("seed", kDefaultSeed); },
+        [&](const engine::json::ReadError& e) { Error(fmt::format("{}; using {}", e.what(), kDefaultSeed)); });
     return seed;
 }
 

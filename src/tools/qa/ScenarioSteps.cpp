@@ -37,7 +37,8 @@ namespace {
 std::string CellText(const nlohmann::json& j) {
     if (!j.is_array()) return j.dump();
     std::string out = "[";
-    for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+    for (size_t i = 0; i < j.size(); ++i)
+        out += (i ? ", " : "") + j[i].dump();
     return out + "]";
 }
 
@@ -178,8 +179,8 @@ bool ScenarioRun::ParseHolder(const nlohmann::json& entry, size_t slot, std::vec
         return false;
     }
     for (const auto& c : entry["colors"]) {
-        std::optional<MatchColor> color =
-            c.is_string() ? Utilities::ParseMatchColor(c.get<std::string>()) : std::nullopt;
+        std::optional<MatchColor> color = c.is_string() ? Utilities::ParseMatchColor(c.get<std::string>())
+                                                        : std::nullopt;
         if (!color) {
             Error(fmt::format("tray: slot {}: unknown colour {}", slot, c.dump()));
             return false;
@@ -235,8 +236,7 @@ void ScenarioRun::Wait(const nlohmann::json& arg) {
         return;
     }
     if (arg.get<double>() > kMaxWaitSeconds) {
-        Error(fmt::format("wait: {} s is more than {} s of game time; no frame runs", arg.dump(),
-                          kMaxWaitSeconds));
+        Error(fmt::format("wait: {} s is more than {} s of game time; no frame runs", arg.dump(), kMaxWaitSeconds));
         return;
     }
     if (session_->FramesFor(arg.get<double>()) > kMaxStepFrames) {
@@ -291,7 +291,8 @@ void ScenarioRun::Ad(const nlohmann::json& arg) {
         session_->engine().Frame();
     } else {
         Error("ad: expects \"interstitial\", \"rewarded\", \"close\", \"offer\", \"acceptOffer\", "
-              "\"refuseOffer\", \"shop\" or \"buyUpgrade\", not " + arg.dump());
+              "\"refuseOffer\", \"shop\" or \"buyUpgrade\", not " +
+              arg.dump());
     }
 }
 
@@ -401,8 +402,8 @@ void ScenarioRun::WaitScene(const nlohmann::json& arg) {
     }
     const double limit = BoundedSeconds(kWaitSceneSeconds);
     if (!session_->WaitForScene(name, limit))
-        Error(fmt::format("waitScene: \"{}\" is not active after {} s (the active scene is \"{}\")", name,
-                          limit, session_->ActiveScene()));
+        Error(fmt::format("waitScene: \"{}\" is not active after {} s (the active scene is \"{}\")", name, limit,
+                          session_->ActiveScene()));
 }
 
 // A step's time limit, held to kMaxStepFrames frames (which only a step far below 1/60 s reaches).

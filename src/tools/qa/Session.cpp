@@ -11,27 +11,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/io/DataDir.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/JsonRecord.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/analytics/AnalyticsManager.h"
-#include "game/sdk/Orvo.h"
-#include "game/sdk/OrvoSettings.h"
-#include "game/sdk/RequestQueueSystem.h"
-#include "engine/io/JsonRecord.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
-#include "game/board/RingHolder.h"
 #include "game/board/Level.h"
 #include "game/board/LevelResume.h"
 #include "game/board/LevelRingHolder.h"
 #include "game/board/MatchManager.h"
+#include "game/board/RingHolder.h"
 #include "game/feedback/HapticManager.h"
 #include "game/level/ShellScenes.h"
+#include "game/sdk/Orvo.h"
+#include "game/sdk/OrvoSettings.h"
+#include "game/sdk/RequestQueueSystem.h"
 #include "tools/qa/UiView.h"
 
 namespace Main::Scripts::QA {
@@ -173,13 +173,15 @@ std::string Session::ActiveScene() const {
 
 bool Session::WaitForScene(const std::string& name, double maxSeconds) {
     const int maxFrames = std::max(1, FramesFor(maxSeconds));
-    for (int i = 0; i < maxFrames && ActiveScene() != name; ++i) engine_->Frame();
+    for (int i = 0; i < maxFrames && ActiveScene() != name; ++i)
+        engine_->Frame();
     return ActiveScene() == name;
 }
 
 bool Session::WaitForLevelScene(double maxSeconds) {
     const int maxFrames = std::max(1, FramesFor(maxSeconds));
-    for (int i = 0; i < maxFrames && !HasLevel(); ++i) engine_->Frame();
+    for (int i = 0; i < maxFrames && !HasLevel(); ++i)
+        engine_->Frame();
     return HasLevel();
 }
 
@@ -217,19 +219,22 @@ bool Session::SetUp() const {
     if (!HasLevel()) return false;
     // A level resumed from its saved state is set up once its board stands again; its tray may
     // be part-used.
-    if (const Board::LevelResume* resume = parts_.resume.get(); resume && resume->Resumed()) return resume->Restored();
+    if (const Board::LevelResume* resume = parts_.resume.get(); resume && resume->Resumed())
+        return resume->Restored();
     for (const auto& slot : parts_.slots)
         if (const RingHolders::DragSlot* s = slot.get(); s && s->IsEmpty) return false;
     // A designer's holder takes its cell a moment after the scene starts; its set-up component
     // leaves the object when it is done (placed, or refused with a logged reason).
     for (const auto& go : parts_.preplaced)
-        if (const engine::GameObject* g = go.get(); g && g->GetComponent<RingHolders::LevelRingHolder>()) return false;
+        if (const engine::GameObject* g = go.get(); g && g->GetComponent<RingHolders::LevelRingHolder>())
+            return false;
     return true;
 }
 
 bool Session::WaitForSetUp(double maxSeconds) {
     const int maxFrames = std::max(1, FramesFor(maxSeconds));
-    for (int i = 0; i < maxFrames && !SetUp(); ++i) engine_->Frame();
+    for (int i = 0; i < maxFrames && !SetUp(); ++i)
+        engine_->Frame();
     return SetUp();
 }
 
@@ -242,7 +247,8 @@ std::string Session::BusyReason() const {
     if (awaitingMatchEnd_ && levelEnd_.empty()) add("resolution has not ended");
     if (const Grid::FGrid* grid = parts_.grid.get(); grid && grid->DestructionsUnderWay() > 0)
         add("a hammered holder is on its way out");
-    if (const int tweens = engine::Tweens::TotalPlaying(); tweens > 0) add(std::to_string(tweens) + " tweens playing");
+    if (const int tweens = engine::Tweens::TotalPlaying(); tweens > 0)
+        add(std::to_string(tweens) + " tweens playing");
     return why;
 }
 

@@ -1,5 +1,5 @@
-#include "game/sdk/OrvoSettings.h"
 #include "tools/qa/Simulator.h"
+#include "game/sdk/OrvoSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,14 +42,16 @@ struct Job {
 double Mean(const std::vector<double>& v) {
     if (v.empty()) return 0;
     double s = 0;
-    for (double x : v) s += x;
+    for (double x : v)
+        s += x;
     return s / static_cast<double>(v.size());
 }
 
 double Spread(const std::vector<double>& v, double mean) {
     if (v.size() < 2) return 0;
     double s = 0;
-    for (double x : v) s += (x - mean) * (x - mean);
+    for (double x : v)
+        s += (x - mean) * (x - mean);
     return std::sqrt(s / static_cast<double>(v.size() - 1));
 }
 
@@ -84,15 +86,14 @@ std::optional<WinRateBand> ReadWinRateBand(const std::string& levelName) {
     const auto it = j->find("winRateBand");
     if (it == j->end()) return std::nullopt;
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
-        engine::Log::Error(fmt::format("Level \"{}\": \"winRateBand\" must be [low, high], fractions from 0 to 1",
-                                       levelName));
+        engine::Log::Error(
+            fmt::format("Level \"{}\": \"winRateBand\" must be [low, high], fractions from 0 to 1", levelName));
         return std::nullopt;
     }
     WinRateBand band{(*it)[0].get<double>(), (*it)[1].get<double>()};
     if (!(band.low >= 0 && band.low <= band.high && band.high <= 1)) {
-        engine::Log::Error(fmt::format(
-            "Level \"{}\": \"winRateBand\" needs 0 <= low <= high <= 1 (got {} and {})", levelName, band.low,
-            band.high));
+        engine::Log::Error(fmt::format("Level \"{}\": \"winRateBand\" needs 0 <= low <= high <= 1 (got {} and {})",
+                                       levelName, band.low, band.high));
         return std::nullopt;
     }
     return band;
@@ -105,8 +106,8 @@ SimulatedRun PlayOneRun(const std::string& levelName, int32_t runSeed, double st
     so.seed = runSeed;
     so.inMemorySettings = true;
     Session session(so);
-    const bool loaded = session.LoadLevel("Simulate " + levelName,
-                                          [levelName] { return Managers::LevelContent::Load(levelName); });
+    const bool loaded =
+        session.LoadLevel("Simulate " + levelName, [levelName] { return Managers::LevelContent::Load(levelName); });
     if (!loaded) {
         run.result = "error";
         return run;
@@ -210,7 +211,8 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
     const int threads = std::min<int>(report.jobs, static_cast<int>(jobs.size()));
     std::vector<std::thread> players;
     players.reserve(static_cast<size_t>(std::max(0, threads)));
-    for (int t = 0; t < threads; ++t) players.emplace_back(play);
+    for (int t = 0; t < threads; ++t)
+        players.emplace_back(play);
 
     auto stopping = [&] { return options.stopRequested && options.stopRequested(); };
     {
@@ -235,7 +237,8 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
             }
         }
     }
-    for (std::thread& t : players) t.join();
+    for (std::thread& t : players)
+        t.join();
 
     std::map<size_t, std::vector<SimulatedRun>> byLevel;
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -255,16 +258,14 @@ SimulationReport RunSimulation(const SimulationOptions& options) {
 
 std::string FormatSimulationTable(const SimulationReport& r) {
     std::string out = fmt::format("{:>5}  {:<10} {:>5} {:>5} {:>6}  {:<10} {:>13} {:>15} {:>5} {:>9}\n", "level",
-                                  "name", "runs", "won", "win", "band", "moves", "rings blasted", "goal",
-                                  "lost at 0");
+                                  "name", "runs", "won", "win", "band", "moves", "rings blasted", "goal", "lost at 0");
     for (const LevelStats& s : r.levels) {
-        const std::string band =
-            s.band ? fmt::format("{:.0f}-{:.0f}%", s.band->low * 100, s.band->high * 100) : std::string("-");
-        std::string line = fmt::format("{:>5}  {:<10} {:>5} {:>5} {:>6}  {:<10} {:>13} {:>15} {:>5} {:>9}",
-                                       s.number, s.name, s.runs, s.won, Percent(s.WinRate()), band,
-                                       fmt::format("{:.1f} ± {:.1f}", s.meanMoves, s.sdMoves),
-                                       fmt::format("{:.1f} ± {:.1f}", s.meanBlasted, s.sdBlasted), s.goal,
-                                       s.zeroBlastLosses);
+        const std::string band = s.band ? fmt::format("{:.0f}-{:.0f}%", s.band->low * 100, s.band->high * 100)
+                                        : std::string("-");
+        std::string line =
+            fmt::format("{:>5}  {:<10} {:>5} {:>5} {:>6}  {:<10} {:>13} {:>15} {:>5} {:>9}", s.number, s.name, s.runs,
+                        s.won, Percent(s.WinRate()), band, fmt::format("{:.1f} ± {:.1f}", s.meanMoves, s.sdMoves),
+                        fmt::format("{:.1f} ± {:.1f}", s.meanBlasted, s.sdBlasted), s.goal, s.zeroBlastLosses);
         if (s.unfinished > 0) line += fmt::format("  ({} not finished)", s.unfinished);
         out += line + "\n";
     }
@@ -289,38 +290,37 @@ std::string DifficultySvg(const SimulationReport& r) {
     // Grid lines and the vertical axis in steps of 20 %.
     for (int p = 0; p <= 100; p += 20) {
         const double yy = y(p / 100.0);
-        svg += fmt::format("<line x1=\"{0}\" y1=\"{1:.1f}\" x2=\"{2}\" y2=\"{1:.1f}\" stroke=\"#e0e0e0\"/>\n", kLeft, yy,
-                           kLeft + plotW);
-        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\" fill=\"#404040\">{}%</text>\n", kLeft - 6,
-                           yy + 4, p);
+        svg += fmt::format("<line x1=\"{0}\" y1=\"{1:.1f}\" x2=\"{2}\" y2=\"{1:.1f}\" stroke=\"#e0e0e0\"/>\n",
+                           kLeft, yy, kLeft + plotW);
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\" fill=\"#404040\">{}%</text>\n",
+                           kLeft - 6, yy + 4, p);
     }
     // Each level's band, as the loss rate it allows.
     for (size_t i = 0; i < n; ++i) {
         const LevelStats& s = r.levels[i];
         if (!s.band) continue;
         const double top = y(1.0 - s.band->low), bottom = y(1.0 - s.band->high);
-        svg += fmt::format(
-            "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#cfe3f7\"><title>{} band: won "
-            "{:.0f}-{:.0f}%</title></rect>\n",
-            x(i) - slot * 0.35, top, slot * 0.7, std::max(1.0, bottom - top), XmlEscape(s.name), s.band->low * 100,
-            s.band->high * 100);
+        svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#cfe3f7\"><title>{} band: won "
+                           "{:.0f}-{:.0f}%</title></rect>\n",
+                           x(i) - slot * 0.35, top, slot * 0.7, std::max(1.0, bottom - top), XmlEscape(s.name),
+                           s.band->low * 100, s.band->high * 100);
     }
     // The curve.
     std::string points;
-    for (size_t i = 0; i < n; ++i) points += fmt::format("{:.1f},{:.1f} ", x(i), y(1.0 - r.levels[i].WinRate()));
+    for (size_t i = 0; i < n; ++i)
+        points += fmt::format("{:.1f},{:.1f} ", x(i), y(1.0 - r.levels[i].WinRate()));
     if (!points.empty())
         svg += fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"2\"/>\n", points);
     for (size_t i = 0; i < n; ++i) {
         const LevelStats& s = r.levels[i];
         const double loss = 1.0 - s.WinRate();
         const bool outside = s.band && (s.WinRate() < s.band->low || s.WinRate() > s.band->high);
-        svg += fmt::format(
-            "<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\"><title>{} {}: won {} of {} ({}), {:.1f} "
-            "moves</title></circle>\n",
-            x(i), y(loss), outside ? "#000000" : "#c0392b", s.number, XmlEscape(s.name), s.won, s.runs,
-            Percent(s.WinRate()), s.meanMoves);
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#404040\">{}</text>\n", x(i),
-                           kTop + plotH + 16, s.number);
+        svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\"><title>{} {}: won {} of {} ({}), {:.1f} "
+                           "moves</title></circle>\n",
+                           x(i), y(loss), outside ? "#000000" : "#c0392b", s.number, XmlEscape(s.name), s.won,
+                           s.runs, Percent(s.WinRate()), s.meanMoves);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#404040\">{}</text>\n",
+                           x(i), kTop + plotH + 16, s.number);
     }
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#202020\">level</text>\n",
                        kLeft + plotW / 2, kHeight - 10);
@@ -346,8 +346,8 @@ std::vector<std::string> BandViolations(const SimulationReport& r) {
         if (!s.band || s.runs == 0) continue;
         const auto [low, high] = WilsonInterval(s.won, s.runs, kZ);
         if (high < s.band->low || low > s.band->high)
-            out.push_back(fmt::format("{} won {} of {} runs ({:.1f} %), its band is {:.0f} % to {:.0f} %", s.name, s.won,
-                                      s.runs, s.WinRate() * 100, s.band->low * 100, s.band->high * 100));
+            out.push_back(fmt::format("{} won {} of {} runs ({:.1f} %), its band is {:.0f} % to {:.0f} %", s.name,
+                                      s.won, s.runs, s.WinRate() * 100, s.band->low * 100, s.band->high * 100));
     }
     return out;
 }
@@ -357,8 +357,8 @@ std::vector<std::string> ZeroBlastViolations(const SimulationReport& r, int perR
     for (const LevelStats& s : r.levels)
         // one such loss is always allowed: fewer runs than perRuns cannot tell a rare one from none
         if (s.runs > 0 && s.zeroBlastLosses > std::max(1, s.runs / std::max(1, perRuns)))
-            out.push_back(fmt::format("{} was lost at zero rings blasted in {} of {} runs", s.name, s.zeroBlastLosses,
-                                      s.runs));
+            out.push_back(fmt::format("{} was lost at zero rings blasted in {} of {} runs", s.name,
+                                      s.zeroBlastLosses, s.runs));
     return out;
 }
 

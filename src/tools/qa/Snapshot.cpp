@@ -5,22 +5,22 @@
 #include <exception>
 #include <string>
 
-#include "engine/scene/GameObject.h"
+#include "engine/base/Log.h"
 #include "engine/io/JsonRecord.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
-#include "engine/world/Physics.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/schedule/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/schedule/Time.h"
+#include "engine/world/Physics.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTile.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/level/LevelScene.h"
 #include "game/board/RingHolder.h"
+#include "game/level/LevelScene.h"
 #include "game/monetization/RWManager.h"
 #include "game/progress/GameEconomy.h"
 #include "game/tutorial/FtueManager.h"
@@ -83,7 +83,8 @@ const CellView* BoardView::At(int32_t x, int32_t y) const {
 
 int32_t BoardView::FreeCells() const {
     int32_t n = 0;
-    for (const CellView& c : cells) n += c.Free() ? 1 : 0;
+    for (const CellView& c : cells)
+        n += c.Free() ? 1 : 0;
     return n;
 }
 
@@ -120,8 +121,8 @@ BoardView ReadBoard(const Board::LevelSceneParts& parts) {
     }
     for (const auto& slotHandle : parts.slots) {
         const RingHolders::DragSlot* slot = slotHandle.get();
-        const auto* holder = slot && !slot->IsEmpty ? dynamic_cast<const RingHolders::RingHolder*>(slot->PlacedDragObj())
-                                                    : nullptr;
+        const auto* holder =
+            slot && !slot->IsEmpty ? dynamic_cast<const RingHolders::RingHolder*>(slot->PlacedDragObj()) : nullptr;
         if (holder)
             view.tray.emplace_back(ViewOf(*holder));
         else
@@ -153,7 +154,8 @@ json FloatJson(float value) {
 
 json ColorsJson(const std::vector<MatchColor>& colors) {
     json out = json::array();
-    for (MatchColor c : colors) out.push_back(std::string(Utilities::ToString(c)));
+    for (MatchColor c : colors)
+        out.push_back(std::string(Utilities::ToString(c)));
     return out;
 }
 
@@ -224,7 +226,8 @@ json TutorialJson(const Board::LevelSceneParts& parts) {
     case Ftue::FtueManager::State::Done: tutorial["state"] = "done"; break;
     }
     json blocked = json::array();
-    for (glm::ivec2 cell : guide->blocked()) blocked.push_back(json::array({cell.x, cell.y}));
+    for (glm::ivec2 cell : guide->blocked())
+        blocked.push_back(json::array({cell.x, cell.y}));
     tutorial["blocked"] = std::move(blocked);
     return tutorial;
 }

@@ -33,7 +33,8 @@ void Walk(engine::GameObject& go, const std::string& parentPath, bool onCanvas, 
 std::vector<Element> AllElements() {
     std::vector<Element> out;
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
-        for (const auto& root : scene->rootObjects()) Walk(*root, {}, false, out);
+        for (const auto& root : scene->rootObjects())
+            Walk(*root, {}, false, out);
     return out;
 }
 
@@ -64,7 +65,8 @@ std::vector<UiElementView> ReadUI() {
         if (!e.shown) continue;
         UiElementView view;
         view.path = e.path;
-        if (const auto* text = e.go->GetComponent<engine::Text>(); text && text->enabled()) view.text = text->text();
+        if (const auto* text = e.go->GetComponent<engine::Text>(); text && text->enabled())
+            view.text = text->text();
         if (const auto* button = e.go->GetComponent<engine::Button>(); button && button->enabled()) {
             view.button = true;
             view.interactable = button->IsInteractable();

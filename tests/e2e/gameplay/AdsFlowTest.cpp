@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "game/monetization/OfferPrompt.h"
 #include "e2e/support/ScenarioReading.h"
+#include "game/monetization/OfferPrompt.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -91,8 +91,8 @@ TEST(AdsFlowTest, WithoutAServiceAnInterstitialOpensAndClosesAtOnce) {
         "steps": [{"wait": 0.3}, {"ad": "interstitial"}, {"ad": "close"}, {"wait": 0.2}, {"snapshot": "s"}]})");
     const ScenarioResult r = ScenarioRunner::Run(scenario);
     ASSERT_TRUE(r.ran) << r.Text();
-    EXPECT_EQ(AdEvents(r), (std::vector<std::string>{"interstitial:requested", "interstitial:opened",
-                                                     "interstitial:closed"}));
+    EXPECT_EQ(AdEvents(r),
+              (std::vector<std::string>{"interstitial:requested", "interstitial:opened", "interstitial:closed"}));
     EXPECT_EQ(Errors(r).size(), 1u) << r.Text(); // nothing on screen to close
     EXPECT_GT(Snapshot(r, "s")["time"].get<double>(), 0.4);
 }

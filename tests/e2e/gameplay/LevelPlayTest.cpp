@@ -6,37 +6,37 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
-#include "engine/base/ProcessState.h"
-#include "engine/world/Camera.h"
-#include "engine/scene/Container.h"
 #include "engine/Engine.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
-#include "engine/world/Physics.h"
+#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Physics.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
-#include "game/board/FTileVisualManager.h"
 #include "game/board/FGrid.h"
+#include "game/board/FTileVisualManager.h"
 #include "game/board/Level.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/level/LevelScene.h"
 #include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/TapInput.h"
 #include "game/feedback/HapticManager.h"
+#include "game/level/LevelScene.h"
+#include "game/level/ShellScenes.h"
 #include "game/progress/GameEconomy.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/level/ShellScenes.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace {
@@ -58,7 +58,8 @@ protected:
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
         // The start scene's remote set-up: no backend, so every record takes its default text.
-        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+            so->LoadRemoteValues();
         matchEndListener = BoardEvents::MatchEnd->Add([this] { ++matchEnds; });
         engine::SceneManager::ClearRegistry();
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
@@ -94,7 +95,8 @@ protected:
     V ColorsAt(int x, int y) const {
         V out;
         if (const RingHolder* h = HolderAt(x, y))
-            for (const auto& r : h->Rings) out.push_back(r->Color);
+            for (const auto& r : h->Rings)
+                out.push_back(r->Color);
         return out;
     }
 
@@ -190,7 +192,8 @@ TEST_F(LevelPlayTest, AHolderThatGivesAwayItsLastRingFreesItsCellBeforeTheFailur
 
 TEST_F(LevelPlayTest, SixRedAndSixBlueOnOneHolderAdvanceTheBarTwiceAHundredMillisecondsApart) {
     std::vector<std::pair<float, double>> steps;
-    auto listening190 = BoardEvents::Progress->Add([&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
+    auto listening190 = BoardEvents::Progress->Add(
+        [&](float total) { steps.emplace_back(total, engine::Time::realtimeSinceStartup()); });
     Load(R"({"board": {"width": 2, "height": 1}, "traySlots": 3,
              "firstColorSets": [["Red"], ["Green"], ["Green"]],
              "preplaced": [{"cell": [0, 0], "colors": ["Red", "Red", "Red", "Red", "Red",

@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Server.h"
-#include "engine/scene/GameObject.h"
-#include "engine/net/Hmac.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/net/Hmac.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/Level.h"
@@ -49,7 +49,8 @@ constexpr const char* kSecret = "e2e-secret-never-shipped";
 std::string LevelRemoteWithGoal(int goal) {
     std::ifstream in(std::string(RINGBOARD_CONTENT_DIR) + "/remote/LevelRemote.json");
     nlohmann::json remote = nlohmann::json::parse(in);
-    for (auto& row : remote["LevelDataList"]) row["BlastAmountToBeat"] = goal;
+    for (auto& row : remote["LevelDataList"])
+        row["BlastAmountToBeat"] = goal;
     nlohmann::json settings = nlohmann::json::array({{{"key", "level_remote"}, {"value", remote}}});
     return settings.dump(1);
 }
@@ -139,12 +140,13 @@ TEST_F(LocalBackendTest, TwoLevelsAndAFocusLossReachTheStoreSignedInOrderAndForg
             // the level reports its own start and end through the analytics bridge
             auto outcome = AutoplayBot::PlayLevel(*game);
             ASSERT_TRUE(outcome.result == "success" || outcome.result == "fail") << outcome.result;
-            OrvoSDK::Orvo::SendCustomEvent("level_moves", dm::CustomData().AddObject("level_no", number).AddObject(
-                                                              "move_count", outcome.moves));
+            OrvoSDK::Orvo::SendCustomEvent(
+                "level_moves", dm::CustomData().AddObject("level_no", number).AddObject("move_count", outcome.moves));
         }
         game->engine().SetFocus(false);
         ASSERT_TRUE(RunRealUntil(*game, [&] {
-            return server->store().Records("session", "", 1).size() == 1 && OrvoSDK::OrvoController::PendingPosts() == 0;
+            return server->store().Records("session", "", 1).size() == 1 &&
+                   OrvoSDK::OrvoController::PendingPosts() == 0;
         }));
     }
 
@@ -159,12 +161,14 @@ TEST_F(LocalBackendTest, TwoLevelsAndAFocusLossReachTheStoreSignedInOrderAndForg
     }
     ASSERT_GE(kinds.size(), 3u);
     // the handshake, one call after the other, in increasing order
-    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 3), (std::vector<std::string>{"user", "init", "open"}));
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 3),
+              (std::vector<std::string>{"user", "init", "open"}));
     EXPECT_LT(all[0].order, all[1].order);
     EXPECT_LT(all[1].order, all[2].order);
     const std::string user = all[0].userId;
     ASSERT_FALSE(user.empty());
-    for (const StoredRecord& r : all) EXPECT_EQ(r.userId, user) << r.kind;
+    for (const StoredRecord& r : all)
+        EXPECT_EQ(r.userId, user) << r.kind;
 
     // progression in the order the game made it
     std::vector<StoredRecord> progression = server->store().Records("progression", "", 10);
@@ -194,7 +198,8 @@ TEST_F(LocalBackendTest, TwoLevelsAndAFocusLossReachTheStoreSignedInOrderAndForg
     // a forged copy of a stored event: refused, and nothing new anywhere in the store
     StoredRecord event = server->store().Records("event", "", 1).front();
     httplib::Client client("127.0.0.1", server->port());
-    auto forged = client.Post("/new/v2/data/event", {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex("guessed", event.body)}},
+    auto forged = client.Post("/new/v2/data/event",
+                              {{"x-app-id", kApp}, {"x-authorization", engine::Hmac::Sha256Hex("guessed", event.body)}},
                               event.body, "application/json");
     ASSERT_TRUE(forged);
     EXPECT_EQ(forged->status, 401);

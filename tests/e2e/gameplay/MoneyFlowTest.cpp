@@ -10,24 +10,24 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/Level.h"
 #include "game/feedback/AudioManager.h"
 #include "game/framework/ObjectPooler.h"
-#include "game/shell/CurrencyUI.h"
+#include "game/level/ShellScenes.h"
 #include "game/progress/GameEconomy.h"
+#include "game/progress/StoredKeys.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"
-#include "game/level/ShellScenes.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/SuccessPrize.h"
 #include "game/shell/UIManager.h"
 
@@ -49,10 +49,9 @@ protected:
         CV::Velk::GameSettings::Unload();
         for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
             if (so) so->LoadRemoteValues();
-        logId =
-            engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
-                logs.push_back({kind, text});
-            });
+        logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+            logs.push_back({kind, text});
+        });
         GameEconomy::OnPlayerMoneyStored->Add(
             [this](float amount, float balance) {
                 changes.push_back({amount, balance});
@@ -121,17 +120,13 @@ protected:
 };
 
 TEST_F(MoneyFlowTest, TheCounterInTheTopBarShowsTheStoredMoney) {
-    const std::pair<float, const char*> cases[] = {
-        {0.f, "0 "}, {999.f, "999 "}, {1234.5f, "1.23K"}, {1500000.f, "1.5M"}};
+    const std::pair<float, const char*> cases[] = {{0.f, "0 "}, {999.f, "999 "}, {1234.5f, "1.23K"}, {1500000.f, "1.5M"}};
     for (const auto& [money, text] : cases) {
         CurrencyUI& panel = Play(money);
         EXPECT_EQ(Counter(panel), text) << money;
         engine::UI::UpdateLayout();
-        const engine::Rect counter = panel.moneyText->transform()
-                                         .parent()
-                                         ->gameObject()
-                                         .GetComponent<engine::RectTransform>()
-                                         ->ScreenRect();
+        const engine::Rect counter =
+            panel.moneyText->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->ScreenRect();
         EXPECT_GT(counter.min.y, 960.f * 0.8f) << "in the top bar";
         EXPECT_GT(counter.min.x, 540.f * 0.5f) << "on the right";
     }
@@ -146,8 +141,7 @@ TEST_F(MoneyFlowTest, AWonLevelsPrizeIsStoredAndTheCardsCoinsFlyIntoTheCounter) 
     ASSERT_GT(prize, 0);
     level->SuccessLevel();
     EXPECT_FLOAT_EQ(GameEconomy::PlayerMoney(), 40.f + static_cast<float>(prize));
-    EXPECT_EQ(Counter(panel),
-              CV::Velk::Economy::MoneyFormatter::FormatMoney(40.f + static_cast<float>(prize)))
+    EXPECT_EQ(Counter(panel), CV::Velk::Economy::MoneyFormatter::FormatMoney(40.f + static_cast<float>(prize)))
         << "the counter catches up with the prize at once";
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(changes[0].first, static_cast<float>(prize));

@@ -8,10 +8,10 @@
 
 #include "engine/world/Particles.h"
 #include "game/board/BoardEvents.h"
+#include "game/board/BoardFixture.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/RingHolderGenerator.h"
 #include "game/board/RingHolderVisual.h"
-#include "game/board/BoardFixture.h"
 
 namespace boardtest {
 namespace {
@@ -136,7 +136,8 @@ TEST_F(PlacementTest, ACarriedHolderGlidesOverTheLitCellWithItsShadowOnIt) {
     const engine::Transform* shadow = holder->transform().Find("Shadow");
     ASSERT_NE(shadow, nullptr);
     EXPECT_TRUE(shadow->gameObject().activeSelf());
-    EXPECT_LT(glm::distance(glm::vec2(shadow->position().x, shadow->position().z), glm::vec2(cell.WorldPos().x, cell.WorldPos().z)),
+    EXPECT_LT(glm::distance(glm::vec2(shadow->position().x, shadow->position().z),
+                            glm::vec2(cell.WorldPos().x, cell.WorldPos().z)),
               1e-3f);
     EXPECT_FLOAT_EQ(visual->drawnScale(), 1.f) << "carried at a cell's size";
 
@@ -157,12 +158,14 @@ TEST_F(PlacementTest, TheLastTrayHolderPlacedBringsAFullNewTray) {
     LoadBoard(PresetSpec());
     const std::vector<std::pair<int, int>> cells = {{0, 0}, {2, 0}, {0, 2}};
     std::vector<RingHolder*> first;
-    for (size_t i = 0; i < 3; ++i) first.push_back(TrayHolder(i));
+    for (size_t i = 0; i < 3; ++i)
+        first.push_back(TrayHolder(i));
     // Nothing merges here, so each placement's scan ends at once: the tray as resolution sees it.
     std::vector<bool> trayFullAtMatchEnd;
     auto listening119 = matches->MatchEnd.Add([&] {
         bool full = true;
-        for (const auto& slot : slots) full = full && !slot->IsEmpty;
+        for (const auto& slot : slots)
+            full = full && !slot->IsEmpty;
         trayFullAtMatchEnd.push_back(full);
     });
     for (size_t i = 0; i < 3; ++i) {

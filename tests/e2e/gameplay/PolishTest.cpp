@@ -13,10 +13,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/world/Camera.h"
+#include "e2e/support/ScenarioReading.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FTileVisual.h"
@@ -31,7 +32,6 @@
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelUI.h"
 #include "game/shell/MoneyIconGroup.h"
-#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -52,8 +52,8 @@ ScenarioResult Play(const std::string& text, std::function<void()> after = {}) {
     EXPECT_TRUE(r.ran) << r.Text();
     for (const auto& e : r.document["events"])
         // a boot without an application id says so once; nothing else is an error
-        EXPECT_TRUE(e["type"] != "error" && !(e["type"] == "log" && e["level"] == "error" &&
-                                              e["text"] != "(Orvo) APP ID empty"))
+        EXPECT_TRUE(e["type"] != "error" &&
+                    !(e["type"] == "log" && e["level"] == "error" && e["text"] != "(Orvo) APP ID empty"))
             << e.dump();
     return r;
 }
@@ -250,15 +250,16 @@ TEST(PolishTest, TheFirstStartOffersColourBlindModeOnce) {
 
 TEST(PolishTest, ReducedMotionKeepsTheCoinsStillAndTheCountTheSame) {
     int flying = -1;
-    const ScenarioResult r = Play(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1, "ReduceMotion": 1},
+    const ScenarioResult r =
+        Play(R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1, "ReduceMotion": 1},
         "level": "Tutorial1", "steps": [
         {"drag": {"slot": 0, "to": [1, 1]}}, {"settle": true}, {"drag": {"slot": 1, "to": [1, 1]}}, {"settle": true},
         {"drag": {"slot": 2, "to": [2, 0]}}, {"settle": true}, {"wait": 0.8}, {"snapshot": "won"}]})",
-                                  [&] {
-                                      flying = 0;
-                                      for (auto* icon : engine::FindObjectsOfType<CV::Velk::UI::Currency::MoneyIconAnimations>())
-                                          flying += icon->gameObject().activeInHierarchy();
-                                  });
+             [&] {
+                 flying = 0;
+                 for (auto* icon : engine::FindObjectsOfType<CV::Velk::UI::Currency::MoneyIconAnimations>())
+                     flying += icon->gameObject().activeInHierarchy();
+             });
     EXPECT_EQ(flying, 0) << "no coin flies with reduced motion";
     EXPECT_EQ(TextOf(Snapshot(r, "won"), "FullscreenSuccess/Card/Prize/Amount"), "+100") << "shown at once";
 }

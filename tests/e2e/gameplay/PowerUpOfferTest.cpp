@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "game/monetization/OfferPrompt.h"
 #include "e2e/support/ScenarioReading.h"
+#include "game/monetization/OfferPrompt.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -67,8 +67,8 @@ TEST(PowerUpOfferTest, AcceptingWatchesTheVideoAndGrantsOneFreeUseOnce) {
     const json& offered = Snapshot(r, "offered");
     EXPECT_EQ(offered["money"], 40);
     EXPECT_EQ(offered["powerUps"]["Hammer"]["count"], 0);
-    EXPECT_EQ(PromptTexts(offered), (std::vector<std::string>{"\u25B6 AD", "Free Hammer",
-                                                              "Watch an ad for a free hammer", "WATCH AD"}));
+    EXPECT_EQ(PromptTexts(offered),
+              (std::vector<std::string>{"\u25B6 AD", "Free Hammer", "Watch an ad for a free hammer", "WATCH AD"}));
     EXPECT_EQ(Snapshot(r, "watching")["ads"]["rwStatus"], "Watching");
     EXPECT_EQ(Snapshot(r, "watching")["powerUps"]["Hammer"]["count"], 0) << "nothing before the video pays";
 
@@ -80,8 +80,7 @@ TEST(PowerUpOfferTest, AcceptingWatchesTheVideoAndGrantsOneFreeUseOnce) {
     // a later video, not asked for by the offer, grants nothing more
     EXPECT_EQ(Snapshot(r, "again")["powerUps"]["Hammer"]["count"], 1);
     EXPECT_EQ(Snapshot(r, "active")["powerUps"]["Hammer"]["look"], "active");
-    EXPECT_EQ(Strings(r, "powerUp", "action"),
-              (std::vector<std::string>{"refused", "rewarded", "activated"}));
+    EXPECT_EQ(Strings(r, "powerUp", "action"), (std::vector<std::string>{"refused", "rewarded", "activated"}));
     EXPECT_EQ(PromptAnalytics(r), std::vector<std::string>{"prompt_offered_free_hammer"});
 }
 
@@ -101,16 +100,14 @@ TEST(PowerUpOfferTest, RefusingReportsTheRefusalAndGrantsNothing) {
     EXPECT_EQ(refused["powerUps"]["Hammer"]["count"], 0);
     EXPECT_EQ(refused["money"], 40);
     EXPECT_TRUE(PromptTexts(refused).empty());
-    EXPECT_EQ(Strings(r, "ad", "event"), (std::vector<std::string>{"requested", "opened"}))
-        << "only the banner";
+    EXPECT_EQ(Strings(r, "ad", "event"), (std::vector<std::string>{"requested", "opened"})) << "only the banner";
     // the next refused purchase offers again
     EXPECT_FALSE(PromptTexts(Snapshot(r, "offeredAgain")).empty());
     const std::vector<std::string> reports{"prompt_offered_free_hammer", "prompt_decline_free_hammer",
                                            "prompt_offered_free_hammer"};
     EXPECT_EQ(PromptAnalytics(r), reports);
     for (const auto& e : EventsOf(r, "analytics"))
-        if (e["name"].get<std::string>().rfind("prompt_", 0) == 0)
-            EXPECT_EQ(e["data"], 1) << "the level number";
+        if (e["name"].get<std::string>().rfind("prompt_", 0) == 0) EXPECT_EQ(e["data"], 1) << "the level number";
 }
 
 TEST(PowerUpOfferTest, EveryOpeningShowsNoThanksTwoSecondsLateAlsoAfterARefusal) {
@@ -122,8 +119,7 @@ TEST(PowerUpOfferTest, EveryOpeningShowsNoThanksTwoSecondsLateAlsoAfterARefusal)
     ])");
     ASSERT_TRUE(r.ran) << r.Text();
     ExpectNoErrors(r);
-    const std::vector<std::string> withoutRefuse{"\u25B6 AD", "Free Hammer", "Watch an ad for a free hammer",
-                                                 "WATCH AD"};
+    const std::vector<std::string> withoutRefuse{"\u25B6 AD", "Free Hammer", "Watch an ad for a free hammer", "WATCH AD"};
     std::vector<std::string> withRefuse = withoutRefuse;
     withRefuse.push_back("No thanks");
     EXPECT_EQ(PromptTexts(Snapshot(r, "again")), withoutRefuse);

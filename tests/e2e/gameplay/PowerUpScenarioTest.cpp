@@ -17,9 +17,7 @@ using Main::Scripts::QA::ScenarioRunner;
 using json = nlohmann::ordered_json;
 using namespace scenariotest;
 
-ScenarioResult Play(const char* text) {
-    return ScenarioRunner::Run(nlohmann::json::parse(text));
-}
+ScenarioResult Play(const char* text) { return ScenarioRunner::Run(nlohmann::json::parse(text)); }
 
 TEST(PowerUpScenarioTest, AHammerIsBoughtOnlyWithMoreMoneyThanItsPriceAndClosingKeepsTheUse) {
     const ScenarioResult r = Play(R"({
@@ -159,8 +157,7 @@ TEST(PowerUpScenarioTest, ALevelThatUnlocksAPowerUpGivesOneFreeUseOnAFreshInstal
       "steps": [{"frames": 2}, {"snapshot": "unlocked"}]})");
     ASSERT_TRUE(r.ran) << r.Text();
     const json& s = Snapshot(r, "unlocked");
-    EXPECT_EQ(s["powerUps"]["MoveSwap"],
-              json({{"unlocked", true}, {"count", 1}, {"look", "have"}, {"price", 200}}));
+    EXPECT_EQ(s["powerUps"]["MoveSwap"], json({{"unlocked", true}, {"count", 1}, {"look", "have"}, {"price", 200}}));
     EXPECT_EQ(s["prefs"]["MoveSwapUnlocked"], 1);
     EXPECT_EQ(s["powerUps"]["Hammer"]["look"], "locked");
     EXPECT_EQ(s["powerUps"]["Refresh"]["look"], "locked");

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/GameObject.h"
 #include "engine/io/Resources.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
@@ -63,7 +63,8 @@ std::vector<Target> ShownTargets() {
     engine::UI::UpdateLayout();
     std::vector<Target> out;
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
-        for (const auto& root : scene->rootObjects()) Walk(*root, out);
+        for (const auto& root : scene->rootObjects())
+            Walk(*root, out);
     return out;
 }
 
@@ -82,7 +83,8 @@ nlohmann::json Example(const std::string& name) {
     std::string text;
     if (f) {
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
         std::fclose(f);
     }
     return nlohmann::json::parse(text);

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UI.h"
@@ -83,7 +83,8 @@ protected:
         options.seed = static_cast<int32_t>(seed);
         auto session = std::make_unique<Session>(options);
         if (!remote.empty()) OrvoSDK::RemoteConfigs::SetRemoteConfigData(std::move(remote));
-        for (const auto& [key, value] : prefs) engine::Prefs::SetInt(key, value);
+        for (const auto& [key, value] : prefs)
+            engine::Prefs::SetInt(key, value);
         EXPECT_TRUE(session->LoadLevel(kLevel, [] { return Main::Scripts::Managers::LevelContent::Load(kLevel); }));
         EXPECT_TRUE(session->WaitForSetUp(5.0));
         session->Settle(5.0);
@@ -157,7 +158,8 @@ TEST_F(ResumeTest, AKillAfterASettledMoveComesBackToThatBoardAndTheLevelCanBeWon
     EXPECT_EQ(ReadLevel(second->parts()).moves, resume.resumed->moves);
     // The start report says the level was resumed.
     const auto& reports = CV::Velk::Analytics::AnalyticsManager::Reports();
-    const auto start = std::find_if(reports.rbegin(), reports.rend(), [](const auto& r) { return r.kind == "start"; });
+    const auto start =
+        std::find_if(reports.rbegin(), reports.rend(), [](const auto& r) { return r.kind == "start"; });
     ASSERT_NE(start, reports.rend());
     ASSERT_EQ(start->parameters.size(), 1u);
     EXPECT_EQ(start->parameters[0].first, "resumed");
@@ -192,7 +194,8 @@ TEST_F(ResumeTest, AKillAtAnyMomentComesBackToASettledBoardOfThatRun) {
                 for (const glm::ivec2 d : {glm::ivec2{1, 0}, glm::ivec2{0, 1}}) {
                     const auto* next = grid.GetFTile(cell->XIndex + d.x, cell->YIndex + d.y);
                     const auto* b = next ? next->PlacedRingHolder() : nullptr;
-                    if (a && b) EXPECT_FALSE(MatchManager::HasMatchBetween(*a, *b)) << cell->XIndex << "," << cell->YIndex;
+                    if (a && b)
+                        EXPECT_FALSE(MatchManager::HasMatchBetween(*a, *b)) << cell->XIndex << "," << cell->YIndex;
                 }
             }
         }
@@ -314,14 +317,17 @@ TEST_F(ResumeTest, AStateThatDoesNotReadStartsTheLevelAfreshWithOneLoggedLine) {
             store.SetString(LevelResume::kStateKey, c.text);
         }
         std::vector<std::string> lines;
-        const int id = engine::Log::Subscribe([&lines](const std::string& text, const std::string&, engine::LogKind kind) {
-            if (kind != engine::LogKind::Log && text.find("saved state") != std::string::npos) lines.push_back(text);
-        });
+        const int id =
+            engine::Log::Subscribe([&lines](const std::string& text, const std::string&, engine::LogKind kind) {
+                if (kind != engine::LogKind::Log && text.find("saved state") != std::string::npos)
+                    lines.push_back(text);
+            });
         {
             auto again = Start();
             EXPECT_FALSE(Resume(*again).Resumed());
             EXPECT_EQ(ReadLevel(again->parts()).moves, 0);
-            for (const auto& slot : ReadBoard(again->parts()).tray) EXPECT_TRUE(slot.has_value());
+            for (const auto& slot : ReadBoard(again->parts()).tray)
+                EXPECT_TRUE(slot.has_value());
             EXPECT_FALSE(engine::Prefs::HasKey(LevelResume::kStateKey));
         }
         {
@@ -377,7 +383,8 @@ TEST_F(ResumeTest, AHolderThatCannotBeBuiltAgainIsLeftOutWithAnErrorNamingIt) {
     engine::Log::Unsubscribe(id);
     ASSERT_TRUE(Resume(second).Resumed());
     std::string all;
-    for (const std::string& e : errors) all += e + "\n";
+    for (const std::string& e : errors)
+        all += e + "\n";
     ASSERT_FALSE(saved->board.empty());
     for (const auto& h : saved->board)
         EXPECT_THAT(all, HasSubstr(fmt::format("the saved holder \"{}\" on cell ({}, {}) cannot be built again "

@@ -1,8 +1,8 @@
 // A settings file that cannot be written: the player plays on, and is told once in the run, by a
 // toast, that progress is not being saved.
 #include <csignal>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "engine/base/Event.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "game/shell/SavingNotice.h"
-#include "e2e/support/ScenarioReading.h"
-#include "tools/qa/ScenarioRunner.h"
 #include "support/DiskFull.h"
+#include "tools/qa/ScenarioRunner.h"
 
 namespace {
 using testsupport::DiskFull;
@@ -50,9 +50,8 @@ protected:
     ScenarioResult PlayFirstTutorial() {
         ScenarioOptions options;
         options.dataDir = dir;
-        return ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
-                                           "boot-first-tutorial.json",
-                                       options);
+        return ScenarioRunner::RunFile(
+            engine::Resources::ContentDir().parent_path() / "examples" / "boot-first-tutorial.json", options);
     }
     std::vector<std::string> NoticeToasts(const ScenarioResult& r) {
         std::vector<std::string> out;
@@ -99,7 +98,8 @@ TEST_F(SavingNoticeTest, AWriteRefusedDuringPlayIsToldOnceWhileTheLevelShows) {
     EXPECT_LT(toldAt, SceneFrame(r, "TutorialScene2")) << "while the level that was not saved shows";
     // The run keeps its progress in memory: continue plays the next level, not the one just won.
     std::vector<std::string> scenes;
-    for (const json& e : EventsOf(r, "scene")) scenes.push_back(e["name"]);
+    for (const json& e : EventsOf(r, "scene"))
+        scenes.push_back(e["name"]);
     EXPECT_THAT(scenes, ElementsAre("StartScene", "TutorialScene1", "TutorialScene2"));
 }
 

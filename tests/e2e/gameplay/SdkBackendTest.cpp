@@ -15,22 +15,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "e2e/support/LoopbackBackend.h"
+#include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
 #include "engine/net/Hmac.h"
-#include "engine/base/ProcessState.h"
 #include "engine/scene/Scene.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/Level.h"
-#include "game/sdk/RequestQueueSystem.h"
-#include "game/sdk/Utilities.h"
-#include "game/shell/GameSettings.h"
 #include "game/level/ShellScenes.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/RemoteConfigs.h"
-#include "game/sdk/bridge/OrvoController.h"
+#include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/SdkFixture.h"
-#include "e2e/support/LoopbackBackend.h"
+#include "game/sdk/Utilities.h"
+#include "game/sdk/bridge/OrvoController.h"
+#include "game/shell/GameSettings.h"
 
 using namespace OrvoSDK;
 using namespace sdktest;
@@ -90,7 +90,8 @@ TEST_F(SdkBackendTest, TheHandshakeAndTheSessionReachARealServerSignedAndTheNext
         EXPECT_EQ(c.appId, kAppId);
         EXPECT_TRUE(c.signatureOk) << c.path;
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{"/new/v2/user", "/new/v2/open/init", "/new/v2/open", "/new/v2/data/session"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/new/v2/user", "/new/v2/open/init", "/new/v2/open", "/new/v2/data/session"}));
     auto session = nlohmann::json::parse(calls[3].body);
     EXPECT_EQ(session["user_id"], "user-7");
     EXPECT_EQ(session["session_num"], 0);
@@ -188,18 +189,22 @@ TEST_F(SdkBackendTest, OneHundredFiftyRecordsMadeWithTheServerDownReachItOnTheNe
     OrvoSettings::SetBaseUrl("http://127.0.0.1:1/new/v2");
     AddOrvo();
     ASSERT_TRUE(RunRealUntil([] { return Orvo::IsInit(); }));
-    for (int i = 0; i < 150; ++i) Orvo::SendCustomEvent("down_" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 150; ++i)
+        Orvo::SendCustomEvent("down_" + std::to_string(i), std::to_string(i));
     engine->SetFocus(false);
 
     Restart();
     Backend backend;
     UseBackend(backend);
     AddOrvo();
-    ASSERT_TRUE(RunRealUntil([&] {
-        int events = 0;
-        for (auto& c : backend.Calls()) events += c.path == "/new/v2/data/event";
-        return events >= 150 && Orvo::NetworkBusyReason().empty();
-    }, 30));
+    ASSERT_TRUE(RunRealUntil(
+        [&] {
+            int events = 0;
+            for (auto& c : backend.Calls())
+                events += c.path == "/new/v2/data/event";
+            return events >= 150 && Orvo::NetworkBusyReason().empty();
+        },
+        30));
     std::set<std::string> types;
     for (auto& c : backend.Calls()) {
         EXPECT_TRUE(c.signatureOk);
@@ -265,7 +270,8 @@ TEST_F(SdkBackendTest, AKillBetweenFocusLossesLosesOnlyTheLastSecond) {
     // everything made more than the interval (and a margin for the frame) before the kill is there
     const auto allowed = std::chrono::duration<double>(RequestQueueSystem::kPersistIntervalSeconds + 0.3);
     for (size_t i = 0; i < made.size(); ++i)
-        if (killed - made[i] > allowed) EXPECT_TRUE(kept.count(std::to_string(i))) << "record " << i << " was lost";
+        if (killed - made[i] > allowed)
+            EXPECT_TRUE(kept.count(std::to_string(i))) << "record " << i << " was lost";
 }
 
 } // namespace

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelResume.h"
 #include "game/powerups/SecondChance.h"
-#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 #include "tools/qa/Session.h"
 #include "tools/qa/Snapshot.h"
@@ -39,7 +39,8 @@ const char* kFill = R"({"tray": [{"colors": ["Blue"], "tips": "BothOpen"}]}, {"d
 
 ScenarioResult Play(const std::string& prefs, const std::string& steps, const std::string& more = "") {
     const std::string text = R"({"seed": 1, "prefs": {"GainInitialPrize": 0)" + prefs + R"(},
-        "level": )" + std::string(kFullBoard) + more + R"(, "steps": [)" + kFill + "," + steps + "]}";
+        "level": )" + std::string(kFullBoard) +
+                             more + R"(, "steps": [)" + kFill + "," + steps + "]}";
     return ScenarioRunner::Run(nlohmann::json::parse(text));
 }
 
@@ -114,7 +115,8 @@ TEST(SecondChanceTest, DecliningShowsTheFailureScreenAndReportsTheFailureOnceAsB
 
     const std::vector<json> fails = Analytics(r, "fail");
     ASSERT_EQ(fails.size(), 1u);
-    EXPECT_EQ(fails[0]["data"], json::parse(R"({"level": 1, "total_goal_count": 12, "goal_count": 0, "move_count": 1})"));
+    EXPECT_EQ(fails[0]["data"],
+              json::parse(R"({"level": 1, "total_goal_count": 12, "goal_count": 0, "move_count": 1})"));
     // the report, the level manager and the level's end share the frame of the refusal, after the
     // board had filled
     const int failFrame = fails[0]["frame"].get<int>();
@@ -164,7 +166,8 @@ TEST(SecondChanceTest, WithoutAnythingToOfferOrWithTheSwitchOffTheFullBoardFails
         ASSERT_EQ(fails.size(), 1u);
         EXPECT_EQ(fails[0]["frame"], FrameOf(r, "matchEnd"));
         EXPECT_EQ(FrameOf(r, "levelEnd"), FrameOf(r, "matchEnd"));
-        for (const auto& s : r.document["snapshots"]) EXPECT_FALSE(AnyShownUnder(s, "SecondChancePanel"));
+        for (const auto& s : r.document["snapshots"])
+            EXPECT_FALSE(AnyShownUnder(s, "SecondChancePanel"));
         EXPECT_TRUE(Analytics(r, "prompt_offered_second_chance").empty());
     }
 }
@@ -207,7 +210,8 @@ TEST(SecondChanceTest, ARewardedVideoPaysForTheSecondChancesHammer) {
     EXPECT_EQ(armed["powerUps"]["Hammer"]["look"], "active");
     EXPECT_EQ(Snapshot(r, "saved")["board"]["cells"][1]["occupant"], nullptr) << "the cell is free";
     std::vector<std::string> actions;
-    for (const auto& e : EventsOf(r, "powerUp")) actions.push_back(e["action"].get<std::string>());
+    for (const auto& e : EventsOf(r, "powerUp"))
+        actions.push_back(e["action"].get<std::string>());
     EXPECT_EQ(actions, (std::vector<std::string>{"rewarded", "activated", "used", "deactivated"}));
     EXPECT_TRUE(Analytics(r, "fail").empty());
 }
@@ -225,15 +229,19 @@ TEST(SecondChanceTest, AComboWordRisesOnAChainOfTwoBlastsAndNotOnASingleBlast) {
     // and both holders blast one after the other in one resolution.
     auto run = [](const std::string& preplaced, const std::string& tray) {
         std::string steps = R"({"tray": [)" + tray + R"(]}, {"drag": {"slot": 0, "to": [1, 0]}})";
-        for (int i = 0; i < 10; ++i) steps += R"(, {"frames": 24}, {"snapshot": "s)" + std::to_string(i) + "\"}";
+        for (int i = 0; i < 10; ++i)
+            steps += R"(, {"frames": 24}, {"snapshot": "s)" + std::to_string(i) + "\"}";
         const std::string text = R"({"seed": 1, "prefs": {"GainInitialPrize": 0},
             "level": {"board": {"width": 3, "height": 2}, "levelColors": ["Red", "Blue"], "sameColorAmountToBlast": 3,
-                      "levelData": {"BlastAmountToBeat": 30}, "preplaced": [)" + preplaced + R"(]},
-            "steps": [)" + steps + "]}";
+                      "levelData": {"BlastAmountToBeat": 30}, "preplaced": [)" +
+                                 preplaced + R"(]},
+            "steps": [)" + steps +
+                                 "]}";
         return ScenarioRunner::Run(nlohmann::json::parse(text));
     };
-    const ScenarioResult chain = run(R"({"cell": [0, 0], "colors": ["Red", "Red"]}, {"cell": [2, 0], "colors": ["Blue", "Blue"]})",
-                                     R"({"colors": ["Red", "Blue"]})");
+    const ScenarioResult chain =
+        run(R"({"cell": [0, 0], "colors": ["Red", "Red"]}, {"cell": [2, 0], "colors": ["Blue", "Blue"]})",
+            R"({"colors": ["Red", "Blue"]})");
     ASSERT_TRUE(chain.ran) << chain.Text();
     ExpectNoErrors(chain);
     ASSERT_EQ(EventsOf(chain, "blast").size(), 2u);

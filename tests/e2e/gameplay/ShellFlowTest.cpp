@@ -9,24 +9,24 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
-#include "engine/world/Physics.h"
+#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Physics.h"
 #include "game/analytics/AnalyticsManager.h"
-#include "engine/base/ProcessState.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/Level.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
+#include "game/level/ShellScenes.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/LevelUI.h"
-#include "game/level/ShellScenes.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/SwitchButton.h"
 #include "game/shell/UIManager.h"
 
@@ -49,7 +49,8 @@ protected:
         Main::Scripts::Board::BoardEvents::ClearAll();
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
-        loadedId = engine::SceneManager::sceneLoaded().Add([this](const std::string& name) { loads.push_back(name); });
+        loadedId =
+            engine::SceneManager::sceneLoaded().Add([this](const std::string& name) { loads.push_back(name); });
         logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
             if (kind == engine::LogKind::Error || kind == engine::LogKind::Exception) errors.push_back(text);
         });
@@ -88,8 +89,8 @@ protected:
     static engine::GameObject* FindBelow(engine::GameObject& go, const std::string& path) {
         const size_t slash = path.find('/');
         if (path.substr(0, slash) == go.name()) {
-            engine::Transform* t =
-                slash == std::string::npos ? &go.transform() : go.transform().Find(path.substr(slash + 1));
+            engine::Transform* t = slash == std::string::npos ? &go.transform()
+                                                              : go.transform().Find(path.substr(slash + 1));
             if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
         }
         for (int i = 0; i < go.transform().childCount(); ++i)
@@ -107,7 +108,9 @@ protected:
         device.PointerUp(at);
         eng.RunFrames(1);
     }
-    Main::Scripts::Managers::Level* TheLevel() const { return engine::FindObjectOfType<Main::Scripts::Managers::Level>(); }
+    Main::Scripts::Managers::Level* TheLevel() const {
+        return engine::FindObjectOfType<Main::Scripts::Managers::Level>();
+    }
     void Win() {
         ASSERT_NE(TheLevel(), nullptr);
         TheLevel()->SuccessLevel();
@@ -118,7 +121,9 @@ protected:
         TheLevel()->FailLevel();
         eng.RunFrames(60);
     }
-    int LoadsOf(const std::string& name) const { return static_cast<int>(std::count(loads.begin(), loads.end(), name)); }
+    int LoadsOf(const std::string& name) const {
+        return static_cast<int>(std::count(loads.begin(), loads.end(), name));
+    }
 
     devices::HeadlessDevice device;
     engine::Engine eng;
@@ -153,7 +158,8 @@ TEST_F(ShellFlowTest, AFreshInstallStartsOnTheStartSceneAndWinsItsWayThroughTheL
     const size_t games = CV::Velk::GameSettings::SelectedSceneLoadSettings()->gameSceneList.size();
     ASSERT_GE(games, 2u);
     std::vector<std::string> order = {"TutorialScene2"};
-    for (size_t g = 1; g <= games; ++g) order.push_back("GameScene" + std::to_string(g));
+    for (size_t g = 1; g <= games; ++g)
+        order.push_back("GameScene" + std::to_string(g));
     order.push_back("GameScene1");
     for (size_t i = 0; i < order.size(); ++i) {
         Win();
@@ -242,7 +248,8 @@ TEST_F(ShellFlowTest, SettingsOpenOverTheBoardAndCloseBackToEveryCanvasAsItWas) 
     EXPECT_TRUE(Find("SettingsUI")->GetComponent<engine::Canvas>()->enabled());
 
     // the vibration switch shows what is stored and stores what it shows
-    auto* vibration = Find("SettingsUI/Card/VibrationSwitchRow/VibrationSwitch")->GetComponent<CV::Velk::UI::SwitchButton>();
+    auto* vibration =
+        Find("SettingsUI/Card/VibrationSwitchRow/VibrationSwitch")->GetComponent<CV::Velk::UI::SwitchButton>();
     EXPECT_FALSE(vibration->isOn());
     EXPECT_FALSE(Find("SettingsUI/Card/VibrationSwitchRow/VibrationSwitch/GreenOverlay"));
     const size_t hapticsBefore = device.haptics.size();
@@ -357,7 +364,8 @@ TEST_F(ShellFlowTest, MusicPlaysFromTheStartAndButtonsAndSwitchesAreHeard) {
     EXPECT_EQ(Plays(device, "switch_toggle"), 0);
     EXPECT_EQ(Plays(device, "ui_tap"), 1) << "a switch is no plain button";
     EXPECT_FALSE(audio->MusicSource());
-    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), music), device.stoppedSources.end());
+    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), music),
+              device.stoppedSources.end());
     Tap("SettingsUI/Card/SoundSwitchRow/SoundSwitch"); // on again: heard, and the music is back
     EXPECT_EQ(Plays(device, "switch_toggle"), 1);
     EXPECT_TRUE(audio->MusicSource());

@@ -9,17 +9,17 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
-#include "engine/world/Camera.h"
-#include "engine/world/CameraBrain.h"
 #include "engine/Engine.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
-#include "engine/world/Physics.h"
 #include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/CameraBrain.h"
+#include "engine/world/Physics.h"
 #include "engine/world/VirtualCamera.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
@@ -34,11 +34,11 @@
 #include "game/feedback/CameraManager.h"
 #include "game/feedback/CameraShake.h"
 #include "game/feedback/TapFeedback.h"
-#include "game/shell/LevelManager.h"
-#include "game/shell/LevelOrder.h"
 #include "game/level/LevelScene.h"
 #include "game/progress/StoredKeys.h"
 #include "game/progress/ViewSettings.h"
+#include "game/shell/LevelManager.h"
+#include "game/shell/LevelOrder.h"
 #include "game/tutorial/FtueManager.h"
 
 namespace {
@@ -60,7 +60,8 @@ protected:
         engine::Prefs::Use(&store);
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
-        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos()) so->LoadRemoteValues();
+        for (const auto& so : CV::Velk::RemoteManager::GameRemoteInfoSos())
+            so->LoadRemoteValues();
         engine::SceneManager::ClearRegistry();
         matchEnd = BoardEvents::MatchEnd->Add([this] { ++matchEnds; });
         blast = BoardEvents::Blast->Add([this](glm::ivec2 cell, MatchColor color, int32_t rings) {
@@ -215,7 +216,8 @@ TEST_F(TutorialTest, TheGuideSpeaksInWordsAndItsHandStepsAsideWhileAHolderIsCarr
     // carrying the guided holder: the hand is invisible, and back once it is put down
     RingHolder* holder = TrayHolder(0);
     ASSERT_NE(holder, nullptr);
-    const glm::vec2 from = devices::PointerDriver::ScreenPointOf(holder->transform().position() + glm::vec3(0.f, 0.36f, 0.f));
+    const glm::vec2 from =
+        devices::PointerDriver::ScreenPointOf(holder->transform().position() + glm::vec3(0.f, 0.36f, 0.f));
     pointer.Press(from);
     pointer.MoveTo(from + glm::vec2(0.f, 60.f), 4);
     EXPECT_TRUE(parts.dragInput->IsDragging());
@@ -263,8 +265,7 @@ TEST_F(TutorialTest, TheHandLoopsFromTheSlotToTheArrowWithItsPauses) {
     auto longestStill = [&](glm::vec2 at, const std::string& picture) {
         int longest = 0, run = 0;
         for (size_t i = 1; i < path.size(); ++i) {
-            run = glm::distance(path[i], at) < 1e-3f && glm::distance(path[i - 1], at) < 1e-3f &&
-                          pictures[i] == picture
+            run = glm::distance(path[i], at) < 1e-3f && glm::distance(path[i - 1], at) < 1e-3f && pictures[i] == picture
                       ? run + 1
                       : 0;
             longest = std::max(longest, run);
@@ -322,9 +323,11 @@ TEST_F(TutorialTest, ElevenQuickTapsOutsidePlayReuseTheFirstRipple) {
     ASSERT_EQ(made.size(), static_cast<size_t>(TapFeedbackController::kRippleCount));
     // the guide's presses used some ripples already: the first tap takes the one used longest ago
     TapFeedback& first = *parts.tapFeedback->particleQueue().front();
-    for (int i = 0; i < 10; ++i) pointer.Tap(above + glm::vec2(0.f, -10.f * static_cast<float>(i)));
+    for (int i = 0; i < 10; ++i)
+        pointer.Tap(above + glm::vec2(0.f, -10.f * static_cast<float>(i)));
     ASSERT_EQ(ripples.size(), 10u);
-    for (const auto& r : made) EXPECT_TRUE(r->isPlaying()) << "ten taps in 20 frames: all ten still run";
+    for (const auto& r : made)
+        EXPECT_TRUE(r->isPlaying()) << "ten taps in 20 frames: all ten still run";
     EXPECT_EQ(glm::vec2(first.transform().position()), above);
     const float firstBefore = first.currentTime();
     EXPECT_GT(firstBefore, 0.2f);

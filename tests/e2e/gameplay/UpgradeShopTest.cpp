@@ -74,13 +74,14 @@ TEST(UpgradeShopTest, EveryLevelTheShopSellsRaisesTheBonusUpToItsLast) {
     for (int i = 0; i < 6; ++i)
         steps += R"(, {"snapshot": "before )" + std::to_string(i) + R"("}, {"tapUI": "CoinBonusCard/Buy"}, {"wait": 0.5})";
     const std::string text = R"({"seed": 1, "prefs": {"GainInitialPrize": 0, "CurrentLevel": 1, "PlayerMoney": 1000.0},
-        "level": "Tutorial1", "steps": [)" + steps + R"(, {"snapshot": "after"}]})";
+        "level": "Tutorial1", "steps": [)" +
+                             steps + R"(, {"snapshot": "after"}]})";
     const ScenarioResult r = ScenarioRunner::Run(nlohmann::json::parse(text));
     ASSERT_TRUE(r.ran) << r.Text();
     // five purchases take the bonus from nothing (the card says what the first brings) to +25; the
     // sixth tap finds no buy button
-    const std::vector<std::string> bonuses{"Buy for +5 coins a win",  "+5 coins a win",  "+10 coins a win",
-                                           "+15 coins a win", "+20 coins a win", "+25 coins a win"};
+    const std::vector<std::string> bonuses{"Buy for +5 coins a win", "+5 coins a win",  "+10 coins a win",
+                                           "+15 coins a win",        "+20 coins a win", "+25 coins a win"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(TextOf(Snapshot(r, "before " + std::to_string(i)), "CoinBonusCard/Bonus"), bonuses[i]) << i;
     EXPECT_EQ(MoneyChanges(r), (std::vector<double>{-20, -40, -70, -110, -160}));

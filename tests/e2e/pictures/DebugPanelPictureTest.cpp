@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/DebugOverlay.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/ui/DebugOverlay.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "e2e/support/Pictures.h"
@@ -137,7 +137,8 @@ TEST_F(DebugPanelPictureTest, F1AndAFourFingerTapToggleThePanel) {
 
     // three fingers do nothing; the fourth opens it, once for the whole touch
     std::vector<engine::PointerEvent> events;
-    for (int64_t f = 0; f < 3; ++f) PushFinger(SDL_FINGERDOWN, f);
+    for (int64_t f = 0; f < 3; ++f)
+        PushFinger(SDL_FINGERDOWN, f);
     device->PumpEvents();
     device->CollectPointerEvents(events);
     eng->RunFrames(1);
@@ -154,12 +155,15 @@ TEST_F(DebugPanelPictureTest, F1AndAFourFingerTapToggleThePanel) {
     PushFinger(SDL_FINGERDOWN, 4);
     frame();
     EXPECT_TRUE(overlay.open()) << "the same touch toggles once";
-    for (int64_t f : {0, 1, 2, 4}) PushFinger(SDL_FINGERUP, f);
+    for (int64_t f : {0, 1, 2, 4})
+        PushFinger(SDL_FINGERUP, f);
     frame();
-    for (int64_t f = 0; f < 4; ++f) PushFinger(SDL_FINGERDOWN, f);
+    for (int64_t f = 0; f < 4; ++f)
+        PushFinger(SDL_FINGERDOWN, f);
     frame();
     EXPECT_FALSE(overlay.open()) << "a new four-finger touch closes it";
-    for (int64_t f = 0; f < 4; ++f) PushFinger(SDL_FINGERUP, f);
+    for (int64_t f = 0; f < 4; ++f)
+        PushFinger(SDL_FINGERUP, f);
     frame();
 }
 
@@ -181,7 +185,8 @@ TEST_F(DebugPanelPictureTest, APressOnTheOpenPanelGoesToThePanelNotToTheGame) {
     frame();
     frame();
     EXPECT_EQ(clicks, 1);
-    for (const auto& e : events) EXPECT_EQ(e.kind, engine::PointerEvent::Kind::Move) << "the game saw a press";
+    for (const auto& e : events)
+        EXPECT_EQ(e.kind, engine::PointerEvent::Kind::Move) << "the game saw a press";
 
     // away from the panel the game has the pointer
     events.clear();
@@ -192,7 +197,8 @@ TEST_F(DebugPanelPictureTest, APressOnTheOpenPanelGoesToThePanelNotToTheGame) {
     PushMouse(SDL_MOUSEBUTTONUP, 300, 800);
     frame();
     int presses = 0;
-    for (const auto& e : events) presses += e.kind == engine::PointerEvent::Kind::Down;
+    for (const auto& e : events)
+        presses += e.kind == engine::PointerEvent::Kind::Down;
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(clicks, 1);
 }

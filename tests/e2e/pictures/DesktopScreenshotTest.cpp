@@ -15,19 +15,19 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/base/Log.h"
-#include "engine/world/Render.h"
 #include "engine/audio/SoundSynth.h"
+#include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Render.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
-#include "e2e/support/Pictures.h"
-#include "support/DemoScene.h"
 #include "devices/desktop/DesktopDevice.h"
 #include "devices/desktop/GlRenderer.h"
+#include "e2e/support/Pictures.h"
+#include "support/DemoScene.h"
 #endif
 
 #ifdef RINGBOARD_HAS_DESKTOP
@@ -78,9 +78,7 @@ TEST_F(DesktopScreenshotTest, PictureShowsTilesHoleRingsAndInterface) {
     // the board region shows tiles at the free cells (holders cover the first three)
     for (size_t i = 3; i < scene.tileCentres.size(); ++i) {
         glm::vec2 p = OnScreen(scene, scene.tileCentres[i]);
-        EXPECT_GE(CountAround(pic, p, 3,
-                              [&](const uint8_t* px) { return ShowsColour(px, scene.tileColor, 0.03f); }),
-                  40)
+        EXPECT_GE(CountAround(pic, p, 3, [&](const uint8_t* px) { return ShowsColour(px, scene.tileColor, 0.03f); }), 40)
             << "tile " << i << " at " << p.x << "," << p.y;
     }
     // the cell left out shows the background through the board
@@ -183,20 +181,8 @@ TEST_F(DesktopScreenshotTest, FilledImagesCoverTheirFraction) {
         {"horizontal from the right", M::Horizontal, 1, true, 0.3f, {0.9f, 0.5f}, {0.5f, 0.5f}},
         {"vertical from the bottom", M::Vertical, 0, true, 0.3f, {0.5f, 0.1f}, {0.5f, 0.5f}},
         {"vertical from the top", M::Vertical, 1, true, 0.3f, {0.5f, 0.9f}, {0.5f, 0.5f}},
-        {"radial 360 from the bottom, clockwise",
-         M::Radial360,
-         0,
-         true,
-         0.25f,
-         {0.25f, 0.25f},
-         {0.75f, 0.25f}},
-        {"radial 360 from the bottom, anticlockwise",
-         M::Radial360,
-         0,
-         false,
-         0.25f,
-         {0.75f, 0.25f},
-         {0.25f, 0.25f}},
+        {"radial 360 from the bottom, clockwise", M::Radial360, 0, true, 0.25f, {0.25f, 0.25f}, {0.75f, 0.25f}},
+        {"radial 360 from the bottom, anticlockwise", M::Radial360, 0, false, 0.25f, {0.75f, 0.25f}, {0.25f, 0.25f}},
         {"radial 360 from the top, clockwise", M::Radial360, 2, true, 0.25f, {0.75f, 0.75f}, {0.25f, 0.75f}},
         {"radial 180 from the bottom, clockwise", M::Radial180, 0, true, 0.5f, {0.2f, 0.3f}, {0.8f, 0.3f}},
         {"radial 90 from the bottom-left, clockwise", M::Radial90, 0, true, 0.5f, {0.2f, 0.8f}, {0.8f, 0.2f}},
@@ -254,8 +240,7 @@ TEST(DesktopScreenshotLarge, ABiggerWindowDrawsTheSameLayoutAtItsResolution) {
         EXPECT_TRUE(Exactly(at2({bar.min.x + bar.width() * 0.9f, bar.center().y}), scene.barTrackColor));
         const auto& ring = scene.rings.front();
         glm::vec2 p = glm::vec2(scene.camera->WorldToScreenPoint(ring.position)) * 2.f;
-        EXPECT_GE(CountAround(pic, p, 32, [&](const uint8_t* px) { return ShowsColour(px, ring.color); }),
-                  100);
+        EXPECT_GE(CountAround(pic, p, 32, [&](const uint8_t* px) { return ShowsColour(px, ring.color); }), 100);
     }
 }
 
@@ -415,9 +400,9 @@ TEST(DesktopDeviceAudio, SynthesisedSoundsPlayAtAnyPitchWithoutErrors) {
     ErrorLog log;
     uint64_t voice = 1;
     using S = engine::SoundSynth;
-    for (auto clip : {S::GrabClick(), S::RingTick(), S::BlastBurst(), S::SuccessChord(), S::DropThud(),
-                      S::CoinClink(), S::UiTap(), S::SwitchToggle(), S::HammerHit(), S::RefreshWhoosh(),
-                      S::MoveSwish(), S::FailSting()})
+    for (auto clip :
+         {S::GrabClick(), S::RingTick(), S::BlastBurst(), S::SuccessChord(), S::DropThud(), S::CoinClink(),
+          S::UiTap(), S::SwitchToggle(), S::HammerHit(), S::RefreshWhoosh(), S::MoveSwish(), S::FailSting()})
         for (float pitch : {1.f, 1.5f, 0.5f, -1.f, 0.f})
             device->AudioPlay(voice++, *clip, 0.8f, pitch, false);
     device->AudioPlay(1, *engine::SoundSynth::RingTick(), 1.f, 1.f, true); // a voice restarted, looping

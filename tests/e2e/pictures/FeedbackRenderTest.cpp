@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/shell/LevelManager.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
+#include "devices/desktop/SpritePictures.h"
 #include "e2e/support/Pictures.h"
 #include "support/DemoScene.h"
-#include "devices/desktop/SpritePictures.h"
 #endif
 
 namespace {
@@ -31,9 +31,7 @@ using devices::Picture;
 using picturetest::PixelAt;
 
 /// Reddish-orange: red well above blue, green between.
-bool Orange(const uint8_t* px) {
-    return px[0] > 150 && px[0] > px[2] + 60 && px[1] > px[2];
-}
+bool Orange(const uint8_t* px) { return px[0] > 150 && px[0] > px[2] + 60 && px[1] > px[2]; }
 
 class FeedbackRenderTest : public picturetest::PictureTest {
 protected:

@@ -22,18 +22,18 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/world/Camera.h"
-#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Render.h"
 #include "game/analytics/RemoteManager.h"
+#include "game/board/BezierManager.h"
 #include "game/board/BoardTemplates.h"
-#include "game/sdk/OrvoAndroidPlugin.h"
-#include "game/sdk/bridge/OrvoController.h"
 #include "game/board/DragInput.h"
 #include "game/board/FGrid.h"
 #include "game/board/FTileVisual.h"
@@ -41,19 +41,19 @@
 #include "game/board/Level.h"
 #include "game/board/LevelContent.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/level/LevelScene.h"
 #include "game/board/Ring.h"
-#include "game/board/BezierManager.h"
 #include "game/board/RingHolder.h"
 #include "game/board/RingHolderVisual.h"
 #include "game/board/RingLook.h"
-#include "game/progress/ViewSettings.h"
-#include "engine/world/Render.h"
-#include "tools/qa/Snapshot.h"
-#include "game/shell/InGameUI.h"
-#include "game/shell/ResultScreenFade.h"
+#include "game/level/LevelScene.h"
 #include "game/level/ShellScenes.h"
 #include "game/progress/StoredKeys.h"
+#include "game/progress/ViewSettings.h"
+#include "game/sdk/OrvoAndroidPlugin.h"
+#include "game/sdk/bridge/OrvoController.h"
+#include "game/shell/InGameUI.h"
+#include "game/shell/ResultScreenFade.h"
+#include "tools/qa/Snapshot.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
 #include "devices/desktop/DesktopDevice.h"
@@ -118,7 +118,8 @@ protected:
         engine::Prefs::Use(&store);
         engine::Prefs::SetInt(shell::StoredKeys::kGainInitialPrize, 0);
         // the power-ups are known already, so no "New power-up!" card stands over the board
-        for (const char* key : {"HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"}) engine::Prefs::SetInt(key, 1);
+        for (const char* key : {"HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"})
+            engine::Prefs::SetInt(key, 1);
         engine::SceneManager::ClearRegistry();
         StartEngine();
         // The level parameters as the start-up leaves them without a backend: their defaults.
@@ -150,7 +151,8 @@ protected:
     /// Registers the level as a scene, loads it and runs frames until the tray is filled and the
     /// designer's holders stand on their cells.
     void Load(const LevelContent& content) {
-        engine::SceneManager::Register("LevelShot", [this, content](engine::Scene&) { parts = LevelScene::Build(content); });
+        engine::SceneManager::Register("LevelShot",
+                                       [this, content](engine::Scene&) { parts = LevelScene::Build(content); });
         LevelScene::EnsurePersistentServices();
         engine::SceneManager::LoadScene("LevelShot");
         ASSERT_NE(parts.camera.get(), nullptr);
@@ -158,7 +160,8 @@ protected:
             [this] {
                 const QA::BoardView board = QA::ReadBoard(parts);
                 size_t held = 0;
-                for (const auto& c : board.cells) held += c.holder.has_value();
+                for (const auto& c : board.cells)
+                    held += c.holder.has_value();
                 return held == expectedOnBoard && std::all_of(board.tray.begin(), board.tray.end(),
                                                               [](const auto& h) { return h.has_value(); });
             },
@@ -230,7 +233,9 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
     // the background runs from its top colour down to its bottom colour
     const glm::vec4 top = parts.camera->backgroundColor, bottom = parts.camera->backgroundColorBottom;
     ASSERT_GT(bottom.w, 0.f) << "the level's background is a gradient";
-    auto backgroundAt = [&](float screenY) { return glm::mix(bottom, top, screenY / static_cast<float>(pic.height - 1)); };
+    auto backgroundAt = [&](float screenY) {
+        return glm::mix(bottom, top, screenY / static_cast<float>(pic.height - 1));
+    };
 
     // not blank
     int drawn = 0;
@@ -273,7 +278,8 @@ TEST_F(LevelScreenshotTest, TilesHolesAndEveryRingColourWhereItsHolderStands) {
     for (const QA::CellView& c : board.cells) {
         if (!c.holder) continue;
         for (MatchColor colour : Main::Scripts::Utilities::kAllMatchColors) {
-            if (std::find(c.holder->rings.begin(), c.holder->rings.end(), colour) != c.holder->rings.end()) continue;
+            if (std::find(c.holder->rings.begin(), c.holder->rings.end(), colour) != c.holder->rings.end())
+                continue;
             EXPECT_LE(CountAround(pic, OnScreen(c.holder->pickPoint), 14,
                                   [&](const uint8_t* px) { return ShowsColour(px, ColorOf(colour)); }),
                       2)
@@ -309,7 +315,8 @@ TEST_F(LevelScreenshotTest, ACarriedHolderTintsTheCellUnderIt) {
     auto wholePicture = [&](const Picture& pic) {
         int n = 0;
         for (int y = 0; y < pic.height; ++y)
-            for (int x = 0; x < pic.width; ++x) n += tinted(pic.At(x, y));
+            for (int x = 0; x < pic.width; ++x)
+                n += tinted(pic.At(x, y));
         return n;
     };
     EXPECT_LE(wholePicture(Shoot("level-after-drop")), wholePicture(before) + 5);
@@ -343,7 +350,8 @@ TEST_F(LevelScreenshotTest, CrowdedHoldersKeepTheirRingsInsideTheirCellsAndClose
             for (int k = 0; k < 16; ++k) {
                 const float a = 6.2831853f * static_cast<float>(k) / 16.f;
                 const glm::vec3 p = ring->transform().TransformPoint({outer * std::cos(a), outer * std::sin(a), 0.f});
-                EXPECT_LT(std::abs(p.x - c.world.x), half) << "a ring spills over the tile of " << c.cell.x << "," << c.cell.y;
+                EXPECT_LT(std::abs(p.x - c.world.x), half)
+                    << "a ring spills over the tile of " << c.cell.x << "," << c.cell.y;
                 EXPECT_LT(std::abs(p.z - c.world.z), half);
             }
             ++checked;
@@ -421,7 +429,8 @@ TEST_F(LevelScreenshotTest, ColourBlindModeShowsEachColoursSymbolOnItsRings) {
         const auto* look = ring->GetComponent<Main::Scripts::RingHolders::RingLook>();
         ASSERT_NE(look, nullptr);
         EXPECT_TRUE(look->colorBlind());
-        EXPECT_EQ(ring->GetComponent<engine::MeshRenderer>()->color, Main::Scripts::Board::ColorBlindColorOf(ring->Color));
+        EXPECT_EQ(ring->GetComponent<engine::MeshRenderer>()->color,
+                  Main::Scripts::Board::ColorBlindColorOf(ring->Color));
         engine::Transform* symbol = ring->transform().Find("Symbol");
         ASSERT_NE(symbol, nullptr);
         if (!ring->transform().parent() || !symbol->gameObject().activeInHierarchy()) continue;
@@ -448,7 +457,8 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
 
     const QA::BoardView board = QA::ReadBoard(parts);
     float farEdge = 0.f; // the highest screen point of the board's cells
-    for (const auto& c : board.cells) farEdge = std::max(farEdge, OnScreen(c.world + glm::vec3(0, 0, 0.5f)).y);
+    for (const auto& c : board.cells)
+        farEdge = std::max(farEdge, OnScreen(c.world + glm::vec3(0, 0, 0.5f)).y);
     const engine::Rect bar = parts.progressBar->GetComponent<engine::RectTransform>()->ScreenRect();
     ASSERT_GT(bar.min.y, farEdge + 40.f);
     auto red = [](const uint8_t* px) { return ShowsColour(px, ColorOf(R), 0.08f); };
@@ -492,9 +502,10 @@ TEST_F(LevelScreenshotTest, ABlastSendsItsRingsFlyingIntoTheBar) {
 // of the game's card colour with rounded corners, the game's green on its OK button.
 TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
     Load(Level({}, {{R, B}, {G}, {O}}));
-    OrvoSDK::OrvoAndroidPlugin::orvoController() = OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
-    OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to make the game better.", "Terms of use",
-                                                 "Privacy policy", "OK");
+    OrvoSDK::OrvoAndroidPlugin::orvoController() =
+        OrvoSDK::OrvoController::create(engine::Handle<engine::GameObject>());
+    OrvoSDK::OrvoAndroidPlugin::ShowConsentPopUp("Your privacy", "We use data to make the game better.",
+                                                 "Terms of use", "Privacy policy", "OK");
     eng->RunFrames(2);
     Picture pic = Shoot("consent-dialog");
     engine::Transform* card = nullptr;
@@ -507,7 +518,8 @@ TEST_F(LevelScreenshotTest, TheConsentDialogLooksLikeTheGamesCards) {
     EXPECT_FALSE(Exactly(PixelAt(pic, r.min + glm::vec2(2.f, 2.f)), look.card, 20)) << "a rounded corner";
     engine::Transform* ok = card->Find("OkButton");
     ASSERT_NE(ok, nullptr);
-    const glm::vec2 okAt = ok->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center() + glm::vec2(100.f, 0.f);
+    const glm::vec2 okAt =
+        ok->gameObject().GetComponent<engine::RectTransform>()->ScreenRect().center() + glm::vec2(100.f, 0.f);
     EXPECT_TRUE(Exactly(PixelAt(pic, okAt), look.green, 6)) << "the game's green";
 }
 

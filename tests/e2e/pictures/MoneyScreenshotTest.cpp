@@ -12,24 +12,24 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
-#include "engine/world/Physics.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Physics.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/Level.h"
 #include "game/feedback/HapticManager.h"
-#include "game/shell/CurrencyUI.h"
+#include "game/level/ShellScenes.h"
 #include "game/progress/GameEconomy.h"
+#include "game/progress/StoredKeys.h"
+#include "game/shell/CurrencyUI.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/level/ShellScenes.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 #ifdef RINGBOARD_HAS_DESKTOP
@@ -136,8 +136,7 @@ TEST_F(MoneyScreenshotTest, APunchSwellsTheCoinAndASpendBurstsCoinsBelowIt) {
     eng->RunFrames(30);
     panel.SpendMoney(20.f, true);
     eng->RunFrames(40); // four coins out, falling and spinning below the counter
-    const engine::Rect below{{coin.min.x - 140.f, coin.min.y - 330.f},
-                             {coin.max.x + 140.f, coin.min.y - 10.f}};
+    const engine::Rect below{{coin.min.x - 140.f, coin.min.y - 330.f}, {coin.max.x + 140.f, coin.min.y - 10.f}};
     const int bursting = GoldPixels(Shoot("money-spend"), below);
     EXPECT_GT(bursting, 800) << "coins below the counter";
     eng->RunFrames(150);
@@ -163,9 +162,7 @@ TEST_F(MoneyScreenshotTest, TheSuccessCardShowsThePrizeAndItsCoinsFlyToTheCounte
 }
 
 #else
-TEST(MoneyScreenshotTest, NeedsTheDesktopDevice) {
-    GTEST_SKIP() << "built without the desktop device";
-}
+TEST(MoneyScreenshotTest, NeedsTheDesktopDevice) { GTEST_SKIP() << "built without the desktop device"; }
 #endif
 
 } // namespace

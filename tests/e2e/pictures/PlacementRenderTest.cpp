@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/world/Camera.h"
 #include "engine/world/Physics.h"
 #include "game/board/BoardTemplates.h"
 #include "game/board/FGrid.h"
@@ -110,7 +110,8 @@ TEST(PlacementRenderTest, HoldersRingsAndTilesAreDrawnInSixDistinctColours) {
             hues[static_cast<size_t>(c)] = HueOf(col.x, col.y, col.z);
         }
         for (size_t a = 0; a < hues.size(); ++a)
-            for (size_t b = a + 1; b < hues.size(); ++b) EXPECT_GT(HueDistance(hues[a], hues[b]), 25.f);
+            for (size_t b = a + 1; b < hues.size(); ++b)
+                EXPECT_GT(HueDistance(hues[a], hues[b]), 25.f);
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
                 const uint8_t* p = picture.At(x, y);

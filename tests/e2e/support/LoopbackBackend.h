@@ -34,8 +34,8 @@ public:
         server.set_keep_alive_max_count(1);
         auto handler = [this](const std::string& answer) {
             return [this, answer](const httplib::Request& req, httplib::Response& res) {
-                Call c{req.path, req.body, req.get_header_value("Content-Type"),
-                       req.get_header_value("x-app-id"), req.get_header_value("x-authorization")};
+                Call c{req.path, req.body, req.get_header_value("Content-Type"), req.get_header_value("x-app-id"),
+                       req.get_header_value("x-authorization")};
                 c.signatureOk = c.signature == engine::Hmac::Sha256Hex(kSecret, req.body);
                 {
                     std::lock_guard lock(mutex);

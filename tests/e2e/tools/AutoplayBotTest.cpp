@@ -35,8 +35,8 @@ struct Holder {
 };
 
 // A width × height board, every cell active but the holes, with holders on some cells and a tray.
-BoardView MakeBoard(int w, int h, const std::vector<Holder>& holders, const std::vector<std::vector<MatchColor>>& tray,
-                    const std::vector<glm::ivec2>& holes = {}) {
+BoardView MakeBoard(int w, int h, const std::vector<Holder>& holders,
+                    const std::vector<std::vector<MatchColor>>& tray, const std::vector<glm::ivec2>& holes = {}) {
     BoardView b;
     b.width = w;
     b.height = h;
@@ -84,7 +84,10 @@ TEST(AutoplayBotTest, ChoosesThePlacementAPlayerWouldMake) {
         // A closed start cannot take the Red; the Blue goes where it empties into the open end
         // (its cell frees) rather than where it would take the Blue off.
         {"through an open end",
-         MakeBoard(3, 1, {{{1, 0}, {R, B}, RingHolderTipsType::StartClosed}}, {{R}, {B}}), 100, 1, {2, 0}},
+         MakeBoard(3, 1, {{{1, 0}, {R, B}, RingHolderTipsType::StartClosed}}, {{R}, {B}}),
+         100,
+         1,
+         {2, 0}},
         // Two rings short of the goal, the blast that wins beats everything.
         {"the win", MakeBoard(3, 2, {{{0, 0}, {G, G, G, G, G}}, {{2, 1}, {B, B}}}, {{B, B}, {G}}), 6, 1, {1, 0}},
         // Holes are no place for a holder.
@@ -105,7 +108,8 @@ nlohmann::json ScenarioOf(int w, int h, const std::vector<Holder>& holders,
                           const std::vector<std::vector<MatchColor>>& tray) {
     auto names = [](const std::vector<MatchColor>& rings) {
         nlohmann::json out = nlohmann::json::array();
-        for (MatchColor c : rings) out.push_back(std::string(Main::Scripts::Utilities::ToString(c)));
+        for (MatchColor c : rings)
+            out.push_back(std::string(Main::Scripts::Utilities::ToString(c)));
         return out;
     };
     nlohmann::json level = {{"board", {{"width", w}, {"height", h}}},
@@ -119,7 +123,8 @@ nlohmann::json ScenarioOf(int w, int h, const std::vector<Holder>& holders,
                              {"tips", std::string(Main::Scripts::Utilities::ToString(hd.tips))}});
     level["preplaced"] = preplaced;
     nlohmann::json trayStep = nlohmann::json::array();
-    for (const auto& rings : tray) trayStep.push_back({{"colors", names(rings)}});
+    for (const auto& rings : tray)
+        trayStep.push_back({{"colors", names(rings)}});
     return {{"prefs", {{"GainInitialPrize", 0}}}, {"level", level}, {"steps", {{{"tray", trayStep}}}}};
 }
 
@@ -138,12 +143,10 @@ TEST(AutoplayBotTest, ExpectsWhatTheGameThenPlays) {
         {"the worked example", 3, 1, {{{0, 0}, {R, B}}, {{2, 0}, {G}}}, {{B, G}}, 2, 0},
         // The Red from the tray makes six Reds on the middle holder, which shows Red at both ends:
         // no neighbour matches it, so its six Reds and its six Greens blast together.
-        {"two colours blast at once", 3, 1, {{{0, 0}, {G}}, {{1, 0}, {R, R, R, G, G, G, G, G, G, R, R}}}, {{R}},
-         1, 12},
+        {"two colours blast at once", 3, 1, {{{0, 0}, {G}}, {{1, 0}, {R, R, R, G, G, G, G, G, G, R, R}}}, {{R}}, 1, 12},
         // One pair step after the placement, the sweep, a fresh scan: the holder that took the
         // closed holder's Blue passes all three on.
-        {"a chain after the first step", 3, 3, {{{1, 0}, {B, B}}, {{0, 1}, {B}, RingHolderTipsType::StartClosed}},
-         {{B, B}}, 4, 0},
+        {"a chain after the first step", 3, 3, {{{1, 0}, {B, B}}, {{0, 1}, {B}, RingHolderTipsType::StartClosed}}, {{B, B}}, 4, 0},
         // The blast uncovers an Orange end, which the Orange neighbour then takes.
         {"a blast opens a match", 3, 1, {{{0, 0}, {O}}, {{1, 0}, {B, B, B, O, R}}}, {{B, B, B}}, 4, 6},
         // The closed end takes nothing; the Reds go onto the open start and blast.
@@ -185,7 +188,8 @@ TEST(AutoplayBotTest, PlaysRealLevelsToTheirEndAndFollowsTheLevelFlow) {
     options.levels = 3;
     options.seed = 5;
     std::vector<std::string> lines;
-    const AutoplayReport report = RunAutoplay(options, [&](const LevelOutcome& o) { lines.push_back(FormatLevelLine(o)); });
+    const AutoplayReport report =
+        RunAutoplay(options, [&](const LevelOutcome& o) { lines.push_back(FormatLevelLine(o)); });
     ASSERT_EQ(report.levels.size(), 3u);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(report.seed, 5);

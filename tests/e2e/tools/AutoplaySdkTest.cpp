@@ -23,8 +23,7 @@ protected:
         ::setenv("RINGBOARD_SDK_APP_ID", kAppId, 1);
         ::setenv("RINGBOARD_SDK_APP_SECRET", kSecret, 1);
         OrvoSDK::ResetSdkState();
-        dir =
-            std::filesystem::temp_directory_path() / ("ringboard-autoplay-sdk-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("ringboard-autoplay-sdk-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -12,14 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/ui/DebugOverlay.h"
 #include "engine/Engine.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
+#include "engine/ui/DebugOverlay.h"
 #include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
@@ -29,19 +29,19 @@
 #include "game/debug/DebugPanel.h"
 #include "game/debug/DebugTools.h"
 #include "game/feedback/HapticManager.h"
+#include "game/level/ShellScenes.h"
 #include "game/monetization/AdHooks.h"
 #include "game/monetization/AdsSetup.h"
 #include "game/monetization/RWManager.h"
 #include "game/monetization/SimulatedAdService.h"
+#include "game/progress/GameEconomy.h"
+#include "game/progress/StoredKeys.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/shell/CurrencyUI.h"
-#include "game/progress/GameEconomy.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/level/ShellScenes.h"
-#include "game/progress/StoredKeys.h"
 #include "game/shell/UIManager.h"
 
 namespace {
@@ -242,9 +242,12 @@ TEST_F(DebugToolsTest, JumpToALevelGoesThroughTheSceneFlow) {
     ASSERT_NE(flow, nullptr);
     Press("Go", {{"level", 5}});
     EXPECT_EQ(StoredKeys::CurrentLevel(), 5);
-    ASSERT_TRUE(eng.RunUntil([] { return engine::FindObjectOfType<Main::Scripts::Grid::FGrid>() != nullptr &&
-                                         Active() != shell::ShellScenes::kStartScene; },
-                             600));
+    ASSERT_TRUE(eng.RunUntil(
+        [] {
+            return engine::FindObjectOfType<Main::Scripts::Grid::FGrid>() != nullptr &&
+                   Active() != shell::ShellScenes::kStartScene;
+        },
+        600));
     const auto* expected = GameManager::CurrentLevelScene(*flow->sceneLoadSettingsSo);
     ASSERT_NE(expected, nullptr);
     EXPECT_TRUE(eng.RunUntil([&] { return Active() == expected->Name(); }, 600)) << Active();
@@ -357,7 +360,8 @@ TEST_F(DebugToolsTest, CreativeCaptureStaysOnAcrossASceneLoad) {
     Boot();
     tools().SetCreativeCapture(true);
     ASSERT_TRUE(DebugTools::JumpToLevel(3));
-    ASSERT_TRUE(eng.RunUntil([] { return StoredKeys::CurrentLevel() == 3 && engine::FindObjectOfType<CV::Velk::UI::UIManager>(); }, 600));
+    ASSERT_TRUE(eng.RunUntil(
+        [] { return StoredKeys::CurrentLevel() == 3 && engine::FindObjectOfType<CV::Velk::UI::UIManager>(); }, 600));
     eng.RunFrames(30);
     EXPECT_EQ(EnabledCanvases(), 0) << "the new scene's interface is hidden too";
     tools().SetCreativeCapture(false);
@@ -406,7 +410,7 @@ TEST_F(DebugToolsTest, BoardGizmosShowTheLatticeTheHoldersAndTheMergeState) {
     for (const LatticeMarker& m : board.markers) {
         const auto* cell = grid->GetFTile(m.x, m.y);
         ASSERT_NE(cell, nullptr);
-        const LatticeMarker::State expected = !cell->IsActive ? LatticeMarker::State::Inactive
+        const LatticeMarker::State expected = !cell->IsActive   ? LatticeMarker::State::Inactive
                                               : cell->IsEmpty() ? LatticeMarker::State::Free
                                                                 : LatticeMarker::State::Occupied;
         EXPECT_EQ(m.state, expected) << m.x << "," << m.y;
@@ -451,7 +455,8 @@ TEST_F(DebugToolsTest, TheFrameTimeHistoryKeepsTheLastFramesAndGivesTheRate) {
     eng.RunFrames(30);
     EXPECT_EQ(t.FrameTimes().size(), 30u);
     EXPECT_NEAR(t.Fps(), 60.f, 0.5f) << "the headless device's fixed 1/60 s step";
-    for (size_t i = 0; i < DebugTools::kHistory + 10; ++i) t.RecordFrame(i % 2 ? 0.02f : 0.01f);
+    for (size_t i = 0; i < DebugTools::kHistory + 10; ++i)
+        t.RecordFrame(i % 2 ? 0.02f : 0.01f);
     t.RecordFrame(0.1f);
     const std::vector<float> frames = t.FrameTimes();
     ASSERT_EQ(frames.size(), DebugTools::kHistory);

@@ -93,8 +93,7 @@ TEST_F(ScenarioBadInputTest, WaitsAndFrameCountsBeyondAnHourOfPlayAreRefusedWith
     const Case cases[] = {
         {"1", R"({"wait": 3600.5})", "wait: 3600.5 s is more than 3600 s of game time; no frame runs", 0},
         {"0.0166", R"({"wait": 100000})", "wait: 100000 s is more than 3600 s of game time; no frame runs", 0},
-        {"0.0001", R"({"wait": 30})", "wait: 30 s at a step of 0.0001 s is more than 216000 frames; no frame runs",
-         0},
+        {"0.0001", R"({"wait": 30})", "wait: 30 s at a step of 0.0001 s is more than 216000 frames; no frame runs", 0},
         {"0.0166", R"({"frames": 216001})",
          "frames: expects a whole number of frames from 0 to 216000, not 216001; no frame runs", 0},
         {"0.0166", R"({"frames": 100000000})",
@@ -145,8 +144,7 @@ TEST_F(ScenarioBadInputTest, AFrameStepOutsideATenThousandthToOneSecondIsRefused
     // a step given by the caller is held to the same range
     ScenarioOptions options;
     options.step = 1e-300;
-    const ScenarioResult given =
-        RunText(std::string("{") + kLevel + R"(, "steps": [{"settle": true}]})", options);
+    const ScenarioResult given = RunText(std::string("{") + kLevel + R"(, "steps": [{"settle": true}]})", options);
     ASSERT_EQ(Texts(given, "error").size(), 1u) << given.Text();
     EXPECT_THAT(Texts(given, "error")[0], HasSubstr("step must be a number of seconds from 0.0001 to 1"));
 }
@@ -159,8 +157,7 @@ TEST_F(ScenarioBadInputTest, FieldsOutsideTheirKindsAreErrorsNamingThePath) {
     const Case cases[] = {
         {R"("seed": 4294967296)",
          "seed: expected a whole number from -2147483648 to 2147483647, found 4294967296; using 0"},
-        {R"("seed": 1.5)",
-         "seed: expected a whole number from -2147483648 to 2147483647, found 1.5; using 0"},
+        {R"("seed": 1.5)", "seed: expected a whole number from -2147483648 to 2147483647, found 1.5; using 0"},
         {R"("prefs": {"PlayerMoney": 1e300})", "prefs.PlayerMoney: expected a number within the range of a "
                                                "float (about ±3.4e38), found 1e+300; the key is "
                                                "not stored"},

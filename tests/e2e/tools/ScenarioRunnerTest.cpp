@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/support/ScenarioReading.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
-#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 namespace {
@@ -89,7 +89,8 @@ TEST(ScenarioRunnerTest, WorkedExampleOfTheMergeRulesPlaysOutStepByStep) {
     // Every cell record has the same fields, whatever stands on it.
     for (const auto& cell : s["board"]["cells"]) {
         std::vector<std::string> keys;
-        for (const auto& [key, value] : cell.items()) keys.push_back(key);
+        for (const auto& [key, value] : cell.items())
+            keys.push_back(key);
         EXPECT_THAT(keys, ElementsAre("x", "y", "active", "occupant", "rings", "tips")) << cell.dump();
     }
     EXPECT_EQ(s["board"]["cells"][2]["rings"], json::array()) << "a free cell has no rings";
@@ -353,7 +354,8 @@ TEST(ScenarioRunnerTest, TheShippedExamplesRunWithoutErrors) {
         EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
         // a plain build has no application id: the SDK of a run through the start scene says so
         // once and the game plays on its defaults; nothing else is logged
-        for (const auto& e : EventsOf(r, "log")) EXPECT_EQ(e["text"], "(Orvo) APP ID empty") << r.Text();
+        for (const auto& e : EventsOf(r, "log"))
+            EXPECT_EQ(e["text"], "(Orvo) APP ID empty") << r.Text();
         EXPECT_LE(EventsOf(r, "log").size(), 1u) << r.Text();
     }
     EXPECT_GE(count, 2);
@@ -365,7 +367,8 @@ namespace {
 
 std::vector<std::string> ScenesLoaded(const ScenarioResult& r) {
     std::vector<std::string> out;
-    for (const auto& e : EventsOf(r, "scene")) out.push_back(e["name"].get<std::string>());
+    for (const auto& e : EventsOf(r, "scene"))
+        out.push_back(e["name"].get<std::string>());
     return out;
 }
 
@@ -427,8 +430,7 @@ TEST(ScenarioRunnerTest, ABootedRunsRestartReloadsTheSameSceneOnceAndTheRemoteAn
                 {"frames": 5}, {"snapshot": "again"}]})"));
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
-    EXPECT_THAT(ScenesLoaded(r), ElementsAre("StartScene", "GameScene1", "GameScene1"))
-        << "two taps load once";
+    EXPECT_THAT(ScenesLoaded(r), ElementsAre("StartScene", "GameScene1", "GameScene1")) << "two taps load once";
     EXPECT_EQ(Snapshot(r, "first")["level"]["goal"], 35) << "the third row of the remote answer";
     EXPECT_EQ(Snapshot(r, "again")["prefs"]["CurrentLevel"], 3);
 }
@@ -474,8 +476,8 @@ TEST(ScenarioRunnerTest, AnElementUnderAnotherIsCovered) {
 // The settings opened and closed give every canvas back, the vibration switch stores its state,
 // and the map replays level 2 while the reached level stays.
 TEST(ScenarioRunnerTest, SettingsComeAndGoAndTheMapReplaysAnEarlierLevel) {
-    const ScenarioResult r = ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" /
-                                                     "settings-and-map.json");
+    const ScenarioResult r =
+        ScenarioRunner::RunFile(engine::Resources::ContentDir().parent_path() / "examples" / "settings-and-map.json");
     ASSERT_TRUE(r.ran) << r.Text();
     EXPECT_TRUE(EventsOf(r, "error").empty()) << r.Text();
     const json& open = Snapshot(r, "settings");
@@ -512,14 +514,17 @@ TEST(ScenarioRunnerTest, TheTutorialShowsInSnapshotsAndItsHandsPressesAsRipples)
     EXPECT_EQ(guiding["tutorial"], json::parse(R"({"state": "guiding", "blocked": [[0, 2], [0, 0], [2, 0], [2, 2]]})"));
     for (const auto& c : guiding["board"]["cells"]) {
         const bool corner = (c["x"] == 0 || c["x"] == 2) && (c["y"] == 0 || c["y"] == 2);
-        if (corner) EXPECT_EQ(c["occupant"], "blocker") << c.dump();
-        else EXPECT_NE(c["occupant"], "blocker") << c.dump();
+        if (corner)
+            EXPECT_EQ(c["occupant"], "blocker") << c.dump();
+        else
+            EXPECT_NE(c["occupant"], "blocker") << c.dump();
     }
     EXPECT_EQ(Snapshot(r, "corner refused")["tutorial"]["state"], "guiding");
     EXPECT_EQ(Snapshot(r, "corner refused")["level"]["moves"], 0);
     const json& done = Snapshot(r, "done");
     EXPECT_EQ(done["tutorial"], json::parse(R"({"state": "done", "blocked": []})"));
-    for (const auto& c : done["board"]["cells"]) EXPECT_NE(c["occupant"], "blocker") << c.dump();
+    for (const auto& c : done["board"]["cells"])
+        EXPECT_NE(c["occupant"], "blocker") << c.dump();
     // the hand pressed on the first tray slot in its first second, the level playing
     const std::vector<json> ripples = EventsOf(r, "ripple");
     ASSERT_FALSE(ripples.empty());

@@ -5,11 +5,11 @@
 #include "e2e/support/LoopbackBackend.h"
 #include <filesystem>
 
-#include "engine/io/Files.h"
+#include "e2e/support/ScenarioReading.h"
 #include "engine/base/ProcessState.h"
+#include "engine/io/Files.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
-#include "e2e/support/ScenarioReading.h"
 #include "tools/qa/ScenarioRunner.h"
 
 using namespace sdktest;
@@ -79,7 +79,8 @@ TEST_F(ScenarioSdkTest, NetworkStepsAndTheSdkEventsFollowWhatLeavesTheDevice) {
 TEST_F(ScenarioSdkTest, TheFirstSessionIsNumberZeroOrderOneAndIsReportedWhenTheRunEnds) {
     Backend backend;
     ASSERT_TRUE(OrvoSDK::OrvoSettings::SetBaseUrl(backend.Base()));
-    const auto r = ScenarioRunner::Run(nlohmann::json::parse(R"({"level": "Level1", "steps": [{"waitNetwork": true}]})"));
+    const auto r =
+        ScenarioRunner::Run(nlohmann::json::parse(R"({"level": "Level1", "steps": [{"waitNetwork": true}]})"));
     ASSERT_TRUE(r.ran);
     std::vector<nlohmann::ordered_json> sessions;
     for (const auto& q : EventsOf(r, "sdk"))
@@ -89,7 +90,8 @@ TEST_F(ScenarioSdkTest, TheFirstSessionIsNumberZeroOrderOneAndIsReportedWhenTheR
     EXPECT_EQ(sessions[0]["order"], 1);
     // the handshake ran in that session, and the session's post was answered in the quit's wait
     std::vector<nlohmann::json> bodies;
-    for (const auto& c : backend.Calls()) bodies.push_back(nlohmann::json::parse(c.body));
+    for (const auto& c : backend.Calls())
+        bodies.push_back(nlohmann::json::parse(c.body));
     ASSERT_GE(bodies.size(), 4u);
     EXPECT_EQ(bodies[0]["session_num"], 0);
     EXPECT_EQ(bodies[0]["order"], 2);
@@ -117,7 +119,8 @@ TEST_F(ScenarioSdkTest, ACutNetworkKeepsTheRecordsUntilItIsBack) {
                                        options);
     ASSERT_TRUE(r.ran);
     size_t sessionsStored = 0;
-    for (const auto& c : backend.Calls()) sessionsStored += c.path == "/new/v2/data/session";
+    for (const auto& c : backend.Calls())
+        sessionsStored += c.path == "/new/v2/data/session";
     // the offline session failed and was kept; the one reported at the end went out once the
     // network was back
     EXPECT_EQ(sessionsStored, 1u);

@@ -93,10 +93,9 @@ TEST(ScenarioSessionTest, TheBoardIsBusyWhileAChainPlaysAndAtRestAfterSettling) 
     const auto board = ReadBoard(s.parts());
     ASSERT_TRUE(board.At(0, 0)->holder.has_value());
     EXPECT_EQ(board.At(0, 0)->holder->rings,
-              (std::vector<Main::Scripts::Utilities::MatchColor>{Main::Scripts::Utilities::MatchColor::Blue,
-                                                                 Main::Scripts::Utilities::MatchColor::Blue,
-                                                                 Main::Scripts::Utilities::MatchColor::Red,
-                                                                 Main::Scripts::Utilities::MatchColor::Red}));
+              (std::vector<Main::Scripts::Utilities::MatchColor>{
+                  Main::Scripts::Utilities::MatchColor::Blue, Main::Scripts::Utilities::MatchColor::Blue,
+                  Main::Scripts::Utilities::MatchColor::Red, Main::Scripts::Utilities::MatchColor::Red}));
     EXPECT_TRUE(board.At(1, 0)->Free());
 }
 

@@ -108,10 +108,10 @@ TEST(SimulatorTest, ALevelLeavesItsBandOnlyWhenItsRunsSayDistinctlySo) {
     const Case cases[] = {
         {50, 100, 0.4, 0.6, false}, // inside
         {30, 100, 0.4, 0.6, false}, // below, but 100 runs cannot tell 30 % from 40 % for sure
-        {15, 100, 0.4, 0.6, true},  // far below
+        {15, 100, 0.4, 0.6, true}, // far below
         {100, 100, 0.2, 0.5, true}, // far above
-        {2, 10, 0.5, 0.8, false},   // ten runs say little
-        {0, 20, 0.5, 0.8, true},    // none of twenty won a level made to be won most times
+        {2, 10, 0.5, 0.8, false}, // ten runs say little
+        {0, 20, 0.5, 0.8, true}, // none of twenty won a level made to be won most times
         {20, 20, 0.9, 1.0, false},
     };
     for (const Case& c : cases) {
@@ -129,7 +129,8 @@ TEST(SimulatorTest, ALevelLeavesItsBandOnlyWhenItsRunsSayDistinctlySo) {
         const std::vector<std::string> out = BandViolations(report);
         SCOPED_TRACE(testing::Message() << c.won << "/" << c.runs << " in " << c.low << ".." << c.high);
         ASSERT_EQ(out.size(), c.leaves ? 1u : 0u);
-        if (c.leaves) EXPECT_THAT(out[0], HasSubstr("L won " + std::to_string(c.won) + " of " + std::to_string(c.runs)));
+        if (c.leaves)
+            EXPECT_THAT(out[0], HasSubstr("L won " + std::to_string(c.won) + " of " + std::to_string(c.runs)));
     }
     const auto [low, high] = WilsonInterval(50, 100, 1.96);
     EXPECT_NEAR(low, 0.404, 1e-3);
@@ -142,8 +143,8 @@ TEST(SimulatorTest, LossesAtZeroAreCountedAgainstOneInFiveHundred) {
         int runs, zero;
         bool leaves;
     };
-    const Case cases[] = {{8, 1, false},   {8, 2, true},    {200, 1, false}, {200, 2, true},
-                          {500, 1, false}, {500, 2, true},  {1000, 2, false}, {1000, 3, true}};
+    const Case cases[] = {{8, 1, false},   {8, 2, true},   {200, 1, false},  {200, 2, true},
+                          {500, 1, false}, {500, 2, true}, {1000, 2, false}, {1000, 3, true}};
     for (const Case& c : cases) {
         SimulationReport report;
         LevelStats s;
@@ -179,7 +180,8 @@ TEST(SimulatorTest, ThePlotIsASelfContainedPictureOfEveryLevel) {
     EXPECT_THAT(svg, HasSubstr("Level&lt;2&gt;")) << "names are escaped";
     EXPECT_THAT(svg, Not(HasSubstr("href"))) << "nothing outside the file";
     size_t circles = 0;
-    for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++circles;
+    for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1))
+        ++circles;
     EXPECT_EQ(circles, 3u);
 }
 

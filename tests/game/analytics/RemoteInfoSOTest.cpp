@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/ProcessState.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
 #include "engine/io/Resources.h"
+#include "game/analytics/LevelRemote.h"
 #include "game/analytics/PowerUpsRemote.h"
+#include "game/analytics/PrizeRemote.h"
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
-#include "game/analytics/LevelRemote.h"
-#include "game/analytics/PrizeRemote.h"
 
 namespace CV::Velk {
 namespace {
@@ -91,8 +91,7 @@ TEST_F(RemoteInfoSOTest, TheGameListsItsAssetsUnderDistinctKeys) {
 TEST_F(RemoteInfoSOTest, TheRemoteValueWinsAndIsReadIntoAFreshRecord) {
     PowerUpsRemoteSo powerUps;
     LevelRemoteSo level;
-    Remote({{"power_ups_remote", R"({"HammerPrice":999})"},
-            {"level_remote", R"({"SameColorAmountToBlast":5})"}});
+    Remote({{"power_ups_remote", R"({"HammerPrice":999})"}, {"level_remote", R"({"SameColorAmountToBlast":5})"}});
     powerUps.LoadRemoteValues();
     level.LoadRemoteValues();
     // Fields the remote text leaves out keep the record's initial values, not the default file's.
@@ -129,10 +128,9 @@ TEST_F(RemoteInfoSOTest, RecordsAreWrittenInTheirCompactJsonForm) {
     level.LevelDataList.push_back({});
     LevelRemoteSo so("k", "f");
     so.remoteInfo = level;
-    EXPECT_EQ(
-        so.ConvertCurrentInfoToJSON(),
-        R"({"SameColorAmountToBlast":6,"LevelDataList":[{"BlastAmountToBeat":100,"FieldColorPercentage":40,)"
-        R"("ClosedTipPercentage":0,"MinRingAmount":2,"MaxRingAmount":4}]})");
+    EXPECT_EQ(so.ConvertCurrentInfoToJSON(),
+              R"({"SameColorAmountToBlast":6,"LevelDataList":[{"BlastAmountToBeat":100,"FieldColorPercentage":40,)"
+              R"("ClosedTipPercentage":0,"MinRingAmount":2,"MaxRingAmount":4}]})");
     // The shipped journey default is exactly the record's JSON form.
     UserJourneySystemSettingsSO journey;
     auto text = engine::Resources::LoadText("remote/UserJourneySystemSettings");
@@ -222,7 +220,8 @@ TEST_F(RemoteInfoSOTest, ABadRemoteRowIsLoggedByItsFieldAndTakesTheDefaultRecord
                "of the default record",
         head + "LevelDataList[" + std::to_string(beyond) +
             "].MaxRingAmount: expected a whole number from 1 to 8, found 2147483647; using the built-in row (the default "
-            "record has " + std::to_string(beyond) + " rows)",
+            "record has " +
+            std::to_string(beyond) + " rows)",
     };
     EXPECT_EQ(lines.errors, expected);
 }
@@ -243,11 +242,13 @@ TEST_F(RemoteInfoSOTest, AShortRemoteLevelTableTakesTheDefaultRecordsRowsBeyondI
         ASSERT_EQ(r.LevelDataList.size(), shipped.size()) << rows;
         const size_t own = std::string(rows) == "[]" ? 0 : 1;
         if (own) EXPECT_EQ(r.LevelDataList[0].BlastAmountToBeat, 20);
-        for (size_t i = own; i < shipped.size(); ++i) EXPECT_EQ(r.LevelDataList[i], shipped[i]) << i;
+        for (size_t i = own; i < shipped.size(); ++i)
+            EXPECT_EQ(r.LevelDataList[i], shipped[i]) << i;
         EXPECT_TRUE(lines.errors.empty());
         ASSERT_EQ(lines.warnings.size(), 1u) << rows;
         EXPECT_EQ(lines.warnings[0], "Remote-info record \"level_remote\" (the remote value): LevelDataList has " +
-                                         std::to_string(own) + (own == 1 ? " row" : " rows") + ", fewer than the " + std::to_string(shipped.size()) +
+                                         std::to_string(own) + (own == 1 ? " row" : " rows") +
+                                         ", fewer than the " + std::to_string(shipped.size()) +
                                          " of the default record: rows " + std::to_string(own) + " to " +
                                          std::to_string(shipped.size() - 1) + " are taken from it");
     }
@@ -306,8 +307,9 @@ TEST_F(RemoteInfoSOTest, TheSecondChanceIsOnByDefaultAndASwitchOfAnotherKindKeep
 }
 
 TEST_F(RemoteInfoSOTest, ARemoteValueBeyondTheDoubleRangeOrNestedTooDeepIsAWarningNotAnAbort) {
-    for (const std::string& text : {std::string(R"({"HammerPrice":1e400})"),
-                                    R"({"HammerPrice":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
+    for (const std::string& text :
+         {std::string(R"({"HammerPrice":1e400})"),
+          R"({"HammerPrice":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
         PowerUpsRemoteSo powerUps;
         Remote({{"power_ups_remote", text}});
         Lines lines;

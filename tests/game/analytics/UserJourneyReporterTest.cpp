@@ -4,10 +4,10 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/analytics/UserJourneyReporter.h"
 #include "game/monetization/AdHooks.h"
@@ -69,9 +69,9 @@ TEST_F(UserJourneyReporterTest, TheStoredReportResumesOrAdvancesTheJourney) {
         int32_t level;
         const char* report;
     };
-    for (const Case& c : {Case{"Journey_2_Started", 2, "Journey_2_Started"},
-                          Case{"Journey_5_Completed", 6, "Journey_6_Started"},
-                          Case{"Journey_0_Started", 1, "Journey_0_Started"}}) {
+    for (const Case& c :
+         {Case{"Journey_2_Started", 2, "Journey_2_Started"}, Case{"Journey_5_Completed", 6, "Journey_6_Started"},
+          Case{"Journey_0_Started", 1, "Journey_0_Started"}}) {
         UserJourneyReporter::ResetStatics();
         auto& r = Make(c.stored);
         EXPECT_EQ(UserJourneyReporter::JourneyLevel, c.level) << c.stored;
@@ -114,8 +114,8 @@ TEST_F(UserJourneyReporterTest, TheInterstitialGoesThroughTheAdHooksAndItsCloseS
     Make("Journey_1_Completed"); // step 2
     EXPECT_NE(CVVelk::Monetization::AdHooks::Journey(), nullptr) << "the reporter is the ad hooks' journey";
     Seconds(63);
-    EXPECT_EQ(adEvents, (std::vector<std::string>{"interstitial requested", "interstitial opened",
-                                                  "interstitial closed"}));
+    EXPECT_EQ(adEvents,
+              (std::vector<std::string>{"interstitial requested", "interstitial opened", "interstitial closed"}));
     EXPECT_EQ(Report(), "Journey_3_Started") << "the interstitial's close started the next step";
     EXPECT_EQ(engine::Time::timeScale(), 1.f);
     // debug ads: no interstitial, the journey goes on by itself

@@ -12,9 +12,17 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "devices/headless/PointerDriver.h"
+#include "engine/Engine.h"
+#include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
-#include "engine/world/Camera.h"
+#include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Physics.h"
+#include "game/board/BoardTemplates.h"
 #include "game/board/DragInput.h"
 #include "game/board/DragSlot.h"
 #include "game/board/FGrid.h"
@@ -25,27 +33,19 @@
 #include "game/board/Level.h"
 #include "game/board/LevelParameters.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/board/MatchManager.h"
-#include "game/board/RingHolderGenerator.h"
-#include "game/board/TapInput.h"
-#include "game/level/LevelScene.h"
-#include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
-#include "engine/world/Physics.h"
-#include "engine/base/Random.h"
-#include "engine/scene/Transform.h"
-#include "game/board/BoardTemplates.h"
 #include "game/board/MatchColor.h"
+#include "game/board/MatchManager.h"
 #include "game/board/Ring.h"
 #include "game/board/RingHolder.h"
+#include "game/board/RingHolderGenerator.h"
 #include "game/board/RingHolderTipsType.h"
+#include "game/board/TapInput.h"
 #include "game/feedback/AudioManager.h"
 #include "game/feedback/HapticManager.h"
 #include "game/framework/ManualParticlePooler.h"
 #include "game/framework/ParticlePooler.h"
 #include "game/framework/RingPooler.h"
+#include "game/level/LevelScene.h"
 
 namespace boardtest {
 
@@ -101,7 +101,8 @@ protected:
     void MakePools() {
         rings = engine::Handle<RingPooler>(&BoardTemplates::CreateRingPooler(templates, 8));
         particles = engine::Handle<ParticlePooler>(&BoardTemplates::CreateParticlePooler(templates, 4));
-        manualParticles = engine::Handle<ManualParticlePooler>(&BoardTemplates::CreateManualParticlePooler(templates, 4));
+        manualParticles =
+            engine::Handle<ManualParticlePooler>(&BoardTemplates::CreateManualParticlePooler(templates, 4));
     }
 
     /// The sound and haptic managers (their objects survive scene loads).
@@ -113,18 +114,20 @@ protected:
     /// How many times the device was asked to play a clip / a haptic preset.
     int SoundCount(const std::string& clip) const {
         int n = 0;
-        for (const auto& s : device.sounds) n += s.clip == clip ? 1 : 0;
+        for (const auto& s : device.sounds)
+            n += s.clip == clip ? 1 : 0;
         return n;
     }
     int HapticCount(CV::Velk::Haptic::HapticType type) const {
         int n = 0;
-        for (int h : device.haptics) n += h == static_cast<int>(type) ? 1 : 0;
+        for (int h : device.haptics)
+            n += h == static_cast<int>(type) ? 1 : 0;
         return n;
     }
 
     /// A holder from the real template at a world position, with its rings and tips.
-    RingHolder& MakeHolder(const std::vector<MatchColor>& colors,
-                           RingHolderTipsType tips = RingHolderTipsType::BothOpen, glm::vec3 position = glm::vec3(0.f)) {
+    RingHolder& MakeHolder(const std::vector<MatchColor>& colors, RingHolderTipsType tips = RingHolderTipsType::BothOpen,
+                           glm::vec3 position = glm::vec3(0.f)) {
         engine::GameObject& go = engine::GameObject::Instantiate(templates.holder->gameObject());
         go.transform().SetPosition(position);
         auto* holder = go.GetComponent<RingHolder>();

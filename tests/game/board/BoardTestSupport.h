@@ -10,9 +10,9 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
+#include "engine/scene/GameObject.h"
 #include "game/board/FGrid.h"
 #include "game/board/IPlaceableObject.h"
 #include "support/LogLines.h"
@@ -57,8 +57,7 @@ protected:
 
     /// A started grid on its own object at `position`.
     Main::Scripts::Grid::FGrid& MakeGrid(std::shared_ptr<Main::Scripts::Grid::FGridSo> so,
-                                         glm::vec3 position = glm::vec3(0.0f),
-                                         const std::string& name = "Board") {
+                                         glm::vec3 position = glm::vec3(0.0f), const std::string& name = "Board") {
         auto& go = engine::GameObject::Create(name);
         go.transform().SetPosition(position);
         auto& grid = go.AddComponent<Main::Scripts::Grid::FGrid>(std::move(so));

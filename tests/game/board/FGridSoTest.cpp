@@ -53,8 +53,7 @@ TEST_F(FGridSoTest, JsonFormRoundTripsAndTheShortFormBuildsTheSameLayout) {
     EXPECT_EQ(back->ToJson(), text);
 
     auto shortForm = FGridSo::FromJson(
-        nlohmann::json::parse(R"({"width":2,"height":2,"holes":[[1,1]],"size":0.5,"xOffset":1,"yOffset":2})"),
-        "short");
+        nlohmann::json::parse(R"({"width":2,"height":2,"holes":[[1,1]],"size":0.5,"xOffset":1,"yOffset":2})"), "short");
     ASSERT_TRUE(shortForm);
     EXPECT_EQ(shortForm->ToJson(), text);
 }
@@ -90,17 +89,22 @@ TEST_F(FGridSoTest, BadLayoutsAreRefusedWithAMessageNamingTheSource) {
         {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":false}]})", "no cell is active"},
         {R"({"FTiles":[{"XIndex":-1,"YIndex":0}]})", "FTiles[0].XIndex: expected a whole number from 0 to 11, found -1"},
         {R"({"FTiles":[{"XIndex":0,"YIndex":12}]})", "FTiles[0].YIndex: expected a whole number from 0 to 11, found 12"},
-        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":"yes"}]})", "FTiles[0].IsActive: expected true or false, found \"yes\""},
-        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":1e39}}]})", "FTiles[0].LocalPos.x: expected a number within the range of a float"},
-        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"_filledType":4}]})", "FTiles[0]._filledType: expected a whole number from 0 to 1, found 4"},
-        {R"({"Size":0,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true}]})", "Size: expected a positive number of at most 1000000, found 0"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":"yes"}]})",
+         "FTiles[0].IsActive: expected true or false, found \"yes\""},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"LocalPos":{"x":1e39}}]})",
+         "FTiles[0].LocalPos.x: expected a number within the range of a float"},
+        {R"({"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true,"_filledType":4}]})",
+         "FTiles[0]._filledType: expected a whole number from 0 to 1, found 4"},
+        {R"({"Size":0,"FTiles":[{"XIndex":0,"YIndex":0,"IsActive":true}]})",
+         "Size: expected a positive number of at most 1000000, found 0"},
         {R"({"FTiles":[3]})", "FTiles[0]: expected a cell object, found 3"},
         {R"({"width":0,"height":3})", "width: expected a whole number from 1 to 12, found 0"},
         {R"({"width":3,"height":13})", "height: expected a whole number from 1 to 12, found 13"},
         {R"({"width":100000,"height":100000})", "width: expected a whole number from 1 to 12, found 100000"},
         {R"({"width":3})", "\"width\" and \"height\""},
         {R"({"width":2.5,"height":3})", "width: expected a whole number from 1 to 12, found 2.5"},
-        {R"({"width":2,"height":2,"holes":[[0,0],[0,1],[1,0],[1,1],[0,0]]})", "holes: expected a list of at most 4, found a list of 5"},
+        {R"({"width":2,"height":2,"holes":[[0,0],[0,1],[1,0],[1,1],[0,0]]})",
+         "holes: expected a list of at most 4, found a list of 5"},
         {R"({"width":3,"height":3,"holes":[[3,0]]})", "hole [3, 0] lies outside"},
         {R"({"width":3,"height":3,"holes":[[1]]})", "holes[0]: expected [x, y] (two whole numbers), found a list of 1"},
         {R"({"width":1,"height":1,"holes":[[0,0]]})", "every cell is a hole"},
@@ -116,7 +120,8 @@ TEST_F(FGridSoTest, BadLayoutsAreRefusedWithAMessageNamingTheSource) {
             {"XIndex":2,"YIndex":0,"IsActive":true}]})",
          "FTiles[2]: the cell stands on the lattice at (2000000, 0), beyond 1000000 units of the origin"},
         {R"({"width":2,"height":2,"yOffset":3e38})", "yOffset: expected a number from -1000000 to 1000000, found 3e+38"},
-        {R"({"width":12,"height":2,"size":500000})", "size: the cells of a 12 x 2 board of this size and offset would stand beyond 1000000 units"},
+        {R"({"width":12,"height":2,"size":500000})",
+         "size: the cells of a 12 x 2 board of this size and offset would stand beyond 1000000 units"},
     };
     for (const Case& c : cases) {
         LogLines log;

@@ -18,9 +18,7 @@ std::shared_ptr<FGridSo> Board(int w, int h, std::vector<glm::ivec2> holes = {},
     return FGridSo::Rectangle(w, h, holes, size, 0.0f, 0.0f);
 }
 
-glm::ivec2 Index(const FTile* t) {
-    return t ? glm::ivec2{t->XIndex, t->YIndex} : glm::ivec2{-99, -99};
-}
+glm::ivec2 Index(const FTile* t) { return t ? glm::ivec2{t->XIndex, t->YIndex} : glm::ivec2{-99, -99}; }
 
 class FGridTest : public EngineFixture {};
 

@@ -9,10 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BoardFixture.h"
 #include "BoardTestSupport.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelRingHolder.h"
-#include "BoardFixture.h"
 
 namespace boardtest {
 namespace {
@@ -54,12 +54,14 @@ protected:
     /// Draws n colours and counts them.
     std::map<MatchColor, int> Draw(int n) {
         std::map<MatchColor, int> counts;
-        for (int i = 0; i < n; ++i) ++counts[generator->GetRandomColor()];
+        for (int i = 0; i < n; ++i)
+            ++counts[generator->GetRandomColor()];
         return counts;
     }
     std::vector<RingHolder*> Tray() const {
         std::vector<RingHolder*> out;
-        for (size_t i = 0; i < slots.size(); ++i) out.push_back(TrayHolder(i));
+        for (size_t i = 0; i < slots.size(); ++i)
+            out.push_back(TrayHolder(i));
         return out;
     }
 };
@@ -80,7 +82,8 @@ TEST_F(GeneratorTest, TheFirstFillUsesThePresetsWhateverTheRingRange) {
 
     // later fills draw within the range
     generator->ReGenerateRingHolders();
-    for (RingHolder* h : Tray()) EXPECT_EQ(h->Rings.size(), 3u);
+    for (RingHolder* h : Tray())
+        EXPECT_EQ(h->Rings.size(), 3u);
 }
 
 TEST_F(GeneratorTest, PresetsNeedAllThreeLists) {
@@ -91,7 +94,8 @@ TEST_F(GeneratorTest, PresetsNeedAllThreeLists) {
     spec.firstColorSet2 = {G};
     LoadBoard(spec);
     EXPECT_FALSE(generator->FirstSetInit());
-    for (RingHolder* h : Tray()) EXPECT_EQ(h->Rings.size(), 2u);
+    for (RingHolder* h : Tray())
+        EXPECT_EQ(h->Rings.size(), 2u);
 }
 
 TEST_F(GeneratorTest, NewTrayHoldersSitOnTheirSlotsWithGroupedValidColours) {
@@ -186,11 +190,13 @@ TEST_F(GeneratorTest, RefreshReplacesTheWaitingHoldersAndKeepsTheBoard) {
     eng.Frame();
     EXPECT_FALSE(waiting1) << "destroyed with its rings";
     EXPECT_FALSE(waiting2);
-    for (size_t i = 0; i < 3; ++i) ASSERT_NE(TrayHolder(i), nullptr) << "every slot gets a new holder";
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_NE(TrayHolder(i), nullptr) << "every slot gets a new holder";
     EXPECT_EQ(generator->RingHolders().size(), 1u);
     EXPECT_EQ(generator->RingHolders()[0].get(), placed);
     EXPECT_TRUE(placed->IsPlaced());
-    for (const auto& r : waitingRings) EXPECT_FALSE(r) << "their rings go with them";
+    for (const auto& r : waitingRings)
+        EXPECT_FALSE(r) << "their rings go with them";
 }
 
 TEST_F(GeneratorTest, WithAnEmptyBoardEveryColourComesFromTheLevelColours) {
@@ -252,11 +258,13 @@ TEST_F(GeneratorTest, ClosedTipsFollowTheirPercentageAndNeverCloseBothEnds) {
         SCOPED_TRACE(r.percentage);
         Row().ClosedTipPercentage = r.percentage;
         std::set<RingHolderTipsType> seen;
-        for (int i = 0; i < 60; ++i) seen.insert(generator->DrawTips());
+        for (int i = 0; i < 60; ++i)
+            seen.insert(generator->DrawTips());
         EXPECT_EQ(seen, r.allowed);
     }
     generator->ReGenerateRingHolders();
-    for (RingHolder* h : Tray()) EXPECT_NE(h->Tips().HolderTips, RingHolderTipsType::BothOpen);
+    for (RingHolder* h : Tray())
+        EXPECT_NE(h->Tips().HolderTips, RingHolderTipsType::BothOpen);
 }
 
 TEST_F(GeneratorTest, LevelDataThatCannotGiveAValidHolderIsReportedInsteadOfHanging) {
@@ -356,7 +364,8 @@ TEST_F(LevelRingHolderTest, AnOccupiedCellIsReportedAndTheHolderStaysOff) {
 
     LogLines log;
     int placed = 0;
-    engine::Subscription id = Main::Scripts::Board::BoardEvents::Placed->Add([&](glm::ivec2, const std::string&) { ++placed; });
+    engine::Subscription id =
+        Main::Scripts::Board::BoardEvents::Placed->Add([&](glm::ivec2, const std::string&) { ++placed; });
     const glm::vec3 at = Cell(0, 0).WorldPos() + glm::vec3(0.1f, 0.f, 0.1f);
     RingHolder& second = Designer("Late", at, {G});
     second._ringPooler = rings;

@@ -33,8 +33,8 @@ TEST_F(GridManagerTest, NearestOverAllGridsKeepsTheEarlierGridOnATie) {
         {true, {1.0f, 5.0f, 0}, "A"},                               // world Y is ignored
     };
     for (const Case& c : cases) {
-        manager->fGrids =
-            c.aFirst ? std::vector<engine::Handle<FGrid>>{a, b} : std::vector<engine::Handle<FGrid>>{b, a};
+        manager->fGrids = c.aFirst ? std::vector<engine::Handle<FGrid>>{a, b}
+                                   : std::vector<engine::Handle<FGrid>>{b, a};
         FTile* cell = manager->GetNearestFTileOnAllFGrids(c.point);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->GetFGrid()->gameObject().name(), c.expected) << c.point.x << " aFirst " << c.aFirst;
@@ -53,9 +53,7 @@ TEST_F(GridManagerTest, GoneGridsAreSkippedAndNoGridGivesNone) {
     EXPECT_EQ(cell->GetFGrid(), b);
 }
 
-TEST_F(GridManagerTest, TheSceneReachesTheManagerByType) {
-    EXPECT_EQ(GridManager::Instance().get(), manager);
-}
+TEST_F(GridManagerTest, TheSceneReachesTheManagerByType) { EXPECT_EQ(GridManager::Instance().get(), manager); }
 
 } // namespace
 } // namespace Main::Scripts::Grid

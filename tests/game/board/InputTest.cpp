@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "BoardFixture.h"
 #include "BoardTestSupport.h"
 #include "engine/device/Input.h"
 #include "game/board/FTileVisual.h"
 #include "game/board/PlaceableDragObject.h"
-#include "BoardFixture.h"
 
 namespace boardtest {
 namespace {
@@ -171,9 +171,9 @@ TEST_F(InputTest, GetVisualReportsMissingPicturesCellsAndQueries) {
         const char* logged;
         bool found;
     };
-    for (const Case& c : {Case{nullptr, "tile == null", false},
-                          Case{&Cell(2, 2), "tileVisual.AttachedFTile == null", true},
-                          Case{&elsewhere, "tileVisual == null", false}}) {
+    for (const Case& c :
+         {Case{nullptr, "tile == null", false}, Case{&Cell(2, 2), "tileVisual.AttachedFTile == null", true},
+          Case{&elsewhere, "tileVisual == null", false}}) {
         SCOPED_TRACE(c.logged);
         LogLines log;
         EXPECT_EQ(tileVisuals->GetVisual(c.query) != nullptr, c.found);

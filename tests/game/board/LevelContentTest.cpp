@@ -73,8 +73,7 @@ TEST_F(LevelContentTest, EveryShippedLevelLoadsAndTheSceneListsNameThemAllInOrde
             EXPECT_EQ(log.lines.size(), 0u) << name << "\n" << log.All();
             EXPECT_EQ(level->name, name);
             EXPECT_EQ(level->isTutorial, names == &list->tutorialLevels) << name;
-            EXPECT_EQ(level->levelIndex, expectedIndex++)
-                << name; // one parameter row per level, in play order
+            EXPECT_EQ(level->levelIndex, expectedIndex++) << name; // one parameter row per level, in play order
             EXPECT_FALSE(level->levelColors.empty()) << name;
             // the remote settings tune every shipped level: none brings its own row or threshold
             EXPECT_FALSE(level->levelData) << name;
@@ -115,8 +114,7 @@ TEST_F(LevelContentTest, TheFirstTutorialCarriesItsPresetsAndHolders) {
     ASSERT_TRUE(level);
     EXPECT_EQ(level->board->XAmount(), 3);
     EXPECT_TRUE(level->FirstSetsInUse());
-    EXPECT_EQ(level->firstColorSets[0],
-              (std::vector<MatchColor>{MatchColor::Red, MatchColor::Red, MatchColor::Red}));
+    EXPECT_EQ(level->firstColorSets[0], (std::vector<MatchColor>{MatchColor::Red, MatchColor::Red, MatchColor::Red}));
     ASSERT_EQ(level->preplaced.size(), 2u);
     EXPECT_EQ(level->preplaced[0].cell, glm::ivec2(0, 1));
     EXPECT_EQ(level->preplaced[0].tips, RingHolderTipsType::StartClosed);
@@ -183,47 +181,57 @@ TEST_F(LevelContentTest, BadLevelsAreRefusedWithAMessageNamingTheLevel) {
         {R"({"board":"NoSuchBoard"})", "board \"NoSuchBoard\" could not be loaded"},
         {R"({"board":{"width":2}})", "inline board is not valid"},
         {R"({"board":7})", "board: must name a board in content/boards or be a layout object, found 7"},
-        {R"({"board":"Square4x4","levelColors":["Red","Teal"]})", "levelColors[1]: expected a colour (Red, Green, Blue, Orange, Pink, Purple), found \"Teal\""},
+        {R"({"board":"Square4x4","levelColors":["Red","Teal"]})",
+         "levelColors[1]: expected a colour (Red, Green, Blue, Orange, Pink, Purple), found \"Teal\""},
         {R"({"board":"Square4x4","levelColors":["red"]})", "levelColors[0]: expected a colour"},
         {R"({"board":"Square4x4","levelColors":[]})", "at least one colour"},
         {R"({"board":"Square4x4","levelColors":["Red","Red"]})", "names a colour twice"},
         {R"({"board":"Square4x4","traySlots":0})", "traySlots: expected a whole number from 1 to 8, found 0"},
         {R"({"board":"Square4x4","traySlots":"3"})", "traySlots: expected a whole number from 1 to 8, found \"3\""},
-        {R"({"board":"Square4x4","firstColorSets":[["Red"],["Red"],["Red"],["Red"]]})", "firstColorSets: expected a list of at most 3, found a list of 4"},
-        {R"({"board":"Square4x4","traySlots":4,"firstColorSets":[["Red"],["Red"],["Blue"]]})",
-         "at most 3 slots"},
+        {R"({"board":"Square4x4","firstColorSets":[["Red"],["Red"],["Red"],["Red"]]})",
+         "firstColorSets: expected a list of at most 3, found a list of 4"},
+        {R"({"board":"Square4x4","traySlots":4,"firstColorSets":[["Red"],["Red"],["Blue"]]})", "at most 3 slots"},
         {R"({"board":"Square4x4","firstColorSets":[["Red"],["Pinkish"],["Blue"]]})", "firstColorSets[1]"},
         {R"({"board":"Square4x4","preplaced":[{"colors":["Red"]}]})", "preplaced[0]: \"cell\" is missing"},
         {R"({"board":"Square4x4","preplaced":[{"cell":[0,0]}]})", "preplaced[0]: \"colors\" is missing"},
-        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":[]}]})", "preplaced[0].colors: a holder needs at least one ring"},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":[]}]})",
+         "preplaced[0].colors: a holder needs at least one ring"},
         {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":["Red","Red","Red","Blue","Blue","Blue","Green","Green","Green","Pink","Pink","Pink","Red"]}]})",
          "preplaced[0].colors: expected a list of at most 12, found a list of 13"},
         {R"({"board":"Square4x4","preplaced":[{"cell":[0,"x"],"colors":["Red"]}]})", "preplaced[0].cell: expected [x, y]"},
-        {R"({"board":"Square4x4","preplaced":[{"cell":[4,0],"colors":["Red"]}]})", "preplaced[0].cell: [4, 0] lies outside the 4 x 4 board"},
-        {R"({"board":"Square5x5Holes","preplaced":[{"cell":[1,1],"colors":["Red"]}]})", "preplaced[0].cell: [1, 1] is a hole of the board"},
+        {R"({"board":"Square4x4","preplaced":[{"cell":[4,0],"colors":["Red"]}]})",
+         "preplaced[0].cell: [4, 0] lies outside the 4 x 4 board"},
+        {R"({"board":"Square5x5Holes","preplaced":[{"cell":[1,1],"colors":["Red"]}]})",
+         "preplaced[0].cell: [1, 1] is a hole of the board"},
         {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":["Red"]},{"cell":[0,0],"colors":["Blue"]}]})",
          "preplaced[1].cell: [0, 0] is already taken by another holder"},
         {R"({"board":"Square4x4","preplaced":[{"cell":[0,0],"colors":["Red"],"tips":"Open"}]})",
          "preplaced[0].tips: expected BothOpen, StartClosed, EndClosed or BothClosed, found \"Open\""},
         {R"({"board":"Square4x4","levelIndex":-1})", "levelIndex: expected a whole number from 0 to 1000000, found -1"},
-        {R"({"board":"Square4x4","sameColorAmountToBlast":0})", "sameColorAmountToBlast: expected a whole number from 1 to 12, found 0"},
-        {R"({"board":"Square4x4","levelData":{"BlastAmountToBeat":0}})", "levelData.BlastAmountToBeat: expected a whole number from 1 to 9999, found 0"},
-        {R"({"board":"Square4x4","levelData":{"BlastAmountToBeat":"12"}})", "levelData.BlastAmountToBeat: expected a whole number from 1 to 9999, found \"12\""},
-        {R"({"board":"Square4x4","levelData":{"MaxRingAmount":2147483647}})", "levelData.MaxRingAmount: expected a whole number from 1 to 8, found 2147483647"},
-        {R"({"board":"Square4x4","levelData":{"MinRingAmount":100000,"MaxRingAmount":100000}})", "levelData.MinRingAmount: expected a whole number from 1 to 8"},
-        {R"({"board":"Square4x4","levelData":{"MinRingAmount":5,"MaxRingAmount":3}})",
-         "MinRingAmount <= MaxRingAmount"},
-        {R"({"board":"Square4x4","levelData":{"FieldColorPercentage":140}})", "levelData.FieldColorPercentage: expected a whole number from 0 to 100, found 140"},
-        {R"({"board":"Square4x4","levelColors":["Red"],"levelData":{"MaxRingAmount":4}})",
-         "two level colours"},
-        {R"({"board":"Square4x4","levelData":[1]})", "levelData: expected an object of level parameters, found a list of 1"},
+        {R"({"board":"Square4x4","sameColorAmountToBlast":0})",
+         "sameColorAmountToBlast: expected a whole number from 1 to 12, found 0"},
+        {R"({"board":"Square4x4","levelData":{"BlastAmountToBeat":0}})",
+         "levelData.BlastAmountToBeat: expected a whole number from 1 to 9999, found 0"},
+        {R"({"board":"Square4x4","levelData":{"BlastAmountToBeat":"12"}})",
+         "levelData.BlastAmountToBeat: expected a whole number from 1 to 9999, found \"12\""},
+        {R"({"board":"Square4x4","levelData":{"MaxRingAmount":2147483647}})",
+         "levelData.MaxRingAmount: expected a whole number from 1 to 8, found 2147483647"},
+        {R"({"board":"Square4x4","levelData":{"MinRingAmount":100000,"MaxRingAmount":100000}})",
+         "levelData.MinRingAmount: expected a whole number from 1 to 8"},
+        {R"({"board":"Square4x4","levelData":{"MinRingAmount":5,"MaxRingAmount":3}})", "MinRingAmount <= MaxRingAmount"},
+        {R"({"board":"Square4x4","levelData":{"FieldColorPercentage":140}})",
+         "levelData.FieldColorPercentage: expected a whole number from 0 to 100, found 140"},
+        {R"({"board":"Square4x4","levelColors":["Red"],"levelData":{"MaxRingAmount":4}})", "two level colours"},
+        {R"({"board":"Square4x4","levelData":[1]})",
+         "levelData: expected an object of level parameters, found a list of 1"},
         {R"({"board":"Square4x4","isTutorial":1})", "isTutorial: expected true or false, found 1"},
-        {R"({"board":"Square4x4","powerUpUnlocks":["Bomb"]})", "powerUpUnlocks[0]: expected Hammer, Refresh or MoveSwap, found \"Bomb\""},
+        {R"({"board":"Square4x4","powerUpUnlocks":["Bomb"]})",
+         "powerUpUnlocks[0]: expected Hammer, Refresh or MoveSwap, found \"Bomb\""},
         {R"({"board":{"width":2,"height":2},"isTutorial":true})", "at least 3 x 3"},
-        {R"({"board":"Tutorial3x3","isTutorial":true,"preplaced":[{"cell":[2,2],"colors":["Red"]}]})",
-         "corner [2, 2]"},
+        {R"({"board":"Tutorial3x3","isTutorial":true,"preplaced":[{"cell":[2,2],"colors":["Red"]}]})", "corner [2, 2]"},
         {R"([1])", "the top level: a level must be a JSON object, found a list of 1"},
-        {R"({"board":{"width":3,"height":3,"holes":[[0,0],"abc"]}})", "holes[1]: expected [x, y] (two whole numbers), found \"abc\""},
+        {R"({"board":{"width":3,"height":3,"holes":[[0,0],"abc"]}})",
+         "holes[1]: expected [x, y] (two whole numbers), found \"abc\""},
     };
     for (const Case& c : cases) {
         LogLines log;

@@ -28,7 +28,7 @@ class LevelEndOrderTest : public MatchFixture {
 protected:
     /// The board's parts with the interface root and its panels.
     static constexpr Main::Scripts::Board::LevelPartBuilder kWithPanels[] = {
-        Parts::Camera,    Parts::Pools,  Parts::Board,     Parts::Tray,      Parts::Inputs,    Parts::Generator,
+        Parts::Camera,      Parts::Pools, Parts::Board,     Parts::Tray,   Parts::Inputs,    Parts::Generator,
         Parts::ProgressBar, Parts::Rules, Parts::Interface, Parts::Panels, Parts::Preplaced, Parts::Installer,
     };
 
@@ -71,8 +71,8 @@ protected:
         };
         listening.push_back(GameEconomy::OnPlayerMoneyStored->Add(
             [step](float amount, float) { step("prize " + std::to_string(static_cast<int>(amount))); }));
-        listening.push_back(AnalyticsManager::OnReport->Add(
-            [step](const AnalyticsManager::Report& r) { step("report " + r.kind); }));
+        listening.push_back(
+            AnalyticsManager::OnReport->Add([step](const AnalyticsManager::Report& r) { step("report " + r.kind); }));
         listening.push_back(parts.dragInput->FingerUp.Add([step] { step("end of play"); }));
         listening.push_back(LevelManager::Changed->Add([step](const std::string& what) { step("panel " + what); }));
         listening.push_back(Main::Scripts::Board::BoardEvents::LevelEnd->Add([this, step](const std::string& r) {

@@ -202,9 +202,7 @@ TEST(LevelEffortBonusTest, GrowsWithTheGoalAndTheClosedEnds) {
         {60, 0, 100, 0},    // a short open level
         {100, 0, 100, 20},  // 40 rings beyond 60: a fifth of the prize
         {130, 10, 100, 45}, // 35 for the length, 10 for the closed ends
-        {200, 10, 100, 80},
-        {300, 0, 100, 120},
-        {100, 0, 30, 5},    // 6 coins: rounded to 5
+        {200, 10, 100, 80},   {300, 0, 100, 120}, {100, 0, 30, 5},    // 6 coins: rounded to 5
         {100, 0, 0, 0},     // no prize, no bonus
         {100, 250, 100, 120}, // a percentage past 100 counts as 100
     };

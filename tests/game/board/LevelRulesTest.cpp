@@ -11,8 +11,8 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/ui/UI.h"
 #include "game/board/LevelResume.h"
-#include "game/shell/LevelManager.h"
 #include "game/progress/StoredKeys.h"
+#include "game/shell/LevelManager.h"
 #include "game/shell/UIManager.h"
 
 namespace boardtest {
@@ -36,7 +36,8 @@ protected:
     }
     static std::vector<std::pair<std::string, std::string>> Texts(const EventParameters& p) {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& [name, value] : p) out.emplace_back(name, AnalyticsManager::ToText(value));
+        for (const auto& [name, value] : p)
+            out.emplace_back(name, AnalyticsManager::ToText(value));
         return out;
     }
     using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -223,7 +224,8 @@ TEST_F(LevelRulesTest, ALevelsPrizeAndItsLevelNumbersAreStoredTogether) {
     MakeLevel(10);
     engine::GameObject::Create("UIManager").AddComponent<CV::Velk::UI::UIManager>();
     std::vector<FileSettings::View> between; // seen from the file while the level's end is being stored
-    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription paid =
+        GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
     engine::Subscription completed = CV::Velk::SceneManagement::LevelManager::LevelComplete->Add(
         [&] { between.push_back(settings.AfterAKill()); });
 
@@ -264,7 +266,8 @@ protected:
         paid.Reset();
         failed.Reset();
         ASSERT_FALSE(savedBetween.empty());
-        for (bool saved : savedBetween) EXPECT_TRUE(saved) << "the board went before the result was stored";
+        for (bool saved : savedBetween)
+            EXPECT_TRUE(saved) << "the board went before the result was stored";
         engine::KeyValueStore after(settings.Dir() / "settings.sqlite3");
         EXPECT_FALSE(after.HasKey(LevelResume::kStateKey));
         EXPECT_FALSE(after.HasKey(LevelResume::kChargedUsesKey));
@@ -280,7 +283,8 @@ TEST_F(LevelRulesTest, TheStartingMoneyAndItsFlagAreStoredTogether) {
     shell::StoredKeys::SetGainInitialPrize(true);
     MakeLevel();
     std::vector<FileSettings::View> between;
-    engine::Subscription paid = GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
+    engine::Subscription paid =
+        GameEconomy::OnPlayerMoneyUpdate->Add([&] { between.push_back(settings.AfterAKill()); });
     eng.RunFrames(40);
     paid.Reset();
     ASSERT_EQ(between.size(), 1u);

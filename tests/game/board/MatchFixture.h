@@ -11,8 +11,8 @@
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/BoardEvents.h"
 #include "game/board/LevelProgressBar.h"
-#include "game/progress/GameEconomy.h"
 #include "game/level/LevelScene.h"
+#include "game/progress/GameEconomy.h"
 
 namespace boardtest {
 
@@ -41,10 +41,11 @@ protected:
 
     MatchFixture() {
         using Main::Scripts::Board::BoardEvents;
-        listening.push_back(BoardEvents::Transfer->Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
-            transfers.push_back({from, to, c, n, toStart, AnyRingInFlight()});
-            log.push_back("T" + Cell(from) + Cell(to));
-        }));
+        listening.push_back(
+            BoardEvents::Transfer->Add([this](glm::ivec2 from, glm::ivec2 to, MatchColor c, int32_t n, bool toStart) {
+                transfers.push_back({from, to, c, n, toStart, AnyRingInFlight()});
+                log.push_back("T" + Cell(from) + Cell(to));
+            }));
         listening.push_back(BoardEvents::Blast->Add([this](glm::ivec2 cell, MatchColor c, int32_t n) {
             blasts.push_back({cell, c, n});
             log.push_back("B" + Cell(cell));

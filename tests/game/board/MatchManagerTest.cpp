@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"start closed shows only its last", {R, B}, T::StartClosed, {R}, T::BothOpen, false},
         PairCase{"start closed, last ring matches", {R, B}, T::StartClosed, {B}, T::BothOpen, true},
         PairCase{"end closed shows only its first", {R, B}, T::EndClosed, {B}, T::BothOpen, false},
-        PairCase{"end closed meets start closed on the open ends", {R, B}, T::EndClosed, {G, R}, T::StartClosed,
-                 true},
+        PairCase{"end closed meets start closed on the open ends", {R, B}, T::EndClosed, {G, R}, T::StartClosed, true},
         PairCase{"closed ends facing the same colour", {R, B}, T::StartClosed, {R, G}, T::EndClosed, false}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return "Case" + std::to_string(info.index); });
 
@@ -100,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"onto the start", {G}, T::BothOpen, {G, B, G}, T::BothOpen, G, 1, true},
         StepCase{"only the end is accepted", {R, B, B}, T::BothOpen, {B}, T::BothOpen, B, 2, true},
         StepCase{"start closed gives its last run", {B, R}, T::StartClosed, {B, R}, T::BothOpen, R, 1, false},
-        StepCase{"receiver with a closed start takes on its end", {G}, T::BothOpen, {G, O, G}, T::StartClosed, G, 1,
-                 false}),
+        StepCase{"receiver with a closed start takes on its end", {G}, T::BothOpen, {G, O, G}, T::StartClosed, G, 1, false}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MatchFixture, APairStepMovesNothingWhenTheHoldersNoLongerMatch) {
@@ -123,7 +121,8 @@ std::vector<std::string> Describe(const Merges& chain) {
     std::vector<std::string> out;
     for (const MergeGroup& g : chain.MergeList) {
         std::string text = std::to_string(At(g.BaseCell).x) + std::to_string(At(g.BaseCell).y) + "<";
-        for (const auto& giver : g.GonnaMergeCells) text += " " + std::to_string(At(giver).x) + std::to_string(At(giver).y);
+        for (const auto& giver : g.GonnaMergeCells)
+            text += " " + std::to_string(At(giver).x) + std::to_string(At(giver).y);
         out.push_back(text);
     }
     return out;
@@ -133,7 +132,8 @@ TEST_F(MatchFixture, AChainGrowsDepthFirstFromItsFirstCellInRowOrder) {
     // 7 single-Red holders on a 3 × 3 board, (1, 2) and (2, 2) free. A breadth-first search would
     // put the group of (2, 0) after the group of (0, 1).
     MakeBoard(3, 3);
-    for (glm::ivec2 c : {glm::ivec2{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}}) PlaceHolder(c.x, c.y, {R});
+    for (glm::ivec2 c : {glm::ivec2{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}})
+        PlaceHolder(c.x, c.y, {R});
     // and a separate pair of Blue holders is not part of it (it does not touch the Reds' open ends)
     ASSERT_EQ(matches->FindPossibleMerges(), 1u);
     EXPECT_EQ(Describe(*matches->allMergeList[0]),
@@ -155,7 +155,8 @@ TEST_F(MatchFixture, ChainsAreFoundInTheOrderOfTheirRootsAndCellsNeverRepeat) {
 
 TEST_F(MatchFixture, TheLastFoundChainPlaysFirstWithItsGroupsReversed) {
     MakeBoard(3, 3);
-    for (glm::ivec2 c : {glm::ivec2{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}}) PlaceHolder(c.x, c.y, {R});
+    for (glm::ivec2 c : {glm::ivec2{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}})
+        PlaceHolder(c.x, c.y, {R});
     PlaceHolder(2, 2, {B});
     PlaceHolder(1, 2, {B, G}); // a second chain, rooted at (1, 2): last in row order
     matches->Check(false);
@@ -226,7 +227,8 @@ TEST_F(MatchFixture, WaitingScansNeverPlayTwoChainsAtOnce) {
     }
     ASSERT_TRUE(Settle(1, 3000));
     ASSERT_GE(transfers.size(), 4u);
-    for (const TransferSeen& t : transfers) EXPECT_FALSE(t.othersInFlight);
+    for (const TransferSeen& t : transfers)
+        EXPECT_FALSE(t.othersInFlight);
     EXPECT_FALSE(AnyRingInFlight());
 }
 
@@ -316,9 +318,11 @@ public:
         chains_.clear();
         temp_.clear();
         gonna_.clear();
-        for (const auto& cell : grid.FGridSoTiles()) temp_.push_back(cell.get());
+        for (const auto& cell : grid.FGridSoTiles())
+            temp_.push_back(cell.get());
         const std::vector<Cell*> copy = temp_;
-        for (Cell* cell : copy) Grow(grid, cell, -1);
+        for (Cell* cell : copy)
+            Grow(grid, cell, -1);
         return chains_;
     }
 
@@ -326,7 +330,9 @@ private:
     static bool Contains(const std::vector<Cell*>& list, const Cell* cell) {
         return std::find(list.begin(), list.end(), cell) != list.end();
     }
-    static const RingHolder* Matchable(const Cell& cell) { return cell.IsActive ? cell.PlacedRingHolder() : nullptr; }
+    static const RingHolder* Matchable(const Cell& cell) {
+        return cell.IsActive ? cell.PlacedRingHolder() : nullptr;
+    }
     // The colours at a's open ends; the pair matches when b accepts one of them.
     static bool Match(const RingHolder& a, const RingHolder& b) {
         if (a.Rings.empty() || b.Rings.empty()) return false;
@@ -355,7 +361,8 @@ private:
             if (Contains(temp_, n) && !Contains(gonna_, n)) candidates.push_back(n);
         if (candidates.empty()) return;
         std::string group = Name(base) + "<";
-        for (Cell* c : candidates) group += " " + Name(c);
+        for (Cell* c : candidates)
+            group += " " + Name(c);
         if (chain < 0) {
             chains_.emplace_back();
             chain = static_cast<int>(chains_.size()) - 1;
@@ -363,7 +370,8 @@ private:
         chains_[static_cast<size_t>(chain)].push_back(group);
         temp_.erase(std::find(temp_.begin(), temp_.end(), base));
         gonna_.insert(gonna_.end(), candidates.begin(), candidates.end());
-        for (Cell* c : candidates) Grow(grid, c, chain);
+        for (Cell* c : candidates)
+            Grow(grid, c, chain);
     }
 
     std::vector<Chain> chains_;
@@ -380,7 +388,8 @@ std::vector<ListScan::Chain> ChainsOf(const MatchManager& matches) {
         ListScan::Chain groups;
         for (const MergeGroup& g : chain->MergeList) {
             std::string text = name(g.BaseCell) + "<";
-            for (const auto& giver : g.GonnaMergeCells) text += " " + name(giver);
+            for (const auto& giver : g.GonnaMergeCells)
+                text += " " + name(giver);
             groups.push_back(text);
         }
         out.push_back(groups);
@@ -429,7 +438,8 @@ TEST_F(MatchFixture, TheScanFindsTheSameChainsInTheSameOrderAsTheListForm) {
                     blocker.Place(tiles);
                 } else if (roll < 78) {
                     V rings(static_cast<size_t>(1 + below(4)));
-                    for (MatchColor& c : rings) c = static_cast<MatchColor>(below(colours));
+                    for (MatchColor& c : rings)
+                        c = static_cast<MatchColor>(below(colours));
                     RingHolder& holder = MakeHolder(rings, kTips[below(6)], cell.WorldPos());
                     made.emplace_back(&holder.gameObject());
                     if (below(100) < 5) holder.RemoveAllRings();

@@ -38,15 +38,13 @@ TEST_P(PopThresholdTest, AColourBlastsOnceTheHolderHoldsTheThresholdOfIt) {
     EXPECT_FLOAT_EQ(bar->CurrentMergeAmount(), static_cast<float>(c.blasted)) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PopThresholdTest,
-                         ::testing::Values(ThresholdCase{"five stay", Times(5, R), Times(5, R), 0},
-                                           ThresholdCase{"six go", Concat(Times(6, R), {B}), {B}, 6},
-                                           ThresholdCase{"seven go", Concat({G}, Times(7, R)), {G}, 7},
-                                           ThresholdCase{"separated rings go too",
-                                                         Concat(Concat({R, R, B}, Times(3, R)), {G, R}), {B, G}, 6}),
-                         [](const ::testing::TestParamInfo<ThresholdCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopThresholdTest,
+    ::testing::Values(ThresholdCase{"five stay", Times(5, R), Times(5, R), 0},
+                      ThresholdCase{"six go", Concat(Times(6, R), {B}), {B}, 6},
+                      ThresholdCase{"seven go", Concat({G}, Times(7, R)), {G}, 7},
+                      ThresholdCase{"separated rings go too", Concat(Concat({R, R, B}, Times(3, R)), {G, R}), {B, G}, 6}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MatchFixture, AHolderThatCanStillExchangeDoesNotBlastUnlessTheMergeIsOver) {
     MakeBoard(3, 1);
@@ -102,7 +100,8 @@ TEST_F(MatchFixture, SixRedAndSixBlueBlastTogetherAndTheBarAdvancesTwiceAHundred
     RingHolder& h = PlaceHolder(0, 0, Concat(Times(6, R), Times(6, B)));
     eng.RunFrames(120); // the rings have settled on the curve
     std::vector<glm::vec3> ringPlaces;
-    for (const auto& r : h.Rings) ringPlaces.push_back(r->transform().position());
+    for (const auto& r : h.Rings)
+        ringPlaces.push_back(r->transform().position());
     engine::Task<> sweep = grid->CheckEveryTile(false);
     // both colours start blasting in the same call
     ASSERT_EQ(blasts.size(), 2u);

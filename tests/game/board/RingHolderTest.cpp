@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BoardFixture.h"
 #include "engine/base/Math.h"
 #include "engine/world/Physics.h"
 #include "game/board/BezierManager.h"
@@ -18,7 +19,6 @@
 #include "game/board/RingHolderTips.h"
 #include "game/board/RingHolderVisual.h"
 #include "game/board/RingParticles.h"
-#include "BoardFixture.h"
 
 namespace boardtest {
 namespace {
@@ -35,14 +35,18 @@ class RingHolderTest : public BoardFixture {
 protected:
     RingHolderTest() { MakePools(); }
 
-    Ring& SpawnRing(MatchColor c) { return *rings->Spawn(std::string(Main::Scripts::Utilities::ToString(c)), glm::vec3(0.f)); }
+    Ring& SpawnRing(MatchColor c) {
+        return *rings->Spawn(std::string(Main::Scripts::Utilities::ToString(c)), glm::vec3(0.f));
+    }
 
     static std::vector<int> Counts(const RingHolder& h) {
-        return {h.RedAmount(), h.GreenAmount(), h.BlueAmount(), h.OrangeAmount(), h.PinkAmount(), h.PurpleAmount()};
+        return {h.RedAmount(),    h.GreenAmount(), h.BlueAmount(),
+                h.OrangeAmount(), h.PinkAmount(),  h.PurpleAmount()};
     }
     static void ExpectCountsMatchRings(const RingHolder& h) {
         std::vector<int> expected(6, 0);
-        for (MatchColor c : ColorsOf(h)) ++expected[static_cast<size_t>(c)];
+        for (MatchColor c : ColorsOf(h))
+            ++expected[static_cast<size_t>(c)];
         EXPECT_EQ(Counts(h), expected);
     }
 };
@@ -82,14 +86,10 @@ struct ViableCase {
 
 TEST_F(RingHolderTest, HasViableColorLooksOnlyAtOpenEnds) {
     const std::vector<ViableCase> cases = {
-        {RingHolderTipsType::StartClosed, {R, B}, R, false},
-        {RingHolderTipsType::StartClosed, {R, B}, B, true},
-        {RingHolderTipsType::EndClosed, {R, B}, R, true},
-        {RingHolderTipsType::EndClosed, {R, B}, B, false},
-        {RingHolderTipsType::BothClosed, {R, B}, R, false},
-        {RingHolderTipsType::BothClosed, {R, B}, B, false},
-        {RingHolderTipsType::BothOpen, {R, G, B}, B, true},
-        {RingHolderTipsType::BothOpen, {R, G, B}, G, false},
+        {RingHolderTipsType::StartClosed, {R, B}, R, false}, {RingHolderTipsType::StartClosed, {R, B}, B, true},
+        {RingHolderTipsType::EndClosed, {R, B}, R, true},    {RingHolderTipsType::EndClosed, {R, B}, B, false},
+        {RingHolderTipsType::BothClosed, {R, B}, R, false},  {RingHolderTipsType::BothClosed, {R, B}, B, false},
+        {RingHolderTipsType::BothOpen, {R, G, B}, B, true},  {RingHolderTipsType::BothOpen, {R, G, B}, G, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(Main::Scripts::Utilities::ToString(c.tips)) + " / " +
@@ -129,8 +129,11 @@ TEST_F(RingHolderTest, TipPredicatesFollowTheType) {
 TEST_F(RingHolderTest, AddFromStartKeepsTheOrderAndRecountsEveryColour) {
     RingHolder& h = MakeHolder({R, B, B});
     std::vector<std::pair<MatchColor, bool>> placed;
-    auto listen = [&](Ring& r) { r.OnRingPlaced.Add([&placed, c = r.Color](bool n) { placed.emplace_back(c, n); }, &placed); };
-    for (auto& r : h.Rings) listen(*r);
+    auto listen = [&](Ring& r) {
+        r.OnRingPlaced.Add([&placed, c = r.Color](bool n) { placed.emplace_back(c, n); }, &placed);
+    };
+    for (auto& r : h.Rings)
+        listen(*r);
     Ring& green = SpawnRing(G);
     listen(green);
 
@@ -530,13 +533,15 @@ TEST_F(RingHolderTest, AFlyingRingSlidesOutTurnsAndJumpsOneUnitHighInThreeTenths
     const glm::vec3 start = from.transform().position() + BezierManager::GetLocalBezierPosition(1.f);
     const glm::vec3 end = to.transform().position() + BezierManager::GetLocalBezierPosition(1.f);
     float top = -1e9f;
-    for (int f = leftAt; f < landedAt; ++f) top = std::max(top, frames[static_cast<size_t>(f)].position.y);
+    for (int f = leftAt; f < landedAt; ++f)
+        top = std::max(top, frames[static_cast<size_t>(f)].position.y);
     EXPECT_NEAR(top - start.y, 1.f, 0.03f);
     const Sample& half = frames[static_cast<size_t>(leftAt + 9)];
     EXPECT_NEAR(half.position.x, (start.x + end.x) * 0.5f, 0.07f) << "linear: halfway after half the time";
 
     // The turn: 0.2 s towards the look at the target (yaw 90°) times 90, then 0.25 s to (90, 0, 0).
-    const glm::quat turned = engine::Mathf::Euler(engine::Mathf::ToEuler(engine::Mathf::LookRotation({1.f, 0.f, 0.f})) * 90.f);
+    const glm::quat turned =
+        engine::Mathf::Euler(engine::Mathf::ToEuler(engine::Mathf::LookRotation({1.f, 0.f, 0.f})) * 90.f);
     const glm::quat upright = engine::Mathf::Euler(90.f, 0.f, 0.f);
     auto reaches = [&](const glm::quat& want, int from, int until) {
         for (int f = std::max(0, from); f <= until && f < static_cast<int>(frames.size()); ++f)

@@ -21,7 +21,8 @@ using Main::Scripts::Utilities::RingHolderTipsType;
 
 nlohmann::json TreeHolder(const SavedHolder& h) {
     nlohmann::json rings = nlohmann::json::array();
-    for (MatchColor c : h.rings) rings.push_back(static_cast<int32_t>(c));
+    for (MatchColor c : h.rings)
+        rings.push_back(static_cast<int32_t>(c));
     return {{"name", h.name}, {"rings", std::move(rings)}, {"tips", static_cast<int32_t>(h.tips)}};
 }
 
@@ -36,7 +37,8 @@ std::string TreeDump(const SavedLevelState& s) {
         board.push_back(std::move(j));
     }
     nlohmann::json tray = nlohmann::json::array();
-    for (const auto& slot : s.tray) tray.push_back(slot ? TreeHolder(*slot) : nlohmann::json());
+    for (const auto& slot : s.tray)
+        tray.push_back(slot ? TreeHolder(*slot) : nlohmann::json());
     const nlohmann::json j = {{"format", SavedLevelState::kFormat},
                               {"level", s.level},
                               {"name", s.name},
@@ -100,8 +102,7 @@ TEST(SavedLevelStateText, IsTheTreesCompactDumpByteForByte) {
                          s.board[0].rings.clear();
                          s.board[0].name.clear();
                      })});
-    cases.push_back({"quotes, backslashes and control characters",
-                     with([](SavedLevelState& s) {
+    cases.push_back({"quotes, backslashes and control characters", with([](SavedLevelState& s) {
                          s.name = std::string("a\"b\\c/d\b\f\n\r\t") + '\0' + "\x01\x1f\x7f";
                          s.board[0].name = "tab\there";
                      })});

@@ -9,8 +9,8 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/UI.h"
-#include "game/shell/SwitchButton.h"
 #include "game/feedback/FeedbackTestSupport.h"
+#include "game/shell/SwitchButton.h"
 
 namespace {
 using engine::Handle;
@@ -216,8 +216,7 @@ TEST_F(AudioManagerTest, TheDefaultManagerPlaysTheSynthesisedSoundsAndSurvivesSc
     ASSERT_EQ(device.sounds.size(), 1u);
     EXPECT_EQ(device.sounds[0].clip, "calm_loop");
     EXPECT_TRUE(device.sounds[0].loop);
-    for (auto tag :
-         {SoundTag::GrabAndRelease, SoundTag::RingTransfer, SoundTag::RingBlast, SoundTag::Success})
+    for (auto tag : {SoundTag::GrabAndRelease, SoundTag::RingTransfer, SoundTag::RingBlast, SoundTag::Success})
         m->PlaySound(tag);
     ASSERT_EQ(device.sounds.size(), 5u);
     EXPECT_EQ(device.sounds[1].clip, "grab_click");
@@ -323,7 +322,8 @@ TEST_F(AudioManagerExtrasTest, TheMusicLoopFollowsTheMusicSwitchAndDucksUnderEff
     AudioManager::SetIsMusicEnabled(false);
     engine.Frame();
     EXPECT_FALSE(m.MusicSource());
-    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), voice), device.stoppedSources.end());
+    EXPECT_NE(std::find(device.stoppedSources.begin(), device.stoppedSources.end(), voice),
+              device.stoppedSources.end());
     engine.RunFrames(4);
     EXPECT_EQ(Pitches("loop").size(), 1u) << "nothing plays while the switch is off";
 
@@ -366,7 +366,8 @@ TEST_F(AudioManagerTest, AClickInsideASwitchSoundsAsTheSwitchOnceItHasChanged) {
     auto& plain = engine::GameObject::Create("CloseButton");
     auto clips = [&] {
         std::vector<std::string> out;
-        for (const auto& s : device.sounds) out.push_back(s.clip);
+        for (const auto& s : device.sounds)
+            out.push_back(s.clip);
         return out;
     };
 

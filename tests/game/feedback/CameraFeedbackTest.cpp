@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/schedule/Time.h"
 #include "engine/world/Camera.h"
 #include "engine/world/CameraBrain.h"
-#include "engine/schedule/Time.h"
 #include "engine/world/VirtualCamera.h"
 #include "game/feedback/CameraManager.h"
 #include "game/feedback/CameraShake.h"
@@ -182,8 +182,10 @@ TEST_F(CameraFeedbackTest, ACameraSwitchBlendsOverItsTime) {
     auto& m = MakeManager(brain);
     engine.Frame();
     std::vector<std::string> events;
-    const engine::Subscription listening1 = m.StartCameraBlend.Add([&] { events.push_back("start " + std::to_string(engine::Time::frameCount())); });
-    const engine::Subscription listening2 = m.EndCameraBlend.Add([&] { events.push_back("end " + std::to_string(engine::Time::frameCount())); });
+    const engine::Subscription listening1 =
+        m.StartCameraBlend.Add([&] { events.push_back("start " + std::to_string(engine::Time::frameCount())); });
+    const engine::Subscription listening2 =
+        m.EndCameraBlend.Add([&] { events.push_back("end " + std::to_string(engine::Time::frameCount())); });
 
     m.AssignCamera("Tray", 1.f, 0.25f, CameraBlendStyle::Linear);
     engine.RunFrames(7); // the delay, in real time: it ends in the frame whose clock reaches it

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/base/ProcessState.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "game/feedback/HapticManager.h"
 #include "support/LogLines.h"
 

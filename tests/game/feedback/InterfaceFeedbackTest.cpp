@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world/Camera.h"
 #include "engine/base/Math.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/feedback/AlphaGroup.h"
 #include "game/feedback/BillboardUI.h"
 #include "game/feedback/FeedbackTestSupport.h"

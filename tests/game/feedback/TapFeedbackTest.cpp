@@ -21,9 +21,7 @@ protected:
         LevelManager::IsLevelPlaying = false;
         rippleId = TapFeedbackController::RipplePlayed->Add([this](glm::vec2 p) { ripples.push_back(p); });
     }
-    ~TapFeedbackTest() override {
-        LevelManager::IsLevelPlaying = false;
-    }
+    ~TapFeedbackTest() override { LevelManager::IsLevelPlaying = false; }
 
     TapFeedbackController& MakeController() {
         auto& c = TapFeedbackController::CreateDefault();

@@ -80,7 +80,8 @@ TEST_F(GameEventChannelsTest, AHandlerThatSwitchesOffAListenerBelowItHearsTheRai
     AddListener("B", channel);
     auto& c = AddListener("C", channel);
     // C, reached first, switches A off: A is skipped, C is not reached a second time.
-    const engine::Subscription switchingA = c.OnEventResponse()->Add([&](const int&) { a.gameObject().SetActive(false); });
+    const engine::Subscription switchingA =
+        c.OnEventResponse()->Add([&](const int&) { a.gameObject().SetActive(false); });
     channel->Raise(1);
     EXPECT_EQ(heard, (std::vector<std::string>{"C:1", "B:1"}));
 
@@ -129,7 +130,8 @@ TEST_F(GameEventChannelsTest, EveryPayloadKindReachesItsResponse) {
 
     auto floatChannel = std::make_shared<Events::FloatEvent>();
     auto& f = GameObject::Create("f").AddComponent<Listeners::FloatListener>(floatChannel);
-    auto listening110 = f.OnEventResponse()->Add([&](const float& x) { got.push_back(x == 2.5f ? "float 2.5" : "float ?"); });
+    auto listening110 =
+        f.OnEventResponse()->Add([&](const float& x) { got.push_back(x == 2.5f ? "float 2.5" : "float ?"); });
     floatChannel->Raise(2.5f);
 
     auto stringChannel = std::make_shared<Events::StringEvent>();
@@ -139,9 +141,8 @@ TEST_F(GameEventChannelsTest, EveryPayloadKindReachesItsResponse) {
 
     auto transformChannel = std::make_shared<Events::TransformEvent>();
     auto& t = GameObject::Create("t").AddComponent<Listeners::TransformListener>(transformChannel);
-    auto listening120 = t.OnEventResponse()->Add([&](const engine::Handle<engine::Transform>& x) {
-        got.push_back("transform " + x->gameObject().name());
-    });
+    auto listening120 = t.OnEventResponse()->Add(
+        [&](const engine::Handle<engine::Transform>& x) { got.push_back("transform " + x->gameObject().name()); });
     transformChannel->Raise(engine::Handle<engine::Transform>(&target.transform()));
 
     auto vectorChannel = std::make_shared<Events::Vector3Event>();
@@ -150,8 +151,8 @@ TEST_F(GameEventChannelsTest, EveryPayloadKindReachesItsResponse) {
         [&](const glm::vec3& x) { got.push_back(x == glm::vec3(1, 2, 3) ? "vector" : "vector ?"); });
     vectorChannel->Raise(glm::vec3(1, 2, 3));
 
-    EXPECT_EQ(got, (std::vector<std::string>{"void", "int -3", "float 2.5", "string hi", "transform target",
-                                             "vector"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"void", "int -3", "float 2.5", "string hi", "transform target", "vector"}));
 }
 
 TEST_F(GameEventChannelsTest, ACopiedListenerRegistersForItself) {

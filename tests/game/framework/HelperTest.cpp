@@ -39,11 +39,9 @@ TEST(HelperTest, LogWritesItsValuesJoinedByBlanksAtItsLevel) {
 
 TEST(HelperTest, TimestampIsUnixMillisecondsWithAFraction) {
     using namespace std::chrono;
-    double before =
-        static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    double before = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
     double stamp = CV::Velk::Utilities::TimeUtilities::Timestamp();
-    double after =
-        static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    double after = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after + 1);
     EXPECT_GT(stamp, 1.6e12); // after 2020

@@ -65,9 +65,10 @@ TEST_F(ObjectPoolerAPITest, ReleasedObjectsRestUpToTheHardCapAndTheRestAreDestro
 
 TEST_F(ObjectPoolerAPITest, CallerErrorsAreLoggedAndChangeNothing) {
     LogCapture log;
-    auto& pooler =
-        GameObject::Create("API").AddComponent<ObjectPoolerAPI>(std::vector<ObjectPoolerAPI::PoolClass>{
-            {"Coin", &coin, 1, 5, true}, {"Coin", &coin, 4, 5, true}, {"Broken", &coin, 1, 0, false}});
+    auto& pooler = GameObject::Create("API").AddComponent<ObjectPoolerAPI>(
+        std::vector<ObjectPoolerAPI::PoolClass>{{"Coin", &coin, 1, 5, true},
+                                                {"Coin", &coin, 4, 5, true},
+                                                {"Broken", &coin, 1, 0, false}});
     EXPECT_EQ(pooler.PoolOf("Coin")->CountInactive(), 1); // the first record of the tag
     EXPECT_EQ(pooler.PoolOf("Broken"), nullptr);
     EXPECT_EQ(log.Of(engine::LogKind::Error).size(), 2u);

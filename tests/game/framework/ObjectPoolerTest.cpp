@@ -26,9 +26,7 @@ struct TestRing : engine::Component {
 };
 using TestRingPooler = RingPoolerOf<TestRing>;
 
-bool Near(const glm::vec3& a, const glm::vec3& b) {
-    return glm::length(a - b) < 1e-4f;
-}
+bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b) < 1e-4f; }
 
 class ObjectPoolerTest : public frameworktest::EngineFixture {
 protected:
@@ -42,8 +40,8 @@ protected:
 };
 
 TEST_F(ObjectPoolerTest, ARotatingPoolOfThreeHandsOutTheFirstObjectAgainOnTheFourthSpawn) {
-    auto& pooler = GameObject::Create("Pools").AddComponent<ObjectPooler>(
-        std::vector<ObjectPooler::Pool>{{"Coin", &coin, 3}});
+    auto& pooler =
+        GameObject::Create("Pools").AddComponent<ObjectPooler>(std::vector<ObjectPooler::Pool>{{"Coin", &coin, 3}});
     ASSERT_EQ(pooler.CountInPool("Coin"), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(pooler.transform().GetChild(i)->gameObject().activeSelf());
@@ -110,8 +108,8 @@ TEST_F(ObjectPoolerTest, AfterWarmUpTakingAndGivingBackMakesNoObjects) {
 
 TEST_F(ObjectPoolerTest, UnknownTagsGiveNothing) {
     LogCapture log;
-    auto& objects = GameObject::Create("Pools").AddComponent<ObjectPooler>(
-        std::vector<ObjectPooler::Pool>{{"Coin", &coin, 1}});
+    auto& objects =
+        GameObject::Create("Pools").AddComponent<ObjectPooler>(std::vector<ObjectPooler::Pool>{{"Coin", &coin, 1}});
     auto& rings = GameObject::Create("Rings").AddComponent<TestRingPooler>(
         std::vector<TestRingPooler::Pool>{{"Red", &ringTemplate, 1}});
     EXPECT_EQ(objects.Spawn("Gem", glm::vec3(0.f)), nullptr);
@@ -164,11 +162,7 @@ TEST_F(ObjectPoolerTest, TheFiveSpawnPlacements) {
         {"position", [&](ObjectPooler& p) { return p.Spawn("Coin", where); }, false, where, {0, 0, 1}},
         {"position, rotation", [&](ObjectPooler& p) { return p.Spawn("Coin", where, tilted); }, false, where,
          tiltedForward},
-        {"parent",
-         [&](ObjectPooler& p) { return p.Spawn("Coin", &parent.transform()); },
-         true,
-         {1, 2, 3},
-         {1, 0, 0}},
+        {"parent", [&](ObjectPooler& p) { return p.Spawn("Coin", &parent.transform()); }, true, {1, 2, 3}, {1, 0, 0}},
         {"position, parent",
          [&](ObjectPooler& p) { return p.Spawn("Coin", where, &parent.transform()); },
          true,
@@ -242,8 +236,8 @@ TEST_F(ObjectPoolerTest, UIPoolerBorrowsAndReturnsInterfaceItemsByTransform) {
 }
 
 TEST_F(ObjectPoolerTest, AnObjectDestroyedWhileResting) {
-    auto& pooler = GameObject::Create("Pools").AddComponent<ObjectPooler>(
-        std::vector<ObjectPooler::Pool>{{"Coin", &coin, 2}});
+    auto& pooler =
+        GameObject::Create("Pools").AddComponent<ObjectPooler>(std::vector<ObjectPooler::Pool>{{"Coin", &coin, 2}});
     engine::DestroyImmediate(&pooler.transform().GetChild(0)->gameObject());
     GameObject* a = pooler.Spawn("Coin", glm::vec3(0.f));
     GameObject* b = pooler.Spawn("Coin", glm::vec3(0.f));

@@ -16,9 +16,7 @@ using engine::GameObject;
 using engine::ParticleSystem;
 using frameworktest::LogCapture;
 
-bool Near(const glm::vec3& a, const glm::vec3& b) {
-    return glm::length(a - b) < 1e-4f;
-}
+bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b) < 1e-4f; }
 
 /// A template effect: one particle that lives `lifetime` seconds.
 GameObject& Effect(const std::string& name, float lifetime, bool loop,

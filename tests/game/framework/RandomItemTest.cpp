@@ -30,10 +30,8 @@ TEST(RandomItemTest, EmptyChoicesFailWithTheirMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {"list", [&] { EnumerableExtensions::RandomItem(list); },
-         "Cannot select a random item from an empty list"},
-        {"array", [&] { EnumerableExtensions::RandomItem(array); },
-         "Cannot select a random item from an empty array"},
+        {"list", [&] { EnumerableExtensions::RandomItem(list); }, "Cannot select a random item from an empty list"},
+        {"array", [&] { EnumerableExtensions::RandomItem(array); }, "Cannot select a random item from an empty array"},
         {"span", [&] { EnumerableExtensions::RandomItem(std::span<const int>()); },
          "Cannot select a random item from an empty array"},
         {"text list", [&] { RandomExtensions::GetRandomFromList(texts); },

@@ -127,8 +127,7 @@ TEST_F(TimerTest, EveryCreateFormFillsTheRightFields) {
         {"(action, interval, id)", Timer::Create(noop, 2.f, "a"), "a", false, -1},
         {"(action, interval, id, iteration, trigger)", Timer::Create(noop, 2.f, "b", 4, true), "b", false, 3},
         {"(action, interval, unscaled, id)", Timer::Create(noop, 2.f, true, "c"), "c", true, -1},
-        {"(action, interval, unscaled, id text)", Timer::Create(noop, 2.f, true, std::string("d"), 2), "d",
-         true, 2},
+        {"(action, interval, unscaled, id text)", Timer::Create(noop, 2.f, true, std::string("d"), 2), "d", true, 2},
         {"(action, interval, id, stopAll)", Timer::Create(noop, 2.f, "e", true), "e", false, -1},
         {"full", Timer::Create(noop, 2.f, "f", false, true, 5, true), "f", true, 4},
     };

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "engine/base/Random.h"
 #include "engine/scene/Transform.h"
-#include "engine/world/VirtualCamera.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/world/VirtualCamera.h"
 #include "game/framework/EnumDataContainer.h"
 #include "game/framework/EnumerableExtensions.h"
 #include "game/framework/EventTriggerExtensions.h"
@@ -45,7 +45,8 @@ TEST(RandomExtensionsTest, StringsNamesAndPlacesComeFromTheirLists) {
     engine::Random::InitState(7);
     const std::string s = RandomExtensions::GetRandomString(200);
     ASSERT_EQ(s.size(), 200u);
-    for (char ch : s) EXPECT_NE(RandomExtensions::kStringAlphabet.find(ch), std::string::npos);
+    for (char ch : s)
+        EXPECT_NE(RandomExtensions::kStringAlphabet.find(ch), std::string::npos);
     EXPECT_EQ(RandomExtensions::GetRandomString(0), "");
 
     const auto& female = RandomExtensions::FemaleNames();
@@ -217,7 +218,8 @@ TEST(GeometryTest, ObliqueLaunchReachesTheTargetOverItsApex) {
     ExpectNear(path.front(), start);
     ExpectNear(path.back(), target, 1e-3f);
     float top = 0;
-    for (auto& p : path) top = std::max(top, p.y);
+    for (auto& p : path)
+        top = std::max(top, p.y);
     EXPECT_LE(top, 3.f + 1e-3f);
     // a target above the apex raises the apex to it instead of giving no arc
     const glm::vec3 high = UsefulFunctions::ObliqueLaunch(start, {1, 5, 0}, 2.f, g);
@@ -354,7 +356,8 @@ TEST(ContainersTest, SortedEnumeratorKeepsPriorityOrder) {
     EXPECT_EQ(e.AddListener(factory(3), 6), 7);
     EXPECT_EQ(e.AddListener(factory(4), -1), -1);
     EXPECT_FALSE(e.IsNull());
-    for (auto& f : e.GetInvocationList()) f();
+    for (auto& f : e.GetInvocationList())
+        f();
     EXPECT_EQ(made, (std::vector<int>{4, 1, 2, 3}));
     e.SetNull();
     EXPECT_TRUE(e.IsNull());

@@ -8,9 +8,9 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/schedule/Time.h"
 #include "game/monetization/AdHooks.h"
 

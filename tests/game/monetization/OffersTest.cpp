@@ -148,7 +148,8 @@ TEST_F(OffersTest, FiniteAndLevelBarCardsReachTheirMaximum) {
     engine::Prefs::SetInt("UpgradeIndex_Income", 5);
     auto& bar = MakeCard<IncrementalLevelBarCard>(UpgradeType::Income, 6);
     EXPECT_TRUE(bar.MaxedOut()); // one level earlier
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(bar.levelBarObjects[i]->activeSelf(), i < 5) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bar.levelBarObjects[i]->activeSelf(), i < 5) << i;
 
     std::vector<std::string> errors;
     int id = engine::Log::Subscribe([&](const std::string& text, const std::string&, engine::LogKind kind) {
@@ -176,7 +177,9 @@ TEST_F(OffersTest, EveryPurchaseACardAllowsRaisesItsValue) {
                                   {"growing", growing, 8}};
     for (const Case& c : cases) {
         for (int kind = 0; kind < 3; ++kind) {
-            SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " card" : kind == 1 ? " finite card" : " level-bar card"));
+            SCOPED_TRACE(std::string(c.name) + (kind == 0   ? " card"
+                                                : kind == 1 ? " finite card"
+                                                            : " level-bar card"));
             engine::Prefs::DeleteAll();
             GameEconomy::AdjustPlayerMoney(1e6f);
             IncrementalCard* card = nullptr;
@@ -199,7 +202,8 @@ TEST_F(OffersTest, EveryPurchaseACardAllowsRaisesItsValue) {
             if (sellsOn) {
                 EXPECT_EQ(bought, c.maxPurchases);
             } else {
-                EXPECT_EQ(bought, static_cast<int>(c.data.values.size()) - 1) << "one purchase per level after the first";
+                EXPECT_EQ(bought, static_cast<int>(c.data.values.size()) - 1)
+                    << "one purchase per level after the first";
                 EXPECT_FLOAT_EQ(card->incrementalData->CurrentValue(), c.data.values.back()) << "up to the last value";
                 EXPECT_TRUE(card->IsCovered());
             }

@@ -15,17 +15,17 @@
 #include "engine/ui/UI.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/PlaceableDragObject.h"
+#include "game/level/LevelPanels.h"
 #include "game/powerups/HammerUI.h"
 #include "game/powerups/MoveSwapUI.h"
 #include "game/powerups/PowerUpEvents.h"
 #include "game/powerups/PowerUpPrefs.h"
 #include "game/powerups/PowerUpPrices.h"
 #include "game/powerups/RefreshUI.h"
-#include "game/shell/CurrencyUI.h"
 #include "game/progress/GameEconomy.h"
-#include "game/level/LevelPanels.h"
-#include "game/shell/MoneyFormatter.h"
 #include "game/progress/StoredKeys.h"
+#include "game/shell/CurrencyUI.h"
+#include "game/shell/MoneyFormatter.h"
 #include "game/shell/UIManager.h"
 
 namespace boardtest {
@@ -60,10 +60,9 @@ protected:
 
     PowerUpFixture() {
         shell::StoredKeys::SetGainInitialPrize(false);
-        listening.push_back(
-            PU::PowerUpEvents::Action->Add([this](PowerUpType type, const std::string& action) {
-                actions.push_back(std::string(PU::ToString(type)) + " " + action);
-            }));
+        listening.push_back(PU::PowerUpEvents::Action->Add([this](PowerUpType type, const std::string& action) {
+            actions.push_back(std::string(PU::ToString(type)) + " " + action);
+        }));
     }
 
     /// A width × height level scene with the power-up bar; the prices are the content's defaults.
@@ -167,8 +166,8 @@ TEST_F(PowerUpFixture, ATypeOutsideTheEnumerationIsRefusedNamingPowerUpType) {
             EXPECT_NE(std::string(e.what()).find("powerUpType"), std::string::npos) << e.what();
         }
     }
-    for (const char* key : {"HammerCount", "RefreshCount", "MoveSwapCount", "HammerUnlocked",
-                            "RefreshUnlocked", "MoveSwapUnlocked"})
+    for (const char* key :
+         {"HammerCount", "RefreshCount", "MoveSwapCount", "HammerUnlocked", "RefreshUnlocked", "MoveSwapUnlocked"})
         EXPECT_FALSE(engine::Prefs::HasKey(key)) << key << ": nothing was stored";
 }
 
@@ -209,8 +208,7 @@ TEST_F(PowerUpFixture, WithUsesLeftAClickActivatesWithoutSpendingAndASecondClick
     EXPECT_TRUE(hammer->IsPowerUpActive);
     EXPECT_EQ(hammer->Look(), PowerUpLook::Active);
     EXPECT_FALSE(parts.dragInput->IsActive()) << "dragging is off while the hammer waits";
-    EXPECT_FALSE(bar->transform().GetChild(0)->gameObject().activeSelf())
-        << "the banner takes the bar's place";
+    EXPECT_FALSE(bar->transform().GetChild(0)->gameObject().activeSelf()) << "the banner takes the bar's place";
     eng.RunFrames(60);
     const int selections = HapticCount(HapticType::Selection);
     Click(*hammer);
@@ -511,11 +509,10 @@ TEST_F(PowerUpFixture, ARefreshReplacesTheTrayAndWithItsLastUseShowsTheAllSpentL
     EXPECT_EQ(PowerUpPrefs::GetPowerUpCount(PowerUpType::Refresh), 0);
     EXPECT_FALSE(refresh->IsPowerUpActive);
     EXPECT_EQ(refresh->Look(), PowerUpLook::AllSpent);
-    EXPECT_EQ(refresh->priceText->text(), CV::Velk::Economy::MoneyFormatter::FormatMoney(
-                                              PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
+    EXPECT_EQ(refresh->priceText->text(),
+              CV::Velk::Economy::MoneyFormatter::FormatMoney(PU::PowerUpPrices::GetPrice(PowerUpType::Refresh)));
     EXPECT_EQ(CustomEvents(), std::vector<std::string>{"shuffle_clicked"});
-    EXPECT_EQ(actions,
-              (std::vector<std::string>{"Refresh activated", "Refresh used", "Refresh deactivated"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"Refresh activated", "Refresh used", "Refresh deactivated"}));
 }
 
 } // namespace

@@ -101,8 +101,9 @@ TEST_F(StoredKeysTest, TheSwitchedOnEventComesAfterTheStoreAndTheHapticsHearItFi
     engine::ResetProcessState();
     ASSERT_TRUE(engine::FindObjectsOfType<feedback::HapticManager>().empty());
     std::vector<std::pair<int, size_t>> seen; // stored value, haptics played so far
-    engine::Subscription listening = StoredKeys::VibrationSwitchedOn.Add(
-        [&] { seen.push_back({Prefs::GetInt("VibrationState", -1), device.haptics.size()}); });
+    engine::Subscription listening = StoredKeys::VibrationSwitchedOn.Add([&] {
+        seen.push_back({Prefs::GetInt("VibrationState", -1), device.haptics.size()});
+    });
     StoredKeys::SetVibrationState(false);
     EXPECT_TRUE(seen.empty());
     StoredKeys::SetVibrationState(true);

@@ -37,8 +37,7 @@ protected:
         return out;
     }
     std::vector<OrvoRequest> FileRequests() const {
-        std::optional<std::string> text =
-            engine::Files::ReadAllText(dir / RequestQueueSystem::QUEUE_DATA_FILE);
+        std::optional<std::string> text = engine::Files::ReadAllText(dir / RequestQueueSystem::QUEUE_DATA_FILE);
         if (!text) return {};
         return RequestQueueSystem::SalvageRequests(*text);
     }
@@ -102,8 +101,8 @@ TEST_F(ExactlyOnceTest, ARecordIsInTheFileBeforeItLeavesTheDevice) {
     engine->SetFocus(false);
     engine->RunFrames(3);
     EXPECT_EQ(Deliveries().size(), 4u);
-    EXPECT_TRUE(missing.empty()) << missing.size() << " sent before the file held them, first "
-                                 << (missing.empty() ? "" : missing[0]);
+    EXPECT_TRUE(missing.empty())
+        << missing.size() << " sent before the file held them, first " << (missing.empty() ? "" : missing[0]);
 }
 
 TEST_F(ExactlyOnceTest, AQuitWaitsForTheAnswersSoTheNextStartSendsNothingAgain) {
@@ -119,8 +118,7 @@ TEST_F(ExactlyOnceTest, AQuitWaitsForTheAnswersSoTheNextStartSendsNothingAgain) 
 }
 
 TEST_F(ExactlyOnceTest, AQuitKeepsWhatFailedInItsWait) {
-    device->AddHttpAnswer("/new/v2/data/session",
-                          {engine::HttpResult::ProtocolError, 503, "", "HTTP/1.1 503"});
+    device->AddHttpAnswer("/new/v2/data/session", {engine::HttpResult::ProtocolError, 503, "", "HTTP/1.1 503"});
     AnswerHandshake();
     AddOrvo();
     ASSERT_TRUE(RunUntilInit());
@@ -166,12 +164,10 @@ TEST_F(ExactlyOnceTest, AnAnswerWithATextLongerThanARecordTakesIsAFailedCall) {
         bool userOk, initOk;
     } cases[] = {
         {UserAnswer(), InitAnswer(), true, true},
-        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes, 'u')}}.dump(), InitAnswer(),
-         true, true},
-        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes + 1, 'u')}}.dump(),
-         InitAnswer(), false, false},
-        {nlohmann::json{{"user_id", "u"}, {"country_code", std::string(4u << 20, 'c')}}.dump(), InitAnswer(),
+        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes, 'u')}}.dump(), InitAnswer(), true, true},
+        {nlohmann::json{{"user_id", std::string(OrvoNetwork::kMaxCopiedTextBytes + 1, 'u')}}.dump(), InitAnswer(),
          false, false},
+        {nlohmann::json{{"user_id", "u"}, {"country_code", std::string(4u << 20, 'c')}}.dump(), InitAnswer(), false, false},
         {UserAnswer(), nlohmann::json{{"user_tag", std::string(1000, 't')}}.dump(), true, false},
         {UserAnswer(), nlohmann::json{{"ab_test_id", std::string(1000, 'a')}}.dump(), true, false},
     };

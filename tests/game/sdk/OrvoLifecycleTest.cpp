@@ -70,8 +70,8 @@ TEST_F(OrvoLifecycleTest, TheHandshakeSendsUserInitAndOpenInOrderSignedWithTheSe
 TEST_F(OrvoLifecycleTest, ConsentWithTermsTwiceThenOkOpensTwoLinksAndShowsTheDialogThreeTimes) {
     AnswerHandshake(UserAnswer("Your privacy"));
     AddOrvo(/*compliance=*/true);
-    ASSERT_TRUE(engine->RunUntil([] { return OrvoAndroidPlugin::orvoController() &&
-                                             OrvoAndroidPlugin::orvoController()->consentDialog(); }, 60));
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return OrvoAndroidPlugin::orvoController() && OrvoAndroidPlugin::orvoController()->consentDialog(); }, 60));
     for (const char* choice : {"TermsButton", "TermsButton", "OkButton"}) {
         engine->RunFrames(2);
         auto* dialog = OrvoAndroidPlugin::orvoController()->consentDialog().get();

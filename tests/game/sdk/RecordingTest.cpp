@@ -135,8 +135,7 @@ TEST_F(RecordingTest, AFocusLossPausesTheLevelsDuration) {
     Orvo::SendProgressionData(LevelEvent::Fail); // passes: the last event was the pause
     ASSERT_EQ(Progression().size(), 1u) << "the start went to the file at the focus loss";
     EXPECT_EQ(Progression()[0]["type"], "fail");
-    EXPECT_DOUBLE_EQ(Progression()[0]["level_duration"].get<double>(), 3.0)
-        << "2 s before the pause, 1 s after";
+    EXPECT_DOUBLE_EQ(Progression()[0]["level_duration"].get<double>(), 3.0) << "2 s before the pause, 1 s after";
 }
 
 TEST_F(RecordingTest, ALowFrameRateIsReportedOncePerPlayerLevel) {
@@ -210,19 +209,16 @@ TEST_F(RecordingTest, AnErrorIsReportedOncePerMessageAndPlayerLevelAndTheKeysAre
 TEST_F(RecordingTest, TheBridgeTurnsParameterListsIntoCustomJsonByType) {
     AddOrvo();
     LogLines log;
-    AnalyticsManager::LogLevelFailEvent(7,
-                                        {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
+    AnalyticsManager::LogLevelFailEvent(7, {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
     auto records = Progression();
     ASSERT_EQ(records.size(), 0u) << "a fail without a start is dropped by the filter";
     AnalyticsManager::LogLevelStartEvent(7);
-    AnalyticsManager::LogLevelFailEvent(7,
-                                        {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
+    AnalyticsManager::LogLevelFailEvent(7, {{"total_goal_count", 100}, {"goal_count", 37}, {"move_count", 12}});
     records = Progression();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1]["type"], "fail");
     EXPECT_EQ(records[1]["level"], "7");
-    EXPECT_EQ(records[1]["custom_data"],
-              "{\"total_goal_count\": \"100\",\"goal_count\": \"37\",\"move_count\": \"12\"}");
+    EXPECT_EQ(records[1]["custom_data"], "{\"total_goal_count\": \"100\",\"goal_count\": \"37\",\"move_count\": \"12\"}");
 
     AnalyticsManager::CustomEvent("hammer_clicked",
                                   EventParameters{{"speed", 1.5f},
@@ -315,8 +311,7 @@ TEST_F(RecordingTest, AFailedRequestIsReleasedAfterItsBackOffAndSentByALaterPass
     now += 1;
     RequestQueueSystem::ProcessQueues(true);
     EXPECT_TRUE(RequestQueueSystem::failedRequestQueue().empty());
-    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 1u)
-        << "released, not sent by the pass that released it";
+    EXPECT_EQ(RequestQueueSystem::requestQueue().size(), 1u) << "released, not sent by the pass that released it";
     RequestQueueSystem::ProcessQueues(true);
     EXPECT_TRUE(RequestQueueSystem::requestQueue().empty());
 }
@@ -349,8 +344,7 @@ TEST_F(RecordingTest, OneHundredFiftyRecordsMadeOfflineAreSavedWholeAndSentByThe
     EXPECT_EQ(OrvoController::PendingPosts(), 0);
     // each body is signed as sent
     for (const auto& r : device->httpRequests)
-        if (r.url.ends_with("/data/event"))
-            EXPECT_EQ(r.headers[1].second, Utilities::SignString(r.body, kSecret));
+        if (r.url.ends_with("/data/event")) EXPECT_EQ(r.headers[1].second, Utilities::SignString(r.body, kSecret));
 }
 
 TEST_F(RecordingTest, ADeviceThatNeverReachesTheBackendKeepsOnlyItsLatestRecords) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/ProcessState.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessState.h"
 
 namespace OrvoSDK {
 namespace {
@@ -49,9 +49,7 @@ protected:
         engine::ResetProcessState();
         engine::Log::SetConsole(true);
     }
-    void Set(std::vector<RemoteConfigData> configs) {
-        RemoteConfigs::SetRemoteConfigData(std::move(configs));
-    }
+    void Set(std::vector<RemoteConfigData> configs) { RemoteConfigs::SetRemoteConfigData(std::move(configs)); }
 };
 
 TEST_F(RemoteConfigsTest, BooleansTakeTrueAndFalseInAnyCaseAndNothingElse) {
@@ -162,8 +160,7 @@ TEST_F(RemoteConfigsTest, TheScenarioListReplacesTheSettingsOrIsRefusedWhole) {
     ASSERT_TRUE(RemoteConfigs::Get<Sample>("c", record));
     EXPECT_EQ(record->count, 5);
 
-    for (const char* bad :
-         {R"({"key":"a"})", R"([{"value":"1"}])", R"([{"key":"x"}])", R"([{"key":3,"value":"1"}])"}) {
+    for (const char* bad : {R"({"key":"a"})", R"([{"value":"1"}])", R"([{"key":"x"}])", R"([{"key":3,"value":"1"}])"}) {
         Warnings w;
         EXPECT_FALSE(RemoteConfigs::SetRemoteConfigDataFromJson(nlohmann::json::parse(bad))) << bad;
         EXPECT_EQ(w.errors.size(), 1u) << bad;

@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/io/DataDir.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/DataDir.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
@@ -29,7 +29,9 @@ constexpr const char* kSecret = "test-secret-not-shipped";
 
 using testsupport::LogLines;
 
-inline engine::HttpResponse Ok(std::string body) { return {engine::HttpResult::Success, 200, std::move(body), ""}; }
+inline engine::HttpResponse Ok(std::string body) {
+    return {engine::HttpResult::Success, 200, std::move(body), ""};
+}
 
 inline std::string UserAnswer(const std::string& header = "") {
     nlohmann::json j = {{"user_id", "user-7"},
@@ -59,7 +61,8 @@ protected:
     SdkTest() : store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         dir = std::filesystem::temp_directory_path() /
-              ("ringboard-sdk-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("ringboard-sdk-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::DataDir::SetOverride(dir);
@@ -128,7 +131,8 @@ protected:
     }
     std::vector<std::string> Paths() const {
         std::vector<std::string> out;
-        for (auto& r : device->httpRequests) out.push_back(r.url.substr(std::string(kBase).size()));
+        for (auto& r : device->httpRequests)
+            out.push_back(r.url.substr(std::string(kBase).size()));
         return out;
     }
     /// Clicks a button through the pointer, as a player would.

@@ -39,7 +39,8 @@ protected:
     std::vector<std::string> Warnings(const sdktest::LogLines& log) const {
         std::vector<std::string> out;
         for (const auto& [kind, text] : log.lines)
-            if (kind == engine::LogKind::Warning && text.starts_with("(Orvo) the stored file")) out.push_back(text);
+            if (kind == engine::LogKind::Warning && text.starts_with("(Orvo) the stored file"))
+                out.push_back(text);
         return out;
     }
 };
@@ -60,8 +61,7 @@ TEST_F(StoredRecordsReadTest, AStoredRequestWithAFieldOfTheWrongKindIsKeptWithTh
              EXPECT_EQ(q[0].lastTryTS, 5);
              EXPECT_EQ(q[0].data, "{}") << "the request itself is kept";
          }},
-        {R"({"url": "u", "data": 17})",
-         "queue[0].data: expected text, found 17; the field keeps its default",
+        {R"({"url": "u", "data": 17})", "queue[0].data: expected text, found 17; the field keeps its default",
          [](const std::vector<OrvoRequest>& q) {
              ASSERT_EQ(q.size(), 1u);
              EXPECT_EQ(q[0].url, "u");
@@ -133,9 +133,9 @@ TEST_F(StoredRecordsReadTest, AnAnswerWithAFieldOfTheWrongKindIsNamedAndTheRestI
     EXPECT_EQ(init.user_tag, "tag-a");
     EXPECT_FALSE(init.is_debug);
     EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: configs[1].key: expected text, found 3; the field keeps its "
-                        "default"));
+                             "default"));
     EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: configs[2]: expected a record (an object), found \"odd\"; "
-                        "it is left out"));
+                             "it is left out"));
     EXPECT_TRUE(log.Contains("(Orvo) an answer of the backend: is_debug: expected true or false, found \"yes\""));
 
     const auto user = Utilities::ReadReported<OrvoSDK::DataModels::UserResponse>(answer, "an answer of the backend");
@@ -146,8 +146,8 @@ TEST_F(StoredRecordsReadTest, AnAnswerWithAFieldOfTheWrongKindIsNamedAndTheRestI
 // The local backend reads bodies with the same records and checks their kinds itself: there the
 // records read as before, a field of another kind keeping its value, and nothing is logged.
 TEST_F(StoredRecordsReadTest, OnTheWireTheRecordsReadAsBeforeWithoutAWord) {
-    const nlohmann::json body = nlohmann::json::parse(
-        R"({"queue": [{"url": "u", "data": 17, "tryCount": "three", "lastTryTS": 5}, 7]})");
+    const nlohmann::json body =
+        nlohmann::json::parse(R"({"queue": [{"url": "u", "data": 17, "tryCount": "three", "lastTryTS": 5}, 7]})");
     sdktest::LogLines log;
     QueueData wire;
     wire.ReadJson(body);
@@ -172,12 +172,12 @@ TEST_F(StoredRecordsReadTest, TheSettingsAssetsFieldsOfTheWrongKindAreNamedAndKe
          "(Orvo) OrvoSettings: connectTimeoutSeconds: expected a number from 0.001 to 3600, found \"ten\"; using 10 s",
          10, 12},
         {R"({"requestTimeoutSeconds": -1})",
-         "(Orvo) OrvoSettings: requestTimeoutSeconds: expected a number from 0.001 to 3600, found -1; using 30 s", 10,
-         30},
-        {R"({"connectTimeoutSeconds": 1e9})", "connectTimeoutSeconds: expected a number from 0.001 to 3600, found 1000000000.0; using 10 s",
+         "(Orvo) OrvoSettings: requestTimeoutSeconds: expected a number from 0.001 to 3600, found -1; using 30 s",
          10, 30},
-        {R"({"AppSecret": 4815162342})", "(Orvo) OrvoSettings: AppSecret: expected text (the value is not shown)", 10,
-         30},
+        {R"({"connectTimeoutSeconds": 1e9})",
+         "connectTimeoutSeconds: expected a number from 0.001 to 3600, found 1000000000.0; using 10 s", 10, 30},
+        {R"({"AppSecret": 4815162342})", "(Orvo) OrvoSettings: AppSecret: expected text (the value is not shown)",
+         10, 30},
     };
     const fs::path content = dir / "content";
     fs::create_directories(content);

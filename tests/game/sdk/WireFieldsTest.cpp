@@ -40,14 +40,16 @@ TEST(WireFieldsTest, EveryRecordReadsAndWritesEachFieldOnceInItsOrder) {
         {"ProgressionData",
          "{" + kBase + R"(,"type":"complete","level":"7","level_try_count":3,"level_duration":41.5,"custom_data":"{}"})",
          RoundTrip<ProgressionData>},
-        {"EventData", "{" + kBase + R"(,"type":"hammer","level":"8","custom_data":"{\"a\": \"1\"}"})", RoundTrip<EventData>},
+        {"EventData", "{" + kBase + R"(,"type":"hammer","level":"8","custom_data":"{\"a\": \"1\"}"})",
+         RoundTrip<EventData>},
         {"RevenueData", "{" + kBase + R"(,"type":"ad_impression","level":"2","rev_data":"{}","custom_data":"x"})",
          RoundTrip<RevenueData>},
         {"TransactionData", "{" + kBase + R"(,"type":"spend","amount":-5,"final_amount":70,"source":"shop","level":"3"})",
          RoundTrip<TransactionData>},
         {"MonitoringData",
-         "{" + kBase + R"(,"type":"error","battery_level":55,"battery_status":"Charging","lowPowerModeEnabled":"no","level":"4",)"
-         R"("log_data":"{\"fps\":20.5}"})",
+         "{" + kBase +
+             R"(,"type":"error","battery_level":55,"battery_status":"Charging","lowPowerModeEnabled":"no","level":"4",)"
+             R"("log_data":"{\"fps\":20.5}"})",
          RoundTrip<MonitoringData<std::string>>},
         {"MmpData", "{" + kBase + R"(,"mmp_user_id":"mmp-1"})", RoundTrip<MmpData>},
         {"OrvoRequest",
@@ -84,7 +86,8 @@ TEST(WireFieldsTest, EveryRecordReadsAndWritesEachFieldOnceInItsOrder) {
         {"Wrapper<int>", R"({"dataArray":[1,2,3]})", RoundTrip<Wrapper<int32_t>>},
         {"Wrapper<record>", R"({"dataArray":[{"key":"a","value":"1"}]})", RoundTrip<Wrapper<RemoteConfigData>>},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.roundTrip(c.text), c.text) << c.record;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.roundTrip(c.text), c.text) << c.record;
 }
 
 TEST(WireFieldsTest, AbsentAndUnknownFieldsKeepTheFreshRecordsValues) {

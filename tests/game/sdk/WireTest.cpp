@@ -22,9 +22,15 @@ TEST_F(WireTest, EveryKindHasItsPathUnderTheBaseUrl) {
         int value;
         const char* path;
     };
-    const Case cases[] = {{0, "/user"},           {1, "/open/init"},     {2, "/data/session"},
-                          {3, "/open"},           {4, "/data/progression"}, {5, "/data/event"},
-                          {6, "/data/monitoring"}, {7, "/data/revenue"},  {9, "/data/transaction"},
+    const Case cases[] = {{0, "/user"},
+                          {1, "/open/init"},
+                          {2, "/data/session"},
+                          {3, "/open"},
+                          {4, "/data/progression"},
+                          {5, "/data/event"},
+                          {6, "/data/monitoring"},
+                          {7, "/data/revenue"},
+                          {9, "/data/transaction"},
                           {10, "/mmp"}};
     for (const Case& c : cases)
         EXPECT_EQ(OrvoRequest::GetRequestUrl(static_cast<Type>(c.value)), std::string(sdktest::kBase) + c.path);
@@ -114,7 +120,8 @@ TEST_F(WireTest, OffsetsAndDurationsAreWrittenAsDescribed) {
     };
     // 250 ms is 0.25 exactly in single precision: the tie goes to the even tenth
     const Case cases[] = {{1234, 1.2}, {1250, 1.2}, {1350, 1.4}, {250, 0.2}, {0, 0.0}, {61234, 61.2}, {999, 1.0}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(SessionData::DurationOf(c.ms), c.seconds) << c.ms;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SessionData::DurationOf(c.ms), c.seconds) << c.ms;
     SessionData s;
     s.start_time = 1000;
     s.AssignEndTimeAndDuration(2234);
@@ -134,8 +141,12 @@ TEST_F(WireTest, CustomJsonIsWrittenByteForByte) {
     EXPECT_EQ(Utilities::BuildCustomJson(c), "{\"a\": \"5\",\"b\": \"2.5\"}");
     EXPECT_EQ(Utilities::BuildCustomJson(CustomData{}), "{}");
     CustomData all;
-    all.AddObject("l", int64_t{9000000000}).AddObject("f", 0.1f).AddObject("d", 1.0 / 3).AddObject("t", true)
-        .AddObject("c", 'x').AddObject("s", "a\"b");
+    all.AddObject("l", int64_t{9000000000})
+        .AddObject("f", 0.1f)
+        .AddObject("d", 1.0 / 3)
+        .AddObject("t", true)
+        .AddObject("c", 'x')
+        .AddObject("s", "a\"b");
     EXPECT_EQ(Utilities::BuildCustomJson(all),
               "{\"t\": \"True\",\"c\": \"x\",\"s\": \"a\"b\",\"d\": \"0.333333333333333\",\"f\": \"0.1\","
               "\"l\": \"9000000000\"}");
@@ -174,13 +185,19 @@ TEST(OrvoSettingsTest, TheBaseUrlMustBeHttpsExceptOnLoopback) {
         bool ok;
     };
     const Case cases[] = {
-        {"https://api.example.test/new/v2", true}, {"http://127.0.0.1:8080/new/v2", true},
-        {"http://localhost:9/new/v2", true},       {"http://[::1]:9/new/v2", true},
-        {"http://example.test/new/v2", false},     {"http://127.0.0.1.evil.test/new/v2", false},
-        {"http://localhost@evil.test/new/v2", false}, {"ftp://example.test/new/v2", false},
-        {"example.test/new/v2", false},            {"https:///new/v2", false},
+        {"https://api.example.test/new/v2", true},
+        {"http://127.0.0.1:8080/new/v2", true},
+        {"http://localhost:9/new/v2", true},
+        {"http://[::1]:9/new/v2", true},
+        {"http://example.test/new/v2", false},
+        {"http://127.0.0.1.evil.test/new/v2", false},
+        {"http://localhost@evil.test/new/v2", false},
+        {"ftp://example.test/new/v2", false},
+        {"example.test/new/v2", false},
+        {"https:///new/v2", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(OrvoSettings::CheckBaseUrl(c.url).empty(), c.ok) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(OrvoSettings::CheckBaseUrl(c.url).empty(), c.ok) << c.url;
 }
 
 } // namespace

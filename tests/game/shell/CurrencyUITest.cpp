@@ -13,22 +13,22 @@
 #include <gtest/gtest.h>
 
 #include "devices/headless/HeadlessDevice.h"
-#include "engine/world/Camera.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/schedule/Time.h"
 #include "engine/ui/UI.h"
+#include "engine/world/Camera.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/Level.h"
 #include "game/feedback/HapticManager.h"
 #include "game/framework/ObjectPooler.h"
+#include "game/level/LevelPanels.h"
 #include "game/progress/GameEconomy.h"
 #include "game/shell/LevelManager.h"
-#include "game/level/LevelPanels.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"
 #include "game/shell/UIManager.h"
@@ -53,10 +53,9 @@ protected:
         CV::Velk::SceneManagement::LevelManager::IsLevelPlaying = false;
         CV::Velk::Analytics::AnalyticsManager::ClearReports();
         engine::SceneManager::ClearRegistry();
-        logId =
-            engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
-                logs.push_back({kind, text});
-            });
+        logId = engine::Log::Subscribe([this](const std::string& text, const std::string&, engine::LogKind kind) {
+            logs.push_back({kind, text});
+        });
         storedId = GameEconomy::OnPlayerMoneyStored->Add(
             [this](float amount, float balance) {
                 changes.push_back({amount, balance});
@@ -145,8 +144,7 @@ protected:
 
 TEST_F(CurrencyUITest, TheCounterShowsTheStoredMoneyInTheMoneyText) {
     const std::pair<float, const char*> cases[] = {
-        {0.f, "0 "},         {999.f, "999 "}, {1234.5f, "1.23K"},
-        {1500000.f, "1.5M"}, {-40.f, "0 "}, // negative reads 0
+        {0.f, "0 "}, {999.f, "999 "}, {1234.5f, "1.23K"}, {1500000.f, "1.5M"}, {-40.f, "0 "}, // negative reads 0
     };
     for (const auto& [money, text] : cases) {
         CurrencyUI& panel = Open(money);
@@ -216,8 +214,7 @@ TEST_F(CurrencyUITest, AnAnimatedPlainAddFliesThePrePlacedCoinsInBeforeTheCounte
     eng.RunFrames(20); // past 1.5 s every coin has reached the counter's coin and gone out
     for (size_t i = 0; i < group.anims.size(); ++i) {
         EXPECT_FALSE(group.anims[i]->gameObject().activeSelf()) << i;
-        EXPECT_NEAR(glm::distance(group.anims[i]->transform().position(), starts[i]), 0.f, 1e-3f)
-            << "back in place";
+        EXPECT_NEAR(glm::distance(group.anims[i]->transform().position(), starts[i]), 0.f, 1e-3f) << "back in place";
     }
     eng.RunFrames(60); // 2.5 s after the start the coin is back at its size
     EXPECT_FLOAT_EQ(panel.target->localScale().x, 1.f);
@@ -250,8 +247,7 @@ TEST_F(CurrencyUITest, AFlyingAddSendsOneIconPerUnitUpToTenAndTheCounterGoesHalf
         // fractional (3.5 flies four icons worth 1 each)
         const float count = !c.multiple ? 1.f : c.amount < 1.f ? 1.f : std::min(c.amount, 10.f);
         const float first = 100.f + c.amount / count;
-        EXPECT_EQ(texts[1], CV::Velk::Economy::MoneyFormatter::FormatMoney(first + (next - first) * 0.5f))
-            << c.amount;
+        EXPECT_EQ(texts[1], CV::Velk::Economy::MoneyFormatter::FormatMoney(first + (next - first) * 0.5f)) << c.amount;
     }
 }
 

@@ -110,8 +110,9 @@ TEST(GameConfigsReadTest, AFieldOfTheWrongKindIsNamedAndKeepsItsDefault) {
              EXPECT_EQ(c.companyName, "ringboard");
              EXPECT_EQ(c.productName, "ringboard");
          }},
-        {R"({"drdBuildNo": -3})", "GameConfigs: drdBuildNo: expected a whole number from 0 to 2147483647, found -3; "
-                                  "using 1",
+        {R"({"drdBuildNo": -3})",
+         "GameConfigs: drdBuildNo: expected a whole number from 0 to 2147483647, found -3; "
+         "using 1",
          [](const GameConfigsSO& c) { EXPECT_EQ(c.drdBuildNo, 1); }},
         {R"({"iosBuildNo": 1.5, "drdBuildNo": 7})",
          "GameConfigs: iosBuildNo: expected a whole number from 0 to 2147483647, found 1.5; using 0",

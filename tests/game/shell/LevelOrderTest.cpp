@@ -15,11 +15,20 @@ TEST(LevelOrderTest, TutorialsOnceThenTheGameLevelsInACycleAndNumbersBelowOnePla
     struct Case {
         int32_t number;
         const char* entry;
-    } cases[] = {{1, "T1"},  {3, "T3"},  {4, "G1"},     {8, "G5"},      {9, "G1"},
-                 {13, "G5"}, {0, "T1"},  {-1, "T1"},    {-7, "T1"},     {INT_MIN, "T1"},
+    } cases[] = {{1, "T1"},
+                 {3, "T3"},
+                 {4, "G1"},
+                 {8, "G5"},
+                 {9, "G1"},
+                 {13, "G5"},
+                 {0, "T1"},
+                 {-1, "T1"},
+                 {-7, "T1"},
+                 {INT_MIN, "T1"},
                  // INT_MAX is game level 2147483644 = 5 × 429496728 + 4 of the cycle: the fourth
                  {INT_MAX, "G4"}};
-    for (const Case& c : cases) EXPECT_EQ(shell::EntryForLevel(c.number, tutorials, games), c.entry) << c.number;
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::EntryForLevel(c.number, tutorials, games), c.entry) << c.number;
 }
 
 TEST(LevelOrderTest, AnEmptyListGivesNothingAndWithoutTutorialsTheGameListStartsAtLevelOne) {

@@ -79,8 +79,7 @@ TEST(MoneyFormatterTest, OtherDigitCountsAndSuffixes) {
         {"min 10 keeps ten digits", MoneyFormatter::FormatMoney(1e9f, {}, 10), "1000000000 "},
         {"two suffixes, the last one stays", MoneyFormatter::FormatMoney(1234567, two, 3), "1.23b"},
         {"two suffixes, none divided", MoneyFormatter::FormatMoney(12, two, 3), "12a"},
-        {"an empty list is the default", MoneyFormatter::FormatMoney(1500000, std::vector<char>{}, 3),
-         "1.5M"},
+        {"an empty list is the default", MoneyFormatter::FormatMoney(1500000, std::vector<char>{}, 3), "1.5M"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.expected) << c.name;
@@ -105,8 +104,7 @@ TEST(MoneyFormatterTest, DigitCounts) {
         {999.f, 0, 49}, {1e-45f, 0, 1}, {3.4e38f, 0, 84}, {kNan, 0, 1},  {kInf, 3, 3},
     };
     for (const FloatCase& c : floats)
-        EXPECT_EQ(MoneyFormatter::GetDigit(c.amount, c.count), c.divisions)
-            << c.amount << " from " << c.count;
+        EXPECT_EQ(MoneyFormatter::GetDigit(c.amount, c.count), c.divisions) << c.amount << " from " << c.count;
 }
 
 } // namespace

@@ -10,19 +10,19 @@
 
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/base/Log.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
 #include "game/board/FGridSo.h"
+#include "game/level/LevelScene.h"
+#include "game/progress/StoredKeys.h"
 #include "game/shell/FillBar.h"
 #include "game/shell/GameConfigsSO.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
-#include "game/level/LevelScene.h"
 #include "game/shell/LevelOrder.h"
 #include "game/shell/LevelUI.h"
-#include "game/progress/StoredKeys.h"
 
 namespace {
 
@@ -30,8 +30,10 @@ using namespace CV::Velk::SceneManagement;
 
 SceneLoadSettingsSO Lists(int tutorials, int games) {
     SceneLoadSettingsSO s;
-    for (int i = 1; i <= tutorials; ++i) s.tutorialScenes.emplace_back("Scenes/T" + std::to_string(i));
-    for (int i = 1; i <= games; ++i) s.gameSceneList.emplace_back("Scenes/Game/G" + std::to_string(i) + ".scene");
+    for (int i = 1; i <= tutorials; ++i)
+        s.tutorialScenes.emplace_back("Scenes/T" + std::to_string(i));
+    for (int i = 1; i <= games; ++i)
+        s.gameSceneList.emplace_back("Scenes/Game/G" + std::to_string(i) + ".scene");
     return s;
 }
 
@@ -165,7 +167,8 @@ TEST(LevelUIStageTest, WonBelowTheReachedLevelCurrentAtItLockedAbove) {
     using CV::Velk::UI::LevelScene::LevelUIController;
     using CV::Velk::UI::LevelScene::LevelUIStage;
     std::vector<LevelUIStage> stages;
-    for (int id = 1; id <= 10; ++id) stages.push_back(LevelUIController::StageOf(id, 4, false));
+    for (int id = 1; id <= 10; ++id)
+        stages.push_back(LevelUIController::StageOf(id, 4, false));
     EXPECT_EQ(stages[0], LevelUIStage::Success);
     EXPECT_EQ(stages[2], LevelUIStage::Success);
     EXPECT_EQ(stages[3], LevelUIStage::CurrentLevel);
@@ -238,12 +241,19 @@ TEST(LevelSceneInputTest, TheContentFingerprintFollowsWhatASavedBoardDependsOn) 
     };
     const Case cases[] = {
         {"a cell made a hole", [](LevelSceneInput& in) { in.board->FTiles[5]->IsActive = false; }},
-        {"a bigger board", [](LevelSceneInput& in) {
+        {"a bigger board",
+         [](LevelSceneInput& in) {
              in.board = Main::Scripts::Grid::FGridSo::Rectangle(5, 4, {}, 1.f, std::nullopt, std::nullopt);
          }},
         {"another tray", [](LevelSceneInput& in) { in.traySlots = 4; }},
-        {"other colours", [](LevelSceneInput& in) { in.levelColors = {MatchColor::Red, MatchColor::Blue}; }},
-        {"a designer holder", [](LevelSceneInput& in) { in.preplaced.push_back({{1, 1}, {MatchColor::Red}, {}}); }},
+        {"other colours",
+         [](LevelSceneInput& in) {
+             in.levelColors = {MatchColor::Red, MatchColor::Blue};
+         }},
+        {"a designer holder",
+         [](LevelSceneInput& in) {
+             in.preplaced.push_back({{1, 1}, {MatchColor::Red}, {}});
+         }},
         {"another name", [](LevelSceneInput& in) { in.name = "Level3"; }},
     };
     for (const Case& c : cases) {

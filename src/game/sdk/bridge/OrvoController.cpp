@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/device/DeviceInfo.h"
-#include "engine/scene/GameObject.h"
-#include "engine/net/Http.h"
 #include "engine/base/Log.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/net/Http.h"
+#include "engine/scene/GameObject.h"
 #include "engine/schedule/MainThread.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
@@ -83,7 +83,8 @@ int OrvoController::PendingPosts() { return static_cast<int>(Pending().size()); 
 
 std::vector<DataModels::OrvoRequest> OrvoController::PendingRequests() {
     std::vector<DataModels::OrvoRequest> out;
-    for (const PendingPost& p : Pending()) out.push_back(p.request);
+    for (const PendingPost& p : Pending())
+        out.push_back(p.request);
     return out;
 }
 
@@ -117,10 +118,12 @@ void OrvoController::ShowConsentPopUp(const std::string& title, const std::strin
         engine::Button& b = panels::MakeButton(card, c.name, *c.text, c.y, {360.f, 62.f}, c.color, c.textColor);
         std::string answer = c.answer;
         engine::Handle<engine::GameObject> target = target_;
-        b.onClick.Add([self, target, answer] {
-            if (engine::GameObject* d = self.get()) engine::Destroy(d);
-            engine::MainThread::SendMessage(target, "OnConsentPopUpCallBack", answer);
-        }, &b);
+        b.onClick.Add(
+            [self, target, answer] {
+                if (engine::GameObject* d = self.get()) engine::Destroy(d);
+                engine::MainThread::SendMessage(target, "OnConsentPopUpCallBack", answer);
+            },
+            &b);
     }
     dialog_ = self;
 }

@@ -12,8 +12,8 @@
 #include "game/sdk/SdkState.h"
 #include "game/sdk/datamodels/OrvoRequest.h"
 
-#include "engine/net/Http.h"
 #include "engine/base/Object.h"
+#include "engine/net/Http.h"
 
 namespace engine {
 class GameObject;

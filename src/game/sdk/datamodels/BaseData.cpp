@@ -26,7 +26,6 @@ void BaseData::SetResponseData(const InitResponse& responseData, const UserRespo
 void BaseData::SetUserData(const UserResponse& userResponse) { user_id = userResponse.user_id; }
 
 
-
 // ---------------------------------------------------------------- sessions
 
 double SessionData::DurationOf(int64_t milliseconds) {
@@ -44,7 +43,6 @@ void SessionData::AssignEndTimeAndDuration(int64_t endTime) {
 
 
 // ---------------------------------------------------------------- init and open
-
 
 
 // ---------------------------------------------------------------- play records

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/JsonRecord.h"
-#include "game/sdk/datamodels/RecordFields.h"
 #include "game/sdk/datamodels/OrvoEnvironment.h"
+#include "game/sdk/datamodels/RecordFields.h"
 #include "game/sdk/datamodels/Responses.h"
 
 namespace OrvoSDK::DataModels {
@@ -211,7 +211,8 @@ public:
     std::string source;
     std::string level;
     TransactionData();
-    static TransactionData CreateTransactionData(std::string type, int64_t amount, int64_t final_amount, std::string source);
+    static TransactionData CreateTransactionData(std::string type, int64_t amount, int64_t final_amount,
+                                                 std::string source);
     template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
         BaseData::Fields(self, visit);
         visit("type", self.type);

@@ -39,7 +39,8 @@ std::string OrvoRequest::NameOf(RequestType type) {
 
 OrvoRequest::RequestType OrvoRequest::GetTypeWithName(std::string_view name) {
     std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const Kind& k : kKinds)
         if (upper == k.name && k.type != RequestType::TEST) return k.type;
     return RequestType::OPEN;

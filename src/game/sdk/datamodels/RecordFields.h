@@ -35,10 +35,10 @@ namespace OrvoSDK {
 /// writes every field in declaration order.
 template <class T>
 concept JsonRecordType = std::default_initializable<T> &&
-    requires(T& t, const T& c, const nlohmann::json& j, engine::json::RecordWriter& w) {
-    t.ReadJson(j);
-    c.WriteJson(w);
-};
+                         requires(T& t, const T& c, const nlohmann::json& j, engine::json::RecordWriter& w) {
+                             t.ReadJson(j);
+                             c.WriteJson(w);
+                         };
 
 /// The compact JSON text of a record.
 template <JsonRecordType T> std::string ToJsonText(const T& record) {
@@ -57,8 +57,9 @@ template <JsonRecordType T> void ReadRecords(const nlohmann::json& j, std::strin
     const engine::json::Reader record(j, scope ? scope->path() : std::string());
     if (!record.IsObject() || !record.Has(name)) return;
     if (!record[name].IsArray()) {
-        if (scope) scope->Tell(record[name].Error("expected a list of records, found " +
-                                                  engine::json::Describe(record[name].json())));
+        if (scope)
+            scope->Tell(record[name].Error("expected a list of records, found " +
+                                           engine::json::Describe(record[name].json())));
         return;
     }
     RefusedFields::Below list(name);
@@ -68,8 +69,8 @@ template <JsonRecordType T> void ReadRecords(const nlohmann::json& j, std::strin
         const nlohmann::json& e = elements[i];
         if (!e.is_object() && scope) {
             scope->Tell(engine::json::ReadError(engine::json::ElementPath(scope->path(), i),
-                                                "expected a record (an object), found " + engine::json::Describe(e) +
-                                                    "; it is left out"));
+                                                "expected a record (an object), found " +
+                                                    engine::json::Describe(e) + "; it is left out"));
             continue;
         }
         T item{};
@@ -79,9 +80,11 @@ template <JsonRecordType T> void ReadRecords(const nlohmann::json& j, std::strin
     }
     out = std::move(items);
 }
-template <JsonRecordType T> void WriteRecords(engine::json::RecordWriter& w, std::string_view name, const std::vector<T>& in) {
+template <JsonRecordType T>
+void WriteRecords(engine::json::RecordWriter& w, std::string_view name, const std::vector<T>& in) {
     std::vector<engine::json::RecordWriter> items(in.size());
-    for (size_t i = 0; i < in.size(); ++i) in[i].WriteJson(items[i]);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i].WriteJson(items[i]);
     w.Objects(name, items);
 }
 

@@ -134,9 +134,7 @@ struct LogData {
 
 struct FPSData {
     double fps = 0;
-    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
-        visit("fps", self.fps);
-    }
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) { visit("fps", self.fps); }
     void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
     void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
@@ -144,7 +142,9 @@ struct FPSData {
 /// Carries a bare JSON array through the record reader.
 template <class T> struct Wrapper {
     std::vector<T> dataArray;
-    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) { visit("dataArray", self.dataArray); }
+    template <class Self, class Visit> static void Fields(Self& self, Visit& visit) {
+        visit("dataArray", self.dataArray);
+    }
     void ReadJson(const nlohmann::json& j) { ReadFields(*this, j); }
     void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
