@@ -21,8 +21,8 @@
 
 #include "Server.h"
 #include "backend/PostgresServer.h"
+#include "engine/base/Hmac.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/net/Hmac.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "Server.h"
+#include "engine/base/Hmac.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/net/Hmac.h"
 
 namespace {
 

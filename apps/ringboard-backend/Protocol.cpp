@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/base/Hmac.h"
 #include "engine/io/JsonRecord.h"
-#include "engine/net/Hmac.h"
 #include "game/sdk/datamodels/BaseData.h"
 #include "game/sdk/datamodels/RemoteConfigData.h"
 

@@ -12,8 +12,8 @@
 
 #include "Protocol.h"
 #include "Server.h"
+#include "engine/base/Hmac.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/net/Hmac.h"
 
 namespace backendtest {
 

@@ -1,4 +1,4 @@
-#include "engine/net/Hmac.h"
+#include "engine/base/Hmac.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 // Tween shortcuts of interface elements.
-#include "engine/tween/UITweens.h"
+#include "engine/ui/UITweens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// engine/net/Hmac.h for the browser build (the engine leaves Hmac.cpp and OpenSSL out there): see
+// engine/base/Hmac.h for the browser build (the engine leaves Hmac.cpp and OpenSSL out there): see
 // WebHmac.h for the deferred signatures.
 #include "devices/web/WebHmac.h"
 
@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
+#include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
-#include "engine/net/Hmac.h"
 
 namespace devices::web {
 namespace {

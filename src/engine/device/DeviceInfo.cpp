@@ -14,13 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
 #include "engine/device/Device.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonRecord.h"
 #include "engine/io/Resources.h"
-#include "engine/net/Hmac.h"
 
 namespace engine {
 

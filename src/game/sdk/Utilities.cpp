@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "engine/base/Format.h"
+#include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessState.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/Files.h"
-#include "engine/net/Hmac.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoLogger.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/tween/Tween.h"
-#include "engine/tween/UITweens.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITweens.h"
 
 namespace CV::Velk::UI {
 

@@ -9,8 +9,8 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenShortcuts.h"
-#include "engine/tween/UITweens.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITweens.h"
 
 namespace CV::Velk::SceneManagement {
 

@@ -6,7 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
-#include "engine/tween/UITweens.h"
+#include "engine/ui/UITweens.h"
 #include "game/feedback/TapFeedback.h"
 #include "game/framework/UsefulFunctions.h"
 

@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Server.h"
+#include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/net/Hmac.h"
 #include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
 #include "game/analytics/RemoteManager.h"

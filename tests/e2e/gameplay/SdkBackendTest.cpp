@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "e2e/support/LoopbackBackend.h"
+#include "engine/base/Hmac.h"
 #include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
-#include "engine/net/Hmac.h"
 #include "engine/scene/Scene.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/board/Level.h"

@@ -11,7 +11,7 @@
 
 #include <httplib.h>
 
-#include "engine/net/Hmac.h"
+#include "engine/base/Hmac.h"
 #include "game/sdk/SdkFixture.h"
 
 namespace sdktest {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
+#include "engine/base/Hmac.h"
 #include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
-#include "engine/net/Hmac.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OpenUrl.h"
 #include "game/sdk/OrvoAndroidPlugin.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SdkFixture.h"
-#include "engine/net/Hmac.h"
+#include "engine/base/Hmac.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/datamodels/BaseData.h"

@@ -1,4 +1,4 @@
-#include "engine/net/Hmac.h"
+#include "engine/base/Hmac.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
