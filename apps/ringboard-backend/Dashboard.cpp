@@ -1,5 +1,4 @@
 #include "Dashboard.h"
-#include "PageText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "PageText.h"
 #include "engine/io/JsonReader.h"
 
 namespace ringboard::backend {

@@ -6,6 +6,16 @@
 // the readers have a connection of their own. A connection that broke is opened again by itself at
 // the next use (at most four tries a second); meanwhile writes answer Unavailable and reads throw
 // StoreUnavailable.
+//
+// Index:
+//   the schema and its migrations ......... kSchemaVersion, kMigrations
+//   the writer's prepared statements ...... kStatements, kColumns
+//   texts, arrays and results ............. PgText, ArrayText, IntAt, TextAt
+//   connections that open again ........... Reachability, Connection, FirstFailure
+//   the dashboard's summaries ............. Rows, PgDashboard, BuildDashboard
+//   the store and its writers ............. PostgresStore::Open, WriteBatch, WriteRecords
+//   the readers' queries .................. Read, Records, Sessions, Funnel, Activity, Cohorts, Users
+//   opening ............................... OpenPostgresStore
 #include <algorithm>
 #include <chrono>
 #include <mutex>

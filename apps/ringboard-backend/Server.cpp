@@ -1,5 +1,15 @@
 #include "Server.h"
 
+// The backend's HTTP server: its faults, routes, request log, JSON API and status page.
+//
+// Index:
+//   faults ................................ FaultPlan::For, FaultPlan::Add
+//   the server ............................ Server::Create, Start, Stop
+//   the request log ....................... LogTime, Log, LogNow, Roll
+//   the routes ............................ Routes
+//   the API ............................... ApiSummary, ApiSessions, ApiRecords, ApiDashboard, ApiSettings
+//   the status page ....................... UserLink, StatusPageHtml
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>

@@ -1,5 +1,14 @@
 #include "ServerTransport.h"
 
+// The backend's transport: requests reach a worker whole; slow clients wait in one polling thread.
+//
+// Index:
+//   addresses, heads and short answers .... SocketAddress, ReadHead, ShortAnswer, NoteForRequestLog
+//   one connection ........................ Connection, Receive, SendAll, Ready
+//   the stream a worker reads ............. ConnectionStream, Flush, Fill
+//   the polling thread .................... Intake, Add, Handshake, Step, Run
+//   the server ............................ HttpTransport, BindExclusive, Shutdown, Serve
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

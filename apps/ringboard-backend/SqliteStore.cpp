@@ -3,6 +3,16 @@
 // answered), the readers' (the page never waits for the writer), and the checkpointer's, which
 // copies the log back into the file off the request path (the writer's automatic checkpoints are
 // off).
+//
+// Index:
+//   statements ............................ Statement, ReadStatement, Exec
+//   the schema and its migrations ......... kSchema, kSchemaVersion, kMigrations
+//   the dashboard's summaries ............. SqliteDashboard
+//   records, connections, first summaries ... ReadRecord, OpenConnection, BuildDashboard
+//   the store, its writer and checkpoints ... SqliteStore::Open, PrepareWriter, CheckpointLoop
+//   the writer's batches .................. WriteBatch, RefusesTheRecord, WriteAll
+//   the readers' queries .................. Records, Sessions, Funnel, Activity, Levels, Cohorts, Users
+//   opening ............................... OpenSqliteStore
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

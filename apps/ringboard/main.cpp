@@ -7,6 +7,15 @@
 //                                  a picture drawn offscreen (no display server needed)
 // What a command produces goes to the standard output; log lines go to the error stream. Exit
 // status: 0 done, 1 failed, 2 a usage error, 130 stopped by Ctrl-C or SIGTERM.
+//
+// Index:
+//   checks and output ..................... Allowed, WholeNumber, Usage, Fail, Emit, Print
+//   the common options .................... Common, AddCommon
+//   autoplay .............................. Stopped, AttemptJson, Autoplay
+//   scenario .............................. Scenario
+//   simulate .............................. ProgressLine, SimulationJson, SimulationCsv, Simulate
+//   play and screenshots .................. Play, Screenshot
+//   the help and the commands ............. PrintHelp, main
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,17 @@
 #include "devices/desktop/DesktopDevice.h"
 
+// The desktop device: an SDL2 window with OpenGL, the pointer, sound and the frame loop.
+//
+// Index:
+//   driver libraries ...................... GetProc, KeepDriverResident
+//   geometry .............................. Letterbox, WindowToScreen
+//   life .................................. Create, ProbeVideoDriver, Open, ~DesktopDevice
+//   clock ................................. NextFrameDelta, NeedsPacing
+//   events ................................ PumpEvents, CountFingers, CollectPointerEvents, TakeFocusChange
+//   drawing ............................... DrawDebugPanel, Draw, ReadPicture, Screenshot, SetWindowIcon
+//   sound, links .......................... AudioPlay, AudioStop, AudioSetVolume, OpenURL, Facts
+//   loop .................................. RunDesktop
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

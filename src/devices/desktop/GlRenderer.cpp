@@ -1,5 +1,15 @@
 #include "devices/desktop/GlRenderer.h"
 
+// The OpenGL renderer: the scenes and the interface drawn offscreen, then shown letter-boxed.
+//
+// Index:
+//   shaders and programs .................. Compile, ClosedOutward, BuildProgram, CheckPrograms, Init
+//   targets ............................... FreeTargets, EnsureTargets
+//   meshes ................................ Resolve, Upload, EvictMeshes
+//   frame ................................. Render, DrawCamera, DrawMeshes, DrawTrails, DrawParticles
+//   interface ............................. DrawInterface, AddImage, AddSprite, AddRing, ClipInterface, AddText
+//   out ................................... Present, ReadPicture
+
 #include <algorithm>
 #include <array>
 #include <cmath>

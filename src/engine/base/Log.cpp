@@ -1,11 +1,12 @@
 #include "engine/base/Log.h"
-#include "engine/EngineLocal.h"
 
 #include <array>
 #include <cstdio>
 #include <execinfo.h>
 #include <mutex>
 #include <vector>
+
+#include "engine/EngineLocal.h"
 
 namespace engine {
 namespace {

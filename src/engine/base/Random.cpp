@@ -1,10 +1,11 @@
 #include "engine/base/Random.h"
-#include "engine/EngineLocal.h"
 
 #include <chrono>
 #include <cmath>
 #include <random>
 #include <utility>
+
+#include "engine/EngineLocal.h"
 
 namespace engine {
 

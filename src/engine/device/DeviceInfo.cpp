@@ -1,5 +1,4 @@
 #include "engine/device/DeviceInfo.h"
-#include "engine/EngineLocal.h"
 
 #include <sys/utsname.h>
 
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/EngineLocal.h"
 #include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
 #include "engine/device/Device.h"

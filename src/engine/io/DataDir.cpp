@@ -1,5 +1,4 @@
 #include "engine/io/DataDir.h"
-#include "engine/EngineLocal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 
 namespace engine {

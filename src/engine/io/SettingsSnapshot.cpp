@@ -1,5 +1,4 @@
 #include "engine/io/SettingsSnapshot.h"
-#include "engine/EngineLocal.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/io/Files.h"
 

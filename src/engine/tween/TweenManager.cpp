@@ -2,6 +2,13 @@
 
 // The tween module's public side: the manager, handles, sequences and global control, over the
 // playback in TweenPlayback.cpp.
+//
+// Index:
+//   pooled callbacks ...................... PooledCallback, CurrentTweens, Lookup
+//   the manager ........................... TweenManager, OnPhase, Create, CreateSequence
+//   handles ............................... IsActive, Elapsed, Kill, Complete, AwaitCompletion, DoSetEase
+//   sequences ............................. EditableSequence, Append, Join, Insert, AppendInterval
+//   global control ........................ KillMatching, CompleteAll, KillAll, Clear, SetTimeScale
 
 #include <algorithm>
 #include <cmath>

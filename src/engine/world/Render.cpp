@@ -1,5 +1,14 @@
 #include "engine/world/Render.h"
 
+// Drawable objects: meshes, the built-in shapes' builders, trails, and what a frame draws.
+//
+// Index:
+//   mesh building helpers ................. NextMeshUid, Perpendicular, Builder
+//   Mesh .................................. Mesh::Set, Append, Clear, RecalculateNormals, boundsMin
+//   builders .............................. Torus, Tube, RoundedBox, Sphere, Cube, Cylinder, Quad, Plane
+//   trails ................................ TrailSystem, TrailRenderer, Sample, DrawPoints
+//   collection ............................ CollectFrom, CollectRenderables
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "game/analytics/LevelRemote.h"
-#include "engine/EngineLocal.h"
 
 #include <fmt/format.h>
+
+#include "engine/EngineLocal.h"
 
 namespace Main::Remotes::Level_Remote {
 namespace json = engine::json;

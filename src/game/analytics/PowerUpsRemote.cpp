@@ -1,4 +1,5 @@
 #include "game/analytics/PowerUpsRemote.h"
+
 #include "engine/EngineLocal.h"
 
 namespace Main::Remotes::PowerUpRemotes {

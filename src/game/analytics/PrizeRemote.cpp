@@ -1,4 +1,5 @@
 #include "game/analytics/PrizeRemote.h"
+
 #include "engine/EngineLocal.h"
 
 namespace Main::Remotes::Prizes_Remote {

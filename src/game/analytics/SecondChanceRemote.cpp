@@ -1,4 +1,5 @@
 #include "game/analytics/SecondChanceRemote.h"
+
 #include "engine/EngineLocal.h"
 
 namespace Main::Remotes::SecondChanceRemotes {

@@ -1,4 +1,5 @@
 #include "game/analytics/UserJourneySystemSettings.h"
+
 #include "engine/EngineLocal.h"
 
 namespace CV::Velk::Analytics {

@@ -1,5 +1,13 @@
 #include "game/board/LevelResume.h"
 
+// The level's saved state: its stored text, read and written, and the component that keeps it.
+//
+// Index:
+//   the stored text ....................... WellFormedUtf8, StateText, ReadHolder, WriteSavedText
+//   SavedLevelState ....................... ToJson, BoardDigest, FromJson
+//   stored state .......................... Enabled, Load, ClearSaved, ChargedUses, NoteChargedUse
+//   the component ......................... OnInject, Restore, Build, Capture, SaveNow, LateUpdate
+
 #include <algorithm>
 #include <array>
 #include <charconv>

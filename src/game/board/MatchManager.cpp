@@ -1,9 +1,9 @@
 #include "game/board/MatchManager.h"
-#include "engine/EngineLocal.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"

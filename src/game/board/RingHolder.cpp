@@ -1,11 +1,24 @@
 #include "game/board/RingHolder.h"
-#include "engine/EngineLocal.h"
+
+// A ring holder: its stack of rings, where it is placed, dragging, layout and transfers.
+//
+// Index:
+//   colours and resting places ............ ColorIndex, RestingT
+//   life and tips ......................... RingHolder, Awake, OnInject, OnCloned, Tips
+//   ring list and counts .................. IndexOf, AddRing, RemoveRing, AddColor, GetRingsByColor
+//   placement ............................. GetT, Place, Remove, SetPlacedTile
+//   dragging .............................. OnDragStart, OnDrag, OnDragEnd
+//   set-up ................................ Init, PickedByMoveSwap, UnPickedByMoveSwap
+//   layout ................................ PlaceRingOnCurve, LayoutEpoch, Update, AdjustRings
+//   transfers ............................. TransferRings, TransferRing, RemoveRingAnimated
+//   instant variants ...................... TransferRingsInstant, RemoveRingsInstant, SaveRingsBeforeMatch
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Container.h"

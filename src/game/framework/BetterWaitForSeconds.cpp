@@ -1,6 +1,6 @@
 #include "game/framework/BetterWaitForSeconds.h"
-#include "engine/EngineLocal.h"
 
+#include "engine/EngineLocal.h"
 #include "engine/schedule/Time.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "game/level/LevelScene.h"
-#include "engine/EngineLocal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/trigonometric.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Hash.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"

@@ -1,5 +1,4 @@
 #include "game/powerups/NewPowerUpCard.h"
-#include "engine/EngineLocal.h"
 
 #include <filesystem>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/vec3.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/io/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"

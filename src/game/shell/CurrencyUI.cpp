@@ -1,5 +1,4 @@
 #include "game/shell/CurrencyUI.h"
-#include "game/progress/ViewSettings.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "game/framework/BetterWaitForSeconds.h"
 #include "game/framework/ObjectPooler.h"
 #include "game/progress/GameEconomy.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/MoneyFormatter.h"
 #include "game/shell/MoneyIconGroup.h"
 

@@ -1,11 +1,11 @@
 #include "game/shell/GameSettings.h"
-#include "engine/EngineLocal.h"
 
 #include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineLocal.h"
 #include "engine/base/Log.h"
 #include "engine/io/JsonReader.h"
 #include "engine/io/Resources.h"

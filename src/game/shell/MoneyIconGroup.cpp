@@ -1,5 +1,4 @@
 #include "game/shell/MoneyIconGroup.h"
-#include "game/progress/ViewSettings.h"
 
 #include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
@@ -7,6 +6,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "game/feedback/AudioManager.h"
 #include "game/framework/Helper.h"
+#include "game/progress/ViewSettings.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/UIManager.h"
 

@@ -1,5 +1,13 @@
 #include "tools/qa/AutoplayBot.h"
 
+// The autoplay bot: its model of the rules, its picture of the screen, and the levels it plays.
+//
+// Index:
+//   the bot's picture of the rules ........ ModelHolder, Matches, Group, Model, Scan, Sweep
+//   watching the screen ................... RingsInSight, Picture, WaitUntilStill, TapWhenUsable
+//   choosing and playing .................. MoveOnButton, ChooseMove, PlayLevel
+//   runs and reports ...................... RunAutoplay, FormatLevelLine, FormatSummary
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,5 +1,4 @@
 #include "tools/qa/Simulator.h"
-#include "game/sdk/OrvoSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/Resources.h"
 #include "game/board/LevelContent.h"
+#include "game/sdk/OrvoSettings.h"
 #include "game/shell/LevelOrder.h"
 #include "tools/qa/Session.h"
 

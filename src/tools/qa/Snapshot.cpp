@@ -1,5 +1,4 @@
 #include "tools/qa/Snapshot.h"
-#include "tools/qa/PowerUpsView.h"
 
 #include <cmath>
 #include <exception>
@@ -24,6 +23,7 @@
 #include "game/monetization/RWManager.h"
 #include "game/progress/GameEconomy.h"
 #include "game/tutorial/FtueManager.h"
+#include "tools/qa/PowerUpsView.h"
 
 namespace Main::Scripts::QA {
 
