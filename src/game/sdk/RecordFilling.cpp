@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/device/DeviceInfo.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/schedule/Time.h"
 #include "game/sdk/OrvoAndroidPlugin.h"
 #include "game/sdk/OrvoBase.h"
@@ -15,6 +16,8 @@
 #include "game/sdk/datamodels/OrvoRequest.h"
 
 namespace OrvoSDK::DataModels {
+
+std::string StoredPlayerLevel() { return engine::Prefs::GetString("Orvo_Player_Game_Level", kFirstPlayerLevel); }
 
 void BaseData::CreateBaseData(int64_t sessionID) {
     creation_date = Utilities::Timestamp();
@@ -84,18 +87,21 @@ OpenData OpenData::CreateOpenData(int64_t sessionID, const InitResponse& initRes
 
 ProgressionData ProgressionData::CreateProgressionData() {
     ProgressionData p;
+    p.level = StoredPlayerLevel();
     p.FillForCurrentSession();
     return p;
 }
 
 EventData EventData::CreateEventData() {
     EventData e;
+    e.level = StoredPlayerLevel();
     e.FillForCurrentSession();
     return e;
 }
 
 RevenueData RevenueData::CreateRevenueData() {
     RevenueData r;
+    r.level = StoredPlayerLevel();
     r.FillForCurrentSession();
     return r;
 }
@@ -103,6 +109,7 @@ RevenueData RevenueData::CreateRevenueData() {
 TransactionData TransactionData::CreateTransactionData(std::string type, int64_t amount, int64_t final_amount,
                                                        std::string source) {
     TransactionData t;
+    t.level = StoredPlayerLevel();
     t.type = std::move(type);
     t.amount = amount;
     t.final_amount = final_amount;
@@ -113,6 +120,7 @@ TransactionData TransactionData::CreateTransactionData(std::string type, int64_t
 
 template <class T> MonitoringData<T> MonitoringData<T>::CreateMonitoringData() {
     MonitoringData m;
+    m.level = StoredPlayerLevel();
     m.FillForCurrentSession();
     m.battery_level = BatteryPercent(engine::SystemInfo::batteryLevel());
     m.battery_status = engine::ToString(engine::SystemInfo::batteryStatus());

@@ -4,6 +4,7 @@
 
 #include "SdkFixture.h"
 #include "engine/base/Hmac.h"
+#include "engine/io/KeyValueStore.h"
 #include "game/sdk/OrvoBase.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/datamodels/BaseData.h"
@@ -46,6 +47,22 @@ TEST_F(WireTest, NamesInAnyCaseGiveTheirKindAndEverythingElseOpen) {
     EXPECT_EQ(OrvoRequest::GetTypeWithName("test"), Type::OPEN);
     EXPECT_EQ(OrvoRequest::GetTypeWithName("nonsense"), Type::OPEN);
     EXPECT_EQ(Utilities::ToLowerString(Type::PROGRESSION), "progression");
+}
+
+// A record made or read by itself (as the backend reads them) reads nothing stored; the SDK's
+// factories carry the stored player level.
+TEST_F(WireTest, AFreshPlayRecordReadsNothingStoredAndTheFactoriesCarryTheStoredLevel) {
+    engine::Prefs::SetString("Orvo_Player_Game_Level", "7");
+    EXPECT_EQ(ProgressionData().level, "1");
+    EXPECT_EQ(EventData().level, "1");
+    EXPECT_EQ(RevenueData().level, "1");
+    EXPECT_EQ(TransactionData().level, "1");
+    EXPECT_EQ(MonitoringData<std::string>().level, "1");
+    EXPECT_EQ(ProgressionData::CreateProgressionData().level, "7");
+    EXPECT_EQ(EventData::CreateEventData().level, "7");
+    EXPECT_EQ(RevenueData::CreateRevenueData().level, "7");
+    EXPECT_EQ(TransactionData::CreateTransactionData("coin", 1, 2, "shop").level, "7");
+    EXPECT_EQ(MonitoringData<std::string>::CreateMonitoringData().level, "7");
 }
 
 TEST_F(WireTest, ARequestCarriesTheRecordsJsonAndUserAndARebuiltUrlFollowsTheBase) {

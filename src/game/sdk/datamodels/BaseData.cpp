@@ -4,12 +4,8 @@
 
 #include <cmath>
 
-#include "engine/io/KeyValueStore.h"
-
 namespace OrvoSDK::DataModels {
 using engine::json::RecordWriter;
-
-std::string StoredPlayerLevel() { return engine::Prefs::GetString("Orvo_Player_Game_Level", "1"); }
 
 int32_t BatteryPercent(float level) { return static_cast<int32_t>(level * 100.f); }
 
@@ -46,16 +42,18 @@ void SessionData::AssignEndTimeAndDuration(int64_t endTime) {
 
 
 // ---------------------------------------------------------------- play records
+// A record made here reads nothing stored: the level of a fresh record is the first one, and the
+// SDK's Create… factories fill in the stored player level (RecordFilling.cpp).
 
-ProgressionData::ProgressionData() : level(StoredPlayerLevel()) {}
+ProgressionData::ProgressionData() : level(kFirstPlayerLevel) {}
 
-EventData::EventData() : level(StoredPlayerLevel()) {}
+EventData::EventData() : level(kFirstPlayerLevel) {}
 
-RevenueData::RevenueData() : level(StoredPlayerLevel()) {}
+RevenueData::RevenueData() : level(kFirstPlayerLevel) {}
 
-TransactionData::TransactionData() : level(StoredPlayerLevel()) {}
+TransactionData::TransactionData() : level(kFirstPlayerLevel) {}
 
-template <class T> MonitoringData<T>::MonitoringData() : level(StoredPlayerLevel()) {}
+template <class T> MonitoringData<T>::MonitoringData() : level(kFirstPlayerLevel) {}
 template class MonitoringData<std::string>;
 
 

@@ -261,7 +261,10 @@ public:
     void WriteJson(engine::json::RecordWriter& w) const { WriteFields(*this, w); }
 };
 
-/// The stored player level text ("Orvo_Player_Game_Level", "1" if absent).
+/// The level a fresh play record carries, and the stored player level when none is stored.
+inline constexpr const char* kFirstPlayerLevel = "1";
+/// The stored player level text ("Orvo_Player_Game_Level", "1" if absent); defined with the
+/// record factories in game/sdk/RecordFilling.cpp, part of the game.
 std::string StoredPlayerLevel();
 /// The platform's battery charge as the records carry it: fraction × 100 truncated (-1 gives -100).
 int32_t BatteryPercent(float level);
