@@ -5,7 +5,6 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/JsonReader.h"
 #include "game/analytics/LevelRemote.h"
 #include "game/analytics/PowerUpsRemote.h"
@@ -13,6 +12,7 @@
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/UserJourneySystemSettings.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/SdkState.h"
 
 namespace {
 using Main::Remotes::Level_Remote::LevelRemote;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 so->LoadRemoteValues();
         CheckLevels(Main::Remotes::Level_Remote::LevelRemoteSo::Asset()->RemoteInfo());
     }
-    engine::ResetProcessState();
+    OrvoSDK::ResetSdkProcessState();
     for (const auto& so : assets)
         so->LoadJSONData();
     return 0;

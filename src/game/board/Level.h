@@ -40,7 +40,7 @@ public:
 
     // ---- what the level's interface hears: the shell's money panel and result screens listen for
     // the whole process (shell/UIManager.cpp, from its static start); a scene without them hears
-    // nothing. constinit, so they exist before any listener is added; no process reset clears them.
+    // nothing. constinit, so they exist before any listener is added; nothing clears them.
     /// The level pays money (the starting money, a won level's prize). A money panel takes it
     /// with its plain add (it stores the money and shows it) and sets `taken`; untaken, the level
     /// stores it itself.

@@ -20,7 +20,6 @@
 #include <glm/vec3.hpp>
 
 #include "engine/base/Object.h"
-#include "engine/base/ProcessState.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "game/board/BoardTemplates.h"

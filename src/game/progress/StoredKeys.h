@@ -38,7 +38,7 @@ public:
     static void SetVibrationState(bool on);
     /// Raised by every write of VibrationState = true, after the store. The haptics listen for the
     /// whole process (feedback/HapticManager.cpp, from its static start), with or without a haptic
-    /// manager object: constinit, so it exists before any listener is added, and no process reset
+    /// manager object: constinit, so it exists before any listener is added, and nothing
     /// clears it.
     static constinit inline engine::Event<> VibrationSwitchedOn;
 

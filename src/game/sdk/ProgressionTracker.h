@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/EngineLocal.h"
-#include "engine/base/ProcessState.h"
 #include "game/sdk/datamodels/LevelEvent.h"
 
 namespace OrvoSDK {

@@ -1,13 +1,13 @@
 #include "game/sdk/SdkState.h"
 
-#include "engine/base/ProcessState.h"
+#include "game/sdk/Utilities.h"
 #include "game/sdk/bridge/OrvoController.h"
 
 namespace OrvoSDK {
 
 namespace {
 // The SDK outside every engine: remote settings or records read by a tool or a test that runs no
-// engine. Process-wide because no engine owns it, so the process reset clears it.
+// engine. Process-wide because no engine owns it; ResetSdkProcessState clears it.
 SdkState& OutsideEngines() {
     static SdkState state;
     return state;
@@ -22,10 +22,7 @@ SdkState& Sdk() {
 void ResetSdkProcessState() {
     OutsideEngines() = SdkState{};
     DataModels::recordEnvironment = OrvoEnvironment::Development;
+    Utilities::clockForTests = nullptr;
 }
-
-namespace {
-const engine::ProcessReset kSdkProcessReset{"sdk outside engines", [] { ResetSdkProcessState(); }};
-} // namespace
 
 } // namespace OrvoSDK

@@ -158,8 +158,9 @@ public:
 /// The SDK of the current engine. Without an engine (a tool or test that reads remote settings or
 /// records on its own) the one outside every engine, which ResetSdkState clears.
 SdkState& Sdk();
-/// Forgets the SDK outside every engine and sets the environment of new records back to
-/// Development (engine::ResetProcessState does this too).
+/// Forgets the SDK outside every engine, sets the environment of new records back to Development
+/// and lets the SDK's clock follow the wall clock again (a test's clock is set aside): what a test
+/// or a tool that ran without an engine leaves behind. State inside an engine goes with the engine.
 void ResetSdkProcessState();
 
 } // namespace OrvoSDK

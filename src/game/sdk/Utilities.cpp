@@ -8,7 +8,6 @@
 #include "engine/base/Format.h"
 #include "engine/base/Hmac.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/DataDir.h"
 #include "engine/io/Files.h"
 #include "game/sdk/Orvo.h"
@@ -18,7 +17,6 @@ namespace OrvoSDK {
 
 namespace {
 // A test's clock stands for the one wall clock of the process, whatever engine runs.
-const engine::ProcessReset kTestClockReset{"sdk test clock", [] { Utilities::clockForTests = nullptr; }};
 } // namespace
 
 namespace detail {

@@ -8,7 +8,6 @@
 #include "devices/headless/PointerDriver.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Container.h"
@@ -35,6 +34,7 @@
 #include "game/level/ShellScenes.h"
 #include "game/progress/GameEconomy.h"
 #include "game/progress/StoredKeys.h"
+#include "game/sdk/SdkState.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/UIManager.h"
@@ -54,7 +54,7 @@ protected:
     LevelPlayTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Random::InitState(7);
         shell::StoredKeys::SetGainInitialPrize(false);
         // The start scene's remote set-up: no backend, so every record takes its default text.
@@ -69,7 +69,7 @@ protected:
     ~LevelPlayTest() override {
         engine::Log::Unsubscribe(logId);
         engine::SceneManager::ClearRegistry();
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

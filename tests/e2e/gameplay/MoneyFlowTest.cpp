@@ -11,7 +11,6 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
@@ -24,6 +23,7 @@
 #include "game/level/ShellScenes.h"
 #include "game/progress/GameEconomy.h"
 #include "game/progress/StoredKeys.h"
+#include "game/sdk/SdkState.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/MoneyFormatter.h"
@@ -41,7 +41,7 @@ class MoneyFlowTest : public ::testing::Test {
 protected:
     MoneyFlowTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(&store);
         engine::Random::InitState(3);
         StoredKeys::SetGainInitialPrize(false);
@@ -63,7 +63,7 @@ protected:
         engine::Log::Unsubscribe(logId);
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

@@ -17,7 +17,6 @@
 
 #include "e2e/support/LoopbackBackend.h"
 #include "engine/base/Hmac.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
 #include "engine/scene/Scene.h"
 #include "game/analytics/AnalyticsManager.h"
@@ -28,6 +27,7 @@
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
 #include "game/sdk/SdkFixture.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/bridge/OrvoController.h"
 #include "game/shell/GameSettings.h"
@@ -45,7 +45,7 @@ protected:
     }
     /// The game as it starts: the start scene with the SDK, its start-up, then the first level.
     void BootGame() {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
         ASSERT_TRUE(shell::ShellScenes::Register());

@@ -10,7 +10,6 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
@@ -24,6 +23,7 @@
 #include "game/feedback/HapticManager.h"
 #include "game/level/ShellScenes.h"
 #include "game/progress/StoredKeys.h"
+#include "game/sdk/SdkState.h"
 #include "game/shell/GameSettings.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/LevelUI.h"
@@ -38,7 +38,7 @@ class ShellFlowTest : public ::testing::Test {
 protected:
     ShellFlowTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(&store);
         feedback::HapticManager::ResetState();
         engine::Random::InitState(3);

@@ -11,7 +11,6 @@
 #include "devices/headless/PointerDriver.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
@@ -37,6 +36,7 @@
 #include "game/level/LevelScene.h"
 #include "game/progress/StoredKeys.h"
 #include "game/progress/ViewSettings.h"
+#include "game/sdk/SdkState.h"
 #include "game/shell/LevelManager.h"
 #include "game/shell/LevelOrder.h"
 #include "game/tutorial/FtueManager.h"
@@ -55,7 +55,7 @@ using Main::Scripts::Utilities::MatchColor;
 class TutorialTest : public ::testing::Test {
 protected:
     TutorialTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
         engine::Random::InitState(7);
@@ -78,7 +78,7 @@ protected:
         engine::Log::Unsubscribe(logId);
         engine::SceneManager::ClearRegistry();
         engine::Prefs::Use(nullptr);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(true);
     }
 

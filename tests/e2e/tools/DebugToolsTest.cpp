@@ -14,7 +14,6 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
@@ -38,6 +37,7 @@
 #include "game/progress/StoredKeys.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
+#include "game/sdk/SdkState.h"
 #include "game/shell/CurrencyUI.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/GameSettings.h"
@@ -106,7 +106,7 @@ class DebugToolsTest : public ::testing::Test {
 protected:
     DebugToolsTest() : device(1.0 / 60.0, {540, 960}), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(&store);
         feedback::HapticManager::ResetState();
         engine::Random::InitState(3);
@@ -124,7 +124,7 @@ protected:
         engine::SceneManager::ClearRegistry();
         CV::Velk::GameSettings::Unload();
         feedback::HapticManager::ResetState();
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "e2e/support/ScenarioReading.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
 #include "game/sdk/Orvo.h"
 #include "game/sdk/OrvoSettings.h"
+#include "game/sdk/SdkState.h"
 #include "tools/qa/ScenarioRunner.h"
 
 using namespace sdktest;

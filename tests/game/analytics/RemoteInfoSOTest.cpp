@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/Resources.h"
 #include "game/analytics/LevelRemote.h"
 #include "game/analytics/PowerUpsRemote.h"
@@ -17,6 +16,7 @@
 #include "game/analytics/RemoteManager.h"
 #include "game/analytics/SecondChanceRemote.h"
 #include "game/analytics/UserJourneySystemSettings.h"
+#include "game/sdk/SdkState.h"
 
 namespace CV::Velk {
 namespace {
@@ -50,7 +50,7 @@ class RemoteInfoSOTest : public ::testing::Test {
 protected:
     RemoteInfoSOTest() { engine::Log::SetConsole(false); }
     ~RemoteInfoSOTest() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(true);
     }
     void Remote(std::vector<OrvoSDK::DataModels::RemoteConfigData> configs) {

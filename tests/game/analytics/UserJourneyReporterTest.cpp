@@ -5,7 +5,6 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/schedule/Time.h"
@@ -13,6 +12,7 @@
 #include "game/monetization/AdHooks.h"
 #include "game/monetization/RWConfig.h"
 #include "game/monetization/RWManager.h"
+#include "game/sdk/SdkState.h"
 
 using CV::Velk::Analytics::UserJourneyReporter;
 
@@ -22,11 +22,11 @@ class UserJourneyReporterTest : public ::testing::Test {
 protected:
     UserJourneyReporterTest() : store(engine::KeyValueStore::InMemory()), eng(device) {
         engine::Log::SetConsole(false);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(&store);
     }
     ~UserJourneyReporterTest() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

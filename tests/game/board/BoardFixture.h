@@ -14,7 +14,6 @@
 #include "devices/headless/PointerDriver.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/base/Random.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
@@ -46,6 +45,7 @@
 #include "game/framework/ParticlePooler.h"
 #include "game/framework/RingPooler.h"
 #include "game/level/LevelScene.h"
+#include "game/sdk/SdkState.h"
 
 namespace boardtest {
 
@@ -86,13 +86,13 @@ protected:
         // BOARD_LOG=1 shows the engine's log while a test runs
         engine::Log::SetConsole(std::getenv("BOARD_LOG") != nullptr);
         engine::Prefs::Use(&store);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         BoardLayers::RegisterLayers();
         engine::Random::InitState(20240611);
         templates = BoardTemplates::CreateAll();
     }
     ~BoardFixture() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

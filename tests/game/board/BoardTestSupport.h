@@ -11,10 +11,10 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/scene/GameObject.h"
 #include "game/board/FGrid.h"
 #include "game/board/IPlaceableObject.h"
+#include "game/sdk/SdkState.h"
 #include "support/LogLines.h"
 
 namespace boardtest {
@@ -48,10 +48,10 @@ class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture() : device(1.0 / 60.0), eng(device) {
         engine::Log::SetConsole(false);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
     }
     ~EngineFixture() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(true);
     }
 

@@ -8,6 +8,7 @@
 #include "BoardTestSupport.h"
 #include "game/board/LevelContent.h"
 #include "game/sdk/RemoteConfigs.h"
+#include "game/sdk/SdkState.h"
 
 namespace Main::Scripts::Managers {
 namespace {
@@ -26,7 +27,7 @@ protected:
         params.prizeRemoteSo = prizeSo;
     }
     ~LevelParametersTest() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(true);
     }
     void Load() {

@@ -10,10 +10,10 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
 #include "game/feedback/HapticManager.h"
+#include "game/sdk/SdkState.h"
 #include "support/LogLines.h"
 
 namespace feedbacktest {
@@ -23,10 +23,10 @@ protected:
     FeedbackTest() : device(1.0 / 32.0), engine(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
     }
     ~FeedbackTest() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

@@ -9,10 +9,10 @@
 #include "devices/headless/HeadlessDevice.h"
 #include "engine/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/schedule/Time.h"
 #include "game/monetization/AdHooks.h"
+#include "game/sdk/SdkState.h"
 
 namespace monetizationtest {
 
@@ -33,7 +33,7 @@ protected:
         : device(step), eng(device), store(engine::KeyValueStore::InMemory()) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(&store);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         CVVelk::Monetization::AdHooks::SetService(nullptr);
         CVVelk::Monetization::AdHooks::SetJourney(&journey);
         sub = CVVelk::Monetization::AdHooks::OnAdEvent->Add(
@@ -43,7 +43,7 @@ protected:
         CVVelk::Monetization::AdHooks::SetJourney(nullptr);
         CVVelk::Monetization::AdHooks::SetService(nullptr);
         engine::Time::SetTimeScale(1.f);
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Prefs::Use(nullptr);
         engine::Log::SetConsole(true);
     }

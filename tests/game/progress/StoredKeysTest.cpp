@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/ProcessState.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Scene.h"
 #include "game/feedback/FeedbackTestSupport.h"
+#include "game/sdk/SdkState.h"
 
 namespace {
 using engine::Prefs;
@@ -98,7 +98,7 @@ TEST_F(StoredKeysTest, SwitchingVibrationOnPlaysAMediumImpact) {
 // the event comes after the store.
 TEST_F(StoredKeysTest, TheSwitchedOnEventComesAfterTheStoreAndTheHapticsHearItFirst) {
     StoredKeys::SetVibrationState(false);
-    engine::ResetProcessState();
+    OrvoSDK::ResetSdkProcessState();
     ASSERT_TRUE(engine::FindObjectsOfType<feedback::HapticManager>().empty());
     std::vector<std::pair<int, size_t>> seen; // stored value, haptics played so far
     engine::Subscription listening = StoredKeys::VibrationSwitchedOn.Add([&] {

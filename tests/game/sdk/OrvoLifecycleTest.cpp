@@ -4,7 +4,6 @@
 
 #include "SdkFixture.h"
 #include "engine/base/Hmac.h"
-#include "engine/base/ProcessState.h"
 #include "engine/io/Files.h"
 #include "game/sdk/NetworkOfflinePrompt.h"
 #include "game/sdk/OpenUrl.h"
@@ -15,6 +14,7 @@
 #include "game/sdk/OrvoNetwork.h"
 #include "game/sdk/RemoteConfigs.h"
 #include "game/sdk/RequestQueueSystem.h"
+#include "game/sdk/SdkState.h"
 #include "game/sdk/Utilities.h"
 #include "game/sdk/bridge/OrvoController.h"
 
@@ -416,7 +416,7 @@ TEST_F(OrvoLifecycleTest, ANewEngineIsAFreshSdkWithoutAnyReset) {
 
 // Without an engine the SDK's state is one of its own: a tool that reads remote settings runs no
 // engine; an engine never sees it, and the process reset forgets it.
-TEST_F(OrvoLifecycleTest, TheStateOutsideEnginesIsNoEnginesAndTheProcessResetForgetsIt) {
+TEST_F(OrvoLifecycleTest, TheStateOutsideEnginesIsNoEnginesAndItsResetForgetsIt) {
     StopEngine();
     RemoteConfigs::SetRemoteConfigData({{"outside", "1"}});
     StartEngine();
@@ -425,7 +425,7 @@ TEST_F(OrvoLifecycleTest, TheStateOutsideEnginesIsNoEnginesAndTheProcessResetFor
     StopEngine();
     ASSERT_NE(RemoteConfigs::Find("outside"), nullptr);
     EXPECT_EQ(RemoteConfigs::Find("inside"), nullptr);
-    engine::ResetProcessState();
+    OrvoSDK::ResetSdkProcessState();
     EXPECT_FALSE(RemoteConfigs::HasConfigs());
     StartEngine();
 }

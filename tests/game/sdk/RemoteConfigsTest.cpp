@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-#include "engine/base/ProcessState.h"
+#include "game/sdk/SdkState.h"
 
 namespace OrvoSDK {
 namespace {
@@ -46,7 +46,7 @@ class RemoteConfigsTest : public ::testing::Test {
 protected:
     RemoteConfigsTest() { engine::Log::SetConsole(false); }
     ~RemoteConfigsTest() override {
-        engine::ResetProcessState();
+        OrvoSDK::ResetSdkProcessState();
         engine::Log::SetConsole(true);
     }
     void Set(std::vector<RemoteConfigData> configs) { RemoteConfigs::SetRemoteConfigData(std::move(configs)); }
