@@ -16,19 +16,8 @@
 namespace {
 using namespace OrvoSDK;
 
-// Whether an engine made on one thread is the current engine of another thread too.
-bool EnginesAreProcessWide() {
-    devices::HeadlessDevice device(1.0 / 60.0);
-    engine::Engine eng(device);
-    bool seen = false;
-    std::thread other([&seen] { seen = engine::Engine::HasCurrent(); });
-    other.join();
-    return seen;
-}
-
 TEST(SdkPerEngineTest, TwoEnginesOnTwoThreadsHaveTwoSdks) {
     engine::Log::SetConsole(false);
-    if (EnginesAreProcessWide()) GTEST_SKIP() << "this engine is current on every thread";
     std::latch bothMade(2), bothSet(2), bothRead(2);
     std::string seenA, seenB;
     size_t queuedA = 0, queuedB = 0;
